@@ -1,0 +1,26 @@
+#pragma once
+// File dialog filters. The program writes a filter as label and pattern pairs
+// separated by vertical bars, "Gif|*.GIF|JPEG|*.jpg|ALL|*.*"; Qt's dialogs take
+// one "Label (patterns)" entry per pair.
+//
+// Linux file names are case-sensitive and most pictures there end in lower case,
+// so each pattern with letters is offered in both cases ("*.GIF" also matches
+// "card.gif"), and "*.*" means every file as it does elsewhere, dotless names too.
+
+#include <QString>
+#include <QStringList>
+
+namespace lark {
+
+// One Qt name filter per label and pattern pair:
+// "Gif|*.GIF|ALL|*.*" -> { "Gif (*.GIF *.gif)", "ALL (*)" }.
+// Several patterns of one pair are separated by ";" ("*.jpg;*.jpeg"). A label
+// without a pattern (an odd count) filters with the label itself as its pattern;
+// empty pairs are skipped; an empty filter gives no entries.
+QStringList qtNameFilters(const QString& filter);
+
+// The extension a save dialog adds to a name typed without one: that of the first
+// pair's pattern when it is a plain "*.ext" ("lkp" for "Larkspur|*.lkp"), else "".
+QString defaultSuffix(const QString& filter);
+
+} // namespace lark
