@@ -1,0 +1,616 @@
+#include "catalogue/cataloguefile.h"
+
+#include "catalogue/schema.h"
+#include "runtime/errorstate.h"
+#include "runtime/faultvfs.h"
+#include "runtime/filelock.h"
+#include "runtime/formats.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <limits>
+#include <unistd.h>
+
+namespace lark {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 1000;
+constexpr int kScanBatch = 256;
+
+QSet<CatalogueFile*>& openFiles()
+{
+    static QSet<CatalogueFile*> files;
+    return files;
+}
+
+// A prepared statement that finalizes itself.
+class Statement {
+public:
+    Statement(sqlite3* db, const QByteArray& sql)
+    {
+        m_rc = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &m_statement, nullptr);
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool ok() const { return m_rc == SQLITE_OK; }
+    int rc() const { return m_rc; }
+    sqlite3_stmt* get() const { return m_statement; }
+
+private:
+    sqlite3_stmt* m_statement = nullptr;
+    int m_rc = SQLITE_OK;
+};
+
+// Where an interrupted write of `path` would leave its rollback journal.
+QString journalOf(const QString& path) { return path + QStringLiteral("-journal"); }
+
+// A new, empty file beside `target` for writing a whole file before it is
+// renamed into place. Empty result on failure, with the error state set.
+QString temporaryBeside(const QString& target)
+{
+    const QFileInfo info(target);
+    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
+                                           + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        setError(errno == ENOENT || errno == ENOTDIR ? Err::PathNotFound : Err::AccessDenied);
+        return {};
+    }
+    ::close(fd);
+    return QFile::decodeName(pattern);
+}
+
+void syncFolderOf(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Moves a finished temporary file over `target`, first removing the target's
+// leftover journal, which SQLite would otherwise replay into the new file.
+bool replaceWith(const QString& temporary, const QString& target)
+{
+    QFile::remove(journalOf(target));
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
+        setError(Err::AccessDenied);
+        QFile::remove(temporary);
+        return false;
+    }
+    syncFolderOf(target);
+    return true;
+}
+
+// Locks an existing target before it is replaced; a missing one needs none.
+bool lockTarget(const QString& path, std::unique_ptr<FileLock>& lock)
+{
+    int error = Err::None;
+    lock = FileLock::acquire(path, FileLock::Kind::Exclusive, error);
+    if (lock || error == Err::FileNotFound)
+        return true;
+    setError(error);
+    return false;
+}
+
+sqlite3* openConnection(const QString& path, int flags, int& rc)
+{
+    sqlite3* db = nullptr;
+    rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, faults::vfsName());
+    if (rc != SQLITE_OK)
+        return db;
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    return db;
+}
+
+bool exec(sqlite3* db, const QByteArray& sql)
+{
+    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK || reportSqliteError(db, rc);
+}
+
+} // namespace
+
+CatalogueFile::CatalogueFile() = default;
+
+CatalogueFile::CatalogueFile(QString fileName)
+    : name(std::move(fileName))
+{
+}
+
+CatalogueFile::~CatalogueFile() { close(); }
+
+QString CatalogueFile::fullName() const { return QFileInfo(clip(name)).absoluteFilePath(); }
+
+bool CatalogueFile::isOpen() const { return m_db != nullptr; }
+
+bool CatalogueFile::requireOpen()
+{
+    if (m_db)
+        return true;
+    setError(Err::FileNotOpen);
+    return false;
+}
+
+bool CatalogueFile::failWithDb(int rc) { return reportSqliteError(m_db, rc); }
+
+bool CatalogueFile::open(OpenMode mode)
+{
+    if (m_db) {
+        setError(Err::FileAlreadyOpen);
+        return true;
+    }
+    return openDatabase(fullName(), mode, false);
+}
+
+bool CatalogueFile::openDatabase(const QString& path, OpenMode mode, bool forRebuild)
+{
+    int lockError = Err::None;
+    m_lock = FileLock::acquire(path, mode == OpenMode::ReadWrite ? FileLock::Kind::Exclusive : FileLock::Kind::Shared,
+                               lockError);
+    if (!m_lock) {
+        setError(lockError);
+        return false;
+    }
+    int rc = SQLITE_OK;
+    const int flags = mode == OpenMode::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    m_db = openConnection(path, flags, rc);
+    if (rc == SQLITE_OK && m_recoverSeconds > 0)
+        sqlite3_busy_timeout(m_db, m_recoverSeconds * 1000);
+    m_recoverSeconds = 0;
+    if (rc != SQLITE_OK) {
+        reportSqliteError(m_db, rc);
+        close();
+        return false;
+    }
+    const LayoutCheck check = checkLayout(m_db, path);
+    if (check != LayoutCheck::Good && !(forRebuild && check == LayoutCheck::KeysDamaged)) {
+        close(); // keeps the error state that the check left
+        return false;
+    }
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    if (mode == OpenMode::ReadWrite && !exec(m_db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;")) {
+        close();
+        return false;
+    }
+    m_openPath = path;
+    m_current = 0;
+    m_keysDropped = false;
+    set();
+    openFiles().insert(this);
+    clearError();
+    return true;
+}
+
+void CatalogueFile::close()
+{
+    if (m_inTransaction)
+        rollback();
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_lock.reset(); // after the connection: closing our descriptor first would drop SQLite's locks
+    m_openPath.clear();
+    m_current = 0;
+    m_streaming = false;
+    m_scanBatch.clear();
+    openFiles().remove(this);
+}
+
+void CatalogueFile::closeAll()
+{
+    const auto files = openFiles();
+    for (CatalogueFile* file : files)
+        file->close();
+}
+
+bool CatalogueFile::create()
+{
+    if (m_db) {
+        setError(Err::AccessDenied);
+        return false;
+    }
+    const QString path = fullName();
+    std::unique_ptr<FileLock> lock;
+    if (!lockTarget(path, lock))
+        return false;
+    const QString temporary = temporaryBeside(path);
+    if (temporary.isEmpty())
+        return false;
+    int rc = SQLITE_OK;
+    sqlite3* db = openConnection(temporary, SQLITE_OPEN_READWRITE, rc);
+    const bool written = rc == SQLITE_OK ? exec(db, createSchemaSql()) : reportSqliteError(db, rc);
+    sqlite3_close_v2(db);
+    if (!written) {
+        QFile::remove(temporary);
+        QFile::remove(journalOf(temporary));
+        return false;
+    }
+    if (!replaceWith(temporary, path))
+        return false;
+    clearError();
+    return true;
+}
+
+bool CatalogueFile::copyTo(const QString& target)
+{
+    if (m_db) {
+        setError(Err::AccessDenied);
+        return false;
+    }
+    const QString source = fullName();
+    const QString targetPath = QFileInfo(clip(target)).absoluteFilePath();
+    int lockError = Err::None;
+    const auto sourceLock = FileLock::acquire(source, FileLock::Kind::Shared, lockError);
+    if (!sourceLock) {
+        setError(lockError);
+        return false;
+    }
+    std::unique_ptr<FileLock> targetLock;
+    if (!lockTarget(targetPath, targetLock))
+        return false;
+    const QString temporary = temporaryBeside(targetPath);
+    if (temporary.isEmpty())
+        return false;
+
+    int rc = SQLITE_OK;
+    sqlite3* from = openConnection(source, SQLITE_OPEN_READONLY, rc);
+    bool copied = rc == SQLITE_OK || reportSqliteError(from, rc);
+    sqlite3* to = nullptr;
+    if (copied) {
+        to = openConnection(temporary, SQLITE_OPEN_READWRITE, rc);
+        copied = rc == SQLITE_OK || reportSqliteError(to, rc);
+    }
+    if (copied) {
+        sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+        if (!backup) {
+            copied = reportSqliteError(to, sqlite3_errcode(to));
+        } else {
+            rc = sqlite3_backup_step(backup, -1);
+            sqlite3_backup_finish(backup);
+            copied = rc == SQLITE_DONE || reportSqliteError(to, rc);
+        }
+    }
+    sqlite3_close_v2(from);
+    sqlite3_close_v2(to);
+    if (!copied) {
+        QFile::remove(temporary);
+        QFile::remove(journalOf(temporary));
+        return false;
+    }
+    if (!replaceWith(temporary, targetPath))
+        return false;
+    clearError();
+    return true;
+}
+
+qint64 CatalogueFile::recordCount()
+{
+    if (!requireOpen())
+        return 0;
+    Statement count(m_db, "SELECT count(*) FROM cards");
+    if (!count.ok() || sqlite3_step(count.get()) != SQLITE_ROW) {
+        failWithDb(sqlite3_errcode(m_db));
+        return 0;
+    }
+    clearError();
+    return sqlite3_column_int64(count.get(), 0);
+}
+
+bool CatalogueFile::insert(bool keepKeys)
+{
+    if (!requireOpen())
+        return false;
+    if (!keepKeys && !m_keysDropped) {
+        if (!exec(m_db, dropKeysSql()))
+            return false;
+        m_keysDropped = true;
+    }
+    Statement statement(m_db, insertSql());
+    if (!statement.ok())
+        return failWithDb(statement.rc());
+    bindRecord(statement.get(), record);
+    const int rc = sqlite3_step(statement.get());
+    if (rc != SQLITE_DONE)
+        return failWithDb(rc);
+    const sqlite3_int64 position = sqlite3_last_insert_rowid(m_db);
+    if (position > std::numeric_limits<qint32>::max()) {
+        // Positions are 32-bit everywhere in the program; this file has used them all up.
+        exec(m_db, "DELETE FROM cards WHERE position = last_insert_rowid()");
+        setDriverError(SQLITE_FULL, QStringLiteral("No record positions are left in this catalogue"));
+        return false;
+    }
+    m_current = static_cast<qint32>(position);
+    clearError();
+    return true;
+}
+
+bool CatalogueFile::add() { return insert(true); }
+
+bool CatalogueFile::append() { return insert(false); }
+
+bool CatalogueFile::put()
+{
+    if (!requireOpen())
+        return false;
+    if (m_current == 0) {
+        setError(Err::RecordNotAvailable);
+        return false;
+    }
+    Statement statement(m_db, updateSql());
+    if (!statement.ok())
+        return failWithDb(statement.rc());
+    bindRecord(statement.get(), record);
+    sqlite3_bind_int(statement.get(), storedFieldCount() + 1, m_current);
+    const int rc = sqlite3_step(statement.get());
+    if (rc != SQLITE_DONE)
+        return failWithDb(rc);
+    if (sqlite3_changes(m_db) == 0) {
+        setError(Err::RecordNotAvailable);
+        return false;
+    }
+    clearError();
+    return true;
+}
+
+bool CatalogueFile::remove()
+{
+    if (!requireOpen())
+        return false;
+    if (m_current == 0) {
+        setError(Err::RecordNotAvailable);
+        return false;
+    }
+    Statement statement(m_db, "DELETE FROM cards WHERE position = ?1");
+    if (!statement.ok())
+        return failWithDb(statement.rc());
+    sqlite3_bind_int(statement.get(), 1, m_current);
+    const int rc = sqlite3_step(statement.get());
+    if (rc != SQLITE_DONE)
+        return failWithDb(rc);
+    if (sqlite3_changes(m_db) == 0) {
+        setError(Err::RecordNotAvailable);
+        return false;
+    }
+    m_current = 0;
+    clearError();
+    return true;
+}
+
+bool CatalogueFile::get(qint32 position)
+{
+    if (!requireOpen())
+        return false;
+    Statement statement(m_db, selectSql("WHERE position = ?1"));
+    if (!statement.ok())
+        return failWithDb(statement.rc());
+    sqlite3_bind_int(statement.get(), 1, position);
+    const int rc = sqlite3_step(statement.get());
+    if (rc == SQLITE_DONE) {
+        setError(Err::RecordNotFound);
+        return false;
+    }
+    if (rc != SQLITE_ROW)
+        return failWithDb(rc);
+    m_current = readRecord(statement.get(), record);
+    clearError();
+    return true;
+}
+
+void CatalogueFile::set()
+{
+    m_scanAfter = 0;
+    m_scanBatch.clear();
+    m_scanNext = 0;
+}
+
+bool CatalogueFile::next()
+{
+    if (!requireOpen())
+        return false;
+    if (m_scanNext >= m_scanBatch.size()) {
+        // Rows are read a batch at a time with a fresh statement, so the scan
+        // may delete or add records as it goes.
+        m_scanBatch.clear();
+        m_scanNext = 0;
+        Statement statement(m_db, selectSql("WHERE position > ?1 ORDER BY position LIMIT ?2"));
+        if (!statement.ok())
+            return failWithDb(statement.rc());
+        sqlite3_bind_int(statement.get(), 1, m_scanAfter);
+        sqlite3_bind_int(statement.get(), 2, kScanBatch);
+        int rc;
+        while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+            ScannedRecord row;
+            row.position = readRecord(statement.get(), row.record);
+            m_scanBatch.push_back(std::move(row));
+        }
+        if (rc != SQLITE_DONE)
+            return failWithDb(rc);
+        if (m_scanBatch.empty()) {
+            setError(Err::RecordNotAvailable);
+            return false;
+        }
+    }
+    ScannedRecord& row = m_scanBatch[m_scanNext++];
+    record = std::move(row.record);
+    m_current = m_scanAfter = row.position;
+    clearError();
+    return true;
+}
+
+bool CatalogueFile::rebuildKeys()
+{
+    const bool wasOpen = m_db != nullptr;
+    if (!wasOpen && !openDatabase(fullName(), OpenMode::ReadWrite, true))
+        return false;
+    const bool ownTransaction = !m_inTransaction;
+    bool ok = (!ownTransaction || begin()) && exec(m_db, dropKeysSql()) && exec(m_db, createKeysSql());
+    if (ownTransaction)
+        ok = ok ? commit() : (rollback(), false);
+    if (ok)
+        m_keysDropped = false;
+    if (!wasOpen) {
+        const ErrorState error = lastError();
+        close();
+        restoreError(error);
+    }
+    if (ok)
+        clearError();
+    return ok;
+}
+
+bool CatalogueFile::stream()
+{
+    if (!requireOpen())
+        return false;
+    if (m_inTransaction) {
+        clearError();
+        return true;
+    }
+    m_streaming = begin();
+    return m_streaming;
+}
+
+bool CatalogueFile::flush()
+{
+    if (!m_streaming) {
+        clearError();
+        return true;
+    }
+    m_streaming = false;
+    return commit();
+}
+
+void CatalogueFile::send(const QString& option)
+{
+    const QString text = option.trimmed();
+    if (text.startsWith(QStringLiteral("Recover="), Qt::CaseInsensitive))
+        m_recoverSeconds = qBound(0, text.mid(8).toInt(), 600);
+    // "QUICKSCAN=on/off": SQLite reads ahead on its own; nothing to do.
+}
+
+bool CatalogueFile::begin()
+{
+    if (!requireOpen())
+        return false;
+    if (m_inTransaction) {
+        setError(Err::AccessDenied, QStringLiteral("Transaction Already Active"));
+        return false;
+    }
+    const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if ((rc & 0xff) == SQLITE_BUSY)
+            setError(Err::FileLocked);
+        else
+            failWithDb(rc);
+        return false;
+    }
+    m_inTransaction = true;
+    clearError();
+    return true;
+}
+
+bool CatalogueFile::commit()
+{
+    if (!requireOpen())
+        return false;
+    if (!m_inTransaction) {
+        clearError();
+        return true;
+    }
+    const int rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        // Held back past the busy timeout, or the disk failed: nothing half-done stays.
+        reportSqliteError(m_db, rc);
+        const ErrorState error = lastError();
+        rollback();
+        restoreError(error);
+        return false;
+    }
+    m_inTransaction = false;
+    clearError();
+    return true;
+}
+
+void CatalogueFile::rollback()
+{
+    if (m_db && !sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (m_keysDropped && m_inTransaction)
+        m_keysDropped = false; // the drop was part of what is rolled back
+    m_inTransaction = false;
+    m_streaming = false;
+    m_scanBatch.clear(); // rows read inside the transaction may be gone
+    m_scanNext = 0;
+}
+
+CatalogueFile::View::View(CatalogueFile& file, Key key, Filter filter)
+    : m_file(file)
+    , m_key(key)
+    , m_filter(std::move(filter))
+{
+}
+
+bool CatalogueFile::View::open()
+{
+    m_positions.clear();
+    m_next = 0;
+    if (!m_file.requireOpen())
+        return false;
+    Statement statement(m_file.m_db, keyOrderSql(keyDef(m_key)));
+    if (!statement.ok())
+        return m_file.failWithDb(statement.rc());
+    int rc;
+    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
+        m_positions.push_back(sqlite3_column_int(statement.get(), 0));
+    if (rc != SQLITE_DONE)
+        return m_file.failWithDb(rc);
+    m_open = true;
+    clearError();
+    return true;
+}
+
+bool CatalogueFile::View::next()
+{
+    if (!m_open) {
+        setError(Err::FileNotOpen);
+        return false;
+    }
+    while (m_next < m_positions.size()) {
+        if (!m_file.get(m_positions[m_next++])) {
+            if (errorCode() == Err::RecordNotFound)
+                continue; // removed since the view was opened
+            return false;
+        }
+        if (!m_filter || m_filter(m_file.record)) {
+            clearError();
+            return true;
+        }
+    }
+    setError(Err::RecordNotAvailable);
+    return false;
+}
+
+void CatalogueFile::View::close()
+{
+    m_positions.clear();
+    m_open = false;
+}
+
+} // namespace lark

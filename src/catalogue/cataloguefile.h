@@ -1,0 +1,136 @@
+#pragma once
+// A catalogue file object: one ".lkp" file, its record buffer and its name
+// variable. The file is an SQLite database holding one table of cards; see
+// cataloguefile.cpp for the layout. Every operation leaves the program's error
+// state (runtime/errorstate.h) and returns whether it succeeded.
+
+#include "catalogue/cardrecord.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+
+namespace lark {
+
+class FileLock;
+
+enum class OpenMode {
+    ReadWrite, // others may read, no other Larkspur object or process may open it
+    ReadOnly,  // others may read; a writer elsewhere refuses us and we refuse writers
+};
+
+class CatalogueFile {
+public:
+    CatalogueFile();
+    explicit CatalogueFile(QString name);
+    ~CatalogueFile();
+    CatalogueFile(const CatalogueFile&) = delete;
+    CatalogueFile& operator=(const CatalogueFile&) = delete;
+
+    CardRecord record; // the record buffer every operation shares
+    QString name;      // the name variable: read at open, create and copy time
+
+    // Opens the file named by `name`. Opening an object that is open already
+    // answers 52 "File Already Open" and leaves it as it is. A file held by
+    // another object of this process, or by another process, is refused with
+    // 5 "Access Denied".
+    bool open(OpenMode mode = OpenMode::ReadWrite);
+    void close();
+    bool isOpen() const;
+
+    // Creates an empty catalogue (no records) under `name`, replacing a file of
+    // that name once its lock is taken. The object stays closed.
+    bool create();
+
+    // Copies this closed file to `target` through SQLite into a temporary file
+    // beside it, then renames it into place.
+    bool copyTo(const QString& target);
+
+    // The full path of the file named by `name`.
+    QString fullName() const;
+
+    // Records. Positions start at 1, grow and are never handed out twice.
+    bool add();             // the buffer as a new record
+    bool put();             // the buffer over the record last read or added
+    bool remove();          // deletes the record last read
+    bool get(qint32 position);
+    qint32 position() const { return m_current; } // of the record last read or added; 0 = none
+    qint64 recordCount();
+
+    // Record-order scan: set() goes back to the start, each next() fills the
+    // buffer; the end is 33 "Record Not Available".
+    void set();
+    bool next();
+
+    // Bulk writing: append() adds without key upkeep (the keys are dropped on
+    // the first append), rebuildKeys() builds every key anew. stream() and
+    // flush() bracket the bulk work in one transaction.
+    bool append();
+    bool rebuildKeys();
+    bool stream();
+    bool flush();
+
+    // Option texts: "QUICKSCAN=on", "QUICKSCAN=off", "Recover=N" (the next open
+    // waits up to N seconds for a file another process is busy writing).
+    void send(const QString& option);
+
+    // Transactions wait at most a second for the lock. A commit still busy after
+    // that is rolled back and reported.
+    bool begin();
+    bool commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // A key-ordered view: only records that the key holds and the filter passes,
+    // in key order (ties in position order). The filter sees the record buffer.
+    using Filter = std::function<bool(const CardRecord&)>;
+    class View {
+    public:
+        View(CatalogueFile& file, Key key, Filter filter = {});
+        bool open();
+        bool next(); // fills file.record; the end is 33
+        void close();
+
+    private:
+        CatalogueFile& m_file;
+        Key m_key;
+        Filter m_filter;
+        std::vector<qint32> m_positions;
+        size_t m_next = 0;
+        bool m_open = false;
+    };
+
+    // Closes every catalogue file object of the process that is open (before a halt).
+    static void closeAll();
+
+    sqlite3* handle() const { return m_db; } // for tests and tools that inspect the file
+
+private:
+    struct ScannedRecord {
+        qint32 position = 0;
+        CardRecord record;
+    };
+
+    bool openDatabase(const QString& path, OpenMode mode, bool forRebuild);
+    bool insert(bool keepKeys);
+    bool failWithDb(int rc);
+    bool requireOpen();
+
+    sqlite3* m_db = nullptr;
+    std::unique_ptr<FileLock> m_lock;
+    QString m_openPath;
+    qint32 m_current = 0;
+    qint32 m_scanAfter = 0;
+    std::vector<ScannedRecord> m_scanBatch;
+    size_t m_scanNext = 0;
+    bool m_inTransaction = false;
+    bool m_streaming = false;
+    bool m_keysDropped = false;
+    int m_recoverSeconds = 0;
+};
+
+} // namespace lark

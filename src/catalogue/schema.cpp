@@ -1,0 +1,283 @@
+#include "catalogue/schema.h"
+
+#include "runtime/errorstate.h"
+#include "runtime/formats.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <sqlite3.h>
+
+namespace lark {
+
+namespace {
+
+bool isText(int number) { return field(number).kind == FieldKind::Text; }
+
+QByteArray componentList(const KeyDef& key)
+{
+    QByteArray list;
+    for (int number : key.components) {
+        if (number == 0)
+            continue;
+        if (!list.isEmpty())
+            list += ", ";
+        list += field(number).name;
+        if (key.noCase && isText(number))
+            list += " COLLATE NOCASE";
+    }
+    return list;
+}
+
+// The records an optional key holds: those with a component that is not blank or zero.
+QByteArray keyCondition(const KeyDef& key)
+{
+    if (!key.optional)
+        return {};
+    QByteArray condition;
+    for (int number : key.components) {
+        if (number == 0)
+            continue;
+        if (!condition.isEmpty())
+            condition += " OR ";
+        condition += field(number).name;
+        condition += isText(number) ? " <> ''" : " <> 0";
+    }
+    return condition;
+}
+
+QByteArray columnList()
+{
+    QByteArray list = "position";
+    for (const FieldDef* def : storedFields()) {
+        list += ", ";
+        list += def->name;
+    }
+    return list;
+}
+
+} // namespace
+
+int storedFieldCount() { return static_cast<int>(storedFields().size()); }
+
+QByteArray createTableSql()
+{
+    QByteArray sql = "CREATE TABLE cards (position INTEGER PRIMARY KEY AUTOINCREMENT";
+    for (const FieldDef* def : storedFields()) {
+        sql += ", ";
+        sql += def->name;
+        sql += def->kind == FieldKind::Text ? " TEXT NOT NULL DEFAULT ''" : " INTEGER NOT NULL DEFAULT 0";
+    }
+    return sql + ")";
+}
+
+QByteArray createIndexSql(const KeyDef& key)
+{
+    QByteArray sql = QByteArray("CREATE INDEX ") + key.name + " ON cards (" + componentList(key) + ")";
+    const QByteArray condition = keyCondition(key);
+    if (!condition.isEmpty())
+        sql += " WHERE " + condition;
+    return sql;
+}
+
+QByteArray createKeysSql()
+{
+    QByteArray sql;
+    for (const KeyDef& key : kKeys)
+        if (key.built)
+            sql += createIndexSql(key) + ";\n";
+    return sql;
+}
+
+QByteArray dropKeysSql()
+{
+    QByteArray sql;
+    for (const KeyDef& key : kKeys)
+        if (key.built)
+            sql += QByteArray("DROP INDEX IF EXISTS ") + key.name + ";\n";
+    return sql;
+}
+
+QByteArray createSchemaSql()
+{
+    return "BEGIN;\n" + createTableSql() + ";\n" + createKeysSql()
+        + QByteArray("PRAGMA application_id = ") + QByteArray::number(kApplicationId) + ";\n"
+        + "PRAGMA user_version = " + QByteArray::number(kSchemaVersion) + ";\nCOMMIT;";
+}
+
+QByteArray insertSql()
+{
+    QByteArray names, values;
+    int n = 0;
+    for (const FieldDef* def : storedFields()) {
+        if (n++) {
+            names += ", ";
+            values += ", ";
+        }
+        names += def->name;
+        values += "?" + QByteArray::number(n);
+    }
+    return "INSERT INTO cards (" + names + ") VALUES (" + values + ")";
+}
+
+QByteArray updateSql()
+{
+    QByteArray sql = "UPDATE cards SET ";
+    int n = 0;
+    for (const FieldDef* def : storedFields()) {
+        if (n++)
+            sql += ", ";
+        sql += QByteArray(def->name) + " = ?" + QByteArray::number(n);
+    }
+    return sql + " WHERE position = ?" + QByteArray::number(n + 1);
+}
+
+QByteArray selectSql(const char* tail)
+{
+    static const QByteArray head = "SELECT " + columnList() + " FROM cards ";
+    return head + tail;
+}
+
+QByteArray keyOrderSql(const KeyDef& key)
+{
+    QByteArray sql = "SELECT position FROM cards";
+    const QByteArray condition = keyCondition(key);
+    if (!condition.isEmpty())
+        sql += " WHERE " + condition;
+    return sql + " ORDER BY " + componentList(key) + ", position";
+}
+
+void bindRecord(sqlite3_stmt* statement, const CardRecord& record)
+{
+    int column = 0;
+    for (const FieldDef* def : storedFields()) {
+        ++column;
+        std::visit(
+            [&](auto member) {
+                using M = decltype(member);
+                if constexpr (std::is_same_v<M, QString CardRecord::*>) {
+                    const QByteArray text = fitToWidth(record.*member, def->width).toUtf8();
+                    sqlite3_bind_text(statement, column, text.constData(), static_cast<int>(text.size()),
+                                      SQLITE_TRANSIENT);
+                } else if constexpr (!std::is_same_v<M, std::monostate>) {
+                    sqlite3_bind_int64(statement, column, static_cast<sqlite3_int64>(record.*member));
+                }
+            },
+            def->member);
+    }
+}
+
+qint32 readRecord(sqlite3_stmt* statement, CardRecord& record)
+{
+    int column = 0;
+    for (const FieldDef* def : storedFields()) {
+        ++column;
+        std::visit(
+            [&](auto member) {
+                using M = decltype(member);
+                if constexpr (std::is_same_v<M, QString CardRecord::*>) {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+                    const int bytes = sqlite3_column_bytes(statement, column);
+                    record.*member = fitToWidth(QString::fromUtf8(text, bytes), def->width);
+                } else if constexpr (!std::is_same_v<M, std::monostate>) {
+                    using V = std::remove_reference_t<decltype(record.*member)>;
+                    record.*member = static_cast<V>(sqlite3_column_int64(statement, column));
+                }
+            },
+            def->member);
+    }
+    return sqlite3_column_int(statement, 0);
+}
+
+bool reportSqliteError(sqlite3* db, int rc)
+{
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        setError(Err::FileLocked);
+    else if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+        setDriverError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    else
+        setDriverError(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+    return false;
+}
+
+namespace {
+
+bool pragmaInt(sqlite3* db, const char* sql, qint64& value)
+{
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            value = sqlite3_column_int64(statement, 0);
+            rc = SQLITE_OK;
+        }
+    }
+    sqlite3_finalize(statement);
+    return rc == SQLITE_OK || reportSqliteError(db, rc);
+}
+
+} // namespace
+
+LayoutCheck checkLayout(sqlite3* db, const QString& path)
+{
+    qint64 applicationId = 0, version = 0, pageCount = 0, pageSize = 0;
+    if (!pragmaInt(db, "PRAGMA application_id", applicationId) || !pragmaInt(db, "PRAGMA user_version", version))
+        return LayoutCheck::Failed;
+    if (applicationId != kApplicationId || version != kSchemaVersion) {
+        setError(Err::InvalidRecordDeclaration);
+        return LayoutCheck::NotACatalogue;
+    }
+    if (!pragmaInt(db, "PRAGMA page_count", pageCount) || !pragmaInt(db, "PRAGMA page_size", pageSize))
+        return LayoutCheck::Failed;
+    if (QFileInfo(path).size() < pageCount * pageSize) {
+        setDriverError(SQLITE_CORRUPT, QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT)));
+        return LayoutCheck::Failed;
+    }
+
+    QHash<QByteArray, QByteArray> expectedKeys;
+    for (const KeyDef& key : kKeys)
+        if (key.built)
+            expectedKeys.insert(key.name, createIndexSql(key));
+
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &statement, nullptr);
+    bool foreign = false, hasTable = false, keysDamaged = false;
+    int keysFound = 0;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        const QByteArray type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        const QByteArray name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+        const QByteArray sql = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+        if (type == "table" && name == "cards") {
+            hasTable = sql == createTableSql();
+            foreign |= !hasTable;
+        } else if (type == "table" && (name == "sqlite_sequence" || name.startsWith("sqlite_stat"))) {
+            // SQLite's own bookkeeping
+        } else if (type == "index" && expectedKeys.contains(name)) {
+            ++keysFound;
+            keysDamaged |= sql != expectedKeys.value(name);
+        } else {
+            foreign = true; // a trigger, a view, a table or an index of its own
+        }
+    }
+    if (rc == SQLITE_DONE)
+        rc = SQLITE_OK;
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_OK) {
+        reportSqliteError(db, rc);
+        return LayoutCheck::Failed;
+    }
+    if (foreign || !hasTable) {
+        setError(Err::InvalidRecordDeclaration);
+        return LayoutCheck::NotACatalogue;
+    }
+    if (keysDamaged || keysFound != expectedKeys.size()) {
+        setError(Err::KeysMustBeRebuilt);
+        return LayoutCheck::KeysDamaged;
+    }
+    clearError();
+    return LayoutCheck::Good;
+}
+
+} // namespace lark
