@@ -1,0 +1,52 @@
+// The two web addresses are settings with defaults.
+
+#include "runtime/weblinks.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lark;
+
+namespace {
+
+class WebLinksTest : public ::testing::Test {
+protected:
+    QString writeIni(const QByteArray& text)
+    {
+        const QString path = dir.filePath("Larkspur.ini");
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(WebLinksTest, DefaultsWithoutASettingsFile)
+{
+    for (const QString& path : { QString(), dir.filePath("missing.ini") }) {
+        const WebLinks links = readWebLinks(path);
+        EXPECT_EQ(links.productPage, kDefaultProductPage) << path.toStdString();
+        EXPECT_EQ(links.makerPage, kDefaultMakerPage) << path.toStdString();
+    }
+}
+
+TEST_F(WebLinksTest, ReadsTheAddressesFromTheSettingsFile)
+{
+    const QString path = writeIni("[CurrentFile]\nQuenbyFile=cards.lkp\n"
+                                  "[Web]\nProductPage=https://cards.example.net/larkspur\n"
+                                  "MakerPage=https://example.net/?a=1,b=2\n");
+    const WebLinks links = readWebLinks(path);
+    EXPECT_EQ(links.productPage, "https://cards.example.net/larkspur");
+    EXPECT_EQ(links.makerPage, "https://example.net/?a=1,b=2"); // a comma is not a list here
+}
+
+TEST_F(WebLinksTest, BlankEntryFallsBackToTheDefault)
+{
+    const WebLinks links = readWebLinks(writeIni("[Web]\nProductPage=   \nMakerPage=\n"));
+    EXPECT_EQ(links.productPage, kDefaultProductPage);
+    EXPECT_EQ(links.makerPage, kDefaultMakerPage);
+}
+
+} // namespace
