@@ -68,6 +68,7 @@ int main(int argc, char** argv)
             return 1;
     }
     file.flush();
+    print("append_100k", timer.nsecsElapsed() / 1e9, "s");
     if (!file.rebuildKeys())
         return 1;
     double seconds = timer.nsecsElapsed() / 1e9;

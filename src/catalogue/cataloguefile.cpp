@@ -32,25 +32,6 @@ QSet<CatalogueFile*>& openFiles()
     return files;
 }
 
-// A prepared statement that finalizes itself.
-class Statement {
-public:
-    Statement(sqlite3* db, const QByteArray& sql)
-    {
-        m_rc = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &m_statement, nullptr);
-    }
-    ~Statement() { sqlite3_finalize(m_statement); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    bool ok() const { return m_rc == SQLITE_OK; }
-    int rc() const { return m_rc; }
-    sqlite3_stmt* get() const { return m_statement; }
-
-private:
-    sqlite3_stmt* m_statement = nullptr;
-    int m_rc = SQLITE_OK;
-};
-
 // Where an interrupted write of `path` would leave its rollback journal.
 QString journalOf(const QString& path) { return path + QStringLiteral("-journal"); }
 
@@ -150,6 +131,32 @@ bool CatalogueFile::requireOpen()
 
 bool CatalogueFile::failWithDb(int rc) { return reportSqliteError(m_db, rc); }
 
+sqlite3_stmt* CatalogueFile::prepared(Prepared which)
+{
+    sqlite3_stmt*& statement = m_prepared[static_cast<size_t>(which)];
+    if (statement) {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        return statement;
+    }
+    QByteArray sql;
+    switch (which) {
+    case Prepared::Insert: sql = insertSql(); break;
+    case Prepared::Update: sql = updateSql(); break;
+    case Prepared::Delete: sql = "DELETE FROM cards WHERE position = ?1"; break;
+    case Prepared::Get: sql = selectSql("WHERE position = ?1"); break;
+    case Prepared::Scan: sql = selectSql("WHERE position > ?1 ORDER BY position LIMIT ?2"); break;
+    case Prepared::Count: sql = "SELECT count(*) FROM cards"; break;
+    }
+    const int rc = sqlite3_prepare_v3(m_db, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        failWithDb(rc);
+        statement = nullptr;
+    }
+    return statement;
+}
+
 bool CatalogueFile::open(OpenMode mode)
 {
     if (m_db) {
@@ -185,7 +192,9 @@ bool CatalogueFile::openDatabase(const QString& path, OpenMode mode, bool forReb
         return false;
     }
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
-    if (mode == OpenMode::ReadWrite && !exec(m_db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;")) {
+    if (!exec(m_db, mode == OpenMode::ReadWrite ? "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
+                                                  "PRAGMA cache_size=-32768;"
+                                                : "PRAGMA cache_size=-32768;")) {
         close();
         return false;
     }
@@ -202,6 +211,10 @@ void CatalogueFile::close()
 {
     if (m_inTransaction)
         rollback();
+    for (sqlite3_stmt*& statement : m_prepared) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
@@ -304,13 +317,16 @@ qint64 CatalogueFile::recordCount()
 {
     if (!requireOpen())
         return 0;
-    Statement count(m_db, "SELECT count(*) FROM cards");
-    if (!count.ok() || sqlite3_step(count.get()) != SQLITE_ROW) {
-        failWithDb(sqlite3_errcode(m_db));
+    sqlite3_stmt* count = prepared(Prepared::Count);
+    if (!count)
+        return 0;
+    const int rc = sqlite3_step(count);
+    if (rc != SQLITE_ROW) {
+        failWithDb(rc);
         return 0;
     }
     clearError();
-    return sqlite3_column_int64(count.get(), 0);
+    return sqlite3_column_int64(count, 0);
 }
 
 bool CatalogueFile::insert(bool keepKeys)
@@ -322,11 +338,11 @@ bool CatalogueFile::insert(bool keepKeys)
             return false;
         m_keysDropped = true;
     }
-    Statement statement(m_db, insertSql());
-    if (!statement.ok())
-        return failWithDb(statement.rc());
-    bindRecord(statement.get(), record);
-    const int rc = sqlite3_step(statement.get());
+    sqlite3_stmt* statement = prepared(Prepared::Insert);
+    if (!statement)
+        return false;
+    bindRecord(statement, record);
+    const int rc = sqlite3_step(statement);
     if (rc != SQLITE_DONE)
         return failWithDb(rc);
     const sqlite3_int64 position = sqlite3_last_insert_rowid(m_db);
@@ -353,12 +369,12 @@ bool CatalogueFile::put()
         setError(Err::RecordNotAvailable);
         return false;
     }
-    Statement statement(m_db, updateSql());
-    if (!statement.ok())
-        return failWithDb(statement.rc());
-    bindRecord(statement.get(), record);
-    sqlite3_bind_int(statement.get(), storedFieldCount() + 1, m_current);
-    const int rc = sqlite3_step(statement.get());
+    sqlite3_stmt* statement = prepared(Prepared::Update);
+    if (!statement)
+        return false;
+    bindRecord(statement, record);
+    sqlite3_bind_int(statement, storedFieldCount() + 1, m_current);
+    const int rc = sqlite3_step(statement);
     if (rc != SQLITE_DONE)
         return failWithDb(rc);
     if (sqlite3_changes(m_db) == 0) {
@@ -377,11 +393,11 @@ bool CatalogueFile::remove()
         setError(Err::RecordNotAvailable);
         return false;
     }
-    Statement statement(m_db, "DELETE FROM cards WHERE position = ?1");
-    if (!statement.ok())
-        return failWithDb(statement.rc());
-    sqlite3_bind_int(statement.get(), 1, m_current);
-    const int rc = sqlite3_step(statement.get());
+    sqlite3_stmt* statement = prepared(Prepared::Delete);
+    if (!statement)
+        return false;
+    sqlite3_bind_int(statement, 1, m_current);
+    const int rc = sqlite3_step(statement);
     if (rc != SQLITE_DONE)
         return failWithDb(rc);
     if (sqlite3_changes(m_db) == 0) {
@@ -397,18 +413,19 @@ bool CatalogueFile::get(qint32 position)
 {
     if (!requireOpen())
         return false;
-    Statement statement(m_db, selectSql("WHERE position = ?1"));
-    if (!statement.ok())
-        return failWithDb(statement.rc());
-    sqlite3_bind_int(statement.get(), 1, position);
-    const int rc = sqlite3_step(statement.get());
+    sqlite3_stmt* statement = prepared(Prepared::Get);
+    if (!statement)
+        return false;
+    sqlite3_bind_int(statement, 1, position);
+    const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) {
         setError(Err::RecordNotFound);
         return false;
     }
     if (rc != SQLITE_ROW)
         return failWithDb(rc);
-    m_current = readRecord(statement.get(), record);
+    m_current = readRecord(statement, record);
+    sqlite3_reset(statement);
     clearError();
     return true;
 }
@@ -429,17 +446,18 @@ bool CatalogueFile::next()
         // may delete or add records as it goes.
         m_scanBatch.clear();
         m_scanNext = 0;
-        Statement statement(m_db, selectSql("WHERE position > ?1 ORDER BY position LIMIT ?2"));
-        if (!statement.ok())
-            return failWithDb(statement.rc());
-        sqlite3_bind_int(statement.get(), 1, m_scanAfter);
-        sqlite3_bind_int(statement.get(), 2, kScanBatch);
+        sqlite3_stmt* statement = prepared(Prepared::Scan);
+        if (!statement)
+            return false;
+        sqlite3_bind_int(statement, 1, m_scanAfter);
+        sqlite3_bind_int(statement, 2, kScanBatch);
         int rc;
-        while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             ScannedRecord row;
-            row.position = readRecord(statement.get(), row.record);
+            row.position = readRecord(statement, row.record);
             m_scanBatch.push_back(std::move(row));
         }
+        sqlite3_reset(statement);
         if (rc != SQLITE_DONE)
             return failWithDb(rc);
         if (m_scanBatch.empty()) {
@@ -460,7 +478,10 @@ bool CatalogueFile::rebuildKeys()
     if (!wasOpen && !openDatabase(fullName(), OpenMode::ReadWrite, true))
         return false;
     const bool ownTransaction = !m_inTransaction;
+    // Sorting the keys in memory, on two threads where there are two cores.
+    exec(m_db, "PRAGMA temp_store=MEMORY; PRAGMA threads=2;");
     bool ok = (!ownTransaction || begin()) && exec(m_db, dropKeysSql()) && exec(m_db, createKeysSql());
+    exec(m_db, "PRAGMA temp_store=DEFAULT; PRAGMA threads=0;");
     if (ownTransaction)
         ok = ok ? commit() : (rollback(), false);
     if (ok)
@@ -567,50 +588,48 @@ CatalogueFile::View::View(CatalogueFile& file, Key key, Filter filter)
 {
 }
 
+CatalogueFile::View::~View() { close(); }
+
 bool CatalogueFile::View::open()
 {
-    m_positions.clear();
-    m_next = 0;
+    close();
     if (!m_file.requireOpen())
         return false;
-    Statement statement(m_file.m_db, keyOrderSql(keyDef(m_key)));
-    if (!statement.ok())
-        return m_file.failWithDb(statement.rc());
-    int rc;
-    while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW)
-        m_positions.push_back(sqlite3_column_int(statement.get(), 0));
-    if (rc != SQLITE_DONE)
+    const QByteArray sql = keyOrderSql(keyDef(m_key));
+    const int rc = sqlite3_prepare_v2(m_file.m_db, sql.constData(), static_cast<int>(sql.size()), &m_statement,
+                                      nullptr);
+    if (rc != SQLITE_OK) {
+        close();
         return m_file.failWithDb(rc);
-    m_open = true;
+    }
     clearError();
     return true;
 }
 
 bool CatalogueFile::View::next()
 {
-    if (!m_open) {
+    if (!m_statement) {
         setError(Err::FileNotOpen);
         return false;
     }
-    while (m_next < m_positions.size()) {
-        if (!m_file.get(m_positions[m_next++])) {
-            if (errorCode() == Err::RecordNotFound)
-                continue; // removed since the view was opened
-            return false;
-        }
+    int rc;
+    while ((rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
+        m_file.m_current = readRecord(m_statement, m_file.record);
         if (!m_filter || m_filter(m_file.record)) {
             clearError();
             return true;
         }
     }
+    if (rc != SQLITE_DONE)
+        return m_file.failWithDb(rc);
     setError(Err::RecordNotAvailable);
     return false;
 }
 
 void CatalogueFile::View::close()
 {
-    m_positions.clear();
-    m_open = false;
+    sqlite3_finalize(m_statement);
+    m_statement = nullptr;
 }
 
 } // namespace lark

@@ -8,11 +8,13 @@
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace lark {
 
@@ -87,10 +89,14 @@ public:
 
     // A key-ordered view: only records that the key holds and the filter passes,
     // in key order (ties in position order). The filter sees the record buffer.
+    // Reports read a view to its end without writing the file meanwhile.
     using Filter = std::function<bool(const CardRecord&)>;
     class View {
     public:
         View(CatalogueFile& file, Key key, Filter filter = {});
+        ~View();
+        View(const View&) = delete;
+        View& operator=(const View&) = delete;
         bool open();
         bool next(); // fills file.record; the end is 33
         void close();
@@ -99,9 +105,7 @@ public:
         CatalogueFile& m_file;
         Key m_key;
         Filter m_filter;
-        std::vector<qint32> m_positions;
-        size_t m_next = 0;
-        bool m_open = false;
+        sqlite3_stmt* m_statement = nullptr;
     };
 
     // Closes every catalogue file object of the process that is open (before a halt).
@@ -115,12 +119,16 @@ private:
         CardRecord record;
     };
 
+    enum class Prepared { Insert, Update, Delete, Get, Scan, Count, Total };
+    sqlite3_stmt* prepared(Prepared which); // reset and ready to bind; null with the error state set
+
     bool openDatabase(const QString& path, OpenMode mode, bool forRebuild);
     bool insert(bool keepKeys);
     bool failWithDb(int rc);
     bool requireOpen();
 
     sqlite3* m_db = nullptr;
+    std::array<sqlite3_stmt*, static_cast<size_t>(Prepared::Total)> m_prepared{};
     std::unique_ptr<FileLock> m_lock;
     QString m_openPath;
     qint32 m_current = 0;

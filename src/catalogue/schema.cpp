@@ -140,7 +140,7 @@ QByteArray selectSql(const char* tail)
 
 QByteArray keyOrderSql(const KeyDef& key)
 {
-    QByteArray sql = "SELECT position FROM cards";
+    QByteArray sql = selectSql("");
     const QByteArray condition = keyCondition(key);
     if (!condition.isEmpty())
         sql += " WHERE " + condition;

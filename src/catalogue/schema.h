@@ -28,7 +28,7 @@ QByteArray dropKeysSql();
 QByteArray insertSql();                      // binds the fields as ?1..?31
 QByteArray updateSql();                      // binds the fields as ?1..?31, the position as ?32
 QByteArray selectSql(const char* tail);      // position, then the fields
-QByteArray keyOrderSql(const KeyDef& key);   // positions of the records the key holds, in its order
+QByteArray keyOrderSql(const KeyDef& key);   // the records the key holds, in its order, as selectSql
 
 void bindRecord(sqlite3_stmt* statement, const CardRecord& record);
 qint32 readRecord(sqlite3_stmt* statement, CardRecord& record); // returns the position
