@@ -1,0 +1,11 @@
+#include "catalogue/quenby.h"
+
+namespace lark {
+
+CatalogueFile& quenby()
+{
+    static CatalogueFile file;
+    return file;
+}
+
+} // namespace lark
