@@ -1,0 +1,36 @@
+#include "windows/about.h"
+
+namespace lark {
+
+void aboutWindow(Runtime& runtime, const WebLinks& links)
+{
+    AboutWindow model { links.makerPage };
+    runtime.runWindow(model);
+}
+
+void openMakerPage(Runtime& runtime, const AboutWindow& about)
+{
+    runtime.openUrl(about.makerPage);
+}
+
+QString aboutTitle()
+{
+    return QStringLiteral("About Larkspur");
+}
+
+QString aboutHeading()
+{
+    return QStringLiteral("Larkspur v5.1");
+}
+
+QString aboutWrittenBy()
+{
+    return QStringLiteral("Written by:");
+}
+
+QString aboutMakerName()
+{
+    return QStringLiteral("Fennick");
+}
+
+} // namespace lark

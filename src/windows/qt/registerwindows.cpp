@@ -1,0 +1,45 @@
+#include "windows/qt/registerwindows.h"
+
+#include "windows/qt/aboutdialog.h"
+#include "windows/qt/noticedialog.h"
+#include "windows/qt/splashdialog.h"
+#include "windows/qt/windowparts.h"
+
+#include <QApplication>
+
+namespace lark {
+
+namespace {
+int runCentred(QDialog& dialog)
+{
+    dialog.setModal(true);
+    centreOnScreen(&dialog);
+    dialog.exec();
+    return WindowResult::Completed;
+}
+
+template <class Notice>
+void registerNotice(Runtime& runtime)
+{
+    runtime.registerWindow<Notice>([](Notice&) {
+        NoticeDialog dialog(Notice::layout(), QApplication::activeWindow());
+        return runCentred(dialog);
+    });
+}
+} // namespace
+
+void registerStandardWindows(Runtime& runtime)
+{
+    runtime.registerWindow<SplashWindow>([&runtime](SplashWindow&) {
+        SplashDialog dialog(runtime);
+        return runCentred(dialog);
+    });
+    runtime.registerWindow<AboutWindow>([&runtime](AboutWindow& about) {
+        AboutDialog dialog(runtime, about, QApplication::activeWindow());
+        return runCentred(dialog);
+    });
+    registerNotice<NewFileOpenedNotice>(runtime);
+    registerNotice<PressAddNotice>(runtime);
+}
+
+} // namespace lark

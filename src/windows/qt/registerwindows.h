@@ -1,0 +1,12 @@
+#pragma once
+// Registers the Qt procedures of the splash, the About box and the two notices.
+
+namespace lark {
+
+class Runtime;
+
+// The procedures run their dialogs modally, centred on the screen, with the
+// dialogs' timers and web pages going through `runtime`, which must outlive them.
+void registerStandardWindows(Runtime& runtime);
+
+} // namespace lark

@@ -1,0 +1,96 @@
+// The About box.
+
+#include "runtime/qt/dialogunits.h"
+#include "runtime/qt/qtruntime.h"
+#include "support/modalwindows.h"
+#include "support/scriptedruntime.h"
+#include "windows/qt/aboutdialog.h"
+#include "windows/qt/registerwindows.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace lark;
+
+namespace {
+
+const QString kMaker = QStringLiteral("https://fennick.example.org/");
+
+class AboutDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { dialog.show(); }
+    ScriptedRuntime rt;
+    AboutDialog dialog { rt, AboutWindow { kMaker } };
+};
+
+TEST_F(AboutDialogTest, WebButtonOpensTheMakersPageEachTimeAndTheBoxStaysOpen)
+{
+    EXPECT_EQ(dialog.webButton()->text(), kMaker);
+    dialog.webButton()->click();
+    dialog.webButton()->click();
+    EXPECT_EQ(rt.openedUrls(), QStringList({ kMaker, kMaker }));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(rt.callsOf(RuntimeCall::Kind::RunDetached).empty()); // never a shell
+
+    dialog.okButton()->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(rt.openedUrls().size(), 2);
+}
+
+TEST_F(AboutDialogTest, TextsTitleAndSize)
+{
+    EXPECT_EQ(dialog.windowTitle(), "About Larkspur");
+    EXPECT_FALSE(dialog.windowIcon().isNull());
+    EXPECT_EQ(dialog.size(), DialogUnits().size(240, 160));
+    QStringList texts;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        texts << label->text();
+    for (const char* text : { "Larkspur v5.1", "Written by:", "Fennick" })
+        EXPECT_TRUE(texts.contains(text)) << text;
+    EXPECT_EQ(dialog.okButton()->text(), "OK");
+    EXPECT_EQ(dialog.okButton()->accessibleName(), "OK");
+    EXPECT_EQ(dialog.webButton()->accessibleName(), kMaker);
+}
+
+TEST(AboutDialogCaption, AnAmpersandInTheAddressIsShownNotAShortcut)
+{
+    ScriptedRuntime rt;
+    const QString page = QStringLiteral("https://example.org/?a=1&b=2");
+    AboutDialog dialog(rt, AboutWindow { page });
+    EXPECT_EQ(withoutMnemonic(dialog.webButton()->text()), page);
+    dialog.webButton()->click();
+    EXPECT_EQ(rt.openedUrls(), QStringList({ page }));
+}
+
+TEST(AboutWindowProcedure, HandsTheMakersPageFromTheSettingsToTheWindow)
+{
+    ScriptedRuntime rt;
+    WebLinks links;
+    links.makerPage = QStringLiteral("https://maker.example.com/");
+    QString shown;
+    rt.answerWindow<AboutWindow>([&](AboutWindow& about) {
+        shown = about.makerPage;
+        return WindowResult::Completed;
+    });
+    aboutWindow(rt, links);
+    EXPECT_EQ(shown, "https://maker.example.com/");
+    EXPECT_EQ(rt.windowsShown(), QStringList({ "ABOUTWINDOW" }));
+}
+
+TEST(AboutUnderQt, RegisteredProcedureRunsModallyUntilOk)
+{
+    QtRuntime rt;
+    registerStandardWindows(rt);
+    QString title;
+    test::whenModalShown([&](QWidget* modal) {
+        title = modal->windowTitle();
+        auto* about = qobject_cast<AboutDialog*>(modal);
+        ASSERT_NE(about, nullptr);
+        about->okButton()->click();
+    });
+    aboutWindow(rt, WebLinks {});
+    EXPECT_EQ(title, "About Larkspur");
+}
+
+} // namespace
