@@ -9,21 +9,24 @@
 
 namespace lark {
 
-class Clock {
+class Clock
+{
 public:
     virtual ~Clock();
     virtual qint32 today() const = 0; // the local date as a day number
     virtual qint32 timeOfDay() const = 0; // the local time of day as a time value
 };
 
-class SystemClock final : public Clock {
+class SystemClock final : public Clock
+{
 public:
     qint32 today() const override;
     qint32 timeOfDay() const override;
 };
 
 // A clock that says what it is told: by default 15 March 2024, 10:30:00.
-class FixedClock final : public Clock {
+class FixedClock final : public Clock
+{
 public:
     FixedClock();
     FixedClock(const QDate& date, const QTime& time);

@@ -5,26 +5,26 @@
 namespace lark {
 
 namespace {
-// The patterns of one pair as Qt shows them: both letter cases, "*.*" as "*".
-QStringList qtPatterns(const QString& patterns)
-{
-    QStringList out;
-    const auto add = [&out](const QString& p) {
-        if (!p.isEmpty() && !out.contains(p))
-            out << p;
-    };
-    for (const QString& raw : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString p = raw.trimmed();
-        if (p == QLatin1String("*.*") || p == QLatin1String("*")) {
-            add(QStringLiteral("*"));
-            continue;
+    // The patterns of one pair as Qt shows them: both letter cases, "*.*" as "*".
+    QStringList qtPatterns(const QString& patterns)
+    {
+        QStringList out;
+        const auto add = [&out](const QString& p) {
+            if (!p.isEmpty() && !out.contains(p))
+                out << p;
+        };
+        for (const QString& raw : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString p = raw.trimmed();
+            if (p == QLatin1String("*.*") || p == QLatin1String("*")) {
+                add(QStringLiteral("*"));
+                continue;
+            }
+            add(p);
+            add(p.toLower());
+            add(p.toUpper());
         }
-        add(p);
-        add(p.toLower());
-        add(p.toUpper());
+        return out;
     }
-    return out;
-}
 } // namespace
 
 QStringList qtNameFilters(const QString& filter)
@@ -37,8 +37,8 @@ QStringList qtNameFilters(const QString& filter)
         const QStringList qt = qtPatterns(patterns);
         if (qt.isEmpty())
             continue;
-        filters << QStringLiteral("%1 (%2)").arg(label.isEmpty() ? qt.join(QLatin1Char(' ')) : label,
-                                                 qt.join(QLatin1Char(' ')));
+        filters << QStringLiteral("%1 (%2)").arg(
+            label.isEmpty() ? qt.join(QLatin1Char(' ')) : label, qt.join(QLatin1Char(' ')));
     }
     return filters;
 }

@@ -8,16 +8,16 @@
 namespace lark {
 
 namespace {
-constexpr Button kShownOrder[] = { Button::Ok, Button::Yes, Button::No, Button::Abort,
-                                   Button::Retry, Button::Ignore, Button::Cancel };
+    constexpr Button kShownOrder[] = { Button::Ok, Button::Yes, Button::No, Button::Abort, Button::Retry,
+        Button::Ignore, Button::Cancel };
 
-Runtime* g_installed = nullptr;
+    Runtime* g_installed = nullptr;
 
-std::function<void()>& haltCloseHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
+    std::function<void()>& haltCloseHook()
+    {
+        static std::function<void()> hook;
+        return hook;
+    }
 } // namespace
 
 std::vector<Button> buttonList(Buttons buttons)
@@ -33,14 +33,22 @@ std::vector<Button> buttonList(Buttons buttons)
 QString buttonText(Button button)
 {
     switch (button) {
-    case Button::None: return {};
-    case Button::Ok: return QStringLiteral("OK");
-    case Button::Yes: return QStringLiteral("Yes");
-    case Button::No: return QStringLiteral("No");
-    case Button::Cancel: return QStringLiteral("Cancel");
-    case Button::Abort: return QStringLiteral("Abort");
-    case Button::Retry: return QStringLiteral("Retry");
-    case Button::Ignore: return QStringLiteral("Ignore");
+    case Button::None:
+        return {};
+    case Button::Ok:
+        return QStringLiteral("OK");
+    case Button::Yes:
+        return QStringLiteral("Yes");
+    case Button::No:
+        return QStringLiteral("No");
+    case Button::Cancel:
+        return QStringLiteral("Cancel");
+    case Button::Abort:
+        return QStringLiteral("Abort");
+    case Button::Retry:
+        return QStringLiteral("Retry");
+    case Button::Ignore:
+        return QStringLiteral("Ignore");
     }
     return {};
 }
@@ -82,8 +90,8 @@ Button Runtime::message(const MessageRequest& request)
     return showMessage(request);
 }
 
-Button Runtime::message(const QString& text, const QString& caption, MessageIcon icon, Buttons buttons,
-                        Button defaultButton)
+Button Runtime::message(
+    const QString& text, const QString& caption, MessageIcon icon, Buttons buttons, Button defaultButton)
 {
     return message(MessageRequest { text, caption, icon, buttons, defaultButton });
 }
@@ -93,12 +101,14 @@ std::optional<QString> Runtime::fileDialog(const FileRequest& request)
     return showFileDialog(request);
 }
 
-std::optional<QString> Runtime::openFileDialog(const QString& title, const QString& filter, const QString& start)
+std::optional<QString> Runtime::openFileDialog(
+    const QString& title, const QString& filter, const QString& start)
 {
     return fileDialog(FileRequest { FileDialogMode::Open, title, filter, start });
 }
 
-std::optional<QString> Runtime::saveFileDialog(const QString& title, const QString& filter, const QString& start)
+std::optional<QString> Runtime::saveFileDialog(
+    const QString& title, const QString& filter, const QString& start)
 {
     return fileDialog(FileRequest { FileDialogMode::Save, title, filter, start });
 }
@@ -126,7 +136,8 @@ void Runtime::halt(const QString& text)
     // closed as far as they go, and the program still ends.
     if (!halting && haltCloseHook()) {
         halting = true;
-        struct Reset {
+        struct Reset
+        {
             ~Reset() { halting = false; }
         } reset;
         haltCloseHook()();

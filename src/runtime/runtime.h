@@ -59,9 +59,15 @@ class Clock;
 
 // ---- Message boxes ---------------------------------------------------------
 
-enum class MessageIcon { None, Exclamation, Question };
+enum class MessageIcon
+{
+    None,
+    Exclamation,
+    Question
+};
 
-enum class Button : int {
+enum class Button : int
+{
     None = 0,
     Ok = 0x01,
     Yes = 0x02,
@@ -78,7 +84,8 @@ std::vector<Button> buttonList(Buttons buttons);
 // "OK", "Yes", "No", "Cancel", "Abort", "Retry", "Ignore"; "" for None.
 QString buttonText(Button button);
 
-struct MessageRequest {
+struct MessageRequest
+{
     QString text; // a vertical bar "|" starts a new line
     QString caption;
     MessageIcon icon = MessageIcon::None;
@@ -94,9 +101,14 @@ QString messageLines(const QString& text);
 
 // ---- File dialogs ----------------------------------------------------------
 
-enum class FileDialogMode { Open, Save };
+enum class FileDialogMode
+{
+    Open,
+    Save
+};
 
-struct FileRequest {
+struct FileRequest
+{
     FileDialogMode mode = FileDialogMode::Open;
     QString title;
     QString filter; // label and pattern pairs: "Gif|*.GIF|JPEG|*.jpg|ALL|*.*"
@@ -106,18 +118,18 @@ struct FileRequest {
 // ---- Windows ---------------------------------------------------------------
 
 namespace WindowResult {
-inline constexpr int Completed = 1;
-inline constexpr int Cancelled = 2;
+    inline constexpr int Completed = 1;
+    inline constexpr int Cancelled = 2;
 } // namespace WindowResult
 
 // The identity of a window model type, and the name logs and messages show:
 // the model's `static constexpr std::string_view windowName` when it has one.
-struct WindowType {
+struct WindowType
+{
     std::type_index type;
     QString name;
 
-    template <class Model>
-    static WindowType of()
+    template <class Model> static WindowType of()
     {
         if constexpr (requires { Model::windowName; }) {
             const std::string_view name = Model::windowName;
@@ -130,7 +142,8 @@ struct WindowType {
 
 // ---- The runtime -----------------------------------------------------------
 
-class Runtime {
+class Runtime
+{
 public:
     Runtime();
     virtual ~Runtime();
@@ -141,14 +154,16 @@ public:
     // where no window shows it, so a batch run can print what went wrong).
     Button message(const MessageRequest& request);
     Button message(const QString& text, const QString& caption, MessageIcon icon = MessageIcon::None,
-                   Buttons buttons = Button::Ok, Button defaultButton = Button::None);
+        Buttons buttons = Button::Ok, Button defaultButton = Button::None);
     const std::optional<MessageRequest>& lastMessage() const { return m_lastMessage; }
 
     // File dialogs: the chosen full path, or nothing when cancelled. The save form
     // asks before replacing a file. The working folder follows the choice.
     std::optional<QString> fileDialog(const FileRequest& request);
-    std::optional<QString> openFileDialog(const QString& title, const QString& filter, const QString& start = {});
-    std::optional<QString> saveFileDialog(const QString& title, const QString& filter, const QString& start = {});
+    std::optional<QString> openFileDialog(
+        const QString& title, const QString& filter, const QString& start = {});
+    std::optional<QString> saveFileDialog(
+        const QString& title, const QString& filter, const QString& start = {});
 
     // Sounds. Where the desktop has no exclamation sound of its own, the beep stands in.
     virtual void beep() = 0;
@@ -184,20 +199,13 @@ public:
     [[noreturn]] void halt(const QString& text);
 
     // Window procedures (see the top of this file).
-    template <class Model>
-    void registerWindow(std::function<int(Model&)> procedure)
+    template <class Model> void registerWindow(std::function<int(Model&)> procedure)
     {
-        m_windows[typeid(Model)] = [procedure = std::move(procedure)](void* model) {
-            return procedure(*static_cast<Model*>(model));
-        };
+        m_windows[typeid(Model)] = [procedure = std::move(procedure)](
+                                       void* model) { return procedure(*static_cast<Model*>(model)); };
     }
-    template <class Model>
-    bool hasWindow() const
-    {
-        return m_windows.count(typeid(Model)) != 0;
-    }
-    template <class Model>
-    int runWindow(Model& model)
+    template <class Model> bool hasWindow() const { return m_windows.count(typeid(Model)) != 0; }
+    template <class Model> int runWindow(Model& model)
     {
         return runWindowProcedure(WindowType::of<Model>(), &model);
     }
@@ -227,7 +235,8 @@ Runtime* installedRuntime(); // or null
 void installRuntime(Runtime* runtime); // null uninstalls
 
 // Installs a runtime for a scope and puts the previous one back afterwards.
-class ScopedRuntime {
+class ScopedRuntime
+{
 public:
     explicit ScopedRuntime(Runtime& runtime);
     ~ScopedRuntime();

@@ -5,15 +5,15 @@
 namespace lark {
 
 namespace {
-QString entry(const QSettings& settings, const char* key, const QString& fallback)
-{
-    // A hand-written address with a comma reads as a list; join it back.
-    const QVariant value = settings.value(QLatin1String(key));
-    const QString text = value.typeId() == QMetaType::QStringList
-        ? value.toStringList().join(QLatin1Char(','))
-        : value.toString();
-    return text.trimmed().isEmpty() ? fallback : text.trimmed();
-}
+    QString entry(const QSettings& settings, const char* key, const QString& fallback)
+    {
+        // A hand-written address with a comma reads as a list; join it back.
+        const QVariant value = settings.value(QLatin1String(key));
+        const QString text = value.typeId() == QMetaType::QStringList
+            ? value.toStringList().join(QLatin1Char(','))
+            : value.toString();
+        return text.trimmed().isEmpty() ? fallback : text.trimmed();
+    }
 } // namespace
 
 WebLinks readWebLinks(const QString& settingsPath)

@@ -13,7 +13,8 @@ inline constexpr const char* kDefaultMakerPage = "https://fennick.example.org/";
 inline constexpr const char* kProductPageKey = "Web/ProductPage";
 inline constexpr const char* kMakerPageKey = "Web/MakerPage";
 
-struct WebLinks {
+struct WebLinks
+{
     QString productPage = QString::fromLatin1(kDefaultProductPage);
     QString makerPage = QString::fromLatin1(kDefaultMakerPage);
 };

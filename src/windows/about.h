@@ -9,7 +9,8 @@
 
 namespace lark {
 
-struct AboutWindow {
+struct AboutWindow
+{
     static constexpr std::string_view windowName = "ABOUTWINDOW";
     QString makerPage; // the address the web button shows and opens
 };

@@ -13,13 +13,15 @@
 
 namespace lark {
 
-struct NoticeText {
+struct NoticeText
+{
     QString text;
     int x = 0;
     int y = 0;
 };
 
-struct NoticeLayout {
+struct NoticeLayout
+{
     QString title;
     int width = 0;
     int height = 0;
@@ -29,12 +31,14 @@ struct NoticeLayout {
     QRect button;
 };
 
-struct NewFileOpenedNotice {
+struct NewFileOpenedNotice
+{
     static constexpr std::string_view windowName = "NEWFILEOPENED";
     static const NoticeLayout& layout();
 };
 
-struct PressAddNotice {
+struct PressAddNotice
+{
     static constexpr std::string_view windowName = "PRESSADD";
     static const NoticeLayout& layout();
 };

@@ -9,7 +9,8 @@
 
 namespace lark {
 
-struct SplashWindow {
+struct SplashWindow
+{
     static constexpr std::string_view windowName = "SPLASHWINDOW";
 };
 
@@ -22,9 +23,16 @@ QString splashVersionText(); // "Version 5.1"
 
 // What the splash does, whatever draws it: the drawing side reports the opening
 // and the clicks, and is told to close exactly once.
-class SplashSession {
+class SplashSession
+{
 public:
-    enum class Click { Left, LeftDouble, Right, Middle };
+    enum class Click
+    {
+        Left,
+        LeftDouble,
+        Right,
+        Middle
+    };
 
     SplashSession(Runtime& runtime, std::function<void()> close);
     ~SplashSession(); // the timer lives only while the splash is open

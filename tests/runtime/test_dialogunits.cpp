@@ -15,13 +15,17 @@ namespace {
 TEST(DialogUnits, FourUnitsAreOneAverageCharacterAndEightOneLine)
 {
     const DialogUnits du(7.0, 16);
-    struct Row {
+    struct Row
+    {
         int units;
         int x;
         int y;
     };
     const Row rows[] = {
-        { 0, 0, 0 }, { 4, 7, 8 }, { 8, 14, 16 }, { 1, 2, 2 }, // 1.75 and 2 round to 2
+        { 0, 0, 0 },
+        { 4, 7, 8 },
+        { 8, 14, 16 },
+        { 1, 2, 2 }, // 1.75 and 2 round to 2
         { 3, 5, 6 }, // 5.25 -> 5
         { 234, 410, 468 }, // 409.5 rounds up
         { -4, -7, -8 },

@@ -8,7 +8,8 @@ using namespace lark;
 
 namespace {
 
-struct FilterRow {
+struct FilterRow
+{
     const char* name;
     const char* filter;
     QStringList qt;
@@ -20,7 +21,9 @@ void PrintTo(const FilterRow& row, std::ostream* os)
     *os << row.name;
 }
 
-class FileFilterTest : public ::testing::TestWithParam<FilterRow> {};
+class FileFilterTest : public ::testing::TestWithParam<FilterRow>
+{
+};
 
 TEST_P(FileFilterTest, ConvertsToQtFilters)
 {
@@ -29,19 +32,17 @@ TEST_P(FileFilterTest, ConvertsToQtFilters)
     EXPECT_EQ(defaultSuffix(row.filter), row.suffix);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Filters, FileFilterTest,
-    ::testing::Values(
-        FilterRow { "pictures", "Gif|*.GIF|JPEG|*.jpg|ALL|*.*",
-                    { "Gif (*.GIF *.gif)", "JPEG (*.jpg *.JPG)", "ALL (*)" }, "GIF" },
+INSTANTIATE_TEST_SUITE_P(Filters, FileFilterTest,
+    ::testing::Values(FilterRow { "pictures", "Gif|*.GIF|JPEG|*.jpg|ALL|*.*",
+                          { "Gif (*.GIF *.gif)", "JPEG (*.jpg *.JPG)", "ALL (*)" }, "GIF" },
         FilterRow { "catalogue", "Larkspur|*.lkp", { "Larkspur (*.lkp *.LKP)" }, "lkp" },
         FilterRow { "mixed case pattern", "Metafile|*.Wmf", { "Metafile (*.Wmf *.wmf *.WMF)" }, "Wmf" },
-        FilterRow { "several patterns in a pair", "JPEG|*.jpg;*.jpeg",
-                    { "JPEG (*.jpg *.JPG *.jpeg *.JPEG)" }, "" },
-        FilterRow { "all files first: no extension added", "ALL|*.*|CSV|*.csv", { "ALL (*)", "CSV (*.csv *.CSV)" },
-                    "" },
-        FilterRow { "a label without its pattern", "Text|*.txt|*.csv", { "Text (*.txt *.TXT)", "*.csv (*.csv *.CSV)" },
-                    "txt" },
+        FilterRow {
+            "several patterns in a pair", "JPEG|*.jpg;*.jpeg", { "JPEG (*.jpg *.JPG *.jpeg *.JPEG)" }, "" },
+        FilterRow { "all files first: no extension added", "ALL|*.*|CSV|*.csv",
+            { "ALL (*)", "CSV (*.csv *.CSV)" }, "" },
+        FilterRow { "a label without its pattern", "Text|*.txt|*.csv",
+            { "Text (*.txt *.TXT)", "*.csv (*.csv *.CSV)" }, "txt" },
         FilterRow { "empty pairs are skipped", "|*.csv||", { "*.csv *.CSV (*.csv *.CSV)" }, "csv" },
         FilterRow { "blanks around the parts", " CSV | *.csv ", { "CSV (*.csv *.CSV)" }, "csv" },
         FilterRow { "empty filter", "", {}, "" }),

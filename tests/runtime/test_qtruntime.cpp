@@ -20,8 +20,7 @@ using namespace lark;
 namespace {
 
 // Turns the event loop until `done` holds or the loop has turned `turns` times.
-template <class Pred>
-bool turnUntil(Pred done, int turns = 1000)
+template <class Pred> bool turnUntil(Pred done, int turns = 1000)
 {
     for (int i = 0; i < turns && !done(); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -47,7 +46,8 @@ TEST(QtMessageBox, BarsBecomeLineBreaksAndTextStaysPlain)
 
 TEST(QtMessageBox, IconsButtonsAndDefault)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         MessageRequest request;
         QMessageBox::Icon icon;
@@ -56,16 +56,15 @@ TEST(QtMessageBox, IconsButtonsAndDefault)
     };
     const Row rows[] = {
         { "question, Yes/No, default No",
-          { "Rebuild?", "Invalid Key", MessageIcon::Question, Button::Yes | Button::No, Button::No },
-          QMessageBox::Question, { "Yes", "No" }, "No" },
-        { "exclamation, OK",
-          { "Halt!", "Halt", MessageIcon::Exclamation, Button::Ok, Button::None },
-          QMessageBox::Warning, { "OK" }, "OK" },
-        { "no icon, no buttons given",
-          { "Hello", "Note", MessageIcon::None, Buttons(), Button::None }, QMessageBox::NoIcon, { "OK" }, "OK" },
+            { "Rebuild?", "Invalid Key", MessageIcon::Question, Button::Yes | Button::No, Button::No },
+            QMessageBox::Question, { "Yes", "No" }, "No" },
+        { "exclamation, OK", { "Halt!", "Halt", MessageIcon::Exclamation, Button::Ok, Button::None },
+            QMessageBox::Warning, { "OK" }, "OK" },
+        { "no icon, no buttons given", { "Hello", "Note", MessageIcon::None, Buttons(), Button::None },
+            QMessageBox::NoIcon, { "OK" }, "OK" },
         { "OK/Cancel, default the first",
-          { "Go on?", "Print", MessageIcon::Question, Button::Cancel | Button::Ok, Button::None },
-          QMessageBox::Question, { "OK", "Cancel" }, "OK" },
+            { "Go on?", "Print", MessageIcon::Question, Button::Cancel | Button::Ok, Button::None },
+            QMessageBox::Question, { "OK", "Cancel" }, "OK" },
     };
     for (const Row& row : rows) {
         const auto box = makeMessageBox(row.request);
@@ -83,7 +82,7 @@ TEST(QtMessageBox, IconsButtonsAndDefault)
 TEST(QtMessageBox, AnswersTheButtonClickedOrCancelWhenClosed)
 {
     const MessageRequest request { "Rebuild?", "Invalid Key", MessageIcon::Question,
-                                   Button::Yes | Button::No | Button::Cancel, Button::Yes };
+        Button::Yes | Button::No | Button::Cancel, Button::Yes };
     const auto box = makeMessageBox(request);
     EXPECT_EQ(answerOf(*box, request), Button::Cancel); // closed from the frame
 
@@ -101,7 +100,7 @@ TEST(QtMessageBox, ShownThroughTheRuntimeReturnsThePress)
         box->button(QMessageBox::No)->click();
     });
     EXPECT_EQ(rt.message("Line one|Line two", "Two lines", MessageIcon::Question, Button::Yes | Button::No),
-              Button::No);
+        Button::No);
     ASSERT_TRUE(rt.lastMessage());
     EXPECT_EQ(rt.lastMessage()->caption, "Two lines");
 }
@@ -110,7 +109,7 @@ TEST(QtFileDialog, OpenDialogStartsOnTheFileAndFiltersAsTheProgramSays)
 {
     QTemporaryDir dir;
     const auto dialog = makeFileDialog({ FileDialogMode::Open, "Pick a Graphic File",
-                                         "Gif|*.GIF|JPEG|*.jpg|ALL|*.*", dir.filePath("card.gif") });
+        "Gif|*.GIF|JPEG|*.jpg|ALL|*.*", dir.filePath("card.gif") });
     EXPECT_EQ(dialog->windowTitle(), "Pick a Graphic File");
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
@@ -120,7 +119,8 @@ TEST(QtFileDialog, OpenDialogStartsOnTheFileAndFiltersAsTheProgramSays)
 
 TEST(QtFileDialog, SaveDialogAsksBeforeReplacingAndAddsTheExtension)
 {
-    const auto dialog = makeFileDialog({ FileDialogMode::Save, "Save Larkspur File As", "Larkspur|*.lkp", {} });
+    const auto dialog
+        = makeFileDialog({ FileDialogMode::Save, "Save Larkspur File As", "Larkspur|*.lkp", {} });
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
     EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_EQ(dialog->defaultSuffix(), "lkp");
@@ -211,7 +211,8 @@ TEST(QtRuntimeEvents, TimersAreIndependent)
 
 TEST(QtRuntimeHalt, ShowsTheHaltBoxClosesTheFilesAndEndsNonZero)
 {
-    struct Ended {
+    struct Ended
+    {
         int status;
     };
     QtRuntime rt;
@@ -240,12 +241,14 @@ TEST(QtRuntimeHalt, ShowsTheHaltBoxClosesTheFilesAndEndsNonZero)
     EXPECT_EQ(order, QStringList({ "box", "files closed", "exit" }));
 }
 
-struct Unregistered {
+struct Unregistered
+{
     static constexpr std::string_view windowName = "NOSUCHWINDOW";
     int touched = 0;
 };
 
-struct Registered {
+struct Registered
+{
     QString input;
     QString output;
 };
@@ -277,12 +280,13 @@ TEST(RuntimeWindows, UnregisteredWindowIsCancelledNotFaked)
 
 TEST(QtRuntimeNames, MnemonicsLeaveTheAccessibleName)
 {
-    struct Row {
+    struct Row
+    {
         const char* caption;
         const char* plain;
     };
     const Row rows[] = { { "&OK", "OK" }, { "E&xit", "Exit" }, { "Fish && Chips", "Fish & Chips" },
-                         { "Trailing&", "Trailing" }, { "Plain", "Plain" } };
+        { "Trailing&", "Trailing" }, { "Plain", "Plain" } };
     for (const Row& row : rows)
         EXPECT_EQ(withoutMnemonic(row.caption), row.plain) << row.caption;
 }

@@ -11,17 +11,20 @@ using namespace lark;
 
 namespace {
 
-struct FindPrompt {
+struct FindPrompt
+{
     static constexpr std::string_view windowName = "GETFINDSTRING";
     QString findString;
     bool ignoreCase = false;
 };
 
-struct Unnamed {
+struct Unnamed
+{
     int value = 0;
 };
 
-class ScriptedRuntimeTest : public ::testing::Test {
+class ScriptedRuntimeTest : public ::testing::Test
+{
 protected:
     ScriptedRuntime rt;
 };
@@ -33,7 +36,7 @@ TEST_F(ScriptedRuntimeTest, ScriptedMessagesAnswerInOrderAndAreLogged)
 
     EXPECT_EQ(rt.message("Replace?", "Save As", MessageIcon::Question, Button::Yes | Button::No), Button::No);
     EXPECT_EQ(rt.message("Rebuild?", "Invalid Key", MessageIcon::Question, Button::Ok | Button::Cancel),
-              Button::Cancel);
+        Button::Cancel);
 
     const auto boxes = rt.messages();
     ASSERT_EQ(boxes.size(), 2u);
@@ -48,7 +51,8 @@ TEST_F(ScriptedRuntimeTest, ScriptedMessagesAnswerInOrderAndAreLogged)
 
 TEST_F(ScriptedRuntimeTest, UnscriptedMessageAnswersItsDefaultButton)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         Buttons buttons;
         Button defaultButton;
@@ -61,7 +65,8 @@ TEST_F(ScriptedRuntimeTest, UnscriptedMessageAnswersItsDefaultButton)
         { "no buttons: OK", Buttons(), Button::None, Button::Ok },
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(rt.message("text", "caption", MessageIcon::None, row.buttons, row.defaultButton), row.expected)
+        EXPECT_EQ(
+            rt.message("text", "caption", MessageIcon::None, row.buttons, row.defaultButton), row.expected)
             << row.name;
         EXPECT_FALSE(rt.messages().back().scripted) << row.name;
     }
@@ -285,7 +290,8 @@ TEST_F(ScriptedRuntimeTest, SoundsAndDesktopCallsAreLogged)
 
     EXPECT_EQ(rt.beeps(), 1);
     EXPECT_EQ(rt.exclamationSounds(), 2);
-    EXPECT_EQ(rt.openedUrls(), QStringList({ "https://fennick.example.org/", "https://larkspur.example.org/" }));
+    EXPECT_EQ(
+        rt.openedUrls(), QStringList({ "https://fennick.example.org/", "https://larkspur.example.org/" }));
     const auto runs = rt.callsOf(RuntimeCall::Kind::RunDetached);
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].text, "xdg-open");
@@ -360,11 +366,12 @@ TEST(RuntimeTranscript, SaysWhatWasShownAndAnswered)
 {
     ScriptedRuntime rt;
     rt.answerMessage(Button::Yes);
-    rt.message("Rebuild the key?", "Invalid Key", MessageIcon::Question, Button::Yes | Button::No, Button::No);
+    rt.message(
+        "Rebuild the key?", "Invalid Key", MessageIcon::Question, Button::Yes | Button::No, Button::No);
     rt.openFileDialog("Pick a Graphic File", "Gif|*.GIF");
     EXPECT_EQ(rt.transcript(),
-              "message \"Invalid Key\" \"Rebuild the key?\" [question, Yes/No, default No] -> Yes (scripted)\n"
-              "open dialog \"Pick a Graphic File\" filter \"Gif|*.GIF\" start \"\" -> cancelled (default)");
+        "message \"Invalid Key\" \"Rebuild the key?\" [question, Yes/No, default No] -> Yes (scripted)\n"
+        "open dialog \"Pick a Graphic File\" filter \"Gif|*.GIF\" start \"\" -> cancelled (default)");
 }
 
 } // namespace

@@ -10,7 +10,8 @@ using namespace lark;
 
 namespace {
 
-class WebLinksTest : public ::testing::Test {
+class WebLinksTest : public ::testing::Test
+{
 protected:
     QString writeIni(const QByteArray& text)
     {

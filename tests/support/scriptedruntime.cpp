@@ -9,28 +9,31 @@
 namespace lark {
 
 namespace {
-QString iconName(MessageIcon icon)
-{
-    switch (icon) {
-    case MessageIcon::Exclamation: return QStringLiteral("exclamation");
-    case MessageIcon::Question: return QStringLiteral("question");
-    case MessageIcon::None: break;
+    QString iconName(MessageIcon icon)
+    {
+        switch (icon) {
+        case MessageIcon::Exclamation:
+            return QStringLiteral("exclamation");
+        case MessageIcon::Question:
+            return QStringLiteral("question");
+        case MessageIcon::None:
+            break;
+        }
+        return QStringLiteral("no icon");
     }
-    return QStringLiteral("no icon");
-}
 
-QString buttonsText(Buttons buttons)
-{
-    QStringList names;
-    for (Button b : buttonList(buttons))
-        names << buttonText(b);
-    return names.join(QLatin1Char('/'));
-}
+    QString buttonsText(Buttons buttons)
+    {
+        QStringList names;
+        for (Button b : buttonList(buttons))
+            names << buttonText(b);
+        return names.join(QLatin1Char('/'));
+    }
 
-QString modeName(FileDialogMode mode)
-{
-    return mode == FileDialogMode::Save ? QStringLiteral("save") : QStringLiteral("open");
-}
+    QString modeName(FileDialogMode mode)
+    {
+        return mode == FileDialogMode::Save ? QStringLiteral("save") : QStringLiteral("open");
+    }
 } // namespace
 
 Halted::Halted(const QString& haltText)
@@ -43,17 +46,28 @@ QString kindName(RuntimeCall::Kind kind)
 {
     using K = RuntimeCall::Kind;
     switch (kind) {
-    case K::Message: return QStringLiteral("message");
-    case K::FileDialog: return QStringLiteral("file dialog");
-    case K::Beep: return QStringLiteral("beep");
-    case K::ExclamationSound: return QStringLiteral("exclamation sound");
-    case K::OpenUrl: return QStringLiteral("open url");
-    case K::RunDetached: return QStringLiteral("run detached");
-    case K::Window: return QStringLiteral("window");
-    case K::PostEvent: return QStringLiteral("post event");
-    case K::StartTimer: return QStringLiteral("start timer");
-    case K::StopTimer: return QStringLiteral("stop timer");
-    case K::Halt: return QStringLiteral("halt");
+    case K::Message:
+        return QStringLiteral("message");
+    case K::FileDialog:
+        return QStringLiteral("file dialog");
+    case K::Beep:
+        return QStringLiteral("beep");
+    case K::ExclamationSound:
+        return QStringLiteral("exclamation sound");
+    case K::OpenUrl:
+        return QStringLiteral("open url");
+    case K::RunDetached:
+        return QStringLiteral("run detached");
+    case K::Window:
+        return QStringLiteral("window");
+    case K::PostEvent:
+        return QStringLiteral("post event");
+    case K::StartTimer:
+        return QStringLiteral("start timer");
+    case K::StopTimer:
+        return QStringLiteral("stop timer");
+    case K::Halt:
+        return QStringLiteral("halt");
     }
     return {};
 }
@@ -66,11 +80,11 @@ QString RuntimeCall::describe() const
     case K::Message:
         return QStringLiteral("message \"%1\" \"%2\" [%3, %4, default %5] -> %6 (%7)")
             .arg(caption, text, iconName(icon), buttonsText(buttons), buttonText(defaultButton),
-                 buttonText(pressed), how);
+                buttonText(pressed), how);
     case K::FileDialog:
         return QStringLiteral("%1 dialog \"%2\" filter \"%3\" start \"%4\" -> %5 (%6)")
             .arg(modeName(fileMode), caption, text, start,
-                 chosen ? QStringLiteral("\"%1\"").arg(*chosen) : QStringLiteral("cancelled"), how);
+                chosen ? QStringLiteral("\"%1\"").arg(*chosen) : QStringLiteral("cancelled"), how);
     case K::Window:
         return QStringLiteral("window %1 -> %2 (%3)").arg(caption).arg(value).arg(how);
     case K::RunDetached:
@@ -258,7 +272,8 @@ int ScriptedRuntime::runWindowProcedure(const WindowType& type, void* model)
     call.value = WindowResult::Cancelled;
 
     ErasedAnswer answer;
-    if (auto queued = m_windowScript.find(type.type); queued != m_windowScript.end() && !queued->second.empty()) {
+    if (auto queued = m_windowScript.find(type.type);
+        queued != m_windowScript.end() && !queued->second.empty()) {
         answer = std::move(queued->second.front());
         queued->second.pop_front();
     } else if (auto fallback = m_windowDefault.find(type.type); fallback != m_windowDefault.end()) {

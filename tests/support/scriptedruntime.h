@@ -31,13 +31,16 @@
 namespace lark {
 
 // Thrown by ScriptedRuntime where the program would end after a halt.
-struct Halted : std::runtime_error {
+struct Halted : std::runtime_error
+{
     explicit Halted(const QString& text);
     QString text;
 };
 
-struct RuntimeCall {
-    enum class Kind {
+struct RuntimeCall
+{
+    enum class Kind
+    {
         Message,
         FileDialog,
         Beep,
@@ -70,7 +73,8 @@ struct RuntimeCall {
 
 QString kindName(RuntimeCall::Kind kind);
 
-class ScriptedRuntime final : public Runtime {
+class ScriptedRuntime final : public Runtime
+{
 public:
     ScriptedRuntime();
     ~ScriptedRuntime() override;
@@ -84,14 +88,12 @@ public:
     void answerSaveFile(const QString& path); // the next dialog must be a save dialog
     void cancelFileDialog(); // the next file dialog is cancelled
     // The next run of a window of model type M is answered by `answer`.
-    template <class M>
-    void answerWindow(std::function<int(M&)> answer)
+    template <class M> void answerWindow(std::function<int(M&)> answer)
     {
         m_windowScript[typeid(M)].push_back(erase(std::move(answer)));
     }
     // Every run of M that no queued answer meets is answered by `answer`.
-    template <class M>
-    void alwaysAnswerWindow(std::function<int(M&)> answer)
+    template <class M> void alwaysAnswerWindow(std::function<int(M&)> answer)
     {
         m_windowDefault[typeid(M)] = erase(std::move(answer));
     }
@@ -105,11 +107,7 @@ public:
     std::vector<RuntimeCall> fileDialogs() const { return callsOf(RuntimeCall::Kind::FileDialog); }
     QStringList openedUrls() const;
     QStringList windowsShown() const; // names, in order
-    template <class M>
-    int timesShown() const
-    {
-        return int(windowsShown().count(WindowType::of<M>().name));
-    }
+    template <class M> int timesShown() const { return int(windowsShown().count(WindowType::of<M>().name)); }
     int beeps() const { return int(callsOf(RuntimeCall::Kind::Beep).size()); }
     int exclamationSounds() const { return int(callsOf(RuntimeCall::Kind::ExclamationSound).size()); }
     bool halted() const { return !callsOf(RuntimeCall::Kind::Halt).empty(); }
@@ -161,21 +159,23 @@ protected:
 
 private:
     using ErasedAnswer = std::function<int(void*)>;
-    template <class M>
-    static ErasedAnswer erase(std::function<int(M&)> answer)
+    template <class M> static ErasedAnswer erase(std::function<int(M&)> answer)
     {
         return [answer = std::move(answer)](void* model) { return answer(*static_cast<M*>(model)); };
     }
 
-    struct MessageAnswer {
+    struct MessageAnswer
+    {
         Button pressed;
         QString expectedCaption;
     };
-    struct FileAnswer {
+    struct FileAnswer
+    {
         std::optional<FileDialogMode> mode;
         std::optional<QString> path;
     };
-    struct Timer {
+    struct Timer
+    {
         int interval;
         std::function<void()> call;
     };

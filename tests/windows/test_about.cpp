@@ -17,7 +17,8 @@ namespace {
 
 const QString kMaker = QStringLiteral("https://fennick.example.org/");
 
-class AboutDialogTest : public ::testing::Test {
+class AboutDialogTest : public ::testing::Test
+{
 protected:
     void SetUp() override { dialog.show(); }
     ScriptedRuntime rt;

@@ -15,12 +15,14 @@ using namespace lark;
 
 namespace {
 
-struct Placed {
+struct Placed
+{
     QString text;
     int y; // dialog units
 };
 
-struct NoticeRow {
+struct NoticeRow
+{
     const char* name;
     const NoticeLayout& layout;
     QString title;
@@ -33,25 +35,25 @@ std::vector<NoticeRow> noticeRows()
 {
     return {
         { "NEWFILEOPENED", NewFileOpenedNotice::layout(), "New File Opened", { 202, 180 },
-          {
-              { "First Time User", 8 },
-              { "A New Larkspur File was opened using", 27 },
-              { "the name 'NewFile.lkp'.  ", 37 },
-              // a blank line
-              { "If you would like to rename this file, use the File", 57 },
-              { "Menu command 'Save Larkspur File As..'", 67 },
-              { "and give the file a different name.", 77 },
-              // a blank line
-              { "If you would like to open an existing file, use the", 97 },
-              { "File Menu command 'Open Larkspur File'.", 107 },
-              // a blank line
-              { "When you open this program in the future, it will", 127 },
-              { "automatically open the last Larkspur", 137 },
-              { "file you used.", 147 },
-          },
-          { 80, 157, 40, 14 } },
+            {
+                { "First Time User", 8 },
+                { "A New Larkspur File was opened using", 27 },
+                { "the name 'NewFile.lkp'.  ", 37 },
+                // a blank line
+                { "If you would like to rename this file, use the File", 57 },
+                { "Menu command 'Save Larkspur File As..'", 67 },
+                { "and give the file a different name.", 77 },
+                // a blank line
+                { "If you would like to open an existing file, use the", 97 },
+                { "File Menu command 'Open Larkspur File'.", 107 },
+                // a blank line
+                { "When you open this program in the future, it will", 127 },
+                { "automatically open the last Larkspur", 137 },
+                { "file you used.", 147 },
+            },
+            { 80, 157, 40, 14 } },
         { "PRESSADD", PressAddNotice::layout(), "How to Add Card Entries", { 155, 65 },
-          { { "Please press ADD to enter new cards.", 14 } }, { 57, 45, 40, 14 } },
+            { { "Please press ADD to enter new cards.", 14 } }, { 57, 45, 40, 14 } },
     };
 }
 

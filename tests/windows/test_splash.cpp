@@ -17,7 +17,8 @@ using namespace lark;
 
 namespace {
 
-class SplashSessionTest : public ::testing::Test {
+class SplashSessionTest : public ::testing::Test
+{
 protected:
     ScriptedRuntime rt;
     int closes = 0;
@@ -39,7 +40,8 @@ TEST_F(SplashSessionTest, OpeningStartsAFiveSecondTimerThatClosesIt)
 
 TEST_F(SplashSessionTest, ClicksCloseItAtOnce)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         SplashSession::Click click;
         bool closes;
@@ -100,7 +102,8 @@ void click(QWidget* target, Qt::MouseButton button, QEvent::Type type = QEvent::
     QApplication::sendEvent(target, &event);
 }
 
-class SplashDialogTest : public ::testing::Test {
+class SplashDialogTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -124,7 +127,8 @@ TEST_F(SplashDialogTest, ClosesWhenItsTimerFires)
 
 TEST_F(SplashDialogTest, ClosesOnClicksAnywhere)
 {
-    struct Row {
+    struct Row
+    {
         const char* name;
         Qt::MouseButton button;
         QEvent::Type type;

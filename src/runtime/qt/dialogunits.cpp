@@ -8,16 +8,16 @@
 namespace lark {
 
 namespace {
-qreal averageWidth(const QFont& font)
-{
-    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    return QFontMetricsF(font).horizontalAdvance(letters) / 52.0;
-}
+    qreal averageWidth(const QFont& font)
+    {
+        static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+        return QFontMetricsF(font).horizontalAdvance(letters) / 52.0;
+    }
 
-int scaled(int units, qreal base, int divisor)
-{
-    return int(std::lround(units * base / divisor));
-}
+    int scaled(int units, qreal base, int divisor)
+    {
+        return int(std::lround(units * base / divisor));
+    }
 } // namespace
 
 DialogUnits::DialogUnits()

@@ -16,7 +16,8 @@ class QWidget;
 
 namespace lark {
 
-class DialogUnits {
+class DialogUnits
+{
 public:
     DialogUnits(); // the application's default font
     explicit DialogUnits(const QFont& font);

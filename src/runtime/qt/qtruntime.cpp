@@ -19,49 +19,68 @@
 namespace lark {
 
 namespace {
-QMessageBox::StandardButton standardButton(Button button)
-{
-    switch (button) {
-    case Button::Ok: return QMessageBox::Ok;
-    case Button::Yes: return QMessageBox::Yes;
-    case Button::No: return QMessageBox::No;
-    case Button::Cancel: return QMessageBox::Cancel;
-    case Button::Abort: return QMessageBox::Abort;
-    case Button::Retry: return QMessageBox::Retry;
-    case Button::Ignore: return QMessageBox::Ignore;
-    case Button::None: break;
+    QMessageBox::StandardButton standardButton(Button button)
+    {
+        switch (button) {
+        case Button::Ok:
+            return QMessageBox::Ok;
+        case Button::Yes:
+            return QMessageBox::Yes;
+        case Button::No:
+            return QMessageBox::No;
+        case Button::Cancel:
+            return QMessageBox::Cancel;
+        case Button::Abort:
+            return QMessageBox::Abort;
+        case Button::Retry:
+            return QMessageBox::Retry;
+        case Button::Ignore:
+            return QMessageBox::Ignore;
+        case Button::None:
+            break;
+        }
+        return QMessageBox::NoButton;
     }
-    return QMessageBox::NoButton;
-}
 
-Button buttonOf(QMessageBox::StandardButton button)
-{
-    switch (button) {
-    case QMessageBox::Ok: return Button::Ok;
-    case QMessageBox::Yes: return Button::Yes;
-    case QMessageBox::No: return Button::No;
-    case QMessageBox::Cancel: return Button::Cancel;
-    case QMessageBox::Abort: return Button::Abort;
-    case QMessageBox::Retry: return Button::Retry;
-    case QMessageBox::Ignore: return Button::Ignore;
-    default: return Button::None;
+    Button buttonOf(QMessageBox::StandardButton button)
+    {
+        switch (button) {
+        case QMessageBox::Ok:
+            return Button::Ok;
+        case QMessageBox::Yes:
+            return Button::Yes;
+        case QMessageBox::No:
+            return Button::No;
+        case QMessageBox::Cancel:
+            return Button::Cancel;
+        case QMessageBox::Abort:
+            return Button::Abort;
+        case QMessageBox::Retry:
+            return Button::Retry;
+        case QMessageBox::Ignore:
+            return Button::Ignore;
+        default:
+            return Button::None;
+        }
     }
-}
 
-QMessageBox::Icon iconOf(MessageIcon icon)
-{
-    switch (icon) {
-    case MessageIcon::Exclamation: return QMessageBox::Warning;
-    case MessageIcon::Question: return QMessageBox::Question;
-    case MessageIcon::None: break;
+    QMessageBox::Icon iconOf(MessageIcon icon)
+    {
+        switch (icon) {
+        case MessageIcon::Exclamation:
+            return QMessageBox::Warning;
+        case MessageIcon::Question:
+            return QMessageBox::Question;
+        case MessageIcon::None:
+            break;
+        }
+        return QMessageBox::NoIcon;
     }
-    return QMessageBox::NoIcon;
-}
 
-bool haveWidgets()
-{
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
+    bool haveWidgets()
+    {
+        return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    }
 } // namespace
 
 QString withoutMnemonic(const QString& caption)
@@ -223,7 +242,8 @@ bool QtRuntime::runDetached(const QString& program, const QStringList& arguments
 
 void QtRuntime::postEvent(std::function<void()> event)
 {
-    QMetaObject::invokeMethod(m_context.get(), [event = std::move(event)] { event(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_context.get(), [event = std::move(event)] { event(); }, Qt::QueuedConnection);
 }
 
 int QtRuntime::startTimer(int hundredths, std::function<void()> onTimeout)

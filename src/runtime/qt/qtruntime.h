@@ -22,7 +22,8 @@ class QWidget;
 
 namespace lark {
 
-class QtRuntime final : public Runtime {
+class QtRuntime final : public Runtime
+{
 public:
     QtRuntime();
     ~QtRuntime() override;

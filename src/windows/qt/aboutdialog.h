@@ -9,7 +9,8 @@ class QPushButton;
 
 namespace lark {
 
-class AboutDialog : public QDialog {
+class AboutDialog : public QDialog
+{
     Q_OBJECT
 public:
     AboutDialog(Runtime& runtime, const AboutWindow& about, QWidget* parent = nullptr);

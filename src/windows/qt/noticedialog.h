@@ -9,7 +9,8 @@ class QPushButton;
 
 namespace lark {
 
-class NoticeDialog : public QDialog {
+class NoticeDialog : public QDialog
+{
     Q_OBJECT
 public:
     explicit NoticeDialog(const NoticeLayout& layout, QWidget* parent = nullptr);

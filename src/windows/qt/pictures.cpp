@@ -9,119 +9,119 @@
 namespace lark {
 
 namespace {
-const QColor kNavy(0, 0, 128);
-const QColor kStitch(200, 30, 30);
+    const QColor kNavy(0, 0, 128);
+    const QColor kStitch(200, 30, 30);
 
-QPixmap transparentPixmap(int width, int height)
-{
-    QPixmap pixmap(width, height);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
-}
+    QPixmap transparentPixmap(int width, int height)
+    {
+        QPixmap pixmap(width, height);
+        pixmap.fill(Qt::transparent);
+        return pixmap;
+    }
 
-// A baseball of radius r centred on the origin: white leather, two red seams.
-void drawBaseball(QPainter& p, qreal r)
-{
-    QRadialGradient leather(QPointF(-r / 3, -r / 3), r * 1.4);
-    leather.setColorAt(0, Qt::white);
-    leather.setColorAt(1, QColor(200, 200, 196));
-    p.setPen(QPen(QColor(120, 120, 120), 1));
-    p.setBrush(leather);
-    p.drawEllipse(QPointF(0, 0), r, r);
+    // A baseball of radius r centred on the origin: white leather, two red seams.
+    void drawBaseball(QPainter& p, qreal r)
+    {
+        QRadialGradient leather(QPointF(-r / 3, -r / 3), r * 1.4);
+        leather.setColorAt(0, Qt::white);
+        leather.setColorAt(1, QColor(200, 200, 196));
+        p.setPen(QPen(QColor(120, 120, 120), 1));
+        p.setBrush(leather);
+        p.drawEllipse(QPointF(0, 0), r, r);
 
-    p.setPen(QPen(kStitch, qMax<qreal>(1, r / 14)));
-    p.setBrush(Qt::NoBrush);
-    for (int side : { -1, 1 }) {
-        QPainterPath seam;
-        seam.moveTo(side * r * 0.55, -r * 0.83);
-        seam.cubicTo(side * r * 0.2, -r * 0.3, side * r * 0.2, r * 0.3, side * r * 0.55, r * 0.83);
-        p.drawPath(seam);
-        for (int i = 1; i < 8; ++i) {
-            const QPointF at = seam.pointAtPercent(i / 8.0);
-            const qreal angle = seam.angleAtPercent(i / 8.0);
-            p.save();
-            p.translate(at);
-            p.rotate(-angle);
-            p.drawLine(QPointF(-r / 12, -r / 9), QPointF(r / 12, r / 9));
-            p.drawLine(QPointF(-r / 12, r / 9), QPointF(r / 12, -r / 9));
-            p.restore();
+        p.setPen(QPen(kStitch, qMax<qreal>(1, r / 14)));
+        p.setBrush(Qt::NoBrush);
+        for (int side : { -1, 1 }) {
+            QPainterPath seam;
+            seam.moveTo(side * r * 0.55, -r * 0.83);
+            seam.cubicTo(side * r * 0.2, -r * 0.3, side * r * 0.2, r * 0.3, side * r * 0.55, r * 0.83);
+            p.drawPath(seam);
+            for (int i = 1; i < 8; ++i) {
+                const QPointF at = seam.pointAtPercent(i / 8.0);
+                const qreal angle = seam.angleAtPercent(i / 8.0);
+                p.save();
+                p.translate(at);
+                p.rotate(-angle);
+                p.drawLine(QPointF(-r / 12, -r / 9), QPointF(r / 12, r / 9));
+                p.drawLine(QPointF(-r / 12, r / 9), QPointF(r / 12, -r / 9));
+                p.restore();
+            }
         }
     }
-}
 
-// A bat along the x axis from -length/2 (the knob) to +length/2 (the barrel's end).
-void drawBat(QPainter& p, qreal length)
-{
-    const qreal h = length / 2;
-    QPainterPath bat;
-    bat.moveTo(-h + 6, -2.5);
-    bat.cubicTo(-h * 0.2, -2.8, h * 0.2, -7, h * 0.62, -7.5);
-    bat.lineTo(h - 6, -7.5);
-    bat.quadTo(h, -7.5, h, 0);
-    bat.quadTo(h, 7.5, h - 6, 7.5);
-    bat.lineTo(h * 0.62, 7.5);
-    bat.cubicTo(h * 0.2, 7, -h * 0.2, 2.8, -h + 6, 2.5);
-    bat.closeSubpath();
+    // A bat along the x axis from -length/2 (the knob) to +length/2 (the barrel's end).
+    void drawBat(QPainter& p, qreal length)
+    {
+        const qreal h = length / 2;
+        QPainterPath bat;
+        bat.moveTo(-h + 6, -2.5);
+        bat.cubicTo(-h * 0.2, -2.8, h * 0.2, -7, h * 0.62, -7.5);
+        bat.lineTo(h - 6, -7.5);
+        bat.quadTo(h, -7.5, h, 0);
+        bat.quadTo(h, 7.5, h - 6, 7.5);
+        bat.lineTo(h * 0.62, 7.5);
+        bat.cubicTo(h * 0.2, 7, -h * 0.2, 2.8, -h + 6, 2.5);
+        bat.closeSubpath();
 
-    QLinearGradient wood(0, -7.5, 0, 7.5);
-    wood.setColorAt(0, QColor(236, 196, 130));
-    wood.setColorAt(0.5, QColor(205, 150, 80));
-    wood.setColorAt(1, QColor(150, 95, 40));
-    p.setPen(QPen(QColor(110, 65, 25), 1));
-    p.setBrush(wood);
-    p.drawPath(bat);
-    // The knob and the grip tape.
-    p.setBrush(QColor(120, 70, 30));
-    p.drawEllipse(QPointF(-h + 5, 0), 4, 5);
-    p.setPen(QPen(QColor(40, 40, 40), 1.5));
-    for (qreal x = -h + 11; x < -h + 32; x += 4)
-        p.drawLine(QPointF(x, -2.6), QPointF(x + 2, 2.6));
-}
+        QLinearGradient wood(0, -7.5, 0, 7.5);
+        wood.setColorAt(0, QColor(236, 196, 130));
+        wood.setColorAt(0.5, QColor(205, 150, 80));
+        wood.setColorAt(1, QColor(150, 95, 40));
+        p.setPen(QPen(QColor(110, 65, 25), 1));
+        p.setBrush(wood);
+        p.drawPath(bat);
+        // The knob and the grip tape.
+        p.setBrush(QColor(120, 70, 30));
+        p.drawEllipse(QPointF(-h + 5, 0), 4, 5);
+        p.setPen(QPen(QColor(40, 40, 40), 1.5));
+        for (qreal x = -h + 11; x < -h + 32; x += 4)
+            p.drawLine(QPointF(x, -2.6), QPointF(x + 2, 2.6));
+    }
 
-// An American football along the x axis, length by width, centred on the origin.
-void drawFootball(QPainter& p, qreal length, qreal width)
-{
-    QPainterPath ball;
-    ball.moveTo(-length / 2, 0);
-    ball.quadTo(0, -width, length / 2, 0);
-    ball.quadTo(0, width, -length / 2, 0);
-    QRadialGradient leather(QPointF(-length / 8, -width / 5), length / 1.6);
-    leather.setColorAt(0, QColor(170, 90, 40));
-    leather.setColorAt(1, QColor(95, 45, 15));
-    p.setPen(QPen(QColor(60, 25, 5), 1));
-    p.setBrush(leather);
-    p.drawPath(ball);
+    // An American football along the x axis, length by width, centred on the origin.
+    void drawFootball(QPainter& p, qreal length, qreal width)
+    {
+        QPainterPath ball;
+        ball.moveTo(-length / 2, 0);
+        ball.quadTo(0, -width, length / 2, 0);
+        ball.quadTo(0, width, -length / 2, 0);
+        QRadialGradient leather(QPointF(-length / 8, -width / 5), length / 1.6);
+        leather.setColorAt(0, QColor(170, 90, 40));
+        leather.setColorAt(1, QColor(95, 45, 15));
+        p.setPen(QPen(QColor(60, 25, 5), 1));
+        p.setBrush(leather);
+        p.drawPath(ball);
 
-    p.setPen(QPen(Qt::white, 2));
-    for (qreal x : { -length * 0.33, length * 0.33 })
-        p.drawLine(QPointF(x, -width * 0.28), QPointF(x, width * 0.28));
-    p.setPen(QPen(Qt::white, 1.5));
-    p.drawLine(QPointF(-length * 0.16, -width * 0.12), QPointF(length * 0.16, -width * 0.12));
-    for (qreal x = -length * 0.13; x <= length * 0.14; x += length * 0.065)
-        p.drawLine(QPointF(x, -width * 0.22), QPointF(x, -width * 0.02));
-}
+        p.setPen(QPen(Qt::white, 2));
+        for (qreal x : { -length * 0.33, length * 0.33 })
+            p.drawLine(QPointF(x, -width * 0.28), QPointF(x, width * 0.28));
+        p.setPen(QPen(Qt::white, 1.5));
+        p.drawLine(QPointF(-length * 0.16, -width * 0.12), QPointF(length * 0.16, -width * 0.12));
+        for (qreal x = -length * 0.13; x <= length * 0.14; x += length * 0.065)
+            p.drawLine(QPointF(x, -width * 0.22), QPointF(x, -width * 0.02));
+    }
 
-void drawCardIcon(QPainter& p, int size)
-{
-    const qreal s = size;
-    const QRectF card(s * 0.16, s * 0.04, s * 0.68, s * 0.92);
-    p.setPen(QPen(kNavy, qMax<qreal>(1, s / 24)));
-    p.setBrush(QColor(250, 248, 240));
-    p.drawRoundedRect(card, s * 0.08, s * 0.08);
-    const QRectF field = card.adjusted(s * 0.07, s * 0.07, -s * 0.07, -s * 0.3);
-    QLinearGradient grass(field.topLeft(), field.bottomLeft());
-    grass.setColorAt(0, QColor(120, 170, 230));
-    grass.setColorAt(1, QColor(60, 150, 70));
-    p.setPen(Qt::NoPen);
-    p.setBrush(grass);
-    p.drawRect(field);
-    p.setBrush(kNavy);
-    p.drawRect(QRectF(field.left(), card.bottom() - s * 0.18, field.width(), s * 0.08));
-    p.save();
-    p.translate(field.center());
-    drawBaseball(p, s * 0.17);
-    p.restore();
-}
+    void drawCardIcon(QPainter& p, int size)
+    {
+        const qreal s = size;
+        const QRectF card(s * 0.16, s * 0.04, s * 0.68, s * 0.92);
+        p.setPen(QPen(kNavy, qMax<qreal>(1, s / 24)));
+        p.setBrush(QColor(250, 248, 240));
+        p.drawRoundedRect(card, s * 0.08, s * 0.08);
+        const QRectF field = card.adjusted(s * 0.07, s * 0.07, -s * 0.07, -s * 0.3);
+        QLinearGradient grass(field.topLeft(), field.bottomLeft());
+        grass.setColorAt(0, QColor(120, 170, 230));
+        grass.setColorAt(1, QColor(60, 150, 70));
+        p.setPen(Qt::NoPen);
+        p.setBrush(grass);
+        p.drawRect(field);
+        p.setBrush(kNavy);
+        p.drawRect(QRectF(field.left(), card.bottom() - s * 0.18, field.width(), s * 0.08));
+        p.save();
+        p.translate(field.center());
+        drawBaseball(p, s * 0.17);
+        p.restore();
+    }
 } // namespace
 
 QPixmap batBallsPicture()

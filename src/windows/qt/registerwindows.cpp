@@ -10,22 +10,21 @@
 namespace lark {
 
 namespace {
-int runCentred(QDialog& dialog)
-{
-    dialog.setModal(true);
-    centreOnScreen(&dialog);
-    dialog.exec();
-    return WindowResult::Completed;
-}
+    int runCentred(QDialog& dialog)
+    {
+        dialog.setModal(true);
+        centreOnScreen(&dialog);
+        dialog.exec();
+        return WindowResult::Completed;
+    }
 
-template <class Notice>
-void registerNotice(Runtime& runtime)
-{
-    runtime.registerWindow<Notice>([](Notice&) {
-        NoticeDialog dialog(Notice::layout(), QApplication::activeWindow());
-        return runCentred(dialog);
-    });
-}
+    template <class Notice> void registerNotice(Runtime& runtime)
+    {
+        runtime.registerWindow<Notice>([](Notice&) {
+            NoticeDialog dialog(Notice::layout(), QApplication::activeWindow());
+            return runCentred(dialog);
+        });
+    }
 } // namespace
 
 void registerStandardWindows(Runtime& runtime)

@@ -8,7 +8,8 @@
 
 namespace lark {
 
-class SplashDialog : public QDialog {
+class SplashDialog : public QDialog
+{
     Q_OBJECT
 public:
     explicit SplashDialog(Runtime& runtime, QWidget* parent = nullptr);
