@@ -147,6 +147,7 @@ sqlite3_stmt* CatalogueFile::prepared(Prepared which)
     case Prepared::Get: sql = selectSql("WHERE position = ?1"); break;
     case Prepared::Scan: sql = selectSql("WHERE position > ?1 ORDER BY position LIMIT ?2"); break;
     case Prepared::Count: sql = "SELECT count(*) FROM cards"; break;
+    case Prepared::Total: Q_UNREACHABLE();
     }
     const int rc = sqlite3_prepare_v3(m_db, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                                       &statement, nullptr);
