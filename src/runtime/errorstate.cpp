@@ -24,6 +24,7 @@ QString standardErrorText(int code)
     case Err::FileNotFound: return QStringLiteral("File Not Found");
     case Err::PathNotFound: return QStringLiteral("Path Not Found");
     case Err::AccessDenied: return QStringLiteral("Access Denied");
+    case Err::EntryNotFound: return QStringLiteral("Entry Not Found");
     case Err::FileLocked: return QStringLiteral("File Is Already Locked");
     case Err::RecordNotAvailable: return QStringLiteral("Record Not Available");
     case Err::RecordNotFound: return QStringLiteral("Record Not Found");

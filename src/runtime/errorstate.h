@@ -13,6 +13,7 @@ enum : int {
     FileNotFound = 2,
     PathNotFound = 3,
     AccessDenied = 5,
+    EntryNotFound = 30,    // a list step that found no row
     FileLocked = 32,       // "File Is Already Locked"
     RecordNotAvailable = 33, // the end of a scan or view
     RecordNotFound = 35,
