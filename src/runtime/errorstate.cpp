@@ -1,15 +1,10 @@
 #include "runtime/errorstate.h"
 
+#include "runtime/formats.h"
+
 namespace lark {
 
 namespace {
-QString clipped(QString text)
-{
-    while (text.endsWith(QLatin1Char(' ')))
-        text.chop(1);
-    return text;
-}
-
 ErrorState& state()
 {
     static ErrorState s;
@@ -60,8 +55,8 @@ void setDriverError(int driverCode, const QString& driverText)
 QString describeError(const ErrorState& error)
 {
     if (error.code == Err::FileSystemError)
-        return QStringLiteral("%1 (%2)").arg(clipped(error.driverText)).arg(error.driverCode);
-    return QStringLiteral("%1 (%2)").arg(clipped(error.text)).arg(error.code);
+        return QStringLiteral("%1 (%2)").arg(clip(error.driverText)).arg(error.driverCode);
+    return QStringLiteral("%1 (%2)").arg(clip(error.text)).arg(error.code);
 }
 
 } // namespace lark
