@@ -24,6 +24,7 @@ struct FontSpec {
     bool italic = false;
     bool underline = false;
     QColor color = Qt::black;
+    int weight = 0; // 0: regular or bold as `bold` says; else a weight of 100 to 1000 (heavier than bold's 700)
     bool operator==(const FontSpec&) const = default;
 };
 

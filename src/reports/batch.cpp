@@ -1,0 +1,217 @@
+#include "reports/batch.h"
+
+#include "catalogue/errorcheck.h"
+#include "catalogue/labelslots.h"
+#include "catalogue/settings.h"
+#include "reports/painter.h"
+#include "reports/shortreports.h"
+#include "runtime/runtime.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace lark::report {
+
+namespace {
+    // Ends the batch run where the window would end the program.
+    struct BatchHalt
+    {
+        QString text;
+    };
+
+    // The runtime of a batch run: what a box would say goes to standard error,
+    // a question is answered No, a halt ends the run. Texts are measured as the
+    // window measures them.
+    class BatchRuntime final : public Runtime
+    {
+    public:
+        explicit BatchRuntime(QTextStream& err)
+            : m_err(err)
+        {
+        }
+        void beep() override { }
+        void exclamationSound() override { }
+        bool openUrl(const QString&) override { return false; }
+        bool runDetached(const QString&, const QStringList&) override { return false; }
+        void postEvent(std::function<void()>) override { }
+        int startTimer(int, std::function<void()>) override { return ++m_timers; }
+        void stopTimer(int) override { }
+        qreal textWidth(const QFont& font, const QString& text) override
+        {
+            return QFontMetricsF(font).horizontalAdvance(text);
+        }
+
+    protected:
+        Button showMessage(const MessageRequest& request) override
+        {
+            const QString text = messageLines(request.text);
+            if (request.caption.isEmpty())
+                m_err << text << Qt::endl;
+            else
+                m_err << request.caption << ": " << text << Qt::endl;
+            const Buttons shown = request.shownButtons();
+            if (shown.testFlag(Button::No))
+                return Button::No;
+            if (shown.testFlag(Button::Cancel))
+                return Button::Cancel;
+            return request.effectiveDefault();
+        }
+        std::optional<QString> showFileDialog(const FileRequest&) override { return std::nullopt; }
+        void endProgram(const QString& haltText) override { throw BatchHalt { haltText }; }
+        int runWindowProcedure(const WindowType&, void*) override { return WindowResult::Cancelled; }
+
+    private:
+        QTextStream& m_err;
+        int m_timers = 0;
+    };
+
+    // "FROM-TO" or "N"; empty: every page.
+    std::optional<PageRange> parsePages(const QString& text)
+    {
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty())
+            return PageRange {};
+        static const QRegularExpression pair(QStringLiteral(R"(^(-?\d{1,9})\s*-\s*(-?\d{1,9})$)"));
+        static const QRegularExpression single(QStringLiteral(R"(^-?\d{1,9}$)"));
+        if (const auto m = pair.match(trimmed); m.hasMatch())
+            return PageRange { m.captured(1).toInt(), m.captured(2).toInt() };
+        if (single.match(trimmed).hasMatch()) {
+            const int page = trimmed.toInt();
+            return PageRange { page, page };
+        }
+        return std::nullopt;
+    }
+
+    int render(const BatchReport& report, const ReportBatchOptions& options, PageRange range, QTextStream& out,
+        QTextStream& err)
+    {
+        CatalogueFile file(QFileInfo(options.catalogue).absoluteFilePath());
+        checkOpen(file);
+        file.send(QStringLiteral("QUICKSCAN=on"));
+        const RenderOutcome outcome = renderReport(report.definition(), file, range);
+        file.send(QStringLiteral("QUICKSCAN=off"));
+        file.close();
+        if (outcome.entries == 0) {
+            err << "The report has no entry: nothing was written." << Qt::endl;
+            return kBatchFailed;
+        }
+        if (outcome.pages.empty()) {
+            err << QStringLiteral("No page of the report lies in the range %1-%2: nothing was written.")
+                       .arg(range.first)
+                       .arg(range.last)
+                << Qt::endl;
+            return kBatchFailed;
+        }
+        QString error;
+        if (!writePdf(options.pdf, outcome.pages, &error)) {
+            err << QStringLiteral("Can't write %1: %2").arg(options.pdf, error) << Qt::endl;
+            return kBatchFailed;
+        }
+        out << QStringLiteral("%1: %2 pages written to %3")
+                   .arg(report.name)
+                   .arg(outcome.pages.size())
+                   .arg(options.pdf)
+            << Qt::endl;
+        return outcome.ok ? 0 : kBatchFailed;
+    }
+} // namespace
+
+const std::vector<BatchReport>& batchReports()
+{
+    static const std::vector<BatchReport> reports = [] {
+        std::vector<BatchReport> list;
+        for (const ShortReport& m : shortReports()) {
+            const ShortReport* member = &m;
+            list.push_back({ QString::fromLatin1(m.procedure).toLower(),
+                [member] { return shortReportDefinition(*member); } });
+        }
+        return list;
+    }();
+    return reports;
+}
+
+QStringList batchReportNames()
+{
+    QStringList names;
+    for (const BatchReport& r : batchReports())
+        names << r.name;
+    return names;
+}
+
+void addReportBatchOptions(QCommandLineParser& parser)
+{
+    parser.addOption({ QStringLiteral("report"),
+        QStringLiteral("Renders the report NAME (its procedure name in lower case) to a PDF file; "
+                       "\"list\" names every report."),
+        QStringLiteral("NAME") });
+    parser.addOption({ QStringLiteral("pdf"), QStringLiteral("The PDF file the report is written to."),
+        QStringLiteral("FILE") });
+    parser.addOption({ QStringLiteral("pages"),
+        QStringLiteral("The pages written, FROM-TO (0 or below: open), or one page number."),
+        QStringLiteral("FROM-TO") });
+}
+
+bool isReportBatch(const QCommandLineParser& parser)
+{
+    return parser.isSet(QStringLiteral("report"));
+}
+
+int runReportBatch(const QCommandLineParser& parser, const QString& settingsPath)
+{
+    ReportBatchOptions options;
+    options.report = parser.value(QStringLiteral("report"));
+    options.pdf = parser.value(QStringLiteral("pdf"));
+    options.pages = parser.value(QStringLiteral("pages"));
+    const QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty())
+        options.catalogue = positional.first();
+    options.settingsPath = settingsPath;
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return runReportBatch(options, out, err);
+}
+
+int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStream& err)
+{
+    const QString name = options.report.trimmed().toLower();
+    if (name == u"list") {
+        for (const QString& known : batchReportNames())
+            out << known << Qt::endl;
+        return 0;
+    }
+    const BatchReport* report = nullptr;
+    for (const BatchReport& r : batchReports()) {
+        if (r.name == name)
+            report = &r;
+    }
+    if (!report) {
+        err << QStringLiteral("Unknown report \"%1\"; larkspur --report list names them.").arg(options.report)
+            << Qt::endl;
+        return kBatchUsage;
+    }
+    if (options.pdf.isEmpty() || options.catalogue.isEmpty()) {
+        err << "Usage: larkspur --report NAME --pdf OUT.pdf [--pages FROM-TO] CATALOGUE" << Qt::endl;
+        return kBatchUsage;
+    }
+    const std::optional<PageRange> range = parsePages(options.pages);
+    if (!range) {
+        err << QStringLiteral("The pages \"%1\" are not FROM-TO or a page number.").arg(options.pages) << Qt::endl;
+        return kBatchUsage;
+    }
+
+    BatchRuntime runtime(err);
+    ScopedRuntime installed(runtime);
+    loadLabelSlots(labelSlots(), SettingsFile(options.settingsPath));
+    try {
+        return render(*report, options, *range, out, err);
+    } catch (const BatchHalt&) {
+        return kBatchFailed;
+    }
+}
+
+} // namespace lark::report

@@ -1,0 +1,70 @@
+#include "reports/fonts.h"
+
+#include <QFontDatabase>
+#include <QHash>
+
+#include <cmath>
+
+namespace lark::report {
+
+namespace {
+    QStringList twinsOf(const QString& family)
+    {
+        const QString f = family.toLower();
+        if (f == u"arial" || f == u"helvetica" || f == u"ms sans serif")
+            return { QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"),
+                QStringLiteral("Nimbus Sans L"), QStringLiteral("Arimo") };
+        if (f == u"times new roman" || f == u"times")
+            return { QStringLiteral("Liberation Serif"), QStringLiteral("Nimbus Roman"),
+                QStringLiteral("Tinos") };
+        if (f == u"courier new" || f == u"courier")
+            return { QStringLiteral("Liberation Mono"), QStringLiteral("Nimbus Mono PS"),
+                QStringLiteral("Cousine") };
+        return {};
+    }
+} // namespace
+
+QString resolvedFamily(const QString& family)
+{
+    static QHash<QString, QString> resolved;
+    const auto known = resolved.constFind(family);
+    if (known != resolved.constEnd())
+        return *known;
+    QString chosen = family;
+    if (!QFontDatabase::hasFamily(family)) {
+        for (const QString& twin : twinsOf(family)) {
+            if (QFontDatabase::hasFamily(twin)) {
+                chosen = twin;
+                break;
+            }
+        }
+    }
+    resolved.insert(family, chosen);
+    return chosen;
+}
+
+int fontPixelSize(double points)
+{
+    return std::max(1, int(std::lround(points * 1000.0 / 72.0)));
+}
+
+int lineHeight(const FontSpec& spec)
+{
+    return int(std::lround(spec.pointSize * 1000.0 / 72.0 * 1.15));
+}
+
+QFont reportFont(const FontSpec& spec)
+{
+    QFont font(resolvedFamily(spec.family));
+    font.setPixelSize(fontPixelSize(spec.pointSize));
+    if (spec.weight > 0)
+        font.setWeight(QFont::Weight(std::clamp(spec.weight, 100, 900)));
+    else
+        font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+} // namespace lark::report

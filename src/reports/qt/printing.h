@@ -1,0 +1,21 @@
+#pragma once
+// Printing rendered pages on a printer, and the print dialog of a report run.
+
+#include "reports/page.h"
+
+class QPrinter;
+class QWidget;
+
+namespace lark::report {
+
+struct PrintReport;
+
+// Sets the printer to Letter, full page, no margins, and prints every page.
+// False when the printer could not be started.
+bool printPages(QPrinter& printer, const Pages& pages);
+
+// The standard print dialog (a printer or a PDF file) without its page range,
+// then the pages: 1 printed, 2 cancelled or failed (the model's error says why).
+int runPrintReport(PrintReport& model, QWidget* parent = nullptr);
+
+} // namespace lark::report

@@ -1,0 +1,104 @@
+#pragma once
+// The renderer: turns the bands a report prints into pages of drawing items,
+// without painting anything.
+//
+//     Renderer renderer(shortReportLayout(...));
+//     renderer.setPageRange(-1, -1);          // all pages
+//     while (view.next()) renderer.print(file.record);
+//     renderer.endPage();
+//     Pages pages = renderer.takePages();
+//
+// Bands follow one another down the detail area (narrower bands, label cells,
+// first fill a row across). A band is as deep as its content; one that does not
+// fit on the rest of the page starts the next page, and one taller than the
+// whole area starts a page of its own and continues on the pages after it, cut
+// between lines. Every page gets the layout's header and footer (the page
+// number is that of the page, counted from 1). Texts are measured through the
+// runtime, so pagination is the same whatever device the pages go to.
+
+#include "reports/layout.h"
+#include "reports/page.h"
+
+#include <QFont>
+#include <utility>
+#include <vector>
+
+namespace lark {
+class Runtime;
+}
+
+namespace lark::report {
+
+// `text` wrapped to `width` layout units in `font`: breaks at blanks, at line
+// breaks in the text (CR LF, LF or CR), and inside a word longer than the width.
+// An empty text gives no line; each line break gives a line, empty or not.
+std::vector<QString> wrapText(Runtime& runtime, const QFont& font, const QString& text, int width);
+
+// Which pages a run keeps. -1 and -1 keep all; otherwise a bound of 0 or below is
+// open (first <= 0: from page 1, last <= 0: to the end), and a first page after
+// the last keeps none.
+struct PageRange
+{
+    int first = -1;
+    int last = -1;
+    bool all() const { return first <= 0 && last <= 0; }
+    bool contains(int page) const;
+};
+
+class Renderer
+{
+public:
+    explicit Renderer(Layout layout);
+    Renderer(Layout layout, Runtime& runtime);
+
+    const Layout& layout() const { return m_layout; }
+    void setPageRange(int first, int last) { m_range = { first, last }; }
+    PageRange pageRange() const { return m_range; }
+
+    // Prints a band with the given values at the next place in the detail area.
+    void print(const Band& band, const Values& values = {});
+    void print(const CardRecord& record); // the detail band for a record
+    bool print(const QString& bandName, const Values& values = {}); // false: no such band
+    // Ends the current page: the next band starts a new one.
+    void endPage();
+
+    int pagesMade() const { return m_pageNumber; } // pages begun, kept or not
+    const Pages& pages() const { return m_pages; } // the pages kept and finished
+    Pages takePages();
+
+    // A band laid out alone: its items in band coordinates and its depth.
+    struct Placed
+    {
+        int top = 0;
+        int bottom = 0;
+        DrawItem item;
+    };
+    struct LaidOutBand
+    {
+        int height = 0;
+        std::vector<Placed> items;
+    };
+    LaidOutBand layOut(const Band& band, const Values& values, int pageNumber = 0);
+
+private:
+    const QFont& font(const FontSpec& spec);
+    void startPage();
+    void finishPage();
+    void place(const std::vector<Placed>& items, QPoint origin, int fromY, int toY, int clipY);
+
+    Layout m_layout;
+    Runtime& m_runtime;
+    PageRange m_range;
+    std::vector<std::pair<FontSpec, QFont>> m_fonts;
+
+    Pages m_pages;
+    Page m_page;
+    bool m_pageOpen = false;
+    bool m_keep = false;
+    int m_pageNumber = 0;
+    int m_x = 0; // in the detail area: where the next band of the row goes
+    int m_y = 0; // the top of the current row
+    int m_rowHeight = 0;
+};
+
+} // namespace lark::report

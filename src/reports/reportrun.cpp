@@ -1,0 +1,346 @@
+#include "reports/reportrun.h"
+
+#include "catalogue/errorcheck.h"
+#include "catalogue/quenby.h"
+#include "reports/preview.h"
+#include "reports/reportwindows.h"
+#include "runtime/errorstate.h"
+#include "runtime/runtime.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace lark::report {
+
+int& globalRequest()
+{
+    static int request = 0;
+    return request;
+}
+
+int& globalResponse()
+{
+    static int response = 0;
+    return response;
+}
+
+int& catalogueUseCount()
+{
+    static int count = 0;
+    return count;
+}
+
+namespace {
+    constexpr int kCompleted = 1;
+    constexpr int kCancelled = 2;
+
+    // The entries of a report, in its order: a key-ordered view, or the file in
+    // record order when the report names no key.
+    class EntrySource
+    {
+    public:
+        EntrySource(CatalogueFile& file, const ReportDefinition& report)
+            : m_file(file)
+            , m_filter(report.filter)
+        {
+            if (report.key)
+                m_view = std::make_unique<CatalogueFile::View>(file, *report.key, report.filter);
+        }
+        bool open()
+        {
+            if (m_view)
+                return m_view->open();
+            m_file.set();
+            return m_file.isOpen() || (setError(Err::FileNotOpen), false);
+        }
+        bool next()
+        {
+            if (m_view)
+                return m_view->next();
+            while (m_file.next()) {
+                if (!m_filter || m_filter(m_file.record))
+                    return true;
+            }
+            return false;
+        }
+        void close()
+        {
+            if (m_view)
+                m_view->close();
+        }
+
+    private:
+        CatalogueFile& m_file;
+        CatalogueFile::Filter m_filter;
+        std::unique_ptr<CatalogueFile::View> m_view;
+    };
+
+    // The number of entries a report's scan gives, read through a view of its own
+    // before the scan starts. A read error ends the count where it happened.
+    int countEntries(CatalogueFile& file, const ReportDefinition& report)
+    {
+        const ErrorState before = lastError();
+        EntrySource counter(file, report);
+        int count = 0;
+        if (counter.open()) {
+            while (counter.next())
+                ++count;
+        }
+        counter.close();
+        restoreError(before);
+        return count;
+    }
+
+    void printEntry(const ReportDefinition& report, Renderer& renderer, const CardRecord& record)
+    {
+        if (report.printEntry)
+            report.printEntry(renderer, record);
+        else
+            renderer.print(record);
+    }
+
+    void showEmptyRange(PageRange range)
+    {
+        runtime().message(QStringLiteral("No page of the report lies in the range %1-%2.")
+                              .arg(range.first)
+                              .arg(range.last),
+            QStringLiteral("Choose Pages to Print"), MessageIcon::Exclamation);
+    }
+
+    class ReportRun
+    {
+    public:
+        ReportRun(const ReportDefinition& report, CatalogueFile& file)
+            : m_report(report)
+            , m_file(file)
+        {
+        }
+
+        int run()
+        {
+            // 1. The file, the use count.
+            m_local = kCancelled;
+            globalRequest() = 0;
+            globalResponse() = 0;
+            if (catalogueUseCount() == 0)
+                checkOpen(m_file, quint8(1));
+            ++catalogueUseCount();
+            m_counted = true;
+
+            // 2. and 3. The progress window; the scan runs from its event loop.
+            m_window.opened = [this] { opened(); };
+            m_window.cancel = [this] { cancel(); };
+            m_file.send(QStringLiteral("QUICKSCAN=on"));
+            runtime().runWindow(m_window);
+            stopTimer();
+            m_window.redraw = nullptr;
+            m_window.close = nullptr;
+
+            // 10. The window has closed.
+            m_file.send(QStringLiteral("QUICKSCAN=off"));
+            if (m_local == kCompleted && m_renderer)
+                finishReport();
+            m_renderer.reset();
+            if (m_source)
+                m_source->close();
+            m_source.reset();
+            procedureReturn();
+            return globalResponse();
+        }
+
+    private:
+        // 5. to 7.: the view, the first entry, the report and the page prompt.
+        void opened()
+        {
+            if (m_openedOnce)
+                return;
+            m_openedOnce = true;
+            m_window.title = QString::fromLatin1(kGeneratingReport);
+            m_window.percentText = openingPercentText();
+            m_window.percent = 0;
+            redraw();
+
+            m_source = std::make_unique<EntrySource>(m_file, m_report);
+            m_toProcess = std::max(1, countEntries(m_file, m_report));
+            if (!m_source->open())
+                standardWarning(Warning::ViewOpenError);
+
+            fetch();
+            if (m_local == kCancelled) {
+                closeWindow();
+                return;
+            }
+
+            m_renderer = std::make_unique<Renderer>(m_report.layout());
+            const PageChoice choice = printPages(runtime());
+            if (!choice.printOk) {
+                m_local = kCancelled;
+                closeWindow();
+                return;
+            }
+            m_renderer->setPageRange(choice.from, choice.to);
+            if (m_closed) // cancelled while the prompt was up
+                return;
+            m_timer = runtime().startTimer(0, [this] { tick(); });
+        }
+
+        // 8. One tick: at most 25 entries.
+        void tick()
+        {
+            if (m_closed)
+                return;
+            for (int i = 0; i < kRecordsPerCycle; ++i) {
+                printEntry(m_report, *m_renderer, m_file.record);
+                fetch();
+                if (m_local == kCancelled) {
+                    m_local = kCompleted;
+                    break;
+                }
+                m_local = kCancelled;
+            }
+            if (m_local == kCompleted)
+                closeWindow();
+        }
+
+        // 9. "Cancel".
+        void cancel()
+        {
+            m_local = kCancelled;
+            closeWindow();
+        }
+
+        // GETNEXTRECORD and VALIDATERECORD until an entry or the end.
+        void fetch()
+        {
+            int status = 0;
+            do {
+                getNextRecord();
+                status = m_local == kCancelled ? 1 : 0;
+            } while (status != 0 && status != 1);
+        }
+
+        void getNextRecord()
+        {
+            if (!m_source->next()) {
+                if (errorCode() != Err::RecordNotAvailable)
+                    standardWarning(Warning::RecordRetrievalError, m_report.fetchErrorLabel);
+                m_local = kCancelled;
+                return;
+            }
+            m_local = kCompleted;
+            ++m_processed;
+            if (m_percent < 100) {
+                m_percent = int(std::min<qint64>(100, qint64(m_processed) * 100 / m_toProcess));
+                if (m_percent != m_thermometer) {
+                    m_thermometer = m_percent;
+                    m_window.percent = m_percent;
+                    m_window.percentText = percentText(m_percent);
+                    redraw();
+                }
+            }
+        }
+
+        void finishReport()
+        {
+            if (m_report.finish)
+                m_report.finish(*m_renderer);
+            m_renderer->endPage();
+            const PageRange range = m_renderer->pageRange();
+            Pages pages = m_renderer->takePages();
+            if (pages.empty()) {
+                showEmptyRange(range);
+                return;
+            }
+            globalResponse() = reportPreview(runtime(), pages);
+            if (globalResponse() == kCompleted)
+                printReport(runtime(), pages, m_report.procedure);
+        }
+
+        // PROCEDURERETURN.
+        void procedureReturn()
+        {
+            if (m_counted) {
+                m_counted = false;
+                if (--catalogueUseCount() <= 0) {
+                    catalogueUseCount() = 0;
+                    m_file.close();
+                }
+            }
+            globalResponse() = m_local == 0 ? kCancelled : m_local;
+        }
+
+        void redraw()
+        {
+            if (m_window.redraw)
+                m_window.redraw();
+        }
+
+        void stopTimer()
+        {
+            if (m_timer)
+                runtime().stopTimer(m_timer);
+            m_timer = 0;
+        }
+
+        void closeWindow()
+        {
+            stopTimer();
+            if (m_closed)
+                return;
+            m_closed = true;
+            if (m_window.close)
+                m_window.close();
+        }
+
+        const ReportDefinition& m_report;
+        CatalogueFile& m_file;
+        ProgressWindow m_window;
+        std::unique_ptr<EntrySource> m_source;
+        std::unique_ptr<Renderer> m_renderer;
+        int m_local = kCancelled; // LOCALRESPONSE
+        int m_toProcess = 1; // RECORDSTOPROCESS
+        int m_processed = 0; // RECORDSPROCESSED
+        int m_percent = 0; // PERCENTPROGRESS
+        int m_thermometer = 0;
+        int m_timer = 0;
+        bool m_counted = false;
+        bool m_openedOnce = false;
+        bool m_closed = false;
+    };
+} // namespace
+
+int runReport(const ReportDefinition& report, CatalogueFile& file)
+{
+    ReportRun run(report, file);
+    return run.run();
+}
+
+int runReport(const ReportDefinition& report)
+{
+    return runReport(report, quenby());
+}
+
+RenderOutcome renderReport(const ReportDefinition& report, CatalogueFile& file, PageRange range)
+{
+    RenderOutcome outcome;
+    EntrySource source(file, report);
+    if (!source.open())
+        standardWarning(Warning::ViewOpenError);
+    Renderer renderer(report.layout());
+    renderer.setPageRange(range.first, range.last);
+    while (source.next()) {
+        printEntry(report, renderer, file.record);
+        ++outcome.entries;
+    }
+    if (errorCode() != Err::RecordNotAvailable) {
+        standardWarning(Warning::RecordRetrievalError, report.fetchErrorLabel);
+        outcome.ok = false;
+    }
+    source.close();
+    if (outcome.entries > 0 && report.finish)
+        report.finish(renderer);
+    outcome.pages = renderer.takePages();
+    return outcome;
+}
+
+} // namespace lark::report

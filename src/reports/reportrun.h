@@ -1,0 +1,74 @@
+#pragma once
+// The report run that every report and label procedure shares: the progress
+// window, a filtered key-ordered scan of the catalogue file cut into ticks of
+// 25 entries on a 0 ms timer, the page-range prompt, rendering into pages, the
+// preview, and printing only when the collector chose Print.
+//
+//     ReportDefinition report;
+//     report.procedure = QStringLiteral("JUSTTITLEREPORT");
+//     report.key = Key::TitleKey;
+//     report.filter = [](const CardRecord& r) { return r.deleted == 0 && !isBlank(r.title); };
+//     report.layout = [] { return titleLayout(labelSlots()); };
+//     runReport(report);          // on quenby(), the main window's file object
+//
+// A run opens the catalogue through checkOpen when no run uses it yet (an open
+// answering "File Already Open" counts as opened), counts itself as a user, and
+// on its way out closes the file when it was the last user: the main window then
+// reloads the catalogue. The progress shows the entries fetched against the real
+// number of entries the view gives, counted when the view opens.
+
+#include "catalogue/cataloguefile.h"
+#include "reports/layout.h"
+#include "reports/renderer.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace lark::report {
+
+struct ReportDefinition
+{
+    QString procedure; // "JUSTTITLEREPORT": the document's name when printed
+    // The scan order; none: record order, where the filter must leave out the
+    // header record itself.
+    std::optional<Key> key;
+    CatalogueFile::Filter filter; // which entries take part; none: all the key holds
+    std::function<Layout()> layout; // built when the report opens (captions are read then)
+    // Prints one entry; by default the detail band with the record.
+    std::function<void(Renderer&, const CardRecord&)> printEntry;
+    // Runs after a completed scan, before the last page ends (a totals band).
+    std::function<void(Renderer&)> finish;
+    // The file's label in the warning for a failed fetch.
+    QString fetchErrorLabel = QStringLiteral("Quenby");
+};
+
+// GLOBALREQUEST and GLOBALRESPONSE: request and outcome of the last window
+// procedure (1 completed, 2 cancelled; the preview answers 1 for Print).
+int& globalRequest();
+int& globalResponse();
+
+// The catalogue file's use count: the report runs using it now.
+int& catalogueUseCount();
+
+inline constexpr int kRecordsPerCycle = 25;
+
+// Runs a report to its end on `file` and returns GLOBALRESPONSE: 1 when the scan
+// completed (previewed, and printed if the collector chose Print), 2 when there
+// was no entry or it was cancelled.
+int runReport(const ReportDefinition& report, CatalogueFile& file);
+int runReport(const ReportDefinition& report); // on quenby()
+
+// Renders a report without windows: the whole scan to pages (the batch form and
+// the benchmarks). The file must be open. False when the view could not be read
+// to its end; `pages` then holds what was made.
+struct RenderOutcome
+{
+    bool ok = true;
+    int entries = 0; // entries printed
+    Pages pages;
+};
+RenderOutcome renderReport(const ReportDefinition& report, CatalogueFile& file, PageRange range = {});
+
+} // namespace lark::report
