@@ -1,0 +1,174 @@
+#include "mainwindow/commands.h"
+
+#include "mainwindow/entryedit.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/view.h"
+#include "mainwindow/windowcommands.h"
+#include "runtime/runtime.h"
+
+namespace lark {
+
+namespace {
+    using K = EventKind;
+
+    // The Insert and Delete keys in the list act as the menu items: their accept
+    // event is posted and meets the item as the user would.
+    void postAccept(MainWindow& w, Control item)
+    {
+        MainWindow* window = &w;
+        w.runtime.postEvent([window, item] { dispatch(*window, Event { item, K::Accepted, 0, {} }); });
+    }
+
+    const CommandRow kTable[] = {
+        // Menu "&File"
+        { Control::FileNew, K::Accepted, nullptr },
+        { Control::FileOpen, K::Accepted, nullptr },
+        { Control::FileSaveAs, K::Accepted, nullptr },
+        { Control::ConvertToCsv, K::Accepted, nullptr },
+        { Control::ConvertFromCsv, K::Accepted, nullptr },
+        { Control::FileExit, K::Accepted, [](MainWindow& w, const Event&) { closeSequence(w); } },
+        // Menu "&Card"
+        { Control::QuenbyNew, K::Accepted, nullptr },
+        { Control::QuenbyDuplicate, K::Accepted, nullptr },
+        { Control::QuenbyDelete, K::Accepted, nullptr },
+        { Control::QuenbySave, K::Accepted, nullptr },
+        { Control::QuenbyUndo, K::Accepted, nullptr },
+        { Control::QuenbyFind, K::Accepted, nullptr },
+        // Menu "&Graphics"
+        { Control::GraphicView, K::Accepted, nullptr },
+        { Control::GraphicNew, K::Accepted, nullptr },
+        // Menu "&Labels": each prints, then reloads the catalogue
+        { Control::Avery5160, K::Accepted, nullptr },
+        { Control::BusinessCards5371, K::Accepted, nullptr },
+        { Control::NoteCard5315, K::Accepted, nullptr },
+        { Control::ReturnAddress5167, K::Accepted, nullptr },
+        { Control::FileFolder5066, K::Accepted, nullptr },
+        // Menu "&Reports": each prints, then reloads the catalogue
+        { Control::CustomReport, K::Accepted, nullptr },
+        { Control::PrintTitleList, K::Accepted, nullptr },
+        { Control::JustTitleReport, K::Accepted, nullptr },
+        { Control::JustArtistReport, K::Accepted, nullptr },
+        { Control::JustCategoryReport, K::Accepted, nullptr },
+        { Control::JustRatingReport, K::Accepted, nullptr },
+        { Control::JustLocationReport, K::Accepted, nullptr },
+        { Control::JustDateReport, K::Accepted, nullptr },
+        { Control::JustMediaReport, K::Accepted, nullptr },
+        { Control::JustLabelReport, K::Accepted, nullptr },
+        { Control::JustCustom1Report, K::Accepted, nullptr },
+        { Control::JustCustom2Report, K::Accepted, nullptr },
+        { Control::JustLentToReport, K::Accepted, nullptr },
+        { Control::JustLentDateReport, K::Accepted, nullptr },
+        { Control::JustValueReport, K::Accepted, nullptr },
+        { Control::TitleReport, K::Accepted, nullptr },
+        { Control::TitleReviewReport, K::Accepted, nullptr },
+        // Menu "&Custom Fields"
+        { Control::CustomFields, K::Accepted, [](MainWindow& w, const Event&) { customFieldsCommand(w); } },
+        // Menu "&Help"
+        { Control::HelpContents, K::Accepted, nullptr },
+        { Control::HelpSearch, K::Accepted, nullptr },
+        { Control::Larkspur, K::Accepted, [](MainWindow& w, const Event&) { productPageCommand(w); } },
+        { Control::Fennick, K::Accepted, [](MainWindow& w, const Event&) { makerPageCommand(w); } },
+        { Control::HelpAbout, K::Accepted, [](MainWindow& w, const Event&) { aboutCommand(w); } },
+        // The buttons
+        { Control::New, K::Accepted, nullptr },
+        { Control::Duplicate, K::Accepted, nullptr },
+        { Control::Delete, K::Accepted, nullptr },
+        { Control::Save, K::Accepted, nullptr },
+        { Control::Undo, K::Accepted, nullptr },
+        { Control::Find, K::Accepted, nullptr },
+        { Control::Comment, K::Accepted, nullptr },
+        { Control::SongsWindow, K::Accepted, nullptr },
+        { Control::ImageButton, K::Accepted, nullptr },
+        { Control::AddButton, K::Accepted, nullptr },
+        // The other controls
+        { Control::Sheet, K::NewSelection, nullptr },
+        { Control::Letter, K::Accepted, nullptr },
+        { Control::QuenbyList, K::NewSelection, nullptr },
+        { Control::QuenbyList, K::InsertKey,
+            [](MainWindow& w, const Event&) { postAccept(w, Control::QuenbyNew); } },
+        { Control::QuenbyList, K::DeleteKey,
+            [](MainWindow& w, const Event&) { postAccept(w, Control::QuenbyDelete); } },
+        { Control::ListByStars, K::Accepted, nullptr },
+        { Control::EntryArea, K::Selected, nullptr },
+        { Control::EntryArea, K::Edited, &entryEdited },
+        { Control::EntryArea, K::Accepted, &entryAccepted },
+        { Control::Window, K::FocusGained, [](MainWindow& w, const Event&) { windowFocusGained(w); } },
+        { Control::Window, K::FocusLost, [](MainWindow& w, const Event&) { windowFocusLost(w); } },
+        { Control::Window, K::CloseRequested, [](MainWindow& w, const Event&) { closeSequence(w); } },
+    };
+
+    Control rowControl(Control control)
+    {
+        if (isEntry(control))
+            return Control::EntryArea;
+        if (isLetterRadio(control))
+            return Control::Letter;
+        return control;
+    }
+} // namespace
+
+std::span<const CommandRow> commandTable()
+{
+    return kTable;
+}
+
+Action actionFor(Control control, EventKind event)
+{
+    const Control row = rowControl(control);
+    for (const CommandRow& r : kTable) {
+        if (r.control == row && r.event == event)
+            return r.action;
+    }
+    return nullptr;
+}
+
+bool isCommandControl(Control control)
+{
+    return isMenuItem(control) || isButton(control) || control == Control::ListByStars
+        || control == Control::Letter || isLetterRadio(control);
+}
+
+bool isBuilt(Control control)
+{
+    return actionFor(control, EventKind::Accepted) != nullptr;
+}
+
+void dispatch(MainWindow& w, const Event& event)
+{
+    if (w.closed)
+        return;
+    const Action action = actionFor(event.control, event.kind);
+    if (!action)
+        return;
+    if (event.kind == EventKind::Accepted && isCommandControl(event.control)
+        && !w.view.isEnabled(event.control))
+        return;
+    // The controls bound to a variable of the state set it before their action runs.
+    if (event.kind == EventKind::Accepted && event.control == Control::ListByStars)
+        w.state.listByStars = event.value != 0;
+    if (event.kind == EventKind::Accepted && event.control == Control::Letter)
+        w.state.letter = event.value;
+    action(w, event);
+}
+
+void enableControl(MainWindow& w, Control control)
+{
+    if (!isCommandControl(control) || isBuilt(control))
+        w.view.setEnabled(control, true);
+}
+
+void disableControl(MainWindow& w, Control control)
+{
+    w.view.setEnabled(control, false);
+}
+
+void disableUnbuiltControls(MainWindow& w)
+{
+    for (int i = 0; i < kControlCount; ++i) {
+        const auto control = static_cast<Control>(i);
+        if (isCommandControl(control) && !isBuilt(control))
+            disableControl(w, control);
+    }
+}
+
+} // namespace lark

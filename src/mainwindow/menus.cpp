@@ -1,0 +1,109 @@
+#include "mainwindow/menus.h"
+
+namespace lark {
+
+namespace {
+    constexpr MenuItemDef kSeparator { Control::None, nullptr, nullptr };
+
+    constexpr MenuItemDef kFile[] = {
+        { Control::FileNew, "&New Larkspur File...", nullptr },
+        { Control::FileOpen, "&Open Larkspur File ...", nullptr },
+        { Control::FileSaveAs, "&Save Larkspur File As ...", nullptr },
+        kSeparator,
+        { Control::ConvertToCsv, "Convert To .CSV (comma-delimited) File...", nullptr },
+        { Control::ConvertFromCsv, "Convert From .CSV (comma-delimited) File...", nullptr },
+        kSeparator,
+        kSeparator,
+        { Control::FileExit, "E&xit", nullptr },
+    };
+
+    constexpr MenuItemDef kCard[] = {
+        { Control::QuenbyNew, "&New", "Ctrl+N" },
+        { Control::QuenbyDuplicate, "Duplicate", "Ctrl+M" },
+        { Control::QuenbyDelete, "&Delete", "Ctrl+D" },
+        { Control::QuenbySave, "&Save", "Ctrl+S" },
+        { Control::QuenbyUndo, "&Undo", "Ctrl+U" },
+        { Control::QuenbyFind, "&Find", "Ctrl+F" },
+    };
+
+    constexpr MenuItemDef kGraphics[] = {
+        { Control::GraphicView, "View Graphic", "Ctrl+I" },
+        kSeparator,
+        { Control::GraphicNew, "New Graphic", "Ctrl+G" },
+    };
+
+    constexpr MenuItemDef kLabels[] = {
+        { Control::Avery5160, "Print Address Labels (1\" x 2.63\")", nullptr },
+        { Control::BusinessCards5371, "Print Business Cards (2\" x 3.5\")", nullptr },
+        { Control::NoteCard5315, "Print Note Cards (3.75\" x 5\")", nullptr },
+        { Control::ReturnAddress5167, "Print Return Address Labels (.5\" x 1.75\")", nullptr },
+        { Control::FileFolder5066, "Print File Folder Labels (.5\" x 3\")", nullptr },
+    };
+
+    constexpr MenuItemDef kReports[] = {
+        { Control::CustomReport, "Custom Report", nullptr },
+        kSeparator,
+        { Control::PrintTitleList, nullptr, nullptr },
+        kSeparator,
+        { Control::JustTitleReport, nullptr, nullptr },
+        { Control::JustArtistReport, nullptr, nullptr },
+        { Control::JustCategoryReport, nullptr, nullptr },
+        { Control::JustRatingReport, nullptr, nullptr },
+        { Control::JustLocationReport, nullptr, nullptr },
+        { Control::JustDateReport, nullptr, nullptr },
+        { Control::JustMediaReport, nullptr, nullptr },
+        { Control::JustLabelReport, nullptr, nullptr },
+        { Control::JustCustom1Report, nullptr, nullptr },
+        { Control::JustCustom2Report, nullptr, nullptr },
+        { Control::JustLentToReport, nullptr, nullptr },
+        { Control::JustLentDateReport, nullptr, nullptr },
+        kSeparator,
+        { Control::JustValueReport, nullptr, nullptr },
+        kSeparator,
+        { Control::TitleReport, nullptr, nullptr },
+        { Control::TitleReviewReport, nullptr, nullptr },
+    };
+
+    constexpr MenuItemDef kCustomFields[] = {
+        { Control::CustomFields, "Set up Custom Field Names", nullptr },
+    };
+
+    constexpr MenuItemDef kHelp[] = {
+        { Control::HelpContents, "How to Use Larkspur ...", nullptr },
+        { Control::HelpSearch, "Search Larkspur Help...", nullptr },
+        kSeparator,
+        { Control::Larkspur, "Go to Larkspur Home Page...", nullptr },
+        kSeparator,
+        { Control::Fennick, "Go to Fennick...", nullptr },
+        kSeparator,
+        { Control::HelpAbout, "About Larkspur ...", nullptr },
+    };
+
+    const MenuDef kMenus[] = {
+        { "", "&File", kFile },
+        { "QUENBY", "&Card", kCard },
+        { "", "&Graphics", kGraphics },
+        { "", "&Labels", kLabels },
+        { "", "&Reports", kReports },
+        { "", "&Custom Fields", kCustomFields },
+        { "HELP", "&Help", kHelp },
+    };
+} // namespace
+
+std::span<const MenuDef> menuDefs()
+{
+    return kMenus;
+}
+
+QString menuItemText(Control control)
+{
+    for (const MenuDef& menu : kMenus) {
+        for (const MenuItemDef& item : menu.items) {
+            if (item.control == control && item.text)
+                return QString::fromUtf8(item.text);
+        }
+    }
+    return {};
+}
+
+} // namespace lark

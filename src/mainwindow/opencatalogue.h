@@ -1,0 +1,27 @@
+#pragma once
+// Opening the current catalogue, the file named by QUENBYFILE, in the shared
+// catalogue file object.
+
+#include <QString>
+
+namespace lark {
+
+struct MainWindow;
+
+// The window caption: TITLESTRING at its 40 characters, " (", the file's name
+// without trailing blanks, ")".
+QString windowCaption(const QString& titleString, const QString& quenbyFile);
+
+// OPENCATALOGUE: shows the name in the window caption, lists "ALL" with
+// "Sort by Brand:" cleared, opens the file (reading and writing, others denied
+// writing) and records its name in the settings file whatever the outcome.
+// A file that cannot be opened gives no message box: the list stays empty and
+// the status bar says which file could not be opened and why. A file still
+// open is not closed first.
+void openCatalogue(MainWindow& w);
+
+// The status bar's text for a file that could not be opened, with the error
+// state its open left.
+QString cannotOpenText(const QString& file);
+
+} // namespace lark

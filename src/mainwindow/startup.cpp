@@ -1,0 +1,114 @@
+#include "mainwindow/startup.h"
+
+#include "catalogue/cataloguefile.h"
+#include "catalogue/errorcheck.h"
+#include "catalogue/labelslots.h"
+#include "catalogue/settings.h"
+#include "mainwindow/commands.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/opencatalogue.h"
+#include "mainwindow/redraw.h"
+#include "mainwindow/showcaptions.h"
+#include "mainwindow/view.h"
+#include "mainwindow/windowcommands.h"
+#include "runtime/formats.h"
+#include "runtime/runtime.h"
+#include "windows/notices.h"
+#include "windows/splash.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace lark {
+
+MainWindow::MainWindow(
+    MainView& view, Runtime& runtime, CatalogueFile& file, SettingsFile& settings, LabelSlots& slots)
+    : view(view)
+    , runtime(runtime)
+    , file(file)
+    , settings(settings)
+    , slots(slots)
+{
+}
+
+void mainWindow(MainWindow& w)
+{
+    startUp(w);
+    if (!w.closed)
+        w.view.runEventLoop();
+    closeSequence(w);
+}
+
+void startUp(MainWindow& w)
+{
+    MainState& s = w.state;
+
+    // The window's controls report to the dispatcher; what is not built stays disabled.
+    MainWindow* window = &w;
+    w.view.setEventSink([window](const Event& event) { dispatch(*window, event); });
+    disableUnbuiltControls(w);
+
+    loadLabelSlots(w.slots, w.settings);
+    w.links = readWebLinks(w.settings.path());
+
+    splashWindow(w.runtime);
+    w.view.open();
+
+    disableControl(w, Control::Undo);
+    disableControl(w, Control::QuenbyUndo);
+
+    showFieldPrintMenu(w.view, w.slots);
+    showFieldComma(w.view, w.slots);
+
+    w.view.selectTab(kAllTabNumber);
+    s.currentTab = kAllTabNumber;
+
+    s.newFile = false;
+    s.quenbyFile = w.commandLineCatalogue.isEmpty() ? readCurrentFile(w.settings) : w.commandLineCatalogue;
+    if (isBlank(s.quenbyFile))
+        firstStart(w);
+
+    openCatalogue(w);
+
+    w.view.setFocus(Control::New);
+    redrawWindow(w);
+
+    if (s.newFile) {
+        newFileOpened(w.runtime);
+        s.newFile = false;
+    }
+}
+
+void firstStart(MainWindow& w)
+{
+    MainState& s = w.state;
+    s.quenbyFile = QDir::current().absoluteFilePath(QString::fromLatin1(kExampleCatalogue));
+    w.file.close();
+    w.file.name = s.quenbyFile;
+    if (w.file.open(OpenMode::ReadWrite))
+        return;
+
+    s.quenbyFile = QDir::current().absoluteFilePath(QString::fromLatin1(kNewCatalogue));
+    if (QFileInfo::exists(s.quenbyFile))
+        return;
+    createCatalogueFile(w);
+    s.newFile = true;
+}
+
+void createCatalogueFile(MainWindow& w)
+{
+    w.file.close();
+    w.file.name = w.state.quenbyFile;
+    w.file.create();
+    checkError(QString::fromLatin1(CantCaption::CreateFile));
+    w.file.open(OpenMode::ReadWrite);
+    checkError(QString::fromLatin1(CantCaption::OpenNewFile));
+    w.file.record = headerRecord(w.runtime.today(), w.runtime.timeOfDay());
+    w.file.add();
+    checkError(QString::fromLatin1(CantCaption::AddFirstRecord));
+    w.file.close();
+    for (Control c : { Control::New, Control::Duplicate, Control::QuenbyNew, Control::QuenbyDuplicate })
+        enableControl(w, c);
+}
+
+} // namespace lark

@@ -1,0 +1,92 @@
+#pragma once
+// The main window as its logic sees it: the operations the routines drive the
+// screen with. The Qt window (mainwindow/qt/) implements it; the tests use a
+// recording fake. The view shows what it is told and reports what the user does
+// as events (events.h); it decides nothing.
+//
+// Tabs and list lines are numbered from 1, as the routines count them: tab 1 is
+// "ALL". Positions and sizes are in dialog units. Whatever the program selects,
+// ticks or fills here changes with the control's signals blocked, so it raises
+// no event.
+
+#include "mainwindow/controls.h"
+#include "mainwindow/events.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace lark {
+
+struct CardRecord;
+
+// Coordinates to set; the others stay as they are.
+struct Placement
+{
+    std::optional<int> x;
+    std::optional<int> y;
+    std::optional<int> width;
+    std::optional<int> height;
+};
+
+class MainView
+{
+public:
+    virtual ~MainView();
+
+    // Where the view sends the user's events.
+    virtual void setEventSink(std::function<void(const Event&)> sink) = 0;
+
+    // ---- The window ----
+    virtual void open() = 0; // shows it maximized with the program's icon
+    virtual void runEventLoop() = 0; // returns once closeWindow() has run
+    virtual void closeWindow() = 0;
+    virtual void setWindowCaption(const QString& caption) = 0;
+    virtual void setStatusText(const QString& text) = 0; // the status bar; empty clears it
+    virtual int widthInDialogUnits() const = 0;
+    virtual void redraw() = 0; // repaints the whole window
+
+    // ---- Controls by name ----
+    virtual void setEnabled(Control control, bool enabled) = 0;
+    virtual bool isEnabled(Control control) const = 0;
+    virtual void setFocus(Control control) = 0; // no Selected event follows
+    // The text of a menu item, a prompt, an entry (as shown) or the total.
+    virtual void setText(Control control, const QString& text) = 0;
+    virtual QString text(Control control) const = 0;
+    virtual void place(Control control, const Placement& placement) = 0;
+    virtual QSize sizeOf(Control control) const = 0;
+
+    // ---- The tab sheet ----
+    virtual int tabCount() const = 0;
+    virtual QString tabCaption(int tab) const = 0;
+    virtual void addTab(const QString& caption) = 0; // after the last one
+    virtual void removeTab(int tab) = 0;
+    virtual void setTabCaption(int tab, const QString& caption) = 0;
+    virtual void selectTab(int tab) = 0;
+    virtual int selectedTab() const = 0;
+
+    // ---- The list ----
+    virtual void setListRows(const QStringList& rows) = 0;
+    virtual int listRowCount() const = 0;
+    virtual void selectListLine(int line) = 0; // 0: none
+    virtual int selectedListLine() const = 0; // 0: none
+
+    // ---- The entry area and the controls beside the list ----
+    // Every entry shows its field of `record` in its picture.
+    virtual void showRecord(const CardRecord& record) = 0;
+    // Gives an entry the focus with `length` characters from `start` (1-based,
+    // counted in characters) selected; length 0 selects its whole text.
+    virtual void selectEntryText(Control entry, int start, int length) = 0;
+    // The drop-down list of the category or brand combo box.
+    virtual void setChoices(Control combo, const QStringList& choices) = 0;
+    virtual void setChecked(Control checkBox, bool checked) = 0;
+    // Checks the radio of letter 1 .. 26; any other value checks none.
+    virtual void setLetter(int letter) = 0;
+    // The picture box's picture file; empty shows the program's "noimage.gif".
+    virtual void setPicture(const QString& file) = 0;
+};
+
+} // namespace lark

@@ -1,0 +1,67 @@
+#include "mainwindow/windowcommands.h"
+
+#include "catalogue/cataloguefile.h"
+#include "mainwindow/customnames.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/showcaptions.h"
+#include "mainwindow/view.h"
+#include "runtime/runtime.h"
+#include "windows/about.h"
+
+namespace lark {
+
+namespace {
+    void openPage(MainWindow& w, const QString& address)
+    {
+        if (!w.runtime.openUrl(address))
+            w.view.setStatusText(QStringLiteral("Could not open %1 in the web browser").arg(address));
+    }
+} // namespace
+
+void closeSequence(MainWindow& w)
+{
+    if (w.closed)
+        return;
+    w.closed = true;
+    windowFocusLost(w);
+    w.file.close();
+    w.view.closeWindow();
+}
+
+void windowFocusGained(MainWindow& w)
+{
+    if (w.focusTimer == 0)
+        w.focusTimer = w.runtime.startTimer(kFocusTimerHundredths, [] {});
+}
+
+void windowFocusLost(MainWindow& w)
+{
+    if (w.focusTimer != 0) {
+        w.runtime.stopTimer(w.focusTimer);
+        w.focusTimer = 0;
+    }
+}
+
+void productPageCommand(MainWindow& w)
+{
+    openPage(w, w.links.productPage);
+}
+
+void makerPageCommand(MainWindow& w)
+{
+    openPage(w, w.links.makerPage);
+}
+
+void aboutCommand(MainWindow& w)
+{
+    aboutWindow(w.runtime, w.links);
+}
+
+void customFieldsCommand(MainWindow& w)
+{
+    customNames(w.runtime, w.slots, w.settings);
+    showFieldComma(w.view, w.slots);
+    showFieldPrintMenu(w.view, w.slots);
+}
+
+} // namespace lark

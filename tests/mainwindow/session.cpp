@@ -1,0 +1,79 @@
+#include "session.h"
+
+#include "mainwindow/startup.h"
+#include "runtime/errorstate.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace lark::test {
+
+CardRecord card(const QString& title, const QString& artist, const QString& category)
+{
+    CardRecord r;
+    r.title = title;
+    r.artist = artist;
+    r.category = category;
+    buildKeys(r);
+    return r;
+}
+
+void makeCatalogue(const QString& path, const std::vector<CardRecord>& cards)
+{
+    CatalogueFile catalogue(path);
+    ASSERT_TRUE(catalogue.create()) << describeError().toStdString();
+    ASSERT_TRUE(catalogue.open()) << describeError().toStdString();
+    catalogue.record = headerRecord(80000, 1);
+    ASSERT_TRUE(catalogue.add());
+    for (const CardRecord& c : cards) {
+        catalogue.record = c;
+        ASSERT_TRUE(catalogue.add());
+    }
+}
+
+std::vector<StoredRecord> recordsIn(const QString& path)
+{
+    std::vector<StoredRecord> records;
+    CatalogueFile catalogue(path);
+    EXPECT_TRUE(catalogue.open(OpenMode::ReadOnly)) << describeError().toStdString();
+    catalogue.set();
+    while (catalogue.next())
+        records.push_back({ catalogue.position(), catalogue.record });
+    return records;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+Session::Session()
+    : m_previousFolder(QDir::currentPath())
+{
+    EXPECT_TRUE(dir.isValid());
+    QDir::setCurrent(dir.path());
+    settings.setPath(dir.filePath(QStringLiteral("config/Larkspur.ini")));
+    w = std::make_unique<MainWindow>(view, rt, file, settings, slots);
+}
+
+Session::~Session()
+{
+    file.close();
+    QDir::setCurrent(m_previousFolder);
+}
+
+QString Session::path(const QString& name) const
+{
+    return dir.filePath(name);
+}
+
+void Session::start()
+{
+    startUp(*w);
+}
+
+} // namespace lark::test

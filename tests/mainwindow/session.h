@@ -1,0 +1,56 @@
+#pragma once
+// One main window on the scripted runtime and a recording view, in a working
+// folder of its own (the first start looks for its catalogues there), with a
+// settings file of its own.
+
+#include "catalogue/cataloguefile.h"
+#include "catalogue/labelslots.h"
+#include "catalogue/settings.h"
+#include "mainwindow/mainwindow.h"
+#include "recordingview.h"
+#include "support/scriptedruntime.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace lark::test {
+
+struct StoredRecord
+{
+    qint32 position = 0;
+    CardRecord record;
+};
+
+CardRecord card(const QString& title, const QString& artist = {}, const QString& category = {});
+
+// A catalogue file as the program makes one: the header record, then the cards.
+void makeCatalogue(const QString& path, const std::vector<CardRecord>& cards);
+// Every record of the catalogue at `path`, in position order (the file must not be open here).
+std::vector<StoredRecord> recordsIn(const QString& path);
+QByteArray bytesOf(const QString& path);
+
+class Session
+{
+public:
+    Session();
+    ~Session();
+
+    QString path(const QString& name) const; // in the working folder
+    void start(); // start-up, up to the event loop
+
+    QTemporaryDir dir;
+    ScriptedRuntime rt;
+    ScopedRuntime installed { rt };
+    SettingsFile settings;
+    LabelSlots slots;
+    CatalogueFile file;
+    RecordingView view;
+    std::unique_ptr<MainWindow> w;
+
+private:
+    QString m_previousFolder;
+};
+
+} // namespace lark::test

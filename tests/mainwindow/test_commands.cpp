@@ -1,0 +1,247 @@
+// The command table and event dispatch: every row with an action reaches it
+// from the user's event, the controls without one stay disabled, and leaving
+// the window closes the catalogue and writes nothing.
+
+#include "session.h"
+
+#include "mainwindow/commands.h"
+#include "mainwindow/customnames.h"
+#include "mainwindow/entryfields.h"
+#include "mainwindow/menus.h"
+#include "mainwindow/windowcommands.h"
+#include "windows/about.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace lark;
+using namespace lark::test;
+
+namespace {
+
+// What one row of the command table does, seen from outside: set the scene,
+// act as the user, look at the outcome.
+struct Expectation
+{
+    Control control;
+    EventKind kind;
+    std::function<void(Session&)> arrange;
+    Event event;
+    std::function<void(Session&)> check;
+};
+
+Event accepted(Control c)
+{
+    return { c, EventKind::Accepted, 0, {} };
+}
+
+std::vector<Expectation> expectations()
+{
+    const auto none = [](Session&) {};
+    return {
+        { Control::FileExit, EventKind::Accepted, none, accepted(Control::FileExit),
+            [](Session& s) {
+                EXPECT_TRUE(s.view.closed);
+                EXPECT_FALSE(s.file.isOpen());
+            } },
+        { Control::CustomFields, EventKind::Accepted,
+            [](Session& s) {
+                s.rt.answerWindow<CustomNames>([](CustomNames& m) {
+                    EXPECT_TRUE(m.setCustomName(1, QStringLiteral("Player")));
+                    return 1;
+                });
+            },
+            accepted(Control::CustomFields),
+            [](Session& s) {
+                EXPECT_EQ(s.view.text(prompt(1)), "Player:");
+                EXPECT_EQ(s.view.text(Control::TitleReport), "Print Sorted by Player - All Fields Included");
+                EXPECT_EQ(readLabelSlot(s.settings, 1), "Player");
+            } },
+        { Control::Larkspur, EventKind::Accepted, none, accepted(Control::Larkspur),
+            [](Session& s) { EXPECT_EQ(s.rt.openedUrls(), QStringList { s.w->links.productPage }); } },
+        { Control::Fennick, EventKind::Accepted, none, accepted(Control::Fennick),
+            [](Session& s) { EXPECT_EQ(s.rt.openedUrls(), QStringList { s.w->links.makerPage }); } },
+        { Control::HelpAbout, EventKind::Accepted, none, accepted(Control::HelpAbout),
+            [](Session& s) { EXPECT_EQ(s.rt.timesShown<AboutWindow>(), 1); } },
+        { Control::QuenbyList, EventKind::InsertKey, none,
+            { Control::QuenbyList, EventKind::InsertKey, 0, {} },
+            [](Session& s) {
+                // The accept of "&New" is posted, as if the item had been chosen.
+                EXPECT_EQ(s.rt.pendingEvents(), 1);
+                EXPECT_EQ(s.rt.drainEvents(), 1);
+            } },
+        { Control::QuenbyList, EventKind::DeleteKey, none,
+            { Control::QuenbyList, EventKind::DeleteKey, 0, {} },
+            [](Session& s) {
+                EXPECT_EQ(s.rt.pendingEvents(), 1);
+                EXPECT_EQ(s.rt.drainEvents(), 1);
+            } },
+        { Control::EntryArea, EventKind::Edited, none,
+            { Control::Title, EventKind::Edited, 0, "Rookie 1987" },
+            [](Session& s) { EXPECT_EQ(s.file.record.title, "Rookie 1987"); } },
+        { Control::EntryArea, EventKind::Accepted, none, { Control::Value, EventKind::Accepted, 0, "12.5" },
+            [](Session& s) {
+                EXPECT_EQ(s.file.record.value, 1250);
+                EXPECT_EQ(s.view.text(Control::Value), "$12.50");
+            } },
+        { Control::Window, EventKind::FocusGained, none, { Control::Window, EventKind::FocusGained, 0, {} },
+            [](Session& s) {
+                ASSERT_EQ(s.rt.runningTimers().size(), 1u);
+                EXPECT_EQ(s.rt.timerInterval(s.rt.runningTimers()[0]), kFocusTimerHundredths);
+            } },
+        { Control::Window, EventKind::FocusLost,
+            [](Session& s) {
+                s.view.send({ Control::Window, EventKind::FocusGained, 0, {} });
+            },
+            { Control::Window, EventKind::FocusLost, 0, {} },
+            [](Session& s) { EXPECT_TRUE(s.rt.runningTimers().empty()); } },
+        { Control::Window, EventKind::CloseRequested, none,
+            { Control::Window, EventKind::CloseRequested, 0, {} },
+            [](Session& s) {
+                EXPECT_TRUE(s.view.closed);
+                EXPECT_FALSE(s.file.isOpen());
+            } },
+    };
+}
+
+TEST(CommandTable, EveryRowWithAnActionReachesIt)
+{
+    const std::vector<Expectation> table = expectations();
+    int reached = 0;
+    for (const CommandRow& row : commandTable()) {
+        if (!row.action)
+            continue;
+        const QString name = controlName(row.control) + u' ' + eventKindName(row.event);
+        SCOPED_TRACE(name.toStdString());
+        const auto it = std::find_if(table.begin(), table.end(),
+            [&](const Expectation& e) { return e.control == row.control && e.kind == row.event; });
+        ASSERT_NE(it, table.end()) << "no expectation for the row " << name.toStdString();
+
+        Session s;
+        makeCatalogue(s.path(QStringLiteral("Example.lkp")), { card("Ace") });
+        s.start();
+        s.rt.clearLog();
+        it->arrange(s);
+        s.view.send(it->event);
+        it->check(s);
+        ++reached;
+    }
+    // The rows of this window's own commands, whatever else is built.
+    EXPECT_GE(reached, 12);
+}
+
+TEST(CommandTable, ControlsWithoutAnActionAreDisabledAndTheOthersEnabled)
+{
+    Session s;
+    s.start();
+    int disabled = 0;
+    for (int i = 0; i < kControlCount; ++i) {
+        const auto c = static_cast<Control>(i);
+        if (!isCommandControl(c))
+            continue;
+        SCOPED_TRACE(controlName(c).toStdString());
+        if (!isBuilt(c)) {
+            EXPECT_FALSE(s.view.isEnabled(c));
+            ++disabled;
+        } else if (c != Control::Undo && c != Control::QuenbyUndo) {
+            EXPECT_TRUE(s.view.isEnabled(c));
+        }
+    }
+    EXPECT_GT(disabled, 0);
+    // Every menu item is in the table.
+    for (const MenuDef& menu : menuDefs()) {
+        for (const MenuItemDef& item : menu.items) {
+            if (item.control == Control::None)
+                continue;
+            EXPECT_TRUE(std::any_of(commandTable().begin(), commandTable().end(), [&](const CommandRow& r) {
+                return r.control == item.control && r.event == EventKind::Accepted;
+            })) << controlName(item.control).toStdString();
+        }
+    }
+}
+
+TEST(CommandTable, EnablingAControlWithoutAnActionLeavesItDisabled)
+{
+    Session s;
+    s.start();
+    int tried = 0;
+    for (int i = 0; i < kControlCount; ++i) {
+        const auto c = static_cast<Control>(i);
+        if (!isCommandControl(c))
+            continue;
+        disableControl(*s.w, c);
+        enableControl(*s.w, c);
+        EXPECT_EQ(s.view.isEnabled(c), isBuilt(c)) << controlName(c).toStdString();
+        ++tried;
+    }
+    EXPECT_GT(tried, 0);
+}
+
+// A posted accept that meets its control disabled does nothing.
+TEST(CommandTable, AcceptOfADisabledControlIsIgnored)
+{
+    Session s;
+    s.start();
+    s.view.setEnabled(Control::HelpAbout, false);
+    s.view.choose(Control::HelpAbout);
+    EXPECT_EQ(s.rt.timesShown<AboutWindow>(), 0);
+}
+
+TEST(CommandTable, ControlNamesAreUniqueAndFoundAgain)
+{
+    QStringList seen;
+    for (int i = 1; i < kControlCount; ++i) {
+        const auto c = static_cast<Control>(i);
+        if (c == Control::EntryArea)
+            continue;
+        const QString name = controlName(c);
+        ASSERT_FALSE(name.isEmpty()) << i;
+        EXPECT_FALSE(seen.contains(name)) << name.toStdString();
+        seen << name;
+        EXPECT_EQ(controlNamed(name), c) << name.toStdString();
+    }
+    EXPECT_EQ(controlName(letterRadio(11)), "KA");
+    EXPECT_EQ(controlName(letterRadio(26)), "Z");
+    EXPECT_EQ(controlName(prompt(10)), "FC10");
+}
+
+// Leaving the window saves nothing: the catalogue and the settings file stay
+// byte for byte as they were, edits of the displayed card are lost.
+TEST(CloseSequence, ExitClosesTheCatalogueAndWritesNothing)
+{
+    for (Event leave :
+        { accepted(Control::FileExit), Event { Control::Window, EventKind::CloseRequested, 0, {} } }) {
+        SCOPED_TRACE(eventKindName(leave.kind).toStdString());
+        Session s;
+        const QString example = s.path(QStringLiteral("Example.lkp"));
+        makeCatalogue(example, { card("Ace", "Acme") });
+        const QByteArray catalogueBefore = bytesOf(example);
+        QByteArray settingsBefore;
+        s.view.whileRunning = [&](RecordingView& v) {
+            settingsBefore = bytesOf(s.settings.path());
+            v.send({ Control::Title, EventKind::Edited, 0, "Changed" });
+            v.send({ Control::Value, EventKind::Accepted, 0, "$5.00" });
+            v.send({ Control::Window, EventKind::FocusGained, 0, {} });
+            s.rt.clearLog();
+            v.send(leave);
+        };
+        mainWindow(*s.w);
+
+        EXPECT_TRUE(s.view.loopRan);
+        EXPECT_TRUE(s.view.closed);
+        EXPECT_FALSE(s.file.isOpen());
+        EXPECT_TRUE(s.rt.runningTimers().empty());
+        EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+        EXPECT_EQ(bytesOf(example), catalogueBefore);
+        EXPECT_EQ(bytesOf(s.settings.path()), settingsBefore);
+        const auto records = recordsIn(example);
+        ASSERT_EQ(records.size(), 2u);
+        EXPECT_EQ(records[1].record, card("Ace", "Acme"));
+        // Events after the close reach nothing.
+        s.view.choose(Control::HelpAbout);
+        EXPECT_EQ(s.rt.timesShown<AboutWindow>(), 0);
+    }
+}
+
+} // namespace
