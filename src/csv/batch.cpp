@@ -1,0 +1,139 @@
+#include "csv/batch.h"
+
+#include "csv/conversion.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace lark {
+
+namespace {
+
+const QString kToCsv = QStringLiteral("to-csv");
+const QString kFromCsv = QStringLiteral("from-csv");
+const QString kReplace = QStringLiteral("replace");
+
+// What the window's check shows: "Error: " and the error text; a file-system
+// error also names the system's own reason on the next line.
+void printError(QTextStream& messages, const ErrorState& error)
+{
+    messages << "Error: " << error.text << '\n';
+    if (error.code == Err::FileSystemError && !error.driverText.isEmpty())
+        messages << describeError(error) << '\n';
+    messages.flush();
+}
+
+int refuseExisting(QTextStream& messages, const QString& target)
+{
+    messages << "Error: " << target << " already exists; add --replace to replace it\n";
+    messages.flush();
+    return kBatchFailed;
+}
+
+void printProgress(QTextStream& messages, qint32 count)
+{
+    messages << '\r' << "Converting Record #: " << count;
+    messages.flush();
+}
+
+} // namespace
+
+int convertCsvFile(CsvDirection direction, const QString& source, const QString& target,
+                   const CsvBatchOptions& options, QTextStream& messages)
+{
+    const QString from = QFileInfo(source).absoluteFilePath();
+    const QString to = QFileInfo(target).absoluteFilePath();
+    std::unique_ptr<Conversion> job;
+    if (direction == CsvDirection::ToCsv) {
+        auto exporter = std::make_unique<CsvExport>(from, to);
+        if (!exporter->openSource()) {
+            printError(messages, exporter->error());
+            return kBatchFailed;
+        }
+        if (exporter->targetExists() && !options.replace)
+            return refuseExisting(messages, to);
+        if (!exporter->openTarget()) {
+            printError(messages, exporter->error());
+            return kBatchFailed;
+        }
+        job = std::move(exporter);
+    } else {
+        auto importer = std::make_unique<CsvImport>(from, to);
+        if (!importer->openSource() || !importer->claimTarget()) {
+            printError(messages, importer->error());
+            return kBatchFailed;
+        }
+        if (importer->targetExists() && !options.replace)
+            return refuseExisting(messages, to);
+        if (!importer->openTarget()) {
+            printError(messages, importer->error());
+            return kBatchFailed;
+        }
+        job = std::move(importer);
+    }
+
+    while (job->running()) {
+        job->step(kRecordsPerTick * 20);
+        if (options.progress)
+            printProgress(messages, job->count());
+    }
+    if (options.progress)
+        messages << '\n';
+    if (job->failed()) {
+        printError(messages, job->error());
+        return kBatchFailed;
+    }
+    messages.flush();
+    return 0;
+}
+
+int runCsvBatch(CsvDirection direction, const QString& path, const CsvBatchOptions& options,
+                QTextStream& messages)
+{
+    const QString source = QFileInfo(path).absoluteFilePath();
+    const QString target
+        = derivedName(source, direction == CsvDirection::ToCsv ? QStringLiteral("CSV") : QStringLiteral("LKP"));
+    return convertCsvFile(direction, source, target, options, messages);
+}
+
+int runCsvBatch(CsvDirection direction, const QString& path, bool replace)
+{
+    QTextStream messages(stderr);
+    CsvBatchOptions options;
+    options.replace = replace;
+    options.progress = ::isatty(STDERR_FILENO) == 1;
+    return runCsvBatch(direction, path, options, messages);
+}
+
+QList<QCommandLineOption> csvBatchOptions()
+{
+    return {
+        QCommandLineOption(kToCsv, QStringLiteral("Convert CATALOGUE to a CSV file of the same name with .CSV."),
+                           QStringLiteral("CATALOGUE")),
+        QCommandLineOption(kFromCsv, QStringLiteral("Convert CSVFILE to a catalogue of the same name with .LKP."),
+                           QStringLiteral("CSVFILE")),
+        QCommandLineOption(kReplace, QStringLiteral("Let --to-csv or --from-csv replace an existing file.")),
+    };
+}
+
+std::optional<int> runCsvBatchFromCommandLine(const QCommandLineParser& parser)
+{
+    const bool toCsv = parser.isSet(kToCsv);
+    const bool fromCsv = parser.isSet(kFromCsv);
+    if (!toCsv && !fromCsv)
+        return std::nullopt;
+    if (toCsv && fromCsv) {
+        QTextStream(stderr) << "Error: give either --to-csv or --from-csv, not both\n";
+        return kBatchUsage;
+    }
+    const bool replace = parser.isSet(kReplace);
+    return toCsv ? runCsvBatch(CsvDirection::ToCsv, parser.value(kToCsv), replace)
+                 : runCsvBatch(CsvDirection::FromCsv, parser.value(kFromCsv), replace);
+}
+
+} // namespace lark

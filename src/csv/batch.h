@@ -1,0 +1,52 @@
+#pragma once
+// The conversions without a window, for the command line:
+//
+//     larkspur --to-csv CATALOGUE [--replace]    writes CATALOGUE's name with ".CSV"
+//     larkspur --from-csv CSVFILE [--replace]    writes CSVFILE's name with ".LKP"
+//
+// The same files, names and format as the menu commands. Progress goes to
+// standard error when it is a terminal; there is no sound. Without --replace
+// neither form overwrites an existing file. A failure prints the text the
+// window would show ("Error: ..."), and the exit status is non-zero.
+
+#include <QCommandLineOption>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QCommandLineParser;
+class QTextStream;
+
+namespace lark {
+
+enum class CsvDirection { ToCsv, FromCsv };
+
+struct CsvBatchOptions
+{
+    bool replace = false;  // an existing target may be replaced
+    bool progress = false; // "Converting Record #: N" on the messages stream as it goes
+};
+
+inline constexpr int kBatchFailed = 1;
+inline constexpr int kBatchUsage = 2;
+
+// Converts `source` to `target` (names used as given, made absolute), printing
+// errors and progress on `messages`. Returns the exit status: 0 on success.
+int convertCsvFile(CsvDirection direction, const QString& source, const QString& target,
+                   const CsvBatchOptions& options, QTextStream& messages);
+
+// The batch form: the target is derived from `path` as the menu commands derive it.
+int runCsvBatch(CsvDirection direction, const QString& path, const CsvBatchOptions& options,
+                QTextStream& messages);
+// The same on standard error, with progress when standard error is a terminal.
+int runCsvBatch(CsvDirection direction, const QString& path, bool replace);
+
+// The options "--to-csv CATALOGUE", "--from-csv CSVFILE" and "--replace", for
+// the program's QCommandLineParser.
+QList<QCommandLineOption> csvBatchOptions();
+// Runs the batch form the parsed command line asks for and returns its exit
+// status; nothing when it asks for neither conversion.
+std::optional<int> runCsvBatchFromCommandLine(const QCommandLineParser& parser);
+
+} // namespace lark

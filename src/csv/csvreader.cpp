@@ -1,0 +1,254 @@
+#include "csv/csvreader.h"
+
+#include "csv/csvvalues.h"
+
+#include <QIODevice>
+
+#include <cstring>
+#include <limits>
+
+namespace lark {
+
+namespace {
+
+constexpr qsizetype kBlockBytes = 1 << 20;
+constexpr size_t kNumberCap = 1024; // a number is read from its first 1024 characters
+
+constexpr char kEndOfFile = 26; // control-Z
+constexpr char kSqliteMagic[] = "SQLite format 3"; // followed by a NUL
+
+bool startsWith(const char* data, qsizetype size, const char* prefix, qsizetype length)
+{
+    return size >= length && std::memcmp(data, prefix, static_cast<size_t>(length)) == 0;
+}
+
+} // namespace
+
+CsvReader::CsvReader(QIODevice& device)
+    : m_device(device)
+    , m_buffer(static_cast<size_t>(kBlockBytes))
+{
+}
+
+void CsvReader::fail(Failure failure, const QString& text)
+{
+    if (m_failure != Failure::None)
+        return;
+    m_failure = failure;
+    m_error = text;
+    m_eof = true;
+}
+
+bool CsvReader::fill(qsizetype bytes)
+{
+    while (m_end - m_pos < bytes && !m_eof) {
+        if (m_pos > 0) {
+            std::memmove(m_buffer.data(), m_buffer.data() + m_pos, static_cast<size_t>(m_end - m_pos));
+            m_offset += m_pos;
+            m_end -= m_pos;
+            m_pos = 0;
+        }
+        const qint64 got = m_device.read(m_buffer.data() + m_end, kBlockBytes - m_end);
+        if (got < 0) {
+            fail(Failure::Device, m_device.errorString());
+            break;
+        }
+        if (got == 0) {
+            m_eof = true;
+            break;
+        }
+        const qsizetype start = m_end;
+        m_end += inspect(start, static_cast<qsizetype>(got));
+        if (!m_started) {
+            m_started = true;
+            if (startsWith(m_buffer.data(), m_end, "\xEF\xBB\xBF", 3))
+                m_pos = 3; // a UTF-8 byte-order mark, as spreadsheets write
+        }
+    }
+    return m_end - m_pos >= bytes;
+}
+
+// Checks bytes just read; returns how many of them belong to the file's text.
+qsizetype CsvReader::inspect(qsizetype start, qsizetype count)
+{
+    char* data = m_buffer.data() + start;
+    if (!m_started) {
+        if (startsWith(data, count, kSqliteMagic, sizeof kSqliteMagic)) {
+            fail(Failure::NotText, QStringLiteral("The file is a catalogue or another database, not a CSV file"));
+            return 0;
+        }
+        if (startsWith(data, count, "\xFF\xFE", 2) || startsWith(data, count, "\xFE\xFF", 2)) {
+            fail(Failure::NotText,
+                 QStringLiteral("The file is UTF-16 text; save it as CSV in UTF-8 to convert it"));
+            return 0;
+        }
+    }
+    if (const void* stop = std::memchr(data, kEndOfFile, static_cast<size_t>(count))) {
+        count = static_cast<const char*>(stop) - data;
+        m_eof = true;
+    }
+    if (const void* nul = std::memchr(data, 0, static_cast<size_t>(count))) {
+        const qsizetype at = static_cast<const char*>(nul) - data;
+        fail(Failure::NotText, QStringLiteral("The file holds a NUL byte (byte %1), so it is not a CSV text file")
+                                   .arg(m_offset + start + at + 1));
+        return at;
+    }
+    return count;
+}
+
+bool CsvReader::atLineEnd()
+{
+    return available(2) && m_buffer[m_pos] == '\r' && m_buffer[m_pos + 1] == '\n';
+}
+
+void CsvReader::skipBlanks()
+{
+    while (available(1)) {
+        const char c = m_buffer[m_pos];
+        if (c == ' ' || c == '\t' || c == '\n' || (c == '\r' && !atLineEnd()))
+            ++m_pos;
+        else
+            return;
+    }
+}
+
+void CsvReader::take(const char* from, qsizetype count)
+{
+    const size_t room = m_cap - std::min(m_cap, m_value.size());
+    const auto bytes = static_cast<size_t>(count);
+    if (bytes > room)
+        m_cut = true;
+    m_value.append(from, std::min(bytes, room));
+}
+
+// Up to the next comma or line end; the bytes are kept as the value or dropped.
+void CsvReader::readUnquoted(bool keep)
+{
+    while (available(1)) {
+        const char* begin = m_buffer.data() + m_pos;
+        const char* end = m_buffer.data() + m_end;
+        const char* p = begin;
+        while (p < end && *p != ',' && *p != '\r')
+            ++p;
+        if (keep)
+            take(begin, p - begin);
+        m_pos += p - begin;
+        if (p == end)
+            continue;
+        if (*p == ',' || atLineEnd())
+            return;
+        if (keep)
+            take("\r", 1); // a CR on its own belongs to the value
+        ++m_pos;
+    }
+}
+
+void CsvReader::readValue(size_t cap)
+{
+    m_value.clear();
+    m_cap = cap;
+    m_cut = false;
+    m_quoted = m_buffer[m_pos] == '"';
+    if (!m_quoted) {
+        readUnquoted(true);
+        return;
+    }
+    const qint64 opened = m_records + 1;
+    ++m_pos;
+    for (;;) {
+        if (!available(1)) {
+            fail(Failure::UnclosedQuote,
+                 QStringLiteral("The file ends inside a quoted value of record %1: a closing quote is missing")
+                     .arg(opened));
+            return;
+        }
+        const char* begin = m_buffer.data() + m_pos;
+        const auto* quote = static_cast<const char*>(std::memchr(begin, '"', static_cast<size_t>(m_end - m_pos)));
+        if (!quote) {
+            take(begin, m_end - m_pos);
+            m_pos = m_end;
+            continue;
+        }
+        take(begin, quote - begin);
+        m_pos += quote - begin + 1;
+        if (available(1) && m_buffer[m_pos] == '"') {
+            take("\"", 1);
+            ++m_pos;
+            continue;
+        }
+        break;
+    }
+    readUnquoted(false); // whatever stands between the closing quote and the next comma
+}
+
+void CsvReader::assign(CardRecord& record, size_t index)
+{
+    const auto fields = storedFields();
+    if (index >= fields.size())
+        return;
+    const FieldDef& def = *fields[index];
+    const std::string_view value = m_quoted ? std::string_view() : std::string_view(m_value);
+    std::visit(
+        [&](auto member) {
+            using M = decltype(member);
+            if constexpr (std::is_same_v<M, QString CardRecord::*>) {
+                record.*member = csv::decodeText(m_value, m_cut, def.width);
+            } else if constexpr (std::is_same_v<M, qint64 CardRecord::*>) {
+                record.*member = csv::readCents(value);
+            } else if constexpr (!std::is_same_v<M, std::monostate>) {
+                using V = std::remove_reference_t<decltype(record.*member)>;
+                record.*member = static_cast<V>(csv::readInteger(value, std::numeric_limits<V>::min(),
+                                                                 std::numeric_limits<V>::max()));
+            }
+        },
+        def.member);
+}
+
+CsvReader::Result CsvReader::next(CardRecord& record)
+{
+    if (m_failure != Failure::None)
+        return Result::Failed;
+    record = CardRecord{};
+    skipBlanks();
+    if (!available(1))
+        return m_failure == Failure::None ? Result::End : Result::Failed;
+
+    const auto fields = storedFields();
+    size_t index = 0;
+    for (;;) {
+        skipBlanks();
+        if (!available(1))
+            break;
+        if (m_buffer[m_pos] == ',') {
+            ++m_pos;
+            ++index;
+            continue;
+        }
+        if (atLineEnd()) {
+            m_pos += 2;
+            break;
+        }
+        size_t cap = 0;
+        if (index < fields.size()) {
+            const FieldDef& def = *fields[index];
+            cap = def.kind == FieldKind::Text ? 4 * static_cast<size_t>(def.width) : kNumberCap;
+        }
+        readValue(cap);
+        if (m_failure != Failure::None)
+            return Result::Failed;
+        assign(record, index);
+        if (!available(1))
+            break;
+        if (m_buffer[m_pos] == ',') {
+            ++m_pos;
+            ++index;
+            continue;
+        }
+        m_pos += 2; // the value stopped at a line end
+        break;
+    }
+    ++m_records;
+    return m_failure == Failure::None ? Result::Record : Result::Failed;
+}
+
+} // namespace lark

@@ -1,0 +1,101 @@
+#pragma once
+// Reads card records from the lines of a CSV file on any QIODevice, in large
+// blocks, never holding more than a block and one value's bytes.
+//
+// The reading rules (the writer's format and what other programs write):
+// - Each line is one record, cleared first; its values fill the stored fields
+//   in record order. A line ends at CR LF outside quotes; a bare LF or CR does
+//   not end it, so a file of bare line ends reads as one record. A line with
+//   fewer values leaves the other fields cleared; values past the last field
+//   are skipped. An empty line is a cleared record.
+// - Before a value, blanks, tabs and line breaks (not a CR LF) are skipped. A
+//   comma straight away means an empty value.
+// - A value in double quotes runs to the next quote that is not doubled; a
+//   doubled quote stands for one; commas and line breaks inside belong to it.
+//   What follows the closing quote up to the next comma or line end is ignored.
+//   An unquoted value runs to the next comma or line end.
+// - A text is cut at its field's width, the rest of the value dropped. Its
+//   bytes are read as UTF-8, or as Windows-1252 when they are not UTF-8, each
+//   value on its own.
+// - A number reads its leading sign and digits (a money field: a decimal,
+//   rounded to cents half away from zero); anything after them is ignored, a
+//   value without leading digits (a quoted one too) reads 0, and a value out
+//   of the field's range is clamped to it.
+// - A byte 26 (control-Z) ends the file. A UTF-8 byte-order mark at the start
+//   is skipped.
+// What is not a CSV file is refused with a clear message and no record: a NUL
+// byte anywhere before the end, a file that begins as an SQLite database or as
+// UTF-16 text, and a quoted value still open at the end of the file.
+//
+//     CsvReader reader(file);
+//     CardRecord record;
+//     CsvReader::Result result;
+//     while ((result = reader.next(record)) == CsvReader::Result::Record)
+//         use(record);
+//     if (result == CsvReader::Result::Failed) report(reader.errorString());
+
+#include "catalogue/cardrecord.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+class QIODevice;
+
+namespace lark {
+
+class CsvReader
+{
+public:
+    enum class Result { Record, End, Failed };
+    enum class Failure {
+        None,
+        Device,        // reading the device failed
+        NotText,       // a NUL byte, a database, UTF-16
+        UnclosedQuote, // the file ends inside a quoted value
+    };
+
+    explicit CsvReader(QIODevice& device);
+    CsvReader(const CsvReader&) = delete;
+    CsvReader& operator=(const CsvReader&) = delete;
+
+    // The next line's record. End: no more lines. Failed: see failure(); every
+    // later call fails too.
+    Result next(CardRecord& record);
+
+    Failure failure() const { return m_failure; }
+    QString errorString() const { return m_error; }
+    qint64 recordsRead() const { return m_records; }
+
+private:
+    bool available(qsizetype bytes) { return m_end - m_pos >= bytes || fill(bytes); }
+    bool fill(qsizetype bytes);
+    qsizetype inspect(qsizetype start, qsizetype count);
+    void fail(Failure failure, const QString& text);
+
+    bool atLineEnd();
+    void skipBlanks();
+    void readValue(size_t cap);
+    void readUnquoted(bool keep);
+    void take(const char* from, qsizetype count);
+    void assign(CardRecord& record, size_t index);
+
+    QIODevice& m_device;
+    std::vector<char> m_buffer;
+    qsizetype m_pos = 0;
+    qsizetype m_end = 0;
+    qint64 m_offset = 0; // of m_buffer[0] in the file
+    bool m_eof = false;
+    bool m_started = false;
+    Failure m_failure = Failure::None;
+    QString m_error;
+    qint64 m_records = 0;
+
+    std::string m_value; // the bytes of the value being read, up to its cap
+    size_t m_cap = 0;
+    bool m_cut = false;    // bytes were dropped past the cap
+    bool m_quoted = false;
+};
+
+} // namespace lark

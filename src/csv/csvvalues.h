@@ -1,0 +1,48 @@
+#pragma once
+// How one value of a CSV line becomes a field and back: the number forms, and
+// the text bytes, which are UTF-8 or, for files of older Windows programs,
+// Windows-1252. Everything here works on bytes, never through floating point.
+
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+#include <string>
+#include <string_view>
+
+namespace lark::csv {
+
+// Reads an optional sign and decimal digits from the start of `text`, up to the
+// first other character, clamped to [min, max]. No leading digits gives 0.
+qint64 readInteger(std::string_view text, qint64 min, qint64 max);
+
+// Reads a decimal number from the start of `text` (sign, digits, ".", digits,
+// an optional exponent) up to the first other character, as cents rounded half
+// away from zero: "2.345" gives 235, "-2.345" gives -235, "1.5e2" gives 15000.
+// The result is clamped to the largest amount a record holds; text that does
+// not start with a number gives 0.
+qint64 readCents(std::string_view text);
+
+// Whether `bytes` are well-formed UTF-8 (no overlong forms, no surrogates,
+// nothing above U+10FFFF). With `cut` set, the bytes are the start of a longer
+// value, so an unfinished sequence at the very end is allowed.
+bool isUtf8(std::string_view bytes, bool cut = false);
+
+// The text a value's bytes stand for: UTF-8 when they are UTF-8, otherwise
+// Windows-1252, one character per byte (0x80 is the euro sign, 0x93 a curly
+// quote; the five bytes Windows leaves undefined stand for the control
+// characters of the same number). `cut` as for isUtf8. The result is cut to
+// `width` characters, its trailing blanks removed.
+QString decodeText(std::string_view bytes, bool cut, int width);
+
+// Appends `text` without its trailing blanks, UTF-8 encoded and enclosed in
+// double quotes, every double quote inside doubled.
+void appendQuoted(std::string& out, QStringView text);
+
+// Appends a number in decimal digits.
+void appendInteger(std::string& out, qint64 value);
+
+// Appends cents as a decimal with two places: 123450 -> "1234.50", -5 -> "-0.05".
+void appendCents(std::string& out, qint64 cents);
+
+} // namespace lark::csv

@@ -1,0 +1,55 @@
+#pragma once
+// Writes card records as lines of a CSV file to any QIODevice (a file, a
+// buffer, a device that fails on purpose in a test).
+//
+// The format: no header line, no byte-order mark. One line per record, the 31
+// values of the record's stored fields in record order, separated by commas,
+// each line ended by CR LF (the last one too). Texts are always quoted, without
+// their trailing blanks, every double quote inside doubled; commas and line
+// breaks inside stay as they are. The two money fields are decimals with two
+// places ("1234.50", "0.00", "-3.25"); the other numbers are plain integers.
+//
+//     CsvWriter writer(file);
+//     for (const CardRecord& r : records)
+//         if (!writer.write(r)) return fail(writer.errorString());
+//     if (!writer.flush()) ...
+
+#include "catalogue/cardrecord.h"
+
+#include <QString>
+
+#include <string>
+
+class QIODevice;
+
+namespace lark {
+
+class CsvWriter
+{
+public:
+    explicit CsvWriter(QIODevice& device);
+    ~CsvWriter(); // does not flush: a writer given up on writes nothing more
+    CsvWriter(const CsvWriter&) = delete;
+    CsvWriter& operator=(const CsvWriter&) = delete;
+
+    // Adds the record's line. Lines are collected and handed to the device in
+    // large blocks; false once the device has refused a block.
+    bool write(const CardRecord& record);
+    // Hands every collected line to the device.
+    bool flush();
+
+    bool failed() const { return m_failed; }
+    QString errorString() const; // the device's, after a failure
+
+private:
+    bool writeOut();
+
+    QIODevice& m_device;
+    std::string m_buffer;
+    bool m_failed = false;
+};
+
+// One record's line, CR LF included.
+QByteArray csvLine(const CardRecord& record);
+
+} // namespace lark

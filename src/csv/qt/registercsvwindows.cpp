@@ -1,0 +1,22 @@
+#include "csv/qt/registercsvwindows.h"
+
+#include "csv/qt/progressdialog.h"
+#include "runtime/qt/qtruntime.h"
+#include "windows/qt/windowparts.h"
+
+#include <QApplication>
+
+namespace lark {
+
+void registerCsvWindows(QtRuntime& runtime)
+{
+    runtime.registerWindow<ConversionProgress>([&runtime](ConversionProgress& model) {
+        ProgressDialog dialog(runtime, model, QApplication::activeWindow());
+        dialog.setModal(true);
+        centreOnScreen(&dialog);
+        dialog.exec();
+        return WindowResult::Completed;
+    });
+}
+
+} // namespace lark

@@ -1,0 +1,113 @@
+#include "csv/csvtesting.h"
+
+#include "runtime/formats.h"
+
+namespace lark::test {
+
+QByteArray lineOf(const std::map<int, QByteArray>& columns)
+{
+    QByteArray line;
+    for (int column = 1; column <= 31; ++column) {
+        if (column > 1)
+            line += ',';
+        if (const auto it = columns.find(column); it != columns.end())
+            line += it->second;
+    }
+    return line + "\r\n";
+}
+
+QByteArray blankLineWith(const std::map<int, QByteArray>& columns)
+{
+    // Columns 3 and 12 are money, 21 to 25 and 28 whole numbers, the rest texts.
+    std::map<int, QByteArray> all;
+    for (int column = 1; column <= 31; ++column) {
+        if (column == 3 || column == 12)
+            all[column] = "0.00";
+        else if ((column >= 21 && column <= 25) || column == 28)
+            all[column] = "0";
+        else
+            all[column] = "\"\"";
+    }
+    for (const auto& [column, value] : columns)
+        all[column] = value;
+    return lineOf(all);
+}
+
+ReadOutcome readAll(const QByteArray& bytes)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    CsvReader reader(buffer);
+    ReadOutcome outcome;
+    CardRecord record;
+    while ((outcome.last = reader.next(record)) == CsvReader::Result::Record)
+        outcome.records.push_back(record);
+    outcome.error = reader.errorString();
+    return outcome;
+}
+
+CardRecord recordWith(const std::function<void(CardRecord&)>& change)
+{
+    CardRecord record;
+    change(record);
+    return record;
+}
+
+FailDevice::FailDevice(qint64 capacity)
+    : m_capacity(capacity)
+{
+    open(QIODevice::WriteOnly);
+}
+
+qint64 FailDevice::readData(char*, qint64) { return -1; }
+
+qint64 FailDevice::writeData(const char* data, qint64 size)
+{
+    const qint64 room = m_capacity - written.size();
+    if (room <= 0) {
+        setErrorString(QStringLiteral("No space left on device"));
+        return -1;
+    }
+    const qint64 taken = std::min(room, size);
+    written.append(data, taken);
+    return taken;
+}
+
+FailingReadDevice::FailingReadDevice(QByteArray bytes)
+    : m_bytes(std::move(bytes))
+{
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+qint64 FailingReadDevice::readData(char* data, qint64 size)
+{
+    if (m_at >= m_bytes.size()) {
+        setErrorString(QStringLiteral("Input/output error"));
+        return -1;
+    }
+    const qint64 n = std::min(size, m_bytes.size() - m_at);
+    std::memcpy(data, m_bytes.constData() + m_at, static_cast<size_t>(n));
+    m_at += n;
+    return n;
+}
+
+QString layoutFaults(const CardRecord& record)
+{
+    QString faults;
+    for (const FieldDef* def : storedFields()) {
+        if (def->kind != FieldKind::Text)
+            continue;
+        const QString& text = textOf(record, *def);
+        if (codePointCount(text) > def->width)
+            faults += QStringLiteral("%1 longer than %2; ").arg(QLatin1String(def->name)).arg(def->width);
+        if (text.endsWith(QLatin1Char(' ')))
+            faults += QStringLiteral("%1 keeps trailing blanks; ").arg(QLatin1String(def->name));
+    }
+    if (record.buyPrice > kMoneyMax || record.buyPrice < -kMoneyMax || record.value > kMoneyMax
+        || record.value < -kMoneyMax)
+        faults += QStringLiteral("money out of range; ");
+    return faults;
+}
+
+} // namespace lark::test
