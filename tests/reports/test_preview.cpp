@@ -558,6 +558,15 @@ TEST_F(PreviewDialogTest, TypedValuesOutsideTheirRangeArePulledIn)
     EXPECT_EQ(dialog->session().currentPage(), 1);
 }
 
+TEST_F(PreviewDialogTest, PageBoxTakesEveryDigitOfTheLastPage)
+{
+    open(12000);
+    typeInto(dialog->pageBox(), "11500");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(dialog->pageBox(), &enter);
+    EXPECT_EQ(zone(2), "Page 11500 of 12000");
+}
+
 TEST_F(PreviewDialogTest, PageKeysMoveAndThePopupOffersTheModesChecked)
 {
     open(10);

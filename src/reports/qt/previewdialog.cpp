@@ -115,6 +115,8 @@ PreviewDialog::PreviewDialog(Runtime& runtime, const Pages& pages, QWidget* pare
     m_session->resize(windowUnits(), zoomViewUnits());
     if (m_session->spinBoxesEnabled()) {
         m_pageBox->setRange(1, m_session->pageSpinMaximum());
+        // Four digits, or as many as the last page needs.
+        m_pageBox->setDigits(std::max(4, int(QString::number(m_session->pageSpinMaximum()).size())));
         m_pageBox->setToolTip(m_session->pageSpinToolTip());
     }
     apply();

@@ -109,6 +109,11 @@ PreviewSpinBox::PreviewSpinBox(int digits, QWidget* parent)
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
 }
 
+void PreviewSpinBox::setDigits(int digits)
+{
+    lineEdit()->setMaxLength(digits);
+}
+
 QValidator::State PreviewSpinBox::validate(QString& text, int& pos) const
 {
     const QValidator::State state = QSpinBox::validate(text, pos);

@@ -30,6 +30,8 @@ class PreviewSpinBox : public QSpinBox
 public:
     PreviewSpinBox(int digits, QWidget* parent = nullptr);
 
+    void setDigits(int digits); // how many digits can be typed
+
 protected:
     QValidator::State validate(QString& text, int& pos) const override;
     void fixup(QString& text) const override;
