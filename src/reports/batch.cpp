@@ -87,8 +87,8 @@ namespace {
         return std::nullopt;
     }
 
-    int render(const BatchReport& report, const ReportBatchOptions& options, PageRange range, QTextStream& out,
-        QTextStream& err)
+    int render(const BatchReport& report, const ReportBatchOptions& options, PageRange range,
+        QTextStream& out, QTextStream& err)
     {
         CatalogueFile file(QFileInfo(options.catalogue).absoluteFilePath());
         checkOpen(file);
@@ -200,7 +200,8 @@ int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStr
     }
     const std::optional<PageRange> range = parsePages(options.pages);
     if (!range) {
-        err << QStringLiteral("The pages \"%1\" are not FROM-TO or a page number.").arg(options.pages) << Qt::endl;
+        err << QStringLiteral("The pages \"%1\" are not FROM-TO or a page number.").arg(options.pages)
+            << Qt::endl;
         return kBatchUsage;
     }
 

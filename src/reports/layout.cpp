@@ -111,8 +111,9 @@ QString fieldText(const CardRecord& record, int number, Format format, int maxCh
                 const QString& held = record.*member;
                 return format == Format::Date ? dateTextToDisplay(held) : held;
             } else if constexpr (std::is_same_v<M, qint64 CardRecord::*>) {
-                return format == Format::Money || def.kind == FieldKind::Decimal ? formatMoney(record.*member)
-                                                                                 : QString::number(record.*member);
+                return format == Format::Money || def.kind == FieldKind::Decimal
+                    ? formatMoney(record.*member)
+                    : QString::number(record.*member);
             } else if constexpr (std::is_same_v<M, qint32 CardRecord::*>) {
                 return format == Format::Date ? formatDate(record.*member) : QString::number(record.*member);
             } else {

@@ -68,7 +68,8 @@ namespace {
         else if (item.align == Align::Center)
             x = box.left() + (box.width() - width) / 2;
         const QPointF baseline(x, box.top() + font.metrics.ascent());
-        const bool overflows = width > box.width() || font.metrics.ascent() + font.metrics.descent() > box.height();
+        const bool overflows
+            = width > box.width() || font.metrics.ascent() + font.metrics.descent() > box.height();
         if (!overflows) {
             painter.drawText(baseline, item.text);
             return;
@@ -166,8 +167,8 @@ void paintPage(QPainter& painter, const Page& page, const QRectF& target)
 
 bool paintPages(QPagedPaintDevice& device, const Pages& pages)
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-        QPageLayout::Inch, QMarginsF(0, 0, 0, 0)));
+    device.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+        QMarginsF(0, 0, 0, 0), QPageLayout::Inch, QMarginsF(0, 0, 0, 0)));
     QPainter painter;
     if (!painter.begin(&device))
         return false;
@@ -206,7 +207,8 @@ bool writePdf(QIODevice& device, const Pages& pages, QString* error)
         painted = paintPages(writer, pages);
     }
     if (checked.failed()) {
-        setError(error, checked.error().isEmpty() ? QStringLiteral("The file could not be written.") : checked.error());
+        setError(error,
+            checked.error().isEmpty() ? QStringLiteral("The file could not be written.") : checked.error());
         return false;
     }
     if (!painted) {

@@ -153,7 +153,8 @@ namespace {
             text = item.text;
             break;
         case Item::Kind::Field:
-            return values.record ? fieldText(*values.record, item.field, item.format, item.maxChars) : QString();
+            return values.record ? fieldText(*values.record, item.field, item.format, item.maxChars)
+                                 : QString();
         case Item::Kind::Variable:
             text = values.variables.value(item.text);
             break;
@@ -234,8 +235,8 @@ Renderer::LaidOutBand Renderer::layOut(const Band& band, const Values& values, i
             const int thickness = std::max(1, item.box.height());
             const int y = top + thickness / 2;
             out.items.push_back({ top, top + thickness,
-                LineItem { QPoint(item.box.left(), y), QPoint(item.box.left() + item.box.width(), y), thickness,
-                    item.color } });
+                LineItem { QPoint(item.box.left(), y), QPoint(item.box.left() + item.box.width(), y),
+                    thickness, item.color } });
             break;
         }
         case Item::Kind::Box:
@@ -250,8 +251,8 @@ Renderer::LaidOutBand Renderer::layOut(const Band& band, const Values& values, i
                         continue;
                     const int lineTop = top + int(i) * step;
                     out.items.push_back({ lineTop, lineTop + step,
-                        TextItem { QRect(item.box.left(), lineTop, item.box.width(), step), c.lines[i], item.font,
-                            item.align, false } });
+                        TextItem { QRect(item.box.left(), lineTop, item.box.width(), step), c.lines[i],
+                            item.font, item.align, false } });
                 }
             } else if (!c.text.isEmpty()) {
                 out.items.push_back({ top, top + item.box.height(),

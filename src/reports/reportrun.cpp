@@ -101,9 +101,8 @@ namespace {
 
     void showEmptyRange(PageRange range)
     {
-        runtime().message(QStringLiteral("No page of the report lies in the range %1-%2.")
-                              .arg(range.first)
-                              .arg(range.last),
+        runtime().message(
+            QStringLiteral("No page of the report lies in the range %1-%2.").arg(range.first).arg(range.last),
             QStringLiteral("Choose Pages to Print"), MessageIcon::Exclamation);
     }
 

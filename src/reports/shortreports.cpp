@@ -8,9 +8,18 @@
 namespace lark::report {
 
 namespace {
-    ShortColumn textColumn(int field, int maxChars, int slot) { return { field, maxChars, Format::Text, slot }; }
-    ShortColumn dateColumn(int field, int slot) { return { field, 0, Format::Date, slot }; }
-    ShortColumn moneyColumn(int field, int slot) { return { field, 0, Format::Money, slot }; }
+    ShortColumn textColumn(int field, int maxChars, int slot)
+    {
+        return { field, maxChars, Format::Text, slot };
+    }
+    ShortColumn dateColumn(int field, int slot)
+    {
+        return { field, 0, Format::Date, slot };
+    }
+    ShortColumn moneyColumn(int field, int slot)
+    {
+        return { field, 0, Format::Money, slot };
+    }
     ShortColumn placed(ShortColumn column, int x, int width)
     {
         column.x = x;
@@ -41,7 +50,10 @@ namespace {
     const QColor kMaroon(128, 0, 0);
     const QColor kPaleYellow(255, 255, 128);
 
-    int columnX(const ShortColumn& c, bool right) { return c.x >= 0 ? c.x : right ? kRightX : kLeftX; }
+    int columnX(const ShortColumn& c, bool right)
+    {
+        return c.x >= 0 ? c.x : right ? kRightX : kLeftX;
+    }
     int columnWidth(const ShortColumn& c, bool right)
     {
         if (c.width >= 0)
@@ -90,31 +102,33 @@ const std::vector<ShortReport>& shortReports()
 {
     static const std::vector<ShortReport> members = [] {
         std::vector<ShortReport> list {
-            member("JUSTTITLEREPORT", 1, Key::TitleKey, F::Title, textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
-            member("JUSTARTISTREPORT", 3, Key::ArtistKey, F::Artist, placed(textColumn(F::Artist, 35, 3), kLeftX, 2688),
+            member("JUSTTITLEREPORT", 1, Key::TitleKey, F::Title, textColumn(F::Title, 45, 1),
+                textColumn(F::Artist, 35, 3)),
+            member("JUSTARTISTREPORT", 3, Key::ArtistKey, F::Artist,
+                placed(textColumn(F::Artist, 35, 3), kLeftX, 2688),
                 placed(textColumn(F::Title, 45, 1), 2740, kBandRight - 2740)),
             member("JUSTCATEGORYREPORT", 2, Key::Category, F::Category, textColumn(F::Category, 30, 2), {},
                 textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
-            member("JUSTRATINGREPORT", 7, Key::Length, F::Length, textColumn(F::Length, 50, 7), textColumn(F::Category, 80, 2),
-                textColumn(F::Title, 45, 1), textColumn(F::Engineer, 50, 11)),
+            member("JUSTRATINGREPORT", 7, Key::Length, F::Length, textColumn(F::Length, 50, 7),
+                textColumn(F::Category, 80, 2), textColumn(F::Title, 45, 1), textColumn(F::Engineer, 50, 11)),
             member("JUSTLOCATIONREPORT", 4, Key::Location, F::Location, textColumn(F::Location, 80, 4),
                 textColumn(F::Category, 80, 2), textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
-            member("JUSTDATEREPORT", 10, Key::CopyDate, F::CopyDate, dateColumn(F::CopyDate, 10), textColumn(F::Category, 80, 2),
-                textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
-            member("JUSTMEDIAREPORT", 5, Key::Media, F::Media, textColumn(F::Media, 80, 5), textColumn(F::Location, 80, 4),
-                textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
-            member("JUSTLABELREPORT", 9, Key::Label, F::Label, textColumn(F::Label, 50, 9), textColumn(F::Category, 30, 2),
-                textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
+            member("JUSTDATEREPORT", 10, Key::CopyDate, F::CopyDate, dateColumn(F::CopyDate, 10),
+                textColumn(F::Category, 80, 2), textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
+            member("JUSTMEDIAREPORT", 5, Key::Media, F::Media, textColumn(F::Media, 80, 5),
+                textColumn(F::Location, 80, 4), textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
+            member("JUSTLABELREPORT", 9, Key::Label, F::Label, textColumn(F::Label, 50, 9),
+                textColumn(F::Category, 30, 2), textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
             member("JUSTCUSTOM1REPORT", 17, Key::Custom1, F::Custom1, textColumn(F::Custom1, 35, 17),
                 textColumn(F::Category, 30, 2), textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
             member("JUSTCUSTOM2REPORT", 18, Key::Custom2, F::Custom2, textColumn(F::Custom2, 35, 18),
                 textColumn(F::Category, 30, 2), textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
-            member("JUSTLENTTOREPORT", 15, Key::LentTo, F::LentTo, textColumn(F::LentTo, 50, 15), textColumn(F::Location, 80, 4),
-                textColumn(F::Title, 45, 1), textColumn(F::Media, 80, 5)),
+            member("JUSTLENTTOREPORT", 15, Key::LentTo, F::LentTo, textColumn(F::LentTo, 50, 15),
+                textColumn(F::Location, 80, 4), textColumn(F::Title, 45, 1), textColumn(F::Media, 80, 5)),
             member("JUSTLENDDATEREPORT", 16, Key::Field16, F::LendDate, dateColumn(F::LendDate, 16),
                 textColumn(F::Category, 80, 2), textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
-            member("JUSTVALUEREPORT", 8, Key::Value, F::Value, moneyColumn(F::Value, 8), moneyColumn(F::BuyPrice, 14),
-                textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
+            member("JUSTVALUEREPORT", 8, Key::Value, F::Value, moneyColumn(F::Value, 8),
+                moneyColumn(F::BuyPrice, 14), textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
         };
         for (ShortReport& m : list) {
             const QString name = QString::fromLatin1(m.procedure);
@@ -148,12 +162,14 @@ Layout shortReportLayout(const ShortReport& m, const LabelSlots& slots)
     layout.area = kArea;
 
     // The page header: the title, the heading caption, the caption box.
-    PageBand header { kHeaderAt, Band { QStringLiteral("HEADER"), 6000, two ? kHeaderTwoLines : kHeaderOneLine, {} } };
+    PageBand header { kHeaderAt,
+        Band { QStringLiteral("HEADER"), 6000, two ? kHeaderTwoLines : kHeaderOneLine, {} } };
     const FontSpec titleFont = arial(14, true, true, kMaroon);
     const int titleX = isDate ? 406 : 729;
     const QRect captionBox = isDate ? QRect(3698, 365, 1771, 240) : QRect(4021, 365, 1083, 240);
     auto& items = header.band.items;
-    items.push_back(text(QRect(titleX, 354, 3250, 240), QStringLiteral("Larkspur sorted by -"), titleFont, Align::Right));
+    items.push_back(
+        text(QRect(titleX, 354, 3250, 240), QStringLiteral("Larkspur sorted by -"), titleFont, Align::Right));
     items.push_back(text(captionBox, slots.caption(m.headingSlot), titleFont));
     items.push_back(box(two ? QRect(10, 813, 5979, 521) : QRect(10, 802, 5979, 260), 10, kPaleYellow));
     addCaption(header.band, m.line1Left, false, m.captionRow, slots);
@@ -176,11 +192,13 @@ Layout shortReportLayout(const ShortReport& m, const LabelSlots& slots)
         Band totals { QString::fromLatin1(kTotalsBand), 0, 510, {} };
         const FontSpec bold = arial(9, true);
         totals.items = {
-            text(QRect(1948, 83, 2490, kLineDepth), QStringLiteral("Total Value of Sports Cards:"), bold, Align::Right),
-            variable(QRect(4552, 94, 1083, kLineDepth), QString::fromLatin1(kTotalValue), bold, Align::Right),
-            text(QRect(1729, 260, 2708, kLineDepth), QStringLiteral("Total Purchase Price of Sports Cards:"), bold,
+            text(QRect(1948, 83, 2490, kLineDepth), QStringLiteral("Total Value of Sports Cards:"), bold,
                 Align::Right),
-            variable(QRect(4510, 260, 1125, kLineDepth), QString::fromLatin1(kTotalBuyPrice), bold, Align::Right),
+            variable(QRect(4552, 94, 1083, kLineDepth), QString::fromLatin1(kTotalValue), bold, Align::Right),
+            text(QRect(1729, 260, 2708, kLineDepth), QStringLiteral("Total Purchase Price of Sports Cards:"),
+                bold, Align::Right),
+            variable(
+                QRect(4510, 260, 1125, kLineDepth), QString::fromLatin1(kTotalBuyPrice), bold, Align::Right),
         };
         layout.bands.push_back(std::move(totals));
     }
@@ -226,18 +244,57 @@ ReportDefinition shortReportDefinition(const ShortReport& m)
     return report;
 }
 
-void justTitleReport() { run("JUSTTITLEREPORT"); }
-void justArtistReport() { run("JUSTARTISTREPORT"); }
-void justCategoryReport() { run("JUSTCATEGORYREPORT"); }
-void justRatingReport() { run("JUSTRATINGREPORT"); }
-void justLocationReport() { run("JUSTLOCATIONREPORT"); }
-void justDateReport() { run("JUSTDATEREPORT"); }
-void justMediaReport() { run("JUSTMEDIAREPORT"); }
-void justLabelReport() { run("JUSTLABELREPORT"); }
-void justCustom1Report() { run("JUSTCUSTOM1REPORT"); }
-void justCustom2Report() { run("JUSTCUSTOM2REPORT"); }
-void justLentToReport() { run("JUSTLENTTOREPORT"); }
-void justLendDateReport() { run("JUSTLENDDATEREPORT"); }
-void justValueReport() { run("JUSTVALUEREPORT"); }
+void justTitleReport()
+{
+    run("JUSTTITLEREPORT");
+}
+void justArtistReport()
+{
+    run("JUSTARTISTREPORT");
+}
+void justCategoryReport()
+{
+    run("JUSTCATEGORYREPORT");
+}
+void justRatingReport()
+{
+    run("JUSTRATINGREPORT");
+}
+void justLocationReport()
+{
+    run("JUSTLOCATIONREPORT");
+}
+void justDateReport()
+{
+    run("JUSTDATEREPORT");
+}
+void justMediaReport()
+{
+    run("JUSTMEDIAREPORT");
+}
+void justLabelReport()
+{
+    run("JUSTLABELREPORT");
+}
+void justCustom1Report()
+{
+    run("JUSTCUSTOM1REPORT");
+}
+void justCustom2Report()
+{
+    run("JUSTCUSTOM2REPORT");
+}
+void justLentToReport()
+{
+    run("JUSTLENTTOREPORT");
+}
+void justLendDateReport()
+{
+    run("JUSTLENDDATEREPORT");
+}
+void justValueReport()
+{
+    run("JUSTVALUEREPORT");
+}
 
 } // namespace lark::report

@@ -41,7 +41,8 @@ int runPrintReport(PrintReport& model, QWidget* parent)
     if (dialog.exec() != QDialog::Accepted)
         return WindowResult::Cancelled;
     if (!printPages(printer, *model.pages)) {
-        model.error = QStringLiteral("The report could not be sent to the printer %1.").arg(printer.printerName());
+        model.error
+            = QStringLiteral("The report could not be sent to the printer %1.").arg(printer.printerName());
         return WindowResult::Cancelled;
     }
     return WindowResult::Completed;

@@ -1,0 +1,251 @@
+// The painter: pages drawn on images, and written to PDF files read back as text.
+
+#include "catalogue/labelslots.h"
+#include "reportfixture.h"
+#include "reports/fonts.h"
+#include "reports/painter.h"
+#include "reports/reportrun.h"
+#include "reports/shortreports.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace lark;
+using namespace lark::report;
+
+namespace {
+
+// Counts the pixels of `image` that are not white, inside or outside `region`.
+int inkOutside(const QImage& image, const QRect& region)
+{
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (!region.contains(x, y) && image.pixel(x, y) != qRgb(255, 255, 255))
+                ++ink;
+        }
+    }
+    return ink;
+}
+
+QImage blank(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+TEST(ReportFonts, ArialIsDrawnInItselfOrAMetricTwin)
+{
+    const QString family = resolvedFamily(QStringLiteral("Arial"));
+    EXPECT_TRUE(QFontDatabase::hasFamily(family))
+        << family.toStdString() << ": the set-up installs fonts-liberation";
+    EXPECT_TRUE(QStringList({ "Arial", "Liberation Sans", "Nimbus Sans", "Nimbus Sans L", "Arimo" })
+                    .contains(family));
+    const QFont font = reportFont(arial(9, true, true));
+    EXPECT_EQ(font.pixelSize(), 125);
+    EXPECT_TRUE(font.bold());
+    EXPECT_TRUE(font.italic());
+    FontSpec heavy = arial(16);
+    heavy.weight = 1400;
+    EXPECT_EQ(reportFont(heavy).weight(), QFont::Black);
+}
+
+TEST(ReportPainter, NothingIsDrawnOutsideItsBox)
+{
+    // A text far wider and taller than its box, a frame and a rule, scaled 1:10.
+    Page page;
+    const QRect textBox(1000, 1000, 2000, 100);
+    page.items.push_back(
+        TextItem { textBox, QString(200, QLatin1Char('W')), arial(20, true), Align::Left, false });
+    QImage image = blank(850, 1100);
+    {
+        QPainter painter(&image);
+        paintPage(painter, page, QRectF(0, 0, 850, 1100));
+    }
+    const QRect boxOnImage(100, 100, 200, 10);
+    EXPECT_EQ(inkOutside(image, boxOnImage.adjusted(-1, -1, 1, 1)), 0);
+    EXPECT_GT(inkOutside(image, QRect()), 0) << "the text is drawn";
+
+    Page framed;
+    framed.items.push_back(BoxItem { QRect(2000, 2000, 1000, 1000), 100, QColor(255, 255, 128), Qt::black });
+    QImage second = blank(850, 1100);
+    {
+        QPainter painter(&second);
+        paintPage(painter, framed, QRectF(0, 0, 850, 1100));
+    }
+    EXPECT_EQ(inkOutside(second, QRect(200, 200, 100, 100).adjusted(-1, -1, 1, 1)), 0)
+        << "the frame lies inside";
+    EXPECT_EQ(second.pixel(250, 250), qRgb(255, 255, 128));
+}
+
+TEST(ReportPainter, APageFillsItsTargetAndStaysInIt)
+{
+    Page page;
+    page.items.push_back(BoxItem { QRect(0, 0, kPageWidth, kPageHeight), 0, QColor(Qt::black), Qt::black });
+    page.items.push_back(BoxItem { QRect(-5000, -5000, 30000, 30000), 0, QColor(Qt::black), Qt::black });
+    QImage image = blank(400, 400);
+    {
+        QPainter painter(&image);
+        paintPage(painter, page, QRectF(100, 50, 85, 110));
+    }
+    EXPECT_EQ(inkOutside(image, QRect(100, 50, 85, 110)), 0);
+    EXPECT_EQ(image.pixel(100, 50), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(184, 159), qRgb(0, 0, 0));
+}
+
+// ---- PDF ----
+
+// A device that takes `room` bytes and refuses the rest.
+class FullDevice final : public QIODevice
+{
+public:
+    explicit FullDevice(qint64 room)
+        : m_room(room)
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 length) override
+    {
+        if (length > m_room) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        m_room -= length;
+        return length;
+    }
+
+private:
+    qint64 m_room;
+};
+
+class PdfTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        labelSlots().setDefaults();
+        labelSlots().resetToDefaults();
+    }
+
+    Pages titleReport(const std::vector<CardRecord>& cards)
+    {
+        CatalogueFile file(test::makeCatalogue(dir.filePath(QStringLiteral("cards.lkp")), cards));
+        EXPECT_TRUE(file.open());
+        return renderReport(shortReportDefinition(*findShortReport(QStringLiteral("JUSTTITLEREPORT"))), file)
+            .pages;
+    }
+
+    static QString pdfText(const QString& pdf, const QStringList& options = { QStringLiteral("-layout") })
+    {
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        EXPECT_FALSE(tool.isEmpty()) << "pdftotext (poppler-utils) is part of the set-up";
+        QProcess process;
+        process.start(tool, QStringList(options) << pdf << QStringLiteral("-"));
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+    QTemporaryDir dir;
+    ScriptedRuntime rt;
+    ScopedRuntime installed { rt };
+};
+
+TEST_F(PdfTest, AReportWrittenToPdfReadsBackWithHeadingsCaptionsPagesAndEntriesInOrder)
+{
+    std::vector<CardRecord> cards;
+    for (int i = 40; i >= 1; --i)
+        cards.push_back(
+            test::card(QStringLiteral("Player %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Acme")));
+    const Pages pages = titleReport(cards);
+    ASSERT_EQ(pages.size(), 2u);
+    const QString pdf = dir.filePath(QStringLiteral("title.pdf"));
+    QString error;
+    ASSERT_TRUE(writePdf(pdf, pages, &error)) << error.toStdString();
+
+    const QString text = pdfText(pdf);
+    const QStringList sheets = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(sheets.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QString& sheet = sheets[i];
+        EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("Larkspur sorted by -\\s*Card Name"))))
+            << sheet.toStdString();
+        EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("Card Name\\s+Brand"))));
+        EXPECT_TRUE(sheet.contains(QRegularExpression(QStringLiteral("Page #\\s*%1").arg(i + 1))));
+    }
+    int last = -1;
+    for (int i = 1; i <= 40; ++i) {
+        const int at = text.indexOf(QStringLiteral("Player %1").arg(i, 2, 10, QLatin1Char('0')));
+        ASSERT_GT(at, last) << "Player " << i << " in order";
+        last = at;
+    }
+    EXPECT_TRUE(sheets[0].contains(QStringLiteral("Player 33")));
+    EXPECT_FALSE(sheets[0].contains(QStringLiteral("Player 34")));
+
+    // Letter, portrait.
+    QProcess info;
+    info.start(QStandardPaths::findExecutable(QStringLiteral("pdfinfo")), { pdf });
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(infoText.contains(QStringLiteral("612 x 792 pts"))) << infoText.toStdString();
+    EXPECT_TRUE(infoText.contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
+}
+
+TEST_F(PdfTest, AFailedWriteSaysWhyAndLeavesTheOldFile)
+{
+    const Pages pages = titleReport(test::numberedCards(3));
+    ASSERT_FALSE(pages.empty());
+
+    FullDevice full(2000);
+    QString error;
+    EXPECT_FALSE(writePdf(full, pages, &error));
+    EXPECT_EQ(error, QStringLiteral("No space left on device"));
+
+    const QString pdf = dir.filePath(QStringLiteral("kept.pdf"));
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old report");
+    old.close();
+    EXPECT_FALSE(writePdf(pdf, {}, &error));
+    EXPECT_FALSE(error.isEmpty());
+    QFile notAFolder(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    EXPECT_FALSE(writePdf(dir.filePath(QStringLiteral("plain/inside.pdf")), pages, &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("the old report"));
+    old.close();
+    EXPECT_EQ(
+        QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral(".pdf")), QStringList({ "kept.pdf" }))
+        << "no temporary file left";
+
+    ASSERT_TRUE(writePdf(pdf, pages, &error));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(old.readAll().startsWith("%PDF"));
+}
+
+TEST_F(PdfTest, ABufferGetsTheWholeDocument)
+{
+    const Pages pages = titleReport(test::numberedCards(3));
+    QBuffer buffer;
+    ASSERT_TRUE(writePdf(buffer, pages));
+    EXPECT_TRUE(buffer.data().startsWith("%PDF"));
+    EXPECT_TRUE(buffer.data().trimmed().endsWith("%%EOF"));
+}
+
+} // namespace
