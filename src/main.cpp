@@ -1,7 +1,122 @@
+// The program entry: `larkspur [CATALOGUE]` runs the main window; the batch
+// forms run a report or a conversion without one. The command line is read
+// before any window system is touched, so --help, --version and the batch
+// forms work over ssh or from cron.
+
+#include "catalogue/errorcheck.h"
+#include "catalogue/settings.h"
+#include "csv/batch.h"
+#include "csv/qt/registercsvwindows.h"
+#include "mainwindow/qt/customnamesdialog.h"
+#include "mainwindow/qt/runmainwindow.h"
+#include "reports/batch.h"
+#include "reports/qt/previewdialog.h"
+#include "reports/qt/registerreportwindows.h"
+#include "runtime/qt/qtruntime.h"
+#include "windows/qt/registerwindows.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+void nameTheProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Larkspur"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LARKSPUR_VERSION));
+}
+
+void describeCommandLine(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Larkspur, a catalogue for collectors of sports trading cards.\n"
+                       "Without options it opens CATALOGUE, or the catalogue used last."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("catalogue"),
+        QStringLiteral("The catalogue (.lkp) to open; it becomes the current one."),
+        QStringLiteral("[CATALOGUE]"));
+    lark::report::addReportBatchOptions(parser);
+    parser.addOptions(lark::csvBatchOptions());
+}
+
+bool isBatch(const QCommandLineParser& parser)
+{
+    return lark::report::isReportBatch(parser) || parser.isSet(QStringLiteral("to-csv"))
+        || parser.isSet(QStringLiteral("from-csv"));
+}
+
+// Whether a window can be opened: a platform chosen, or an X or Wayland display named.
+bool haveDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+int runBatch(int argc, char** argv, const QCommandLineParser& parser, const QString& settingsPath)
+{
+    // No window opens: Qt's offscreen platform serves the fonts and the PDF writer.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    nameTheProgram();
+    if (lark::report::isReportBatch(parser))
+        return lark::report::runReportBatch(parser, settingsPath);
+    return lark::runCsvBatchFromCommandLine(parser).value_or(lark::kBatchUsage);
+}
+
+int runWindow(int argc, char** argv, const QString& catalogue)
+{
+    QApplication app(argc, argv);
+    nameTheProgram();
+    lark::QtRuntime runtime;
+    lark::ScopedRuntime installed(runtime);
+    lark::installStoreHaltHook();
+    lark::registerStandardWindows(runtime);
+    lark::registerCaptionWindows(runtime);
+    lark::report::registerReportWindows(runtime);
+    lark::report::registerPreviewWindow(runtime);
+    lark::registerCsvWindows(runtime);
+    lark::runMainWindow(catalogue);
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    return 0;
+    QCommandLineParser parser;
+    {
+        // Reading the command line needs no window system.
+        QCoreApplication reader(argc, argv);
+        nameTheProgram();
+        describeCommandLine(parser);
+        parser.process(reader); // answers --help, --version and mistakes, and ends
+    }
+
+    const QString settingsPath = lark::defaultSettingsPath();
+    lark::programSettings().setPath(settingsPath);
+    if (isBatch(parser))
+        return runBatch(argc, argv, parser, settingsPath);
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1) {
+        std::fprintf(stderr, "larkspur: give one catalogue at most (see larkspur --help)\n");
+        return 2;
+    }
+    if (!haveDisplay()) {
+        std::fprintf(stderr, "larkspur: no display to open the window on (DISPLAY is not set)\n");
+        return 1;
+    }
+    const QString catalogue = positional.isEmpty()
+        ? QString()
+        : QDir::cleanPath(QFileInfo(positional.first()).absoluteFilePath());
+    return runWindow(argc, argv, catalogue);
 }

@@ -1,9 +1,12 @@
 #include "mainwindow/commands.h"
 
+#include "csv/csvcommands.h"
 #include "mainwindow/entryedit.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/opencatalogue.h"
 #include "mainwindow/view.h"
 #include "mainwindow/windowcommands.h"
+#include "reports/shortreports.h"
 #include "runtime/runtime.h"
 
 namespace lark {
@@ -19,13 +22,21 @@ namespace {
         w.runtime.postEvent([window, item] { dispatch(*window, Event { item, K::Accepted, 0, {} }); });
     }
 
+    // A report or label sheet releases the catalogue when it ends: the window reloads it.
+    template <void (*Procedure)()> void thenReload(MainWindow& w, const Event&)
+    {
+        Procedure();
+        openCatalogue(w);
+    }
+
     const CommandRow kTable[] = {
         // Menu "&File"
         { Control::FileNew, K::Accepted, nullptr },
         { Control::FileOpen, K::Accepted, nullptr },
         { Control::FileSaveAs, K::Accepted, nullptr },
-        { Control::ConvertToCsv, K::Accepted, nullptr },
-        { Control::ConvertFromCsv, K::Accepted, nullptr },
+        // The conversions work on files of their own: nothing here is refreshed.
+        { Control::ConvertToCsv, K::Accepted, [](MainWindow&, const Event&) { toCsv(); } },
+        { Control::ConvertFromCsv, K::Accepted, [](MainWindow&, const Event&) { fromCsv(); } },
         { Control::FileExit, K::Accepted, [](MainWindow& w, const Event&) { closeSequence(w); } },
         // Menu "&Card"
         { Control::QuenbyNew, K::Accepted, nullptr },
@@ -46,19 +57,19 @@ namespace {
         // Menu "&Reports": each prints, then reloads the catalogue
         { Control::CustomReport, K::Accepted, nullptr },
         { Control::PrintTitleList, K::Accepted, nullptr },
-        { Control::JustTitleReport, K::Accepted, nullptr },
-        { Control::JustArtistReport, K::Accepted, nullptr },
-        { Control::JustCategoryReport, K::Accepted, nullptr },
-        { Control::JustRatingReport, K::Accepted, nullptr },
-        { Control::JustLocationReport, K::Accepted, nullptr },
-        { Control::JustDateReport, K::Accepted, nullptr },
-        { Control::JustMediaReport, K::Accepted, nullptr },
-        { Control::JustLabelReport, K::Accepted, nullptr },
-        { Control::JustCustom1Report, K::Accepted, nullptr },
-        { Control::JustCustom2Report, K::Accepted, nullptr },
-        { Control::JustLentToReport, K::Accepted, nullptr },
-        { Control::JustLentDateReport, K::Accepted, nullptr },
-        { Control::JustValueReport, K::Accepted, nullptr },
+        { Control::JustTitleReport, K::Accepted, &thenReload<&report::justTitleReport> },
+        { Control::JustArtistReport, K::Accepted, &thenReload<&report::justArtistReport> },
+        { Control::JustCategoryReport, K::Accepted, &thenReload<&report::justCategoryReport> },
+        { Control::JustRatingReport, K::Accepted, &thenReload<&report::justRatingReport> },
+        { Control::JustLocationReport, K::Accepted, &thenReload<&report::justLocationReport> },
+        { Control::JustDateReport, K::Accepted, &thenReload<&report::justDateReport> },
+        { Control::JustMediaReport, K::Accepted, &thenReload<&report::justMediaReport> },
+        { Control::JustLabelReport, K::Accepted, &thenReload<&report::justLabelReport> },
+        { Control::JustCustom1Report, K::Accepted, &thenReload<&report::justCustom1Report> },
+        { Control::JustCustom2Report, K::Accepted, &thenReload<&report::justCustom2Report> },
+        { Control::JustLentToReport, K::Accepted, &thenReload<&report::justLentToReport> },
+        { Control::JustLentDateReport, K::Accepted, &thenReload<&report::justLendDateReport> },
+        { Control::JustValueReport, K::Accepted, &thenReload<&report::justValueReport> },
         { Control::TitleReport, K::Accepted, nullptr },
         { Control::TitleReviewReport, K::Accepted, nullptr },
         // Menu "&Custom Fields"

@@ -63,6 +63,8 @@ Session::Session()
 Session::~Session()
 {
     file.close();
+    file.name.clear();
+    file.record = CardRecord();
     QDir::setCurrent(m_previousFolder);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // One main window on the scripted runtime and a recording view, in a working
 // folder of its own (the first start looks for its catalogues there), with a
-// settings file of its own.
+// settings file of its own. The catalogue file object is the program's shared
+// one, closed and emptied again when the session ends.
 
 #include "catalogue/cataloguefile.h"
 #include "catalogue/labelslots.h"
+#include "catalogue/quenby.h"
 #include "catalogue/settings.h"
 #include "mainwindow/mainwindow.h"
 #include "recordingview.h"
@@ -45,7 +47,7 @@ public:
     ScopedRuntime installed { rt };
     SettingsFile settings;
     LabelSlots slots;
-    CatalogueFile file;
+    CatalogueFile& file = quenby(); // the object the reports share with the window
     RecordingView view;
     std::unique_ptr<MainWindow> w;
 

@@ -4,6 +4,7 @@
 
 #include "session.h"
 
+#include "csv/csvcommands.h"
 #include "mainwindow/commands.h"
 #include "mainwindow/customnames.h"
 #include "mainwindow/entryfields.h"
@@ -36,10 +37,46 @@ Event accepted(Control c)
     return { c, EventKind::Accepted, 0, {} };
 }
 
+// A report runs its progress window, releases the catalogue at its end, and
+// the window reloads it: back under "ALL" with "Sort by Brand:" cleared.
+void expectReportThenReload(Session& s)
+{
+    EXPECT_TRUE(s.rt.windowsShown().contains(QStringLiteral("PROGRESSWINDOW")))
+        << s.rt.transcript().toStdString();
+    EXPECT_TRUE(s.file.isOpen());
+    EXPECT_TRUE(s.view.log.contains(QStringLiteral("setWindowCaption ") + s.view.caption));
+    EXPECT_EQ(s.view.tab, 1);
+    EXPECT_EQ(s.w->state.currentTab, 1);
+    EXPECT_FALSE(s.view.checked[Control::ListByStars]);
+}
+
+// A conversion asks for its file and leaves the window as it was.
+Expectation conversion(Control control, QString title)
+{
+    return { control, EventKind::Accepted, [](Session& s) { s.view.log.clear(); },
+        { control, EventKind::Accepted, 0, {} },
+        [title](Session& s) {
+            ASSERT_EQ(s.rt.fileDialogs().size(), 1u) << s.rt.transcript().toStdString();
+            EXPECT_EQ(s.rt.fileDialogs()[0].caption, title);
+            EXPECT_TRUE(s.view.log.isEmpty()) << s.view.log.join(u'\n').toStdString();
+            EXPECT_TRUE(s.file.isOpen());
+        } };
+}
+
 std::vector<Expectation> expectations()
 {
     const auto none = [](Session&) {};
-    return {
+    std::vector<Expectation> reports;
+    for (Control c : { Control::JustTitleReport, Control::JustArtistReport, Control::JustCategoryReport,
+             Control::JustRatingReport, Control::JustLocationReport, Control::JustDateReport,
+             Control::JustMediaReport, Control::JustLabelReport, Control::JustCustom1Report,
+             Control::JustCustom2Report, Control::JustLentToReport, Control::JustLentDateReport,
+             Control::JustValueReport })
+        reports.push_back({ c, EventKind::Accepted, [](Session& s) { s.view.log.clear(); }, accepted(c),
+            &expectReportThenReload });
+    std::vector<Expectation> rows = {
+        conversion(Control::ConvertToCsv, toCsvDialogTitle()),
+        conversion(Control::ConvertFromCsv, fromCsvDialogTitle()),
         { Control::FileExit, EventKind::Accepted, none, accepted(Control::FileExit),
             [](Session& s) {
                 EXPECT_TRUE(s.view.closed);
@@ -103,6 +140,8 @@ std::vector<Expectation> expectations()
                 EXPECT_FALSE(s.file.isOpen());
             } },
     };
+    rows.insert(rows.end(), reports.begin(), reports.end());
+    return rows;
 }
 
 TEST(CommandTable, EveryRowWithAnActionReachesIt)
@@ -128,7 +167,7 @@ TEST(CommandTable, EveryRowWithAnActionReachesIt)
         ++reached;
     }
     // The rows of this window's own commands, whatever else is built.
-    EXPECT_GE(reached, 12);
+    EXPECT_GE(reached, 14 + 13);
 }
 
 TEST(CommandTable, ControlsWithoutAnActionAreDisabledAndTheOthersEnabled)

@@ -1,0 +1,469 @@
+#include "mainwindow/qt/mainview.h"
+
+#include "mainwindow/captions.h"
+#include "mainwindow/entryfields.h"
+#include "mainwindow/layout.h"
+#include "mainwindow/qt/icons.h"
+#include "runtime/formats.h"
+#include "runtime/qt/qtruntime.h"
+#include "windows/qt/pictures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStringListModel>
+#include <QTabWidget>
+
+#include <cmath>
+
+namespace lark {
+
+namespace {
+    // The UTF-16 index of the character (code point) numbered `n` from 0.
+    int indexOfCharacter(const QString& text, int n)
+    {
+        return int(cutToWidth(text, n).size());
+    }
+
+    bool isUserFocus(Qt::FocusReason reason)
+    {
+        return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason
+            || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+    }
+
+    // A prompt's type, made smaller (down to 7 points) until its text fits its place.
+    void fitPromptFont(QLabel* prompt, const QString& text)
+    {
+        QFont font = QApplication::font();
+        const int width = prompt->contentsRect().width();
+        for (qreal points = font.pointSizeF(); points > 7; points -= 0.5) {
+            font.setPointSizeF(points);
+            if (QFontMetrics(font).horizontalAdvance(text) <= width)
+                break;
+        }
+        prompt->setFont(font);
+    }
+
+    // An entry's caption for screen readers: its prompt without the colon.
+    QString entryName(const QString& promptText)
+    {
+        QString name = clip(promptText);
+        if (name.endsWith(u':'))
+            name.chop(1);
+        return name;
+    }
+} // namespace
+
+QtMainView::QtMainView(Runtime& runtime, QWidget* parent)
+    : QMainWindow(parent)
+    , m_runtime(runtime)
+{
+    setObjectName(QStringLiteral("MAINWINDOW"));
+    setWindowIcon(programIcon());
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("SHEETAREA"));
+    setCentralWidget(m_client);
+    const QRect sheet = placeOf(Control::Sheet);
+    m_client->setMinimumSize(m_du.size(sheet.right() + 4, sheet.bottom() + 4));
+
+    buildMenus();
+    buildSheetAndList();
+    buildButtons();
+    buildLetters();
+    buildEntryArea();
+}
+
+QtMainView::~QtMainView() = default;
+
+QAction* QtMainView::action(Control item) const
+{
+    const auto it = m_actions.find(item);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+QWidget* QtMainView::widget(Control control) const
+{
+    const auto it = m_widgets.find(control);
+    return it == m_widgets.end() ? nullptr : it->second;
+}
+
+QLineEdit* QtMainView::lineEdit(Control entry) const
+{
+    QWidget* w = widget(entry);
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return combo->lineEdit();
+    return qobject_cast<QLineEdit*>(w);
+}
+
+void QtMainView::send(const Event& event)
+{
+    if (m_sink)
+        m_sink(event);
+}
+
+// ---- The window ----
+
+void QtMainView::setEventSink(std::function<void(const Event&)> sink)
+{
+    m_sink = std::move(sink);
+}
+
+void QtMainView::open()
+{
+    setWindowIcon(programIcon());
+    showMaximized();
+}
+
+void QtMainView::runEventLoop()
+{
+    if (m_closing)
+        return;
+    QEventLoop loop;
+    m_loop = &loop;
+    loop.exec();
+    m_loop = nullptr;
+}
+
+void QtMainView::closeWindow()
+{
+    m_closing = true;
+    if (!m_inCloseEvent)
+        close();
+    if (m_loop)
+        m_loop->quit();
+}
+
+void QtMainView::closeEvent(QCloseEvent* event)
+{
+    if (!m_closing) {
+        m_inCloseEvent = true;
+        send({ Control::Window, EventKind::CloseRequested, 0, {} });
+        m_inCloseEvent = false;
+    }
+    if (m_closing)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void QtMainView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange)
+        send({ Control::Window, isActiveWindow() ? EventKind::FocusGained : EventKind::FocusLost, 0, {} });
+    QMainWindow::changeEvent(event);
+}
+
+bool QtMainView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Insert || key == Qt::Key_Delete) {
+            send({ Control::QuenbyList, key == Qt::Key_Insert ? EventKind::InsertKey : EventKind::DeleteKey,
+                0, {} });
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusIn) {
+        const auto it = m_entryOf.find(watched);
+        if (it != m_entryOf.end() && isUserFocus(static_cast<QFocusEvent*>(event)->reason()))
+            send({ it->second, EventKind::Selected, 0, {} });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void QtMainView::setWindowCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+}
+
+void QtMainView::setStatusText(const QString& text)
+{
+    m_status->setText(text);
+}
+
+int QtMainView::widthInDialogUnits() const
+{
+    return int(std::floor(m_client->width() * 4.0 / m_du.averageCharWidth()));
+}
+
+void QtMainView::redraw()
+{
+    update();
+    m_client->update();
+}
+
+// ---- Controls by name ----
+
+void QtMainView::setEnabled(Control control, bool enabled)
+{
+    if (QAction* a = action(control)) {
+        a->setEnabled(enabled);
+    } else if (control == Control::Letter) {
+        for (QRadioButton* radio : m_letters)
+            radio->setEnabled(enabled);
+    } else if (QWidget* w = widget(control)) {
+        w->setEnabled(enabled);
+    }
+}
+
+bool QtMainView::isEnabled(Control control) const
+{
+    if (QAction* a = action(control))
+        return a->isEnabled();
+    if (control == Control::Letter)
+        return m_letters[0]->isEnabled();
+    if (QWidget* w = widget(control))
+        return w->isEnabled();
+    return false;
+}
+
+void QtMainView::setFocus(Control control)
+{
+    if (QWidget* w = widget(control))
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+void QtMainView::setText(Control control, const QString& text)
+{
+    if (QAction* a = action(control)) {
+        a->setText(escapeAmpersands(text));
+        return;
+    }
+    if (const EntryDef* entry = entryDef(control)) {
+        setEntryLine(*entry, text);
+        return;
+    }
+    QWidget* w = widget(control);
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+        label->setText(label->buddy() ? escapeAmpersands(text) : text);
+        if (label->buddy()) {
+            fitPromptFont(label, text);
+            label->buddy()->setAccessibleName(entryName(text));
+        } else {
+            label->setAccessibleName(control == Control::TotalEntries ? QStringLiteral("Total Cards") : text);
+        }
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+        if (!button->text().isEmpty())
+            button->setText(escapeAmpersands(text));
+        button->setToolTip(text);
+        button->setAccessibleName(text);
+    }
+}
+
+QString QtMainView::text(Control control) const
+{
+    if (QAction* a = action(control))
+        return withoutMnemonic(a->text());
+    if (entryDef(control))
+        return lineEdit(control)->text();
+    QWidget* w = widget(control);
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->buddy() ? withoutMnemonic(label->text()) : label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        return button->accessibleName();
+    return {};
+}
+
+void QtMainView::place(Control control, const Placement& placement)
+{
+    QWidget* w = widget(control);
+    if (!w)
+        return;
+    QRect& units = m_units[control];
+    if (placement.x)
+        units.moveLeft(*placement.x);
+    if (placement.y)
+        units.moveTop(*placement.y);
+    if (placement.width)
+        units.setWidth(*placement.width);
+    if (placement.height)
+        units.setHeight(*placement.height);
+    w->setGeometry(m_du.rect(units));
+    if (control == Control::Image)
+        showPicture();
+}
+
+QSize QtMainView::sizeOf(Control control) const
+{
+    const auto it = m_units.find(control);
+    return it == m_units.end() ? QSize() : it->second.size();
+}
+
+// ---- The tab sheet ----
+
+int QtMainView::tabCount() const
+{
+    return m_sheet->count();
+}
+
+QString QtMainView::tabCaption(int tab) const
+{
+    return tab >= 1 && tab <= m_tabCaptions.size() ? m_tabCaptions[tab - 1] : QString();
+}
+
+void QtMainView::addTab(const QString& caption)
+{
+    const QSignalBlocker block(m_sheet);
+    m_sheet->addTab(new QWidget, escapeAmpersands(caption));
+    m_tabCaptions << caption;
+}
+
+void QtMainView::removeTab(int tab)
+{
+    if (tab <= 1 || tab > m_sheet->count())
+        return;
+    const QSignalBlocker block(m_sheet);
+    QWidget* page = m_sheet->widget(tab - 1);
+    m_sheet->removeTab(tab - 1);
+    delete page;
+    m_tabCaptions.removeAt(tab - 1);
+}
+
+void QtMainView::setTabCaption(int tab, const QString& caption)
+{
+    if (tab < 1 || tab > m_sheet->count())
+        return;
+    m_sheet->setTabText(tab - 1, escapeAmpersands(caption));
+    m_tabCaptions[tab - 1] = caption;
+}
+
+void QtMainView::selectTab(int tab)
+{
+    const QSignalBlocker block(m_sheet);
+    m_sheet->setCurrentIndex(tab - 1);
+}
+
+int QtMainView::selectedTab() const
+{
+    return m_sheet->currentIndex() + 1;
+}
+
+// ---- The list ----
+
+void QtMainView::setListRows(const QStringList& rows)
+{
+    const QSignalBlocker block(m_list->selectionModel());
+    m_rows->setStringList(rows);
+}
+
+int QtMainView::listRowCount() const
+{
+    return m_rows->rowCount();
+}
+
+void QtMainView::selectListLine(int line)
+{
+    const QSignalBlocker block(m_list->selectionModel());
+    if (line < 1 || line > m_rows->rowCount()) {
+        m_list->selectionModel()->clear();
+        return;
+    }
+    const QModelIndex index = m_rows->index(line - 1);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_list->scrollTo(index);
+}
+
+int QtMainView::selectedListLine() const
+{
+    const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? 0 : selected.first().row() + 1;
+}
+
+// ---- The entry area ----
+
+void QtMainView::setEntryLine(const EntryDef& entry, const QString& text)
+{
+    QLineEdit* line = lineEdit(entry.control);
+    const QSignalBlocker block(line);
+    line->setText(text);
+    line->setModified(false);
+    line->setCursorPosition(0);
+}
+
+void QtMainView::showRecord(const CardRecord& record)
+{
+    for (const EntryDef& entry : entryDefs())
+        setEntryLine(entry, shownText(record, entry));
+}
+
+void QtMainView::selectEntryText(Control entry, int start, int length)
+{
+    QLineEdit* line = lineEdit(entry);
+    if (!line)
+        return;
+    widget(entry)->setFocus(Qt::OtherFocusReason);
+    if (length <= 0) {
+        line->selectAll();
+        return;
+    }
+    const QString text = line->text();
+    const int from = indexOfCharacter(text, start - 1);
+    const int to = indexOfCharacter(text, start - 1 + length);
+    line->setSelection(from, to - from);
+}
+
+void QtMainView::setChoices(Control combo, const QStringList& choices)
+{
+    auto* box = qobject_cast<QComboBox*>(widget(combo));
+    if (!box)
+        return;
+    const QSignalBlocker block(box);
+    const QSignalBlocker blockLine(box->lineEdit());
+    const QString shown = box->lineEdit()->text();
+    const bool modified = box->lineEdit()->isModified();
+    box->clear();
+    box->addItems(choices);
+    box->setCurrentIndex(-1);
+    box->setEditText(shown);
+    box->lineEdit()->setModified(modified);
+}
+
+void QtMainView::setChecked(Control checkBox, bool checked)
+{
+    if (auto* box = qobject_cast<QCheckBox*>(widget(checkBox))) {
+        const QSignalBlocker block(box);
+        box->setChecked(checked);
+    }
+}
+
+void QtMainView::setLetter(int letter)
+{
+    for (int k = 1; k <= 26; ++k) {
+        QRadioButton* radio = m_letters[size_t(k - 1)];
+        const QSignalBlocker block(radio);
+        radio->setAutoExclusive(false);
+        radio->setChecked(k == letter);
+        radio->setAutoExclusive(true);
+    }
+}
+
+void QtMainView::setPicture(const QString& file)
+{
+    m_pictureFile = clip(file);
+    showPicture();
+}
+
+void QtMainView::showPicture()
+{
+    const QSize box = m_image->contentsRect().size();
+    QPixmap picture;
+    if (!m_pictureFile.isEmpty())
+        picture.load(m_pictureFile);
+    if (picture.isNull()) {
+        m_image->setPixmap(noImagePicture(box));
+        return;
+    }
+    m_image->setPixmap(picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+} // namespace lark

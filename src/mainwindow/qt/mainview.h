@@ -1,0 +1,128 @@
+#pragma once
+// The main window as Qt draws it: a thin view that shows what the logic tells
+// it and passes the user's actions on as events. Every control stands at its
+// place in dialog units (mainwindow/layout.h) over the tab sheet, named for
+// screen readers; the window opens maximized.
+//
+// Only what the user does becomes an event: whatever the logic selects, ticks
+// or fills here changes with the control's signals blocked. An entry reports
+// Selected only when the user moved the focus there (a click, Tab, Backtab or
+// a shortcut), never when the window is reactivated, a popup closes or the
+// program sets the focus.
+
+#include "mainwindow/view.h"
+#include "runtime/qt/dialogunits.h"
+
+#include <QMainWindow>
+#include <QRect>
+
+#include <array>
+#include <functional>
+#include <map>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QEventLoop;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QRadioButton;
+class QStringListModel;
+class QTabWidget;
+
+namespace lark {
+
+class Runtime;
+struct EntryDef;
+
+class QtMainView final : public QMainWindow, public MainView
+{
+    Q_OBJECT
+public:
+    // Beeps (text beyond an entry's width) go through `runtime`, which must outlive the window.
+    explicit QtMainView(Runtime& runtime, QWidget* parent = nullptr);
+    ~QtMainView() override;
+
+    // ---- For tests and tools ----
+    QAction* action(Control item) const; // a menu item; null for other controls
+    QWidget* widget(Control control) const; // a placed control; null for menu items
+    QLineEdit* lineEdit(Control entry) const; // an entry's line (also a combo box's)
+    QTabWidget* sheet() const { return m_sheet; }
+    QListView* list() const { return m_list; }
+    QLabel* statusLabel() const { return m_status; }
+    const DialogUnits& dialogUnits() const { return m_du; }
+
+    // ---- MainView ----
+    void setEventSink(std::function<void(const Event&)> sink) override;
+    void open() override;
+    void runEventLoop() override;
+    void closeWindow() override;
+    void setWindowCaption(const QString& caption) override;
+    void setStatusText(const QString& text) override;
+    int widthInDialogUnits() const override;
+    void redraw() override;
+    void setEnabled(Control control, bool enabled) override;
+    bool isEnabled(Control control) const override;
+    void setFocus(Control control) override;
+    void setText(Control control, const QString& text) override;
+    QString text(Control control) const override;
+    void place(Control control, const Placement& placement) override;
+    QSize sizeOf(Control control) const override;
+    int tabCount() const override;
+    QString tabCaption(int tab) const override;
+    void addTab(const QString& caption) override;
+    void removeTab(int tab) override;
+    void setTabCaption(int tab, const QString& caption) override;
+    void selectTab(int tab) override;
+    int selectedTab() const override;
+    void setListRows(const QStringList& rows) override;
+    int listRowCount() const override;
+    void selectListLine(int line) override;
+    int selectedListLine() const override;
+    void showRecord(const CardRecord& record) override;
+    void selectEntryText(Control entry, int start, int length) override;
+    void setChoices(Control combo, const QStringList& choices) override;
+    void setChecked(Control checkBox, bool checked) override;
+    void setLetter(int letter) override;
+    void setPicture(const QString& file) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void send(const Event& event);
+    void buildMenus();
+    void buildSheetAndList();
+    void buildButtons();
+    void buildLetters();
+    void buildEntryArea();
+    void addPlaced(Control control, QWidget* widget);
+    void showPicture();
+    void setEntryLine(const EntryDef& entry, const QString& text);
+
+    Runtime& m_runtime;
+    DialogUnits m_du;
+    std::function<void(const Event&)> m_sink;
+    QWidget* m_client = nullptr;
+    QTabWidget* m_sheet = nullptr;
+    QStringList m_tabCaptions; // as given, before any "&" is doubled
+    QListView* m_list = nullptr;
+    QStringListModel* m_rows = nullptr;
+    QLabel* m_image = nullptr;
+    QString m_pictureFile;
+    QLabel* m_status = nullptr;
+    std::map<Control, QAction*> m_actions;
+    std::map<Control, QWidget*> m_widgets;
+    std::map<Control, QRect> m_units; // each placed control's rect in dialog units
+    std::map<QObject*, Control> m_entryOf; // entry widgets (and combo lines) to their entry
+    std::array<QRadioButton*, 26> m_letters {};
+    QEventLoop* m_loop = nullptr;
+    bool m_closing = false;
+    bool m_inCloseEvent = false;
+};
+
+} // namespace lark

@@ -1,0 +1,222 @@
+// Building the main window's controls: the menus, the sheet and the list with
+// what stands under it, the buttons, the letter radios and the entry area.
+
+#include "mainwindow/qt/mainview.h"
+
+#include "mainwindow/entryfields.h"
+#include "mainwindow/layout.h"
+#include "mainwindow/menus.h"
+#include "mainwindow/qt/entrywidgets.h"
+#include "mainwindow/qt/icons.h"
+#include "runtime/qt/qtruntime.h"
+#include "runtime/runtime.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStringListModel>
+#include <QTabWidget>
+
+namespace lark {
+
+void QtMainView::addPlaced(Control control, QWidget* widget)
+{
+    widget->setObjectName(controlName(control));
+    m_widgets[control] = widget;
+    m_units[control] = placeOf(control);
+    widget->setGeometry(m_du.rect(m_units[control]));
+}
+
+void QtMainView::buildMenus()
+{
+    for (const MenuDef& def : menuDefs()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(def.text));
+        menu->setObjectName(*def.name ? QString::fromLatin1(def.name) : withoutMnemonic(menu->title()));
+        menu->setSeparatorsCollapsible(false);
+        for (const MenuItemDef& item : def.items) {
+            if (item.control == Control::None) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(item.text ? QString::fromUtf8(item.text) : QString());
+            action->setObjectName(controlName(item.control));
+            if (item.shortcut)
+                action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+            const Control control = item.control;
+            connect(action, &QAction::triggered, this, [this, control] {
+                send({ control, EventKind::Accepted, 0, {} });
+            });
+            m_actions[control] = action;
+        }
+    }
+}
+
+void QtMainView::buildSheetAndList()
+{
+    m_sheet = new QTabWidget(m_client);
+    m_sheet->addTab(new QWidget, QStringLiteral("ALL"));
+    m_tabCaptions = { QStringLiteral("ALL") };
+    m_sheet->setAccessibleName(QStringLiteral("Categories"));
+    addPlaced(Control::Sheet, m_sheet);
+    connect(m_sheet, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index >= 0)
+            send({ Control::Sheet, EventKind::NewSelection, index + 1, {} });
+    });
+
+    auto* panel = new QFrame(m_client);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    addPlaced(Control::PanelUse, panel);
+
+    m_list = new QListView(m_client);
+    m_rows = new QStringListModel(this);
+    m_list->setModel(m_rows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setUniformItemSizes(true);
+    m_list->setItemDelegate(new IndentDelegate(m_du.x(2), m_list));
+    m_list->setAccessibleName(QStringLiteral("Cards"));
+    m_list->installEventFilter(this);
+    addPlaced(Control::QuenbyList, m_list);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex& current) {
+            if (current.isValid())
+                send({ Control::QuenbyList, EventKind::NewSelection, current.row() + 1, {} });
+        });
+
+    auto* byBrand = new QCheckBox(QStringLiteral("Sort by Brand:"), m_client);
+    byBrand->setAccessibleName(QStringLiteral("Sort by Brand:"));
+    addPlaced(Control::ListByStars, byBrand);
+    connect(byBrand, &QCheckBox::clicked, this, [this](bool checked) {
+        send({ Control::ListByStars, EventKind::Accepted, checked ? 1 : 0, {} });
+    });
+
+    auto* totalLabel = new QLabel(QStringLiteral("Total Cards:"), m_client);
+    totalLabel->setAccessibleName(QStringLiteral("Total Cards:"));
+    addPlaced(Control::TotalLabel, totalLabel);
+    auto* total = new QLabel(QStringLiteral("0"), m_client);
+    total->setAccessibleName(QStringLiteral("Total Cards"));
+    addPlaced(Control::TotalEntries, total);
+
+    m_image = new QLabel(m_client);
+    m_image->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_image->setAlignment(Qt::AlignCenter);
+    m_image->setAccessibleName(QStringLiteral("Picture"));
+    addPlaced(Control::Image, m_image);
+    showPicture();
+
+    for (Control c : { Control::ImageButton, Control::AddButton }) {
+        const ButtonDef* def = buttonDef(c);
+        auto* button = new QPushButton(QString::fromLatin1(def->text), m_client);
+        button->setAccessibleName(QString::fromLatin1(def->text));
+        addPlaced(c, button);
+        connect(button, &QPushButton::clicked, this, [this, c] { send({ c, EventKind::Accepted, 0, {} }); });
+    }
+    m_widgets[Control::ImageButton]->setToolTip(QStringLiteral("View Full Size Image"));
+
+    m_status = new QLabel(this);
+    m_status->setAccessibleName(QStringLiteral("Status"));
+    statusBar()->addWidget(m_status, 1);
+}
+
+void QtMainView::buildButtons()
+{
+    QStringList words;
+    for (const ButtonDef& def : buttonDefs()) {
+        if (def.picture != Control::None)
+            words << QString::fromLatin1(def.pictureWord);
+    }
+    const QSize pictureSize = m_du.rect(placeOf(Control::AddPic)).size();
+    const int wordPixels = captionPixelSize(words, pictureSize);
+
+    for (const ButtonDef& def : buttonDefs()) {
+        if (def.picture == Control::None)
+            continue;
+        const QString text = QString::fromLatin1(def.text);
+        auto* button = new QPushButton(m_client);
+        button->setIcon(buttonIcon(def.button));
+        button->setToolTip(text);
+        button->setAccessibleName(text);
+        addPlaced(def.button, button);
+        const int side = qMin(button->width(), button->height()) - 8;
+        button->setIconSize(QSize(side, side));
+        const Control c = def.button;
+        connect(button, &QPushButton::clicked, this, [this, c] { send({ c, EventKind::Accepted, 0, {} }); });
+
+        auto* picture = new QLabel(m_client);
+        const QString word = QString::fromLatin1(def.pictureWord);
+        picture->setAccessibleName(word);
+        addPlaced(def.picture, picture);
+        picture->setPixmap(captionPicture(word, picture->size(), wordPixels));
+    }
+}
+
+void QtMainView::buildLetters()
+{
+    for (int letter = 1; letter <= 26; ++letter) {
+        auto* radio = new IconRadio(letterIcon(letter), m_client);
+        radio->setAccessibleName(QString(QChar(u'A' + letter - 1)));
+        radio->setToolTip(radio->accessibleName());
+        addPlaced(letterRadio(letter), radio);
+        radio->setIconSize(radio->size() - QSize(4, 4));
+        m_letters[size_t(letter - 1)] = radio;
+        connect(radio, &QRadioButton::clicked, this, [this, letter] {
+            send({ Control::Letter, EventKind::Accepted, letter, {} });
+        });
+    }
+    m_units[Control::Letter] = placeOf(Control::Letter);
+}
+
+void QtMainView::buildEntryArea()
+{
+    QWidget* previous = nullptr;
+    for (const EntryDef& entry : entryDefs()) {
+        auto* prompt = new QLabel(m_client);
+        addPlaced(entry.prompt(), prompt);
+
+        QWidget* widget = nullptr;
+        QLineEdit* line = nullptr;
+        if (entry.combo) {
+            auto* combo = new QComboBox(m_client);
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            line = combo->lineEdit();
+            const Control c = entry.control;
+            connect(combo, &QComboBox::textActivated, this, [this, c](const QString& text) {
+                send({ c, EventKind::Edited, 0, text });
+            });
+            widget = combo;
+        } else {
+            line = new QLineEdit(m_client);
+            widget = line;
+        }
+        if (entry.picture.kind == Picture::Kind::Text)
+            line->setValidator(new WidthValidator(
+                entry.picture.width, [this] { m_runtime.beep(); }, line));
+        addPlaced(entry.control, widget);
+        prompt->setBuddy(widget);
+        m_entryOf[widget] = entry.control;
+        widget->installEventFilter(this);
+
+        const Control c = entry.control;
+        connect(line, &QLineEdit::textEdited, this, [this, c](const QString& text) {
+            send({ c, EventKind::Edited, 0, text });
+        });
+        // Left with a new text. The flag stays up until the text is shown afresh, so
+        // a refused text is offered again each time the entry is left.
+        connect(line, &QLineEdit::editingFinished, this, [this, c, line] {
+            if (line->isModified())
+                send({ c, EventKind::Accepted, 0, line->text() });
+        });
+        if (previous)
+            setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+} // namespace lark

@@ -1,0 +1,478 @@
+// The main window as Qt draws it, under the offscreen platform: its menus,
+// buttons, radios, prompts and entries with their pictures, the entries'
+// pictures at work, signals of what the program changes blocked, and the user's
+// events reaching the logic.
+
+#include "catalogue/labelslots.h"
+#include "catalogue/quenby.h"
+#include "catalogue/settings.h"
+#include "mainwindow/entryfields.h"
+#include "mainwindow/layout.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/qt/mainview.h"
+#include "mainwindow/startup.h"
+#include "support/scriptedruntime.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringListModel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace lark;
+
+namespace {
+
+// The Qt window with its logic on the scripted runtime, started in a working
+// folder and with a settings file of its own.
+class QtMainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        previousFolder = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        settings.setPath(dir.filePath(QStringLiteral("Larkspur.ini")));
+        view = std::make_unique<QtMainView>(rt);
+        w = std::make_unique<MainWindow>(*view, rt, quenby(), settings, slots);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        view.reset();
+        quenby().close();
+        quenby().name.clear();
+        quenby().record = CardRecord();
+        QDir::setCurrent(previousFolder);
+    }
+
+    void start() { startUp(*w); }
+
+    QLineEdit* line(Control entry) const { return view->lineEdit(entry); }
+
+    // Types `text` into an entry as keystrokes, then leaves it with Enter.
+    static void type(QLineEdit* edit, const QString& text, bool enter = true)
+    {
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        // One key event per character; a character beyond the BMP comes as its surrogate pair.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text.mid(i, n));
+            QApplication::sendEvent(edit, &press);
+            i += n - 1;
+        }
+        if (text.isEmpty()) {
+            QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+            QApplication::sendEvent(edit, &del);
+        }
+        if (enter) {
+            QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(edit, &ret);
+        }
+    }
+
+    QTemporaryDir dir;
+    QString previousFolder;
+    ScriptedRuntime rt;
+    ScopedRuntime installed { rt };
+    SettingsFile settings;
+    LabelSlots slots;
+    std::unique_ptr<QtMainView> view;
+    std::unique_ptr<MainWindow> w;
+};
+
+// Each menu as the user sees it: "-" is a separator, "text|shortcut" an item.
+struct MenuRow
+{
+    QString title;
+    QString name;
+    QStringList items;
+};
+
+std::vector<MenuRow> expectedMenus()
+{
+    return {
+        { "&File", "File",
+            { "&New Larkspur File...|", "&Open Larkspur File ...|", "&Save Larkspur File As ...|", "-",
+                "Convert To .CSV (comma-delimited) File...|", "Convert From .CSV (comma-delimited) File...|",
+                "-", "-", "E&xit|" } },
+        { "&Card", "QUENBY",
+            { "&New|Ctrl+N", "Duplicate|Ctrl+M", "&Delete|Ctrl+D", "&Save|Ctrl+S", "&Undo|Ctrl+U",
+                "&Find|Ctrl+F" } },
+        { "&Graphics", "Graphics", { "View Graphic|Ctrl+I", "-", "New Graphic|Ctrl+G" } },
+        { "&Labels", "Labels",
+            { "Print Address Labels (1\" x 2.63\")|", "Print Business Cards (2\" x 3.5\")|",
+                "Print Note Cards (3.75\" x 5\")|", "Print Return Address Labels (.5\" x 1.75\")|",
+                "Print File Folder Labels (.5\" x 3\")|" } },
+        { "&Reports", "Reports",
+            { "Custom Report|", "-", "Print Card Name List|", "-",
+                "Print Sorted by Card Name - Short Report|", "Print Sorted by Brand - Short Report|",
+                "Print Sorted by Category - Short Report|", "Print Sorted by Card # - Short Report|",
+                "Print Sorted by Location - Short Report|", "Print Sorted by Card Date - Short Report|",
+                "Print Sorted by Series - Short Report|", "Print Sorted by Team - Short Report|",
+                "Print Sorted by Custom1 - Short Report|", "Print Sorted by Custom2 - Short Report|",
+                "Print Sorted by Position - Short Report|", "Print Sorted by Buy Date - Short Report|", "-",
+                "Print Sorted by Value - Short Report|", "-",
+                "Print Sorted by Card Name - All Fields Included|",
+                "Print Sorted by Card Name - Notes Included|" } },
+        { "&Custom Fields", "Custom Fields", { "Set up Custom Field Names|" } },
+        { "&Help", "HELP",
+            { "How to Use Larkspur ...|", "Search Larkspur Help...|", "-", "Go to Larkspur Home Page...|",
+                "-", "Go to Fennick...|", "-", "About Larkspur ...|" } },
+    };
+}
+
+TEST_F(QtMainWindowTest, MenusHaveTheirTextsShortcutsSeparatorsAndOrder)
+{
+    start();
+    const QList<QAction*> menus = view->menuBar()->actions();
+    const std::vector<MenuRow> expected = expectedMenus();
+    ASSERT_EQ(size_t(menus.size()), expected.size());
+    for (size_t m = 0; m < expected.size(); ++m) {
+        QMenu* menu = menus[qsizetype(m)]->menu();
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->title(), expected[m].title);
+        EXPECT_EQ(menu->objectName(), expected[m].name);
+        QStringList items;
+        for (QAction* a : menu->actions())
+            items << (a->isSeparator()
+                    ? QStringLiteral("-")
+                    : a->text() + u'|' + a->shortcut().toString(QKeySequence::PortableText));
+        EXPECT_EQ(items, expected[m].items) << expected[m].title.toStdString();
+    }
+}
+
+TEST_F(QtMainWindowTest, MenuItemsWithoutAProcedureAreDisabled)
+{
+    start();
+    for (Control c : { Control::FileNew, Control::QuenbyNew, Control::GraphicView, Control::Avery5160,
+             Control::HelpContents })
+        EXPECT_FALSE(view->action(c)->isEnabled()) << controlName(c).toStdString();
+    for (Control c : { Control::FileExit, Control::HelpAbout, Control::Larkspur, Control::Fennick,
+             Control::CustomFields, Control::JustTitleReport })
+        EXPECT_TRUE(view->action(c)->isEnabled()) << controlName(c).toStdString();
+}
+
+TEST_F(QtMainWindowTest, WindowOpensMaximizedWithItsControlsNamed)
+{
+    start();
+    EXPECT_TRUE(view->isMaximized());
+    EXPECT_FALSE(view->windowIcon().isNull());
+    EXPECT_EQ(view->sheet()->count(), 1);
+    EXPECT_EQ(view->sheet()->tabText(0), "ALL");
+    EXPECT_EQ(view->list()->accessibleName(), "Cards");
+    EXPECT_EQ(view->widget(Control::Image)->accessibleName(), "Picture");
+    EXPECT_EQ(view->widget(Control::ListByStars)->accessibleName(), "Sort by Brand:");
+    EXPECT_EQ(qobject_cast<QCheckBox*>(view->widget(Control::ListByStars))->text(), "Sort by Brand:");
+    EXPECT_EQ(qobject_cast<QLabel*>(view->widget(Control::TotalLabel))->text(), "Total Cards:");
+    EXPECT_FALSE(qobject_cast<QLabel*>(view->widget(Control::Image))->pixmap().isNull());
+    const DialogUnits& du = view->dialogUnits();
+    EXPECT_EQ(view->sheet()->geometry(), du.rect(3, 3, 417, 249));
+    EXPECT_EQ(view->list()->geometry(), du.rect(9, 21, 185, 150));
+    EXPECT_EQ(view->widget(Control::Title)->geometry(), du.rect(239, 63, 150, 12));
+    EXPECT_EQ(view->widget(Control::LendDate)->geometry(), du.rect(355, 214, 50, 12));
+}
+
+TEST_F(QtMainWindowTest, EightButtonsWithIconsAndCaptionPicturesBeneath)
+{
+    start();
+    const std::vector<std::tuple<Control, QString, Control, QString>> buttons = {
+        { Control::New, "Add New Card", Control::AddPic, "Add" },
+        { Control::Duplicate, "Create Duplicate Card", Control::CopyPic, "Copy" },
+        { Control::Delete, "Delete Card", Control::DeletePic, "Delete" },
+        { Control::Save, "Save Card Contents", Control::SavePic, "Save" },
+        { Control::Undo, "Undo Last Operation", Control::UndoPic, "Undo" },
+        { Control::Find, "Find Matching Card", Control::FindPic, "Find" },
+        { Control::Comment, "Notes About Card", Control::ReviewPic, "Notes" },
+        { Control::SongsWindow, "Enter Player Statistics", Control::CastPic, "Stats" },
+    };
+    int previousX = -1;
+    for (const auto& [control, text, picture, word] : buttons) {
+        SCOPED_TRACE(text.toStdString());
+        auto* button = qobject_cast<QPushButton*>(view->widget(control));
+        ASSERT_TRUE(button);
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->accessibleName(), text);
+        EXPECT_EQ(button->toolTip(), text);
+        EXPECT_GT(button->x(), previousX);
+        previousX = button->x();
+        auto* caption = qobject_cast<QLabel*>(view->widget(picture));
+        ASSERT_TRUE(caption);
+        EXPECT_FALSE(caption->pixmap().isNull());
+        EXPECT_EQ(caption->accessibleName(), word);
+        EXPECT_GE(caption->y(), button->geometry().bottom());
+    }
+    EXPECT_EQ(qobject_cast<QPushButton*>(view->widget(Control::ImageButton))->text(), "View Graphic");
+    EXPECT_EQ(view->widget(Control::ImageButton)->toolTip(), "View Full Size Image");
+    EXPECT_EQ(qobject_cast<QPushButton*>(view->widget(Control::AddButton))->text(), "Add Graphic");
+}
+
+TEST_F(QtMainWindowTest, TwentySixLetterRadiosWithIconsAlongTheBottom)
+{
+    start();
+    const DialogUnits& du = view->dialogUnits();
+    for (int letter = 1; letter <= 26; ++letter) {
+        auto* radio = qobject_cast<QRadioButton*>(view->widget(letterRadio(letter)));
+        ASSERT_TRUE(radio) << letter;
+        const QString name(QChar(u'A' + letter - 1));
+        EXPECT_EQ(radio->objectName(), letter == 11 ? QStringLiteral("KA") : name);
+        EXPECT_EQ(radio->accessibleName(), name);
+        EXPECT_FALSE(radio->icon().isNull());
+        EXPECT_EQ(radio->geometry(), du.rect(19 + 13 * (letter - 1), 235, 13, 13));
+    }
+}
+
+TEST_F(QtMainWindowTest, EighteenPromptsAndEntriesWithTheirPicturesInTabOrder)
+{
+    start();
+    std::map<QWidget*, Control> entryOf;
+    for (const EntryDef& entry : entryDefs()) {
+        SCOPED_TRACE(controlName(entry.control).toStdString());
+        auto* prompt = qobject_cast<QLabel*>(view->widget(entry.prompt()));
+        QWidget* widget = view->widget(entry.control);
+        ASSERT_TRUE(prompt);
+        ASSERT_TRUE(widget);
+        EXPECT_EQ(prompt->text(), defaultCaption(entry.slot) + u':');
+        EXPECT_EQ(prompt->buddy(), widget);
+        EXPECT_EQ(widget->accessibleName(), defaultCaption(entry.slot));
+        EXPECT_EQ(qobject_cast<QComboBox*>(widget) != nullptr, entry.combo);
+        entryOf[widget] = entry.control;
+    }
+    // The entries come in the focus chain in the table's order.
+    std::vector<Control> chain;
+    QWidget* at = view->widget(Control::Title);
+    for (int steps = 0; steps < 1000 && chain.size() < entryDefs().size();
+         ++steps, at = at->nextInFocusChain()) {
+        const auto it = entryOf.find(at);
+        if (it != entryOf.end() && (chain.empty() || chain.back() != it->second))
+            chain.push_back(it->second);
+    }
+    std::vector<Control> expected;
+    for (const EntryDef& entry : entryDefs())
+        expected.push_back(entry.control);
+    EXPECT_EQ(chain, expected);
+}
+
+TEST_F(QtMainWindowTest, TextEntryHoldsItsWidthInCharactersAndBeepsBeyond)
+{
+    start();
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8F\x88");
+    type(line(Control::Rating), QString(49, u'x') + emoji + QStringLiteral("yz"), false);
+    EXPECT_EQ(line(Control::Rating)->text(), QString(49, u'x') + emoji);
+    EXPECT_EQ(quenby().record.rating, QString(49, u'x') + emoji);
+    EXPECT_GE(rt.beeps(), 1);
+}
+
+TEST_F(QtMainWindowTest, MoneyEntryShowsAndReadsItsPicture)
+{
+    start();
+    quenby().record.value = 123450;
+    view->showRecord(quenby().record);
+    EXPECT_EQ(line(Control::Value)->text(), "$1,234.50");
+
+    type(line(Control::BuyPrice), QStringLiteral("1234.5"));
+    EXPECT_EQ(quenby().record.buyPrice, 123450);
+    EXPECT_EQ(line(Control::BuyPrice)->text(), "$1,234.50");
+    EXPECT_EQ(rt.beeps(), 0);
+}
+
+TEST_F(QtMainWindowTest, DateEntryTurnsADateIntoItsDayNumberAndBack)
+{
+    start();
+    type(line(Control::CopyDate), QStringLiteral("12/25/1999"));
+    EXPECT_EQ(quenby().record.copyDate, "72680");
+    EXPECT_EQ(line(Control::CopyDate)->text(), "12/25/1999");
+
+    quenby().record.lendDate = QStringLiteral("72680");
+    view->showRecord(quenby().record);
+    EXPECT_EQ(line(Control::LendDate)->text(), "12/25/1999");
+
+    type(line(Control::LendDate), QString());
+    EXPECT_EQ(quenby().record.lendDate, "");
+    EXPECT_EQ(rt.beeps(), 0);
+}
+
+TEST_F(QtMainWindowTest, InvalidDateIsRefusedWithABeepAndSelectedAgain)
+{
+    start();
+    quenby().record.copyDate = QStringLiteral("72680");
+    view->showRecord(quenby().record);
+    type(line(Control::CopyDate), QStringLiteral("13/45/2000"));
+
+    EXPECT_EQ(rt.beeps(), 1);
+    EXPECT_EQ(quenby().record.copyDate, "72680");
+    EXPECT_EQ(line(Control::CopyDate)->text(), "13/45/2000");
+    EXPECT_EQ(line(Control::CopyDate)->selectedText(), "13/45/2000");
+    // Left again unchanged, the text is refused again.
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(line(Control::CopyDate), &ret);
+    EXPECT_EQ(rt.beeps(), 2);
+}
+
+TEST_F(QtMainWindowTest, DateTextFromAnImportIsShownAndKept)
+{
+    start();
+    quenby().record.copyDate = QStringLiteral("Spring 1999");
+    view->showRecord(quenby().record);
+    EXPECT_EQ(line(Control::CopyDate)->text(), "Spring 1999");
+    QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(line(Control::CopyDate), &ret);
+    EXPECT_EQ(quenby().record.copyDate, "Spring 1999");
+    EXPECT_EQ(rt.beeps(), 0);
+}
+
+// What the program selects, ticks or fills raises no event; the user's actions do.
+class QtViewEventsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        view.setEventSink([this](const Event& e) { events.push_back(e); });
+    }
+    ScriptedRuntime rt;
+    QtMainView view { rt };
+    std::vector<Event> events;
+};
+
+TEST_F(QtViewEventsTest, ChangesMadeByTheProgramRaiseNoEvent)
+{
+    view.addTab(QStringLiteral("Rookies"));
+    view.addTab(QStringLiteral("R&D"));
+    view.selectTab(3);
+    view.setTabCaption(2, QStringLiteral("Inserts"));
+    view.removeTab(3);
+    view.setListRows({ "Ace (Acme)", "Bat ()" });
+    view.selectListLine(2);
+    view.setChecked(Control::ListByStars, true);
+    view.setLetter(5);
+    view.setLetter(0);
+    CardRecord r;
+    r.title = QStringLiteral("Ace");
+    view.showRecord(r);
+    view.setChoices(Control::Category, { "Inserts", "Rookies" });
+    view.setFocus(Control::Title);
+    view.selectEntryText(Control::Title, 1, 2);
+    EXPECT_TRUE(events.empty()) << eventKindName(events.front().kind).toStdString();
+
+    EXPECT_EQ(view.tabCount(), 2);
+    EXPECT_EQ(view.tabCaption(2), "Inserts");
+    EXPECT_EQ(view.selectedListLine(), 2);
+    EXPECT_EQ(view.lineEdit(Control::Title)->selectedText(), "Ac");
+    EXPECT_EQ(view.lineEdit(Control::Title)->text(), "Ace");
+}
+
+TEST_F(QtViewEventsTest, TabCaptionsShowAnAmpersandAsItIs)
+{
+    view.addTab(QStringLiteral("R&D"));
+    EXPECT_EQ(view.tabCaption(2), "R&D");
+    EXPECT_EQ(view.sheet()->tabText(1), "R&&D");
+}
+
+TEST_F(QtViewEventsTest, UserActionsBecomeEvents)
+{
+    view.addTab(QStringLiteral("Rookies"));
+    view.sheet()->setCurrentIndex(1);
+    view.setListRows({ "Ace (Acme)", "Bat ()" });
+    view.list()->setCurrentIndex(view.list()->model()->index(1, 0));
+    qobject_cast<QAbstractButton*>(view.widget(Control::ListByStars))->click();
+    qobject_cast<QAbstractButton*>(view.widget(letterRadio(13)))->click();
+    qobject_cast<QAbstractButton*>(view.widget(Control::New))->click();
+    view.action(Control::FileExit)->trigger();
+    QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
+    QApplication::sendEvent(view.list(), &insert);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(view.list(), &del);
+
+    const std::vector<std::tuple<Control, EventKind, int>> expected = {
+        { Control::Sheet, EventKind::NewSelection, 2 },
+        { Control::QuenbyList, EventKind::NewSelection, 2 },
+        { Control::ListByStars, EventKind::Accepted, 1 },
+        { Control::Letter, EventKind::Accepted, 13 },
+        { Control::New, EventKind::Accepted, 0 },
+        { Control::FileExit, EventKind::Accepted, 0 },
+        { Control::QuenbyList, EventKind::InsertKey, 0 },
+        { Control::QuenbyList, EventKind::DeleteKey, 0 },
+    };
+    ASSERT_EQ(events.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(events[i].control, std::get<0>(expected[i])) << i;
+        EXPECT_EQ(events[i].kind, std::get<1>(expected[i])) << i;
+        EXPECT_EQ(events[i].value, std::get<2>(expected[i])) << i;
+    }
+}
+
+// Entering a field counts only when the user moved the focus there.
+TEST_F(QtViewEventsTest, EntrySelectedOnlyWhenTheUserMovedTheFocus)
+{
+    const std::vector<std::pair<Qt::FocusReason, bool>> reasons = {
+        { Qt::MouseFocusReason, true },
+        { Qt::TabFocusReason, true },
+        { Qt::BacktabFocusReason, true },
+        { Qt::ShortcutFocusReason, true },
+        { Qt::ActiveWindowFocusReason, false },
+        { Qt::PopupFocusReason, false },
+        { Qt::OtherFocusReason, false },
+    };
+    for (Control entry : { Control::Title, Control::Category }) {
+        for (const auto& [reason, counts] : reasons) {
+            events.clear();
+            QFocusEvent focusIn(QEvent::FocusIn, reason);
+            QApplication::sendEvent(view.widget(entry), &focusIn);
+            ASSERT_EQ(events.size(), counts ? 1u : 0u) << controlName(entry).toStdString() << " " << reason;
+            if (counts) {
+                EXPECT_EQ(events[0].control, entry);
+                EXPECT_EQ(events[0].kind, EventKind::Selected);
+            }
+        }
+    }
+}
+
+TEST_F(QtMainWindowTest, ClosingTheFrameRunsTheCloseSequence)
+{
+    start();
+    EXPECT_TRUE(quenby().isOpen());
+    view->close();
+    EXPECT_TRUE(w->closed);
+    EXPECT_FALSE(quenby().isOpen());
+    EXPECT_FALSE(view->isVisible());
+}
+
+TEST_F(QtMainWindowTest, StatusBarSaysWhichCatalogueCouldNotBeOpened)
+{
+    const QString missing = dir.filePath(QStringLiteral("Gone.lkp"));
+    w->commandLineCatalogue = missing;
+    start();
+    EXPECT_EQ(
+        view->statusLabel()->text(), QStringLiteral("Could not open %1: File Not Found (2)").arg(missing));
+    EXPECT_TRUE(view->windowTitle().endsWith(QStringLiteral("(") + missing + QStringLiteral(")")));
+    EXPECT_TRUE(rt.messages().empty());
+}
+
+// LARKSPUR_SCREENSHOT=path.png writes the started window's picture there.
+TEST_F(QtMainWindowTest, Screenshot)
+{
+    const QString target = qEnvironmentVariable("LARKSPUR_SCREENSHOT");
+    if (target.isEmpty())
+        GTEST_SKIP() << "LARKSPUR_SCREENSHOT is not set";
+    start();
+    view->resize(view->dialogUnits().size(429, 290));
+    ASSERT_TRUE(view->grab().save(target));
+}
+
+} // namespace
