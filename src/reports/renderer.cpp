@@ -321,6 +321,8 @@ void Renderer::place(const std::vector<Placed>& items, QPoint origin, int fromY,
 
 void Renderer::print(const CardRecord& record)
 {
+    if (m_layout.bands.empty())
+        return;
     Values values;
     values.record = &record;
     print(m_layout.detail(), values);

@@ -186,8 +186,11 @@ namespace {
         // 8. One tick: at most 25 entries.
         void tick()
         {
-            if (m_closed)
+            // A box shown from inside a tick turns an event loop of its own; the
+            // timer must not start another tick in it.
+            if (m_closed || m_inTick)
                 return;
+            m_inTick = true;
             for (int i = 0; i < kRecordsPerCycle; ++i) {
                 printEntry(m_report, *m_renderer, m_file.record);
                 fetch();
@@ -197,6 +200,7 @@ namespace {
                 }
                 m_local = kCancelled;
             }
+            m_inTick = false;
             if (m_local == kCompleted)
                 closeWindow();
         }
@@ -221,8 +225,10 @@ namespace {
         void getNextRecord()
         {
             if (!m_source->next()) {
-                if (errorCode() != Err::RecordNotAvailable)
+                if (errorCode() != Err::RecordNotAvailable) {
+                    stopTimer(); // the scan ends here; no tick runs under the box
                     standardWarning(Warning::RecordRetrievalError, m_report.fetchErrorLabel);
+                }
                 m_local = kCancelled;
                 return;
             }
@@ -305,6 +311,7 @@ namespace {
         bool m_counted = false;
         bool m_openedOnce = false;
         bool m_closed = false;
+        bool m_inTick = false;
     };
 } // namespace
 
