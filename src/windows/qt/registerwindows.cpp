@@ -3,6 +3,8 @@
 #include "windows/qt/aboutdialog.h"
 #include "windows/qt/noticedialog.h"
 #include "windows/qt/splashdialog.h"
+#include "windows/qt/textfielddialog.h"
+#include "windows/qt/viewgraphicdialog.h"
 #include "windows/qt/windowparts.h"
 
 #include <QApplication>
@@ -25,6 +27,17 @@ namespace {
             return runCentred(dialog);
         });
     }
+
+    template <class Editor> void registerEditor(Runtime& runtime)
+    {
+        runtime.registerWindow<Editor>([](Editor& editor) {
+            Q_ASSERT(editor.record);
+            if (!editor.record)
+                return WindowResult::Cancelled;
+            TextFieldDialog dialog(Editor::definition(), *editor.record, QApplication::activeWindow());
+            return runCentred(dialog);
+        });
+    }
 } // namespace
 
 void registerStandardWindows(Runtime& runtime)
@@ -39,6 +52,15 @@ void registerStandardWindows(Runtime& runtime)
     });
     registerNotice<NewFileOpenedNotice>(runtime);
     registerNotice<PressAddNotice>(runtime);
+    registerEditor<CommentWindow>(runtime);
+    registerEditor<SongsWindow>(runtime);
+    runtime.registerWindow<ViewGraphicWindow>([](ViewGraphicWindow& window) {
+        ViewGraphicDialog dialog(window, QApplication::activeWindow());
+        dialog.setModal(true);
+        dialog.placeOnScreen();
+        dialog.exec();
+        return WindowResult::Completed;
+    });
 }
 
 } // namespace lark

@@ -1,5 +1,6 @@
 #pragma once
-// Registers the Qt procedures of the splash, the About box and the two notices.
+// Registers the Qt procedures of the splash, the About box, the two notices,
+// the notes and statistics editors and the picture viewer.
 
 namespace lark {
 

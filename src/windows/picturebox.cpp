@@ -1,0 +1,41 @@
+#include "windows/picturebox.h"
+
+#include "runtime/formats.h"
+#include "windows/picturefile.h"
+
+#include <QFont>
+#include <QGuiApplication>
+#include <QPainter>
+
+namespace lark {
+
+QImage noImagePicture()
+{
+    static const QImage picture = [] {
+        QImage image(kPictureBoxSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QFont font = QGuiApplication::font();
+        font.setPixelSize(15);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(QColor(255, 0, 0));
+        painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("No\nImage"));
+        return image;
+    }();
+    return picture;
+}
+
+QImage pictureBoxImage(const QString& graphicFile)
+{
+    if (isBlank(graphicFile))
+        return noImagePicture();
+    return readPictureFitted(clip(graphicFile), kPictureBoxLargest);
+}
+
+QSize pictureBoxSize(const QImage& shown)
+{
+    return shown.isNull() ? kPictureBoxSize : shown.size().boundedTo(kPictureBoxLargest);
+}
+
+} // namespace lark

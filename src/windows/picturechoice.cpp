@@ -1,0 +1,32 @@
+#include "windows/picturechoice.h"
+
+#include "runtime/formats.h"
+
+namespace lark {
+
+QString pickGraphicTitle()
+{
+    return QStringLiteral("Pick a Graphic File");
+}
+
+QString graphicFilter()
+{
+    return QStringLiteral(
+        "Gif|*.GIF|JPEG|*.jpg|Bitmap|*.BMP|Paintbrush|*.PCX|Windows Metafile|*.WMF|Icon|*.ICO|ALL|*.*");
+}
+
+std::optional<QString> chooseGraphicFile(Runtime& runtime, const QString& current)
+{
+    return runtime.openFileDialog(pickGraphicTitle(), graphicFilter(), clip(current));
+}
+
+bool newGraphic(Runtime& runtime, CardRecord& record)
+{
+    const std::optional<QString> chosen = chooseGraphicFile(runtime, record.graphicFile);
+    if (!chosen)
+        return false;
+    setText(record, field(F::GraphicFile), *chosen);
+    return true;
+}
+
+} // namespace lark

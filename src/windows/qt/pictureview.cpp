@@ -1,0 +1,50 @@
+#include "windows/qt/pictureview.h"
+
+#include "runtime/formats.h"
+#include "windows/picturebox.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace lark {
+
+PictureView::PictureView(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void PictureView::setImage(const QImage& image)
+{
+    m_image = image;
+    update();
+}
+
+void PictureView::paintEvent(QPaintEvent* event)
+{
+    if (m_image.isNull())
+        return;
+    QPainter painter(this);
+    const QRect exposed = event->rect() & m_image.rect();
+    if (!exposed.isEmpty())
+        painter.drawImage(exposed.topLeft(), m_image, exposed);
+}
+
+PictureBox::PictureBox(QWidget* parent)
+    : PictureView(parent)
+{
+    setFixedSize(kPictureBoxSize);
+    setAccessibleName(QStringLiteral("Card picture"));
+}
+
+void PictureBox::showPicture(const QString& graphicFile)
+{
+    m_file = clip(graphicFile);
+    const QImage shown = pictureBoxImage(m_file);
+    setFixedSize(pictureBoxSize(shown));
+    setImage(shown);
+    setAccessibleDescription(m_file);
+    setToolTip(m_file);
+}
+
+} // namespace lark

@@ -1,0 +1,466 @@
+// The card's picture: the choice of a file, the readers (Qt's, PCX, Windows
+// metafiles), the main window's picture box and the viewer.
+
+#include "picturefixtures.h"
+#include "runtime/qt/qtruntime.h"
+#include "support/modalwindows.h"
+#include "support/scriptedruntime.h"
+#include "windows/pcx.h"
+#include "windows/picturebox.h"
+#include "windows/picturechoice.h"
+#include "windows/picturefile.h"
+#include "windows/qt/pictureview.h"
+#include "windows/qt/registerwindows.h"
+#include "windows/qt/viewgraphicdialog.h"
+#include "windows/viewgraphic.h"
+#include "windows/wmf.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+// Failures show texts as text.
+static void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+using namespace lark;
+using namespace lark::test;
+
+namespace {
+
+bool sameColour(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) < 8 && qAbs(qGreen(a) - qGreen(b)) < 8 && qAbs(qBlue(a) - qBlue(b)) < 8;
+}
+
+class PictureFiles : public ::testing::Test
+{
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString write(const QString& name, const QByteArray& data) const
+    {
+        EXPECT_TRUE(writeFile(path(name), data)) << name.toStdString();
+        return path(name);
+    }
+    QString writeImage(const QString& name, const QImage& image, const char* format) const
+    {
+        QImageWriter writer(path(name), format);
+        EXPECT_TRUE(writer.write(image)) << name.toStdString() << ": " << writer.errorString().toStdString();
+        return path(name);
+    }
+    QTemporaryDir dir;
+};
+
+// ---- Choosing a picture ----------------------------------------------------
+
+TEST(PictureChoice, CancellingLeavesTheCardAsItWasAndAsksForNoSave)
+{
+    ScriptedRuntime rt;
+    CardRecord record;
+    record.graphicFile = QStringLiteral("/cards/rookie.gif");
+    rt.cancelFileDialog();
+    EXPECT_FALSE(newGraphic(rt, record));
+    EXPECT_EQ(record.graphicFile, "/cards/rookie.gif");
+
+    ASSERT_EQ(rt.fileDialogs().size(), 1u);
+    const RuntimeCall& dialog = rt.fileDialogs().front();
+    EXPECT_EQ(dialog.fileMode, FileDialogMode::Open);
+    EXPECT_EQ(dialog.caption, "Pick a Graphic File");
+    EXPECT_EQ(dialog.text,
+        "Gif|*.GIF|JPEG|*.jpg|Bitmap|*.BMP|Paintbrush|*.PCX|Windows Metafile|*.WMF|Icon|*.ICO|ALL|*.*");
+    EXPECT_EQ(dialog.start, "/cards/rookie.gif"); // starts from the current picture
+}
+
+TEST(PictureChoice, AChosenPathIsStoredCutTo120Characters)
+{
+    const QString accented = QStringLiteral("/home/zoë/Cartes de hockey/");
+    struct Row
+    {
+        const char* name;
+        QString chosen;
+        QString stored;
+    } rows[] = {
+        { "plain", QStringLiteral("/home/u/cards/1987 Rookie.JPG"),
+            QStringLiteral("/home/u/cards/1987 Rookie.JPG") },
+        { "exactly 120", "/" + QString(119, QLatin1Char('a')), "/" + QString(119, QLatin1Char('a')) },
+        { "longer", "/" + QString(150, QLatin1Char('b')), "/" + QString(119, QLatin1Char('b')) },
+        // 119 characters, then a letter outside the basic plane: 121 UTF-16 units, 120 characters, kept whole
+        { "a wide letter at the end", "/" + QString(118, QLatin1Char('c')) + QString::fromUcs4(U"\U0001D4D2"),
+            "/" + QString(118, QLatin1Char('c')) + QString::fromUcs4(U"\U0001D4D2") },
+        { "accents count as one", accented + QString(120, QLatin1Char('d')),
+            accented + QString(120 - accented.size(), QLatin1Char('d')) },
+    };
+    for (const Row& row : rows) {
+        ScriptedRuntime rt;
+        CardRecord record;
+        rt.answerOpenFile(row.chosen);
+        EXPECT_TRUE(newGraphic(rt, record)) << row.name;
+        EXPECT_EQ(record.graphicFile, row.stored) << row.name;
+        EXPECT_EQ(rt.fileDialogs().front().start, "") << row.name; // blank: the working folder
+    }
+}
+
+// ---- Reading pictures --------------------------------------------------------
+
+struct PcxRow
+{
+    const char* name;
+    PcxLayout layout;
+    PcxOptions options;
+    QSize size;
+};
+
+QImage indexedSource(QSize size, const QList<QRgb>& palette)
+{
+    QImage image(size, QImage::Format_Indexed8);
+    image.setColorTable(palette);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, uint((x * 3 + y * 5) % palette.size()));
+    return image;
+}
+
+QList<QRgb> paletteOf(int colours)
+{
+    QList<QRgb> palette;
+    for (int i = 0; i < colours; ++i)
+        palette << qRgb((i * 37) % 256, (i * 91 + 13) % 256, (i * 53 + 200) % 256);
+    return palette;
+}
+
+TEST_F(PictureFiles, PcxOfEveryLayoutReadsBackPixelForPixel)
+{
+    const PcxRow rows[] = {
+        { "black and white", PcxLayout::Mono, {}, { 13, 5 } },
+        { "16 colours packed", PcxLayout::Packed4, {}, { 7, 4 } },
+        { "16 colours in planes", PcxLayout::Planar16, {}, { 11, 3 } },
+        { "256 colours", PcxLayout::Palette256, {}, { 9, 6 } },
+        { "256 colours, runs across lines", PcxLayout::Palette256, { true, true, true }, { 70, 4 } },
+        { "256 colours, no runs", PcxLayout::Palette256, { false, false, true }, { 5, 5 } },
+        { "24 bits", PcxLayout::Rgb24, {}, { 7, 5 } },
+        { "24 bits, runs across lines", PcxLayout::Rgb24, { true, true, true }, { 64, 3 } },
+    };
+    for (const PcxRow& row : rows) {
+        QImage source;
+        if (row.layout == PcxLayout::Rgb24)
+            source = quarters(row.size);
+        else if (row.layout == PcxLayout::Mono)
+            source = indexedSource(row.size, { qRgb(0, 0, 0), qRgb(255, 255, 255) });
+        else
+            source = indexedSource(row.size, paletteOf(row.layout == PcxLayout::Palette256 ? 256 : 16));
+
+        const QString file
+            = write(QStringLiteral("%1.pcx").arg(row.name), makePcx(source, row.layout, row.options));
+        const QImage read = readPicture(file);
+        ASSERT_EQ(read.size(), row.size) << row.name;
+        for (int y = 0; y < row.size.height(); ++y)
+            for (int x = 0; x < row.size.width(); ++x)
+                ASSERT_EQ(read.pixel(x, y) | 0xFF000000, source.pixel(x, y) | 0xFF000000)
+                    << row.name << " at " << x << "," << y;
+    }
+}
+
+TEST_F(PictureFiles, PcxWithoutItsPaletteIsGreyAndACutFileKeepsItsFirstLines)
+{
+    const QImage source = indexedSource({ 8, 4 }, paletteOf(256));
+    const QImage grey
+        = readPicture(write("grey.pcx", makePcx(source, PcxLayout::Palette256, { true, false, false })));
+    ASSERT_EQ(grey.size(), QSize(8, 4));
+    const int index = source.pixelIndex(3, 2);
+    EXPECT_EQ(grey.pixel(3, 2), qRgb(index, index, index));
+
+    const QByteArray whole = makePcx(quarters({ 40, 40 }), PcxLayout::Rgb24);
+    const QImage cut = readPicture(write("cut.pcx", whole.left(whole.size() / 2)));
+    ASSERT_EQ(cut.size(), QSize(40, 40));
+    EXPECT_TRUE(sameColour(cut.pixel(5, 2), qRgb(255, 0, 0)));
+    EXPECT_EQ(cut.pixel(35, 39), qRgb(0, 0, 0));
+}
+
+TEST(PcxHeader, RefusesWhatItCannotRead)
+{
+    QByteArray good = pcxHeaderOnly(10, 10);
+    EXPECT_TRUE(isPcx(good));
+    EXPECT_EQ(pcxSize(good), QSize(10, 10));
+    const auto changed = [&](int at, char value) {
+        QByteArray h = good;
+        h[at] = value;
+        return h;
+    };
+    struct Row
+    {
+        const char* name;
+        QByteArray head;
+    } rows[] = {
+        { "short", good.left(100) },
+        { "another maker", changed(0, 0x0B) },
+        { "version 9", changed(1, 9) },
+        { "encoding 2", changed(2, 2) },
+        { "3 bits", changed(3, 3) },
+        { "2 planes", changed(65, 2) },
+        { "right edge before the left", changed(4, 50) },
+        { "lines too short for the width", changed(66, 2) },
+        { "a text file that starts with a line break", QByteArray("\nhello").leftJustified(128, ' ') },
+    };
+    for (const Row& row : rows) {
+        EXPECT_FALSE(isPcx(row.head)) << row.name;
+        EXPECT_TRUE(readPcx(row.head, 1 << 30).isNull()) << row.name;
+    }
+}
+
+TEST_F(PictureFiles, BadFilesGiveAnEmptyPictureAtOnce)
+{
+    const QString text = write("notes.gif", "These are my notes, not a picture.\n");
+    const QString empty = write("empty.jpg", {});
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        quarters({ 50, 50 }).save(&buffer, "PNG");
+    }
+    const QString truncated = write("truncated.png", png.left(40));
+    const QString fifo = path("pipe.gif");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString cutWmf = write("cut.wmf", makeWmf().left(30));
+
+    for (const QString& file : { path("missing.gif"), text, empty, truncated, fifo, dir.path(),
+             QStringLiteral("/dev/zero"), cutWmf }) {
+        EXPECT_TRUE(readPicture(file).isNull()) << file.toStdString();
+        EXPECT_TRUE(pictureBoxImage(file).isNull()) << file.toStdString();
+    }
+    EXPECT_TRUE(readPicture(QString()).isNull());
+}
+
+TEST_F(PictureFiles, QtFormatsReadByContentWhateverTheirName)
+{
+    const QImage source = quarters({ 30, 20 });
+    struct Row
+    {
+        const char* name;
+        const char* format;
+    } rows[] = {
+        { "card.jpg", "JPEG" },
+        { "card.bmp", "BMP" },
+        { "card.png", "PNG" },
+        { "card.ico", "ICO" },
+        { "really a png.gif", "PNG" },
+    };
+    for (const Row& row : rows) {
+        const QImage read = readPicture(writeImage(row.name, source, row.format));
+        ASSERT_EQ(read.size(), source.size()) << row.name;
+        EXPECT_TRUE(sameColour(read.pixel(2, 2), qRgb(255, 0, 0))) << row.name;
+        EXPECT_TRUE(sameColour(read.pixel(28, 18), qRgb(255, 255, 0))) << row.name;
+    }
+    EXPECT_TRUE(QImageReader::supportedImageFormats().contains("gif")) << "the GIF plugin is missing";
+}
+
+TEST_F(PictureFiles, PathsWithSpacesAndLettersBeyondAsciiRead)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Cartes de hockey – Zoë")));
+    const QString folder = QStringLiteral("Cartes de hockey – Zoë/");
+    const QString png
+        = writeImage(folder + QStringLiteral("Gretzky 1979 ñ.png"), quarters({ 12, 10 }), "PNG");
+    const QString pcx
+        = write(folder + QStringLiteral("Ōtani 二刀流.pcx"), makePcx(quarters({ 12, 10 }), PcxLayout::Rgb24));
+    EXPECT_EQ(readPicture(png).size(), QSize(12, 10));
+    EXPECT_EQ(readPicture(pcx).size(), QSize(12, 10));
+    EXPECT_EQ(pictureBoxImage(pcx).size(), QSize(12, 10));
+}
+
+TEST_F(PictureFiles, WindowsMetafilesAreDrawnAtTheirSizeInInches)
+{
+    if (!wmfSupported())
+        GTEST_SKIP() << "built without libwmf";
+    for (bool withText : { false, true }) {
+        const QString file = write(withText ? "text.wmf" : "plain.wmf", makeWmf(withText));
+        const QImage read = readPicture(file);
+        ASSERT_EQ(read.size(), QSize(192, 96)) << "2 by 1 inches at 96 dpi; text " << withText;
+        EXPECT_TRUE(sameColour(read.pixel(20, 20), qRgb(255, 0, 0)));
+        EXPECT_TRUE(sameColour(read.pixel(170, 80), qRgb(0, 0, 255)));
+        int dark = 0; // the text, in black, over the red half
+        for (int y = 40; y < 60; ++y)
+            for (int x = 10; x < 90; ++x)
+                dark += qRed(read.pixel(x, y)) < 64 ? 1 : 0;
+        EXPECT_EQ(dark > 20, withText) << dark << " dark pixels";
+
+        const QImage small = pictureBoxImage(file);
+        EXPECT_EQ(small.size(), QSize(80, 40)) << "drawn again at the box's size, its shape kept";
+        EXPECT_TRUE(sameColour(small.pixel(10, 5), qRgb(255, 0, 0)));
+        EXPECT_TRUE(sameColour(small.pixel(70, 20), qRgb(0, 0, 255)));
+    }
+}
+
+TEST_F(PictureFiles, HugePicturesAreReadUpToTheLimitAndEmptyBeyondIt)
+{
+    QImage huge(10000, 10000, QImage::Format_Grayscale8);
+    huge.fill(200);
+    const QString jpeg = writeImage("huge.jpg", huge, "JPEG");
+    huge = QImage();
+
+    const int before = QImageReader::allocationLimit();
+    const QImage natural = readPicture(jpeg);
+    EXPECT_EQ(natural.size(), QSize(10000, 10000)) << "Qt's own limit of 128 MB would refuse it";
+    EXPECT_EQ(QImageReader::allocationLimit(), before) << "the program-wide limit is put back";
+    EXPECT_EQ(pictureBoxImage(jpeg).size(), QSize(80, 80));
+
+    // Beyond 1 GiB: nothing is allocated, the area stays empty.
+    for (const QString& file :
+        { write("vast.png", pngHeaderOnly(40000, 40000)), write("vast.pcx", pcxHeaderOnly(60000, 60000)) }) {
+        EXPECT_TRUE(readPicture(file).isNull()) << file.toStdString();
+        EXPECT_TRUE(pictureBoxImage(file).isNull()) << file.toStdString();
+    }
+    // The same limit is the caller's to lower.
+    EXPECT_TRUE(readPicture(jpeg, 64).isNull());
+}
+
+// ---- The picture box -----------------------------------------------------------
+
+TEST(PictureBoxPicture, NoImageIsDrawnRedOnATransparentGround)
+{
+    const QImage none = noImagePicture();
+    ASSERT_EQ(none.size(), QSize(60, 80));
+    EXPECT_EQ(qAlpha(none.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(none.pixel(59, 79)), 0);
+    int red = 0, other = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const QColor c = QColor::fromRgba(none.pixel(x, y));
+            if (c.alpha() == 0)
+                continue;
+            (c.red() > 0 && c.green() == 0 && c.blue() == 0 ? red : other)++;
+        }
+    EXPECT_GT(red, 50) << "the words are drawn";
+    EXPECT_EQ(other, 0) << "in red only";
+    EXPECT_EQ(pictureBoxImage(QString()).size(), QSize(60, 80));
+    EXPECT_EQ(pictureBoxImage(QStringLiteral("   ")).size(), QSize(60, 80));
+}
+
+TEST_F(PictureFiles, TheBoxTakesThePicturesSizeUpTo80By100)
+{
+    struct Row
+    {
+        QSize picture;
+        QSize box;
+    } rows[] = {
+        { { 40, 30 }, { 40, 30 } },
+        { { 60, 80 }, { 60, 80 } },
+        { { 80, 100 }, { 80, 100 } },
+        { { 300, 200 }, { 80, 53 } },
+        { { 50, 200 }, { 25, 100 } },
+        { { 1000, 1 }, { 80, 1 } },
+    };
+    for (const Row& row : rows) {
+        const QString name = QStringLiteral("%1x%2.png").arg(row.picture.width()).arg(row.picture.height());
+        const QImage shown = pictureBoxImage(writeImage(name, quarters(row.picture), "PNG"));
+        EXPECT_EQ(shown.size(), row.box) << name.toStdString();
+        EXPECT_EQ(pictureBoxSize(shown), row.box) << name.toStdString();
+    }
+    EXPECT_EQ(pictureBoxSize(QImage()), QSize(60, 80)) << "an empty box keeps its first size";
+
+    PictureBox box;
+    EXPECT_EQ(box.size(), QSize(60, 80));
+    box.showPicture(writeImage("small.png", quarters({ 40, 30 }), "PNG"));
+    EXPECT_EQ(box.size(), QSize(40, 30));
+    box.showPicture(QString());
+    EXPECT_EQ(box.size(), QSize(60, 80));
+    EXPECT_EQ(box.image().size(), QSize(60, 80)) << "noimage.gif";
+    box.showPicture(path("gone.png"));
+    EXPECT_EQ(box.size(), QSize(60, 80));
+    EXPECT_TRUE(box.image().isNull());
+}
+
+// ---- The viewer ------------------------------------------------------------------
+
+TEST(ViewerLayout, SizesAndButtonFollowThePicture)
+{
+    struct Row
+    {
+        QSize picture;
+        QSize window;
+        QPoint button;
+    } rows[] = {
+        { { 40, 30 }, { 100, 90 }, { 35, 68 } }, { { 300, 200 }, { 300, 230 }, { 135, 208 } },
+        { { 0, 0 }, { 100, 90 }, { 35, 68 } }, // no picture
+        { QSize(), { 100, 90 }, { 35, 68 } }, { { 100, 60 }, { 100, 90 }, { 35, 68 } },
+        { { 101, 61 }, { 101, 91 }, { 35, 69 } }, // half of 101 rounds down
+        { { 301, 59 }, { 301, 90 }, { 135, 68 } }, { { 99, 1000 }, { 100, 1030 }, { 35, 1008 } },
+        { { 10000, 10000 }, { 10000, 10030 }, { 4985, 10008 } }, // larger than any screen, not scaled
+    };
+    for (const Row& row : rows) {
+        const ViewerLayout layout = viewerLayout(row.picture);
+        EXPECT_EQ(layout.window, row.window) << row.picture.width() << "x" << row.picture.height();
+        EXPECT_EQ(layout.button.topLeft(), row.button) << row.picture.width() << "x" << row.picture.height();
+        EXPECT_EQ(layout.button.size(), QSize(30, 20));
+        EXPECT_LE(layout.button.bottom(), layout.window.height()) << "the button fits in its band";
+    }
+}
+
+TEST_F(PictureFiles, TheViewerShowsThePictureAtItsNaturalSize)
+{
+    const QString large = writeImage("large.png", quarters({ 3000, 2500 }), "PNG");
+    struct Row
+    {
+        const char* name;
+        QString file;
+        QSize picture;
+    } rows[] = {
+        { "small", writeImage("small.png", quarters({ 40, 30 }), "PNG"), { 40, 30 } },
+        { "larger than the screen", large, { 3000, 2500 } },
+        { "blank", QString(), { 0, 0 } },
+        { "missing", path("gone.png"), { 0, 0 } },
+    };
+    for (const Row& row : rows) {
+        ViewGraphicDialog dialog(ViewGraphicWindow { row.file });
+        const ViewerLayout expected = viewerLayout(row.picture);
+        EXPECT_EQ(dialog.windowTitle(), "Display Graphic") << row.name;
+        EXPECT_EQ(dialog.size(), expected.window) << row.name;
+        EXPECT_EQ(dialog.picture()->geometry(), QRect(QPoint(0, 0), row.picture)) << row.name;
+        EXPECT_EQ(dialog.okButton()->geometry(), expected.button) << row.name;
+        EXPECT_EQ(dialog.okButton()->text(), "OK") << row.name;
+    }
+}
+
+TEST(ViewGraphicProcedure, HandsTheCardsPictureToTheWindowAndChangesNothing)
+{
+    ScriptedRuntime rt;
+    CardRecord record;
+    record.graphicFile = QStringLiteral("/cards/mantle 1952.jpg");
+    const CardRecord before = record;
+    QString shown;
+    rt.answerWindow<ViewGraphicWindow>([&](ViewGraphicWindow& window) {
+        shown = window.graphicFile;
+        return WindowResult::Completed;
+    });
+    viewGraphic(rt, record);
+    EXPECT_EQ(shown, "/cards/mantle 1952.jpg");
+    EXPECT_EQ(rt.windowsShown(), QStringList({ "VIEWGRAPHIC" }));
+    EXPECT_EQ(record, before);
+}
+
+TEST_F(PictureFiles, ViewerUnderQtRunsModallyUntilOk)
+{
+    QtRuntime rt;
+    registerStandardWindows(rt);
+    CardRecord record;
+    record.graphicFile = writeImage("card.png", quarters({ 300, 200 }), "PNG");
+    QSize size;
+    QString title;
+    test::whenModalShown([&](QWidget* modal) {
+        title = modal->windowTitle();
+        size = modal->size();
+        auto* viewer = qobject_cast<ViewGraphicDialog*>(modal);
+        ASSERT_NE(viewer, nullptr);
+        viewer->okButton()->click();
+    });
+    viewGraphic(rt, record);
+    EXPECT_EQ(title, "Display Graphic");
+    EXPECT_EQ(size, QSize(300, 230));
+}
+
+} // namespace
