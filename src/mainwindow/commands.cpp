@@ -1,5 +1,6 @@
 #include "mainwindow/commands.h"
 
+#include "catalogue/cataloguefile.h"
 #include "csv/csvcommands.h"
 #include "mainwindow/entryedit.h"
 #include "mainwindow/mainwindow.h"
@@ -8,6 +9,7 @@
 #include "mainwindow/windowcommands.h"
 #include "reports/shortreports.h"
 #include "runtime/runtime.h"
+#include "windows/viewgraphic.h"
 
 namespace lark {
 
@@ -89,7 +91,9 @@ namespace {
         { Control::Find, K::Accepted, nullptr },
         { Control::Comment, K::Accepted, nullptr },
         { Control::SongsWindow, K::Accepted, nullptr },
-        { Control::ImageButton, K::Accepted, nullptr },
+        // The viewer changes nothing, so nothing is saved after it.
+        { Control::ImageButton, K::Accepted,
+            [](MainWindow& w, const Event&) { viewGraphic(w.runtime, w.file.record); } },
         { Control::AddButton, K::Accepted, nullptr },
         // The other controls
         { Control::Sheet, K::NewSelection, nullptr },

@@ -11,6 +11,7 @@
 #include "mainwindow/menus.h"
 #include "mainwindow/windowcommands.h"
 #include "windows/about.h"
+#include "windows/viewgraphic.h"
 
 #include <QFileInfo>
 
@@ -99,6 +100,21 @@ std::vector<Expectation> expectations()
             [](Session& s) { EXPECT_EQ(s.rt.openedUrls(), QStringList { s.w->links.productPage }); } },
         { Control::Fennick, EventKind::Accepted, none, accepted(Control::Fennick),
             [](Session& s) { EXPECT_EQ(s.rt.openedUrls(), QStringList { s.w->links.makerPage }); } },
+        { Control::ImageButton, EventKind::Accepted,
+            [](Session& s) {
+                s.file.record.graphicFile = QStringLiteral("/pictures/ace.jpg");
+                s.rt.answerWindow<ViewGraphicWindow>([](ViewGraphicWindow& m) {
+                    EXPECT_EQ(m.graphicFile, "/pictures/ace.jpg");
+                    return 1;
+                });
+            },
+            accepted(Control::ImageButton),
+            [](Session& s) {
+                EXPECT_EQ(s.rt.timesShown<ViewGraphicWindow>(), 1);
+                // The button's viewer saves nothing.
+                s.file.close();
+                EXPECT_EQ(recordsIn(s.path(QStringLiteral("Example.lkp"))).size(), 2u);
+            } },
         { Control::HelpAbout, EventKind::Accepted, none, accepted(Control::HelpAbout),
             [](Session& s) { EXPECT_EQ(s.rt.timesShown<AboutWindow>(), 1); } },
         { Control::QuenbyList, EventKind::InsertKey, none,
@@ -167,7 +183,7 @@ TEST(CommandTable, EveryRowWithAnActionReachesIt)
         ++reached;
     }
     // The rows of this window's own commands, whatever else is built.
-    EXPECT_GE(reached, 14 + 13);
+    EXPECT_GE(reached, 15 + 13);
 }
 
 TEST(CommandTable, ControlsWithoutAnActionAreDisabledAndTheOthersEnabled)

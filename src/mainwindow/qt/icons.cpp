@@ -260,26 +260,4 @@ QPixmap captionPicture(const QString& word, const QSize& size, int pixelSize)
     return pixmap;
 }
 
-QPixmap noImagePicture(const QSize& size)
-{
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(QPointF(0, 0), size).adjusted(2, 2, -2, -2);
-    p.setPen(QPen(QColor(150, 150, 150), 1, Qt::DashLine));
-    p.setBrush(QColor(245, 245, 245));
-    p.drawRoundedRect(card, 4, 4);
-    p.setPen(QPen(QColor(200, 200, 200), 1));
-    p.drawLine(card.topLeft() + QPointF(6, 6), card.bottomRight() - QPointF(6, 6));
-    p.drawLine(card.topRight() + QPointF(-6, 6), card.bottomLeft() + QPointF(6, -6));
-    QFont font = QApplication::font();
-    font.setBold(true);
-    font.setPixelSize(qMax(7, int(size.width() / 6)));
-    p.setFont(font);
-    p.setPen(QColor(110, 110, 110));
-    p.drawText(card, Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("No Image"));
-    return pixmap;
-}
-
 } // namespace lark

@@ -1,7 +1,6 @@
 #pragma once
 // The main window's own pictures, drawn here in code: the letter radios'
-// icons, the eight buttons' icons, the caption pictures beneath them and the
-// picture box's "noimage.gif".
+// icons, the eight buttons' icons and the caption pictures beneath them.
 
 #include "mainwindow/controls.h"
 
@@ -22,7 +21,5 @@ QIcon buttonIcon(Control button);
 QPixmap captionPicture(const QString& word, const QSize& size, int pixelSize);
 // The largest type in which each of `words` fits a caption picture of `size` pixels.
 int captionPixelSize(const QStringList& words, const QSize& size);
-// "noimage.gif": a card outline with "No Image" on it, at `size` pixels.
-QPixmap noImagePicture(const QSize& size);
 
 } // namespace lark

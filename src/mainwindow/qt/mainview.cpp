@@ -6,6 +6,7 @@
 #include "mainwindow/qt/icons.h"
 #include "runtime/formats.h"
 #include "runtime/qt/qtruntime.h"
+#include "windows/picturebox.h"
 #include "windows/qt/pictures.h"
 
 #include <QAction>
@@ -455,15 +456,7 @@ void QtMainView::setPicture(const QString& file)
 
 void QtMainView::showPicture()
 {
-    const QSize box = m_image->contentsRect().size();
-    QPixmap picture;
-    if (!m_pictureFile.isEmpty())
-        picture.load(m_pictureFile);
-    if (picture.isNull()) {
-        m_image->setPixmap(noImagePicture(box));
-        return;
-    }
-    m_image->setPixmap(picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_image->setPixmap(QPixmap::fromImage(pictureBoxImage(m_pictureFile)));
 }
 
 } // namespace lark

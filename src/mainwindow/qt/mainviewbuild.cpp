@@ -71,6 +71,7 @@ void QtMainView::buildSheetAndList()
 
     auto* panel = new QFrame(m_client);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setAccessibleName(QStringLiteral("Card"));
     addPlaced(Control::PanelUse, panel);
 
     m_list = new QListView(m_client);

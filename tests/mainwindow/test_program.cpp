@@ -1,0 +1,75 @@
+// The program entry, run as collectors run it: --help and --version answer
+// without a display, and with no display the window's form says so in one
+// line and ends with a non-zero status.
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome
+{
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the program with no display at all and a configuration folder of its own.
+Outcome runProgram(const QStringList& arguments)
+{
+    QTemporaryDir config;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setWorkingDirectory(config.path());
+    program.start(QStringLiteral(LARKSPUR_PROGRAM), arguments);
+    EXPECT_TRUE(program.waitForFinished(30000)) << "the program did not end";
+    Outcome run;
+    run.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(program.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(program.readAllStandardError());
+    return run;
+}
+
+TEST(Program, VersionAndHelpNeedNoDisplay)
+{
+    const Outcome version = runProgram({ QStringLiteral("--version") });
+    EXPECT_EQ(version.status, 0) << version.err.toStdString();
+    EXPECT_EQ(version.out, QStringLiteral("Larkspur %1\n").arg(QStringLiteral(LARKSPUR_VERSION)));
+
+    const Outcome help = runProgram({ QStringLiteral("--help") });
+    EXPECT_EQ(help.status, 0) << help.err.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("[CATALOGUE]"))) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--report"))) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--to-csv"))) << help.out.toStdString();
+}
+
+TEST(Program, WithoutADisplayTheWindowSaysSoInOneLine)
+{
+    for (const QStringList& arguments : { QStringList {}, QStringList { QStringLiteral("Cards.lkp") } }) {
+        const Outcome run = runProgram(arguments);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.err.count(u'\n'), 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("no display"))) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+}
+
+TEST(Program, MistakesOnTheCommandLineAreAnswered)
+{
+    const Outcome two = runProgram({ QStringLiteral("a.lkp"), QStringLiteral("b.lkp") });
+    EXPECT_EQ(two.status, 2);
+    EXPECT_TRUE(two.err.contains(QStringLiteral("one catalogue"))) << two.err.toStdString();
+
+    const Outcome unknown = runProgram({ QStringLiteral("--no-such-option") });
+    EXPECT_NE(unknown.status, 0);
+    EXPECT_TRUE(unknown.err.contains(QStringLiteral("no-such-option"))) << unknown.err.toStdString();
+}
+
+} // namespace
