@@ -46,7 +46,9 @@ struct IndexRow {
 };
 
 struct TempFieldRow {
-    QString field; // 15
+    QString field; // 15: a caption the custom report offers
+    int slot = 0;  // its label slot, 1..18
+    bool operator==(const TempFieldRow&) const = default;
 };
 
 struct CustomRow {

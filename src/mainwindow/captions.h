@@ -13,6 +13,7 @@
 //         action(item.control)->setText(escapeAmpersands(item.text));
 
 #include "catalogue/labelslots.h"
+#include "catalogue/queues.h"
 
 #include <QString>
 
@@ -49,13 +50,6 @@ struct MenuText
 std::vector<MenuText> fieldPrintMenu(const LabelSlots& slots);
 
 // One row of TEMPFIELDQUEUE: a caption (15 characters at most) and its slot.
-struct TempFieldRow
-{
-    QString field;
-    int slot;
-    bool operator==(const TempFieldRow&) const = default;
-};
-
 // TEMPFIELDQUEUE: the captions of slots 1 to 7, 9 to 13 and 15 to 18 (not the
 // two money fields, 8 and 14), sixteen rows in ascending order of the caption,
 // compared blank-padded in character-code order (upper case before lower
