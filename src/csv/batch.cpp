@@ -14,37 +14,37 @@ namespace lark {
 
 namespace {
 
-const QString kToCsv = QStringLiteral("to-csv");
-const QString kFromCsv = QStringLiteral("from-csv");
-const QString kReplace = QStringLiteral("replace");
+    const QString kToCsv = QStringLiteral("to-csv");
+    const QString kFromCsv = QStringLiteral("from-csv");
+    const QString kReplace = QStringLiteral("replace");
 
-// What the window's check shows: "Error: " and the error text; a file-system
-// error also names the system's own reason on the next line.
-void printError(QTextStream& messages, const ErrorState& error)
-{
-    messages << "Error: " << error.text << '\n';
-    if (error.code == Err::FileSystemError && !error.driverText.isEmpty())
-        messages << describeError(error) << '\n';
-    messages.flush();
-}
+    // What the window's check shows: "Error: " and the error text; a file-system
+    // error also names the system's own reason on the next line.
+    void printError(QTextStream& messages, const ErrorState& error)
+    {
+        messages << "Error: " << error.text << '\n';
+        if (error.code == Err::FileSystemError && !error.driverText.isEmpty())
+            messages << describeError(error) << '\n';
+        messages.flush();
+    }
 
-int refuseExisting(QTextStream& messages, const QString& target)
-{
-    messages << "Error: " << target << " already exists; add --replace to replace it\n";
-    messages.flush();
-    return kBatchFailed;
-}
+    int refuseExisting(QTextStream& messages, const QString& target)
+    {
+        messages << "Error: " << target << " already exists; add --replace to replace it\n";
+        messages.flush();
+        return kBatchFailed;
+    }
 
-void printProgress(QTextStream& messages, qint32 count)
-{
-    messages << '\r' << "Converting Record #: " << count;
-    messages.flush();
-}
+    void printProgress(QTextStream& messages, qint32 count)
+    {
+        messages << '\r' << "Converting Record #: " << count;
+        messages.flush();
+    }
 
 } // namespace
 
 int convertCsvFile(CsvDirection direction, const QString& source, const QString& target,
-                   const CsvBatchOptions& options, QTextStream& messages)
+    const CsvBatchOptions& options, QTextStream& messages)
 {
     const QString from = QFileInfo(source).absoluteFilePath();
     const QString to = QFileInfo(target).absoluteFilePath();
@@ -92,12 +92,12 @@ int convertCsvFile(CsvDirection direction, const QString& source, const QString&
     return 0;
 }
 
-int runCsvBatch(CsvDirection direction, const QString& path, const CsvBatchOptions& options,
-                QTextStream& messages)
+int runCsvBatch(
+    CsvDirection direction, const QString& path, const CsvBatchOptions& options, QTextStream& messages)
 {
     const QString source = QFileInfo(path).absoluteFilePath();
-    const QString target
-        = derivedName(source, direction == CsvDirection::ToCsv ? QStringLiteral("CSV") : QStringLiteral("LKP"));
+    const QString target = derivedName(
+        source, direction == CsvDirection::ToCsv ? QStringLiteral("CSV") : QStringLiteral("LKP"));
     return convertCsvFile(direction, source, target, options, messages);
 }
 
@@ -113,10 +113,12 @@ int runCsvBatch(CsvDirection direction, const QString& path, bool replace)
 QList<QCommandLineOption> csvBatchOptions()
 {
     return {
-        QCommandLineOption(kToCsv, QStringLiteral("Convert CATALOGUE to a CSV file of the same name with .CSV."),
-                           QStringLiteral("CATALOGUE")),
-        QCommandLineOption(kFromCsv, QStringLiteral("Convert CSVFILE to a catalogue of the same name with .LKP."),
-                           QStringLiteral("CSVFILE")),
+        QCommandLineOption(kToCsv,
+            QStringLiteral("Convert CATALOGUE to a CSV file of the same name with .CSV."),
+            QStringLiteral("CATALOGUE")),
+        QCommandLineOption(kFromCsv,
+            QStringLiteral("Convert CSVFILE to a catalogue of the same name with .LKP."),
+            QStringLiteral("CSVFILE")),
         QCommandLineOption(kReplace, QStringLiteral("Let --to-csv or --from-csv replace an existing file.")),
     };
 }

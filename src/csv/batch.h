@@ -20,11 +20,15 @@ class QTextStream;
 
 namespace lark {
 
-enum class CsvDirection { ToCsv, FromCsv };
+enum class CsvDirection
+{
+    ToCsv,
+    FromCsv
+};
 
 struct CsvBatchOptions
 {
-    bool replace = false;  // an existing target may be replaced
+    bool replace = false; // an existing target may be replaced
     bool progress = false; // "Converting Record #: N" on the messages stream as it goes
 };
 
@@ -34,11 +38,11 @@ inline constexpr int kBatchUsage = 2;
 // Converts `source` to `target` (names used as given, made absolute), printing
 // errors and progress on `messages`. Returns the exit status: 0 on success.
 int convertCsvFile(CsvDirection direction, const QString& source, const QString& target,
-                   const CsvBatchOptions& options, QTextStream& messages);
+    const CsvBatchOptions& options, QTextStream& messages);
 
 // The batch form: the target is derived from `path` as the menu commands derive it.
-int runCsvBatch(CsvDirection direction, const QString& path, const CsvBatchOptions& options,
-                QTextStream& messages);
+int runCsvBatch(
+    CsvDirection direction, const QString& path, const CsvBatchOptions& options, QTextStream& messages);
 // The same on standard error, with progress when standard error is a terminal.
 int runCsvBatch(CsvDirection direction, const QString& path, bool replace);
 

@@ -15,25 +15,26 @@ namespace lark {
 
 namespace {
 
-// 3 "Path Not Found" when the folder of `path` is missing, else 5 "Access Denied".
-int cannotOpen(const QString& path)
-{
-    return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? Err::AccessDenied : Err::PathNotFound;
-}
-
-void setDeviceError(const QFileDevice& file)
-{
-    setDriverError(static_cast<int>(file.error()), file.errorString());
-}
-
-void syncFolderOf(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    // 3 "Path Not Found" when the folder of `path` is missing, else 5 "Access Denied".
+    int cannotOpen(const QString& path)
+    {
+        return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? Err::AccessDenied : Err::PathNotFound;
     }
-}
+
+    void setDeviceError(const QFileDevice& file)
+    {
+        setDriverError(static_cast<int>(file.error()), file.errorString());
+    }
+
+    void syncFolderOf(const QString& path)
+    {
+        const int fd
+            = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+    }
 
 } // namespace
 
@@ -56,7 +57,10 @@ Conversion::Conversion(QString source, QString target)
 
 Conversion::~Conversion() = default;
 
-bool Conversion::targetExists() const { return QFileInfo::exists(m_target); }
+bool Conversion::targetExists() const
+{
+    return QFileInfo::exists(m_target);
+}
 
 bool Conversion::start()
 {
@@ -69,7 +73,7 @@ bool Conversion::failNow()
 {
     m_error = lastError();
     if (m_error.ok())
-        m_error = ErrorState{Err::AccessDenied, standardErrorText(Err::AccessDenied), 0, {}};
+        m_error = ErrorState { Err::AccessDenied, standardErrorText(Err::AccessDenied), 0, {} };
     abandon();
     restoreError(m_error);
     m_state = State::Failed;
@@ -237,8 +241,8 @@ bool CsvImport::openTarget()
     if ((!m_reader && !openSource()) || !claimTarget())
         return false;
     const QFileInfo target(targetPath());
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                             + QStringLiteral(".XXXXXX"));
+    QTemporaryFile temporary(
+        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
     temporary.setAutoRemove(false);
     if (!temporary.open()) {
         setError(cannotOpen(targetPath()));

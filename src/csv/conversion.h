@@ -41,7 +41,13 @@ inline constexpr int kRecordsPerTick = 250;
 class Conversion
 {
 public:
-    enum class State { Preparing, Running, Done, Failed };
+    enum class State
+    {
+        Preparing,
+        Running,
+        Done,
+        Failed
+    };
 
     virtual ~Conversion();
     Conversion(const Conversion&) = delete;
@@ -65,12 +71,17 @@ public:
 protected:
     Conversion(QString source, QString target);
 
-    enum class Next { Record, End, Failed };
+    enum class Next
+    {
+        Record,
+        End,
+        Failed
+    };
     virtual Next convertNext() = 0;
     virtual bool complete() = 0; // the output whole and in place
-    virtual void abandon() = 0;  // nothing of the output left
+    virtual void abandon() = 0; // nothing of the output left
 
-    bool start();   // Preparing -> Running
+    bool start(); // Preparing -> Running
     bool failNow(); // keeps the error state, abandons the output; returns false
 
 private:

@@ -9,37 +9,36 @@ namespace lark {
 
 namespace {
 
-// Asked before a file the user did not choose in the dialog is replaced.
-bool replaceAgreed(const QString& path, const QString& caption)
-{
-    const QString text = QStringLiteral("%1 already exists.|Do you want to replace it?").arg(path);
-    return runtime().message(text, caption, MessageIcon::Question, Button::Yes | Button::No, Button::No)
-        == Button::Yes;
-}
+    // Asked before a file the user did not choose in the dialog is replaced.
+    bool replaceAgreed(const QString& path, const QString& caption)
+    {
+        const QString text = QStringLiteral("%1 already exists.|Do you want to replace it?").arg(path);
+        return runtime().message(text, caption, MessageIcon::Question, Button::Yes | Button::No, Button::No)
+            == Button::Yes;
+    }
 
-// Runs the conversion under its progress window; whatever the window left
-// undone (it closes only at the end) runs here.
-void convertWithProgress(Conversion& job, const QString& title, bool soundPerRecord)
-{
-    Runtime& rt = runtime();
-    ConversionProgress progress;
-    progress.title = title;
-    progress.tick = [&] {
-        const int converted = job.step(kRecordsPerTick);
-        if (soundPerRecord)
-            for (int i = 0; i < converted; ++i)
-                rt.exclamationSound();
-        progress.count = job.count();
-        return job.running();
-    };
-    rt.runWindow(progress);
-    while (progress.tick()) {
+    // Runs the conversion under its progress window; whatever the window left
+    // undone (it closes only at the end) runs here.
+    void convertWithProgress(Conversion& job, const QString& title, bool soundPerRecord)
+    {
+        Runtime& rt = runtime();
+        ConversionProgress progress;
+        progress.title = title;
+        progress.tick = [&] {
+            const int converted = job.step(kRecordsPerTick);
+            if (soundPerRecord)
+                for (int i = 0; i < converted; ++i)
+                    rt.exclamationSound();
+            progress.count = job.count();
+            return job.running();
+        };
+        rt.runWindow(progress);
+        while (progress.tick()) { }
+        if (job.failed()) {
+            restoreError(job.error());
+            checkError();
+        }
     }
-    if (job.failed()) {
-        restoreError(job.error());
-        checkError();
-    }
-}
 
 } // namespace
 
@@ -49,17 +48,36 @@ ConversionNames& conversionNames()
     return names;
 }
 
-QString toCsvDialogTitle() { return QStringLiteral("Select File to Convert to .CSV"); }
-QString toCsvFilter() { return QStringLiteral("Larkspur|*.lkp|ALL|*.*"); }
-QString fromCsvDialogTitle() { return QStringLiteral("Select File to Convert from .CSV"); }
-QString fromCsvFilter() { return QStringLiteral("Comma-Delimited|*.CSV|ALL|*.*"); }
-QString toCsvProgressTitle() { return QStringLiteral("Converting File"); }
-QString fromCsvProgressTitle() { return QStringLiteral("Converting File from .CSV"); }
+QString toCsvDialogTitle()
+{
+    return QStringLiteral("Select File to Convert to .CSV");
+}
+QString toCsvFilter()
+{
+    return QStringLiteral("Larkspur|*.lkp|ALL|*.*");
+}
+QString fromCsvDialogTitle()
+{
+    return QStringLiteral("Select File to Convert from .CSV");
+}
+QString fromCsvFilter()
+{
+    return QStringLiteral("Comma-Delimited|*.CSV|ALL|*.*");
+}
+QString toCsvProgressTitle()
+{
+    return QStringLiteral("Converting File");
+}
+QString fromCsvProgressTitle()
+{
+    return QStringLiteral("Converting File from .CSV");
+}
 
 void toCsv()
 {
     ConversionNames& names = conversionNames();
-    const std::optional<QString> chosen = runtime().openFileDialog(toCsvDialogTitle(), toCsvFilter(), names.sourceName);
+    const std::optional<QString> chosen
+        = runtime().openFileDialog(toCsvDialogTitle(), toCsvFilter(), names.sourceName);
     if (!chosen)
         return;
     names.sourceName = *chosen;

@@ -15,9 +15,9 @@ namespace lark {
 // whole path, never cut.
 struct ConversionNames
 {
-    QString sourceName;    // SOURCENAME: the file chosen last in either dialog
-    QString targetName;    // TARGETNAME: the name derived from it
-    QString csvFile;       // CSVFILE: the CSV side of the last conversion
+    QString sourceName; // SOURCENAME: the file chosen last in either dialog
+    QString targetName; // TARGETNAME: the name derived from it
+    QString csvFile; // CSVFILE: the CSV side of the last conversion
     QString catalogueName; // the catalogue side of the last conversion
 };
 
@@ -34,11 +34,11 @@ void toCsv();
 void fromCsv();
 
 // The dialogs' titles and filters, and the windows' titles.
-QString toCsvDialogTitle();   // "Select File to Convert to .CSV"
-QString toCsvFilter();        // "Larkspur|*.lkp|ALL|*.*"
+QString toCsvDialogTitle(); // "Select File to Convert to .CSV"
+QString toCsvFilter(); // "Larkspur|*.lkp|ALL|*.*"
 QString fromCsvDialogTitle(); // "Select File to Convert from .CSV"
-QString fromCsvFilter();      // "Comma-Delimited|*.CSV|ALL|*.*"
-QString toCsvProgressTitle();   // "Converting File"
+QString fromCsvFilter(); // "Comma-Delimited|*.CSV|ALL|*.*"
+QString toCsvProgressTitle(); // "Converting File"
 QString fromCsvProgressTitle(); // "Converting File from .CSV"
 
 } // namespace lark

@@ -11,16 +11,17 @@ namespace lark {
 
 namespace {
 
-constexpr qsizetype kBlockBytes = 1 << 20;
-constexpr size_t kNumberCap = 1024; // a number is read from its first 1024 characters
+    constexpr qsizetype kBlockBytes = 1 << 20;
+    constexpr size_t kNumberCap = 1024; // a number is read from its first 1024 characters
 
-constexpr char kEndOfFile = 26; // control-Z
-constexpr char kSqliteMagic[] = "SQLite format 3"; // followed by a NUL
+    constexpr char kEndOfFile = 26; // control-Z
+    constexpr char kSqliteMagic[] = "SQLite format 3"; // followed by a NUL
+    constexpr qsizetype kStartBytes = 16; // what the start of a file is told by
 
-bool startsWith(const char* data, qsizetype size, const char* prefix, qsizetype length)
-{
-    return size >= length && std::memcmp(data, prefix, static_cast<size_t>(length)) == 0;
-}
+    bool startsWith(const char* data, qsizetype size, const char* prefix, qsizetype length)
+    {
+        return size >= length && std::memcmp(data, prefix, static_cast<size_t>(length)) == 0;
+    }
 
 } // namespace
 
@@ -41,7 +42,8 @@ void CsvReader::fail(Failure failure, const QString& text)
 
 bool CsvReader::fill(qsizetype bytes)
 {
-    while (m_end - m_pos < bytes && !m_eof) {
+    // Until the start of the file has been looked at, nothing is handed on.
+    while ((m_end - m_pos < bytes || !m_started) && !m_eof) {
         if (m_pos > 0) {
             std::memmove(m_buffer.data(), m_buffer.data() + m_pos, static_cast<size_t>(m_end - m_pos));
             m_offset += m_pos;
@@ -57,41 +59,58 @@ bool CsvReader::fill(qsizetype bytes)
             m_eof = true;
             break;
         }
-        const qsizetype start = m_end;
-        m_end += inspect(start, static_cast<qsizetype>(got));
-        if (!m_started) {
-            m_started = true;
-            if (startsWith(m_buffer.data(), m_end, "\xEF\xBB\xBF", 3))
-                m_pos = 3; // a UTF-8 byte-order mark, as spreadsheets write
+        if (m_started) {
+            m_end += scan(m_end, static_cast<qsizetype>(got));
+        } else {
+            m_end += static_cast<qsizetype>(got);
+            if (m_end >= kStartBytes)
+                inspectStart();
         }
     }
+    if (!m_started)
+        inspectStart();
+    if (m_end - m_pos < bytes && m_pending != Failure::None)
+        fail(m_pending, m_pendingError); // the parse has reached the byte that ended the text
     return m_end - m_pos >= bytes;
 }
 
-// Checks bytes just read; returns how many of them belong to the file's text.
-qsizetype CsvReader::inspect(qsizetype start, qsizetype count)
+// Looks at the first bytes of the file, then lets them through the scan.
+void CsvReader::inspectStart()
 {
-    char* data = m_buffer.data() + start;
-    if (!m_started) {
-        if (startsWith(data, count, kSqliteMagic, sizeof kSqliteMagic)) {
-            fail(Failure::NotText, QStringLiteral("The file is a catalogue or another database, not a CSV file"));
-            return 0;
-        }
-        if (startsWith(data, count, "\xFF\xFE", 2) || startsWith(data, count, "\xFE\xFF", 2)) {
-            fail(Failure::NotText,
-                 QStringLiteral("The file is UTF-16 text; save it as CSV in UTF-8 to convert it"));
-            return 0;
-        }
+    m_started = true;
+    const char* data = m_buffer.data();
+    if (startsWith(data, m_end, kSqliteMagic, sizeof kSqliteMagic)) {
+        fail(Failure::NotText, QStringLiteral("The file is a catalogue or another database, not a CSV file"));
+        m_end = 0;
+        return;
     }
+    if (startsWith(data, m_end, "\xFF\xFE", 2) || startsWith(data, m_end, "\xFE\xFF", 2)) {
+        fail(Failure::NotText,
+            QStringLiteral("The file is UTF-16 text; save it as CSV in UTF-8 to convert it"));
+        m_end = 0;
+        return;
+    }
+    m_end = scan(0, m_end);
+    if (startsWith(data, m_end, "\xEF\xBB\xBF", 3))
+        m_pos = 3; // a UTF-8 byte-order mark, as spreadsheets write
+}
+
+// Checks bytes just read; returns how many of them belong to the file's text.
+// A control-Z ends the text; so does a NUL byte, which fails the reading once
+// the parse gets there, so every line before it is read as usual.
+qsizetype CsvReader::scan(qsizetype start, qsizetype count)
+{
+    const char* data = m_buffer.data() + start;
     if (const void* stop = std::memchr(data, kEndOfFile, static_cast<size_t>(count))) {
         count = static_cast<const char*>(stop) - data;
         m_eof = true;
     }
     if (const void* nul = std::memchr(data, 0, static_cast<size_t>(count))) {
-        const qsizetype at = static_cast<const char*>(nul) - data;
-        fail(Failure::NotText, QStringLiteral("The file holds a NUL byte (byte %1), so it is not a CSV text file")
-                                   .arg(m_offset + start + at + 1));
-        return at;
+        count = static_cast<const char*>(nul) - data;
+        m_eof = true;
+        m_pending = Failure::NotText;
+        m_pendingError = QStringLiteral("The file holds a NUL byte (byte %1), so it is not a CSV text file")
+                             .arg(m_offset + start + count + 1);
     }
     return count;
 }
@@ -158,12 +177,13 @@ void CsvReader::readValue(size_t cap)
     for (;;) {
         if (!available(1)) {
             fail(Failure::UnclosedQuote,
-                 QStringLiteral("The file ends inside a quoted value of record %1: a closing quote is missing")
-                     .arg(opened));
+                QStringLiteral("The file ends inside a quoted value of record %1: a closing quote is missing")
+                    .arg(opened));
             return;
         }
         const char* begin = m_buffer.data() + m_pos;
-        const auto* quote = static_cast<const char*>(std::memchr(begin, '"', static_cast<size_t>(m_end - m_pos)));
+        const auto* quote
+            = static_cast<const char*>(std::memchr(begin, '"', static_cast<size_t>(m_end - m_pos)));
         if (!quote) {
             take(begin, m_end - m_pos);
             m_pos = m_end;
@@ -197,8 +217,8 @@ void CsvReader::assign(CardRecord& record, size_t index)
                 record.*member = csv::readCents(value);
             } else if constexpr (!std::is_same_v<M, std::monostate>) {
                 using V = std::remove_reference_t<decltype(record.*member)>;
-                record.*member = static_cast<V>(csv::readInteger(value, std::numeric_limits<V>::min(),
-                                                                 std::numeric_limits<V>::max()));
+                record.*member = static_cast<V>(
+                    csv::readInteger(value, std::numeric_limits<V>::min(), std::numeric_limits<V>::max()));
             }
         },
         def.member);
@@ -208,7 +228,7 @@ CsvReader::Result CsvReader::next(CardRecord& record)
 {
     if (m_failure != Failure::None)
         return Result::Failed;
-    record = CardRecord{};
+    record = CardRecord {};
     skipBlanks();
     if (!available(1))
         return m_failure == Failure::None ? Result::End : Result::Failed;

@@ -48,11 +48,17 @@ namespace lark {
 class CsvReader
 {
 public:
-    enum class Result { Record, End, Failed };
-    enum class Failure {
+    enum class Result
+    {
+        Record,
+        End,
+        Failed
+    };
+    enum class Failure
+    {
         None,
-        Device,        // reading the device failed
-        NotText,       // a NUL byte, a database, UTF-16
+        Device, // reading the device failed
+        NotText, // a NUL byte, a database, UTF-16
         UnclosedQuote, // the file ends inside a quoted value
     };
 
@@ -71,7 +77,8 @@ public:
 private:
     bool available(qsizetype bytes) { return m_end - m_pos >= bytes || fill(bytes); }
     bool fill(qsizetype bytes);
-    qsizetype inspect(qsizetype start, qsizetype count);
+    void inspectStart();
+    qsizetype scan(qsizetype start, qsizetype count);
     void fail(Failure failure, const QString& text);
 
     bool atLineEnd();
@@ -90,11 +97,13 @@ private:
     bool m_started = false;
     Failure m_failure = Failure::None;
     QString m_error;
+    Failure m_pending = Failure::None; // met by the scan ahead of the parse
+    QString m_pendingError;
     qint64 m_records = 0;
 
     std::string m_value; // the bytes of the value being read, up to its cap
     size_t m_cap = 0;
-    bool m_cut = false;    // bytes were dropped past the cap
+    bool m_cut = false; // bytes were dropped past the cap
     bool m_quoted = false;
 };
 

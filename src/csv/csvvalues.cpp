@@ -4,68 +4,102 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <string>
 
 namespace lark::csv {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    bool isDigit(char c)
+    {
+        return c >= '0' && c <= '9';
+    }
 
-// Windows-1252 bytes 0x80 to 0x9F; the rest of the upper half is Latin-1.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
+    // Windows-1252 bytes 0x80 to 0x9F; the rest of the upper half is Latin-1.
+    constexpr std::array<char16_t, 32> kHighControls = {
+        0x20AC,
+        0x0081,
+        0x201A,
+        0x0192,
+        0x201E,
+        0x2026,
+        0x2020,
+        0x2021,
+        0x02C6,
+        0x2030,
+        0x0160,
+        0x2039,
+        0x0152,
+        0x008D,
+        0x017D,
+        0x008F,
+        0x0090,
+        0x2018,
+        0x2019,
+        0x201C,
+        0x201D,
+        0x2022,
+        0x2013,
+        0x2014,
+        0x02DC,
+        0x2122,
+        0x0161,
+        0x203A,
+        0x0153,
+        0x009D,
+        0x017E,
+        0x0178,
+    };
 
-// The length of the well-formed UTF-8 in `bytes`, or -1 when they are not UTF-8.
-// With `cut`, an unfinished sequence at the end is left out of the length.
-qsizetype utf8Length(std::string_view bytes, bool cut)
-{
-    const size_t n = bytes.size();
-    size_t i = 0;
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t length;
-        char32_t point, least;
-        if ((c & 0xE0) == 0xC0) {
-            length = 2, point = c & 0x1F, least = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            length = 3, point = c & 0x0F, least = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            length = 4, point = c & 0x07, least = 0x10000;
-        } else {
-            return -1;
-        }
-        for (size_t k = 1; k < length; ++k) {
-            if (i + k >= n)
-                return cut ? static_cast<qsizetype>(i) : -1;
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80)
+    // The length of the well-formed UTF-8 in `bytes`, or -1 when they are not UTF-8.
+    // With `cut`, an unfinished sequence at the end is left out of the length.
+    qsizetype utf8Length(std::string_view bytes, bool cut)
+    {
+        const size_t n = bytes.size();
+        size_t i = 0;
+        while (i < n) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            if (c < 0x80) {
+                ++i;
+                continue;
+            }
+            size_t length;
+            char32_t point, least;
+            if ((c & 0xE0) == 0xC0) {
+                length = 2, point = c & 0x1F, least = 0x80;
+            } else if ((c & 0xF0) == 0xE0) {
+                length = 3, point = c & 0x0F, least = 0x800;
+            } else if ((c & 0xF8) == 0xF0) {
+                length = 4, point = c & 0x07, least = 0x10000;
+            } else {
                 return -1;
-            point = (point << 6) | (next & 0x3F);
+            }
+            for (size_t k = 1; k < length; ++k) {
+                if (i + k >= n)
+                    return cut ? static_cast<qsizetype>(i) : -1;
+                const auto next = static_cast<unsigned char>(bytes[i + k]);
+                if ((next & 0xC0) != 0x80)
+                    return -1;
+                point = (point << 6) | (next & 0x3F);
+            }
+            if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+                return -1;
+            i += length;
         }
-        if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-            return -1;
-        i += length;
+        return static_cast<qsizetype>(n);
     }
-    return static_cast<qsizetype>(n);
-}
 
-QString fromWindows1252(std::string_view bytes)
-{
-    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char byte : bytes) {
-        const auto c = static_cast<unsigned char>(byte);
-        *out++ = QChar(c >= 0x80 && c < 0xA0 ? kHighControls[c - 0x80] : char16_t(c));
+    QString fromWindows1252(std::string_view bytes)
+    {
+        QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+        QChar* out = text.data();
+        for (const char byte : bytes) {
+            const auto c = static_cast<unsigned char>(byte);
+            *out++ = QChar(c >= 0x80 && c < 0xA0 ? kHighControls[c - 0x80] : char16_t(c));
+        }
+        return text;
     }
-    return text;
-}
 
 } // namespace
 
@@ -145,7 +179,10 @@ qint64 readCents(std::string_view text)
     return negative ? -cents : cents;
 }
 
-bool isUtf8(std::string_view bytes, bool cut) { return utf8Length(bytes, cut) >= 0; }
+bool isUtf8(std::string_view bytes, bool cut)
+{
+    return utf8Length(bytes, cut) >= 0;
+}
 
 QString decodeText(std::string_view bytes, bool cut, int width)
 {
@@ -155,64 +192,77 @@ QString decodeText(std::string_view bytes, bool cut, int width)
     return clip(fromWindows1252(bytes.substr(0, std::min<size_t>(bytes.size(), std::max(width, 0)))));
 }
 
-void appendQuoted(std::string& out, QStringView text)
+char* writeQuoted(char* out, QStringView text)
 {
     text = clippedView(text);
-    out.reserve(out.size() + 2 + 3 * static_cast<size_t>(text.size()));
-    out += '"';
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = text[i].unicode();
+    *out++ = '"';
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    while (p < end) {
+        char32_t c = *p++;
         if (c < 0x80) {
             if (c == '"')
-                out += '"';
-            out += static_cast<char>(c);
+                *out++ = '"';
+            *out++ = static_cast<char>(c);
             continue;
         }
-        if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
-        } else if (QChar::isSurrogate(c)) {
+        if (QChar::isHighSurrogate(c) && p < end && QChar::isLowSurrogate(*p))
+            c = QChar::surrogateToUcs4(char16_t(c), *p++);
+        else if (QChar::isSurrogate(c))
             c = 0xFFFD; // a lone half of a pair stands for no character
-        }
         if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
         } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0xE0 | (c >> 12));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0xF0 | (c >> 18));
+            *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         }
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
-    out += '"';
+    *out++ = '"';
+    return out;
 }
 
-void appendInteger(std::string& out, qint64 value)
+namespace {
+    char* writeMagnitude(char* out, quint64 magnitude)
+    {
+        char digits[24];
+        char* p = digits + sizeof digits;
+        do {
+            *--p = static_cast<char>('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        const size_t n = static_cast<size_t>(digits + sizeof digits - p);
+        std::memcpy(out, p, n);
+        return out + n;
+    }
+
+    quint64 magnitudeOf(qint64 value)
+    {
+        return value < 0 ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
+    }
+} // namespace
+
+char* writeInteger(char* out, qint64 value)
 {
-    char digits[24];
-    char* end = digits + sizeof digits;
-    char* p = end;
-    quint64 magnitude = value < 0 ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
-    do {
-        *--p = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
     if (value < 0)
-        *--p = '-';
-    out.append(p, end);
+        *out++ = '-';
+    return writeMagnitude(out, magnitudeOf(value));
 }
 
-void appendCents(std::string& out, qint64 cents)
+char* writeCents(char* out, qint64 cents)
 {
-    const quint64 magnitude = cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
+    const quint64 magnitude = magnitudeOf(cents);
     if (cents < 0)
-        out += '-';
-    appendInteger(out, static_cast<qint64>(magnitude / 100));
-    out += '.';
-    out += static_cast<char>('0' + magnitude % 100 / 10);
-    out += static_cast<char>('0' + magnitude % 10);
+        *out++ = '-';
+    out = writeMagnitude(out, magnitude / 100);
+    *out++ = '.';
+    *out++ = static_cast<char>('0' + magnitude % 100 / 10);
+    *out++ = static_cast<char>('0' + magnitude % 10);
+    return out;
 }
 
 } // namespace lark::csv

@@ -7,7 +7,6 @@
 #include <QStringView>
 #include <QtGlobal>
 
-#include <string>
 #include <string_view>
 
 namespace lark::csv {
@@ -35,14 +34,21 @@ bool isUtf8(std::string_view bytes, bool cut = false);
 // `width` characters, its trailing blanks removed.
 QString decodeText(std::string_view bytes, bool cut, int width);
 
-// Appends `text` without its trailing blanks, UTF-8 encoded and enclosed in
-// double quotes, every double quote inside doubled.
-void appendQuoted(std::string& out, QStringView text);
+// Writers into a buffer with room enough; each returns the end of what it wrote.
 
-// Appends a number in decimal digits.
-void appendInteger(std::string& out, qint64 value);
+// The most bytes writeQuoted takes for `text`.
+inline qsizetype quotedBound(QStringView text)
+{
+    return 2 + 3 * text.size();
+}
+inline constexpr qsizetype kNumberBound = 24; // the most bytes writeInteger or writeCents takes
 
-// Appends cents as a decimal with two places: 123450 -> "1234.50", -5 -> "-0.05".
-void appendCents(std::string& out, qint64 cents);
+// `text` without its trailing blanks, UTF-8 encoded and enclosed in double
+// quotes, every double quote inside doubled.
+char* writeQuoted(char* out, QStringView text);
+// A number in decimal digits.
+char* writeInteger(char* out, qint64 value);
+// Cents as a decimal with two places: 123450 -> "1234.50", -5 -> "-0.05".
+char* writeCents(char* out, qint64 cents);
 
 } // namespace lark::csv

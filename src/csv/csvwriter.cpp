@@ -8,37 +8,53 @@ namespace lark {
 
 namespace {
 
-constexpr size_t kBlockBytes = 1 << 20;
+    constexpr qsizetype kBlockBytes = 1 << 20;
 
-void appendLine(std::string& out, const CardRecord& record)
-{
-    bool first = true;
-    for (const FieldDef* def : storedFields()) {
-        if (!first)
-            out += ',';
-        first = false;
-        std::visit(
-            [&](auto member) {
-                using M = decltype(member);
-                if constexpr (std::is_same_v<M, QString CardRecord::*>) {
-                    csv::appendQuoted(out, record.*member);
-                } else if constexpr (std::is_same_v<M, qint64 CardRecord::*>) {
-                    csv::appendCents(out, record.*member);
-                } else if constexpr (!std::is_same_v<M, std::monostate>) {
-                    csv::appendInteger(out, record.*member);
-                }
-            },
-            def->member);
+    // The most bytes a record's line takes.
+    qsizetype lineBound(const CardRecord& record)
+    {
+        qsizetype bound = 2;
+        for (const FieldDef* def : storedFields()) {
+            bound += 1;
+            if (def->kind == FieldKind::Text)
+                bound += csv::quotedBound(textOf(record, *def));
+            else
+                bound += csv::kNumberBound;
+        }
+        return bound;
     }
-    out += "\r\n";
-}
+
+    char* writeLine(char* out, const CardRecord& record)
+    {
+        bool first = true;
+        for (const FieldDef* def : storedFields()) {
+            if (!first)
+                *out++ = ',';
+            first = false;
+            std::visit(
+                [&](auto member) {
+                    using M = decltype(member);
+                    if constexpr (std::is_same_v<M, QString CardRecord::*>) {
+                        out = csv::writeQuoted(out, record.*member);
+                    } else if constexpr (std::is_same_v<M, qint64 CardRecord::*>) {
+                        out = csv::writeCents(out, record.*member);
+                    } else if constexpr (!std::is_same_v<M, std::monostate>) {
+                        out = csv::writeInteger(out, record.*member);
+                    }
+                },
+                def->member);
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        return out;
+    }
 
 } // namespace
 
 CsvWriter::CsvWriter(QIODevice& device)
     : m_device(device)
+    , m_buffer(kBlockBytes, Qt::Uninitialized)
 {
-    m_buffer.reserve(kBlockBytes + 16 * 1024);
 }
 
 CsvWriter::~CsvWriter() = default;
@@ -47,16 +63,22 @@ bool CsvWriter::write(const CardRecord& record)
 {
     if (m_failed)
         return false;
-    appendLine(m_buffer, record);
-    return m_buffer.size() < kBlockBytes || writeOut();
+    const qsizetype bound = lineBound(record);
+    if (m_used + bound > m_buffer.size())
+        m_buffer.resize(m_used + bound);
+    m_used = writeLine(m_buffer.data() + m_used, record) - m_buffer.constData();
+    return m_used < kBlockBytes || writeOut();
 }
 
-bool CsvWriter::flush() { return !m_failed && writeOut(); }
+bool CsvWriter::flush()
+{
+    return !m_failed && writeOut();
+}
 
 bool CsvWriter::writeOut()
 {
-    const char* data = m_buffer.data();
-    qint64 left = static_cast<qint64>(m_buffer.size());
+    const char* data = m_buffer.constData();
+    qint64 left = m_used;
     while (left > 0) {
         const qint64 written = m_device.write(data, left);
         if (written <= 0) {
@@ -66,17 +88,20 @@ bool CsvWriter::writeOut()
         data += written;
         left -= written;
     }
-    m_buffer.clear();
+    m_used = 0;
     return true;
 }
 
-QString CsvWriter::errorString() const { return m_device.errorString(); }
+QString CsvWriter::errorString() const
+{
+    return m_device.errorString();
+}
 
 QByteArray csvLine(const CardRecord& record)
 {
-    std::string line;
-    appendLine(line, record);
-    return QByteArray(line.data(), static_cast<qsizetype>(line.size()));
+    QByteArray line(lineBound(record), Qt::Uninitialized);
+    line.truncate(writeLine(line.data(), record) - line.constData());
+    return line;
 }
 
 } // namespace lark

@@ -16,9 +16,8 @@
 
 #include "catalogue/cardrecord.h"
 
+#include <QByteArray>
 #include <QString>
-
-#include <string>
 
 class QIODevice;
 
@@ -45,7 +44,8 @@ private:
     bool writeOut();
 
     QIODevice& m_device;
-    std::string m_buffer;
+    QByteArray m_buffer; // its first m_used bytes are lines not yet handed on
+    qsizetype m_used = 0;
     bool m_failed = false;
 };
 

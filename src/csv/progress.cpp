@@ -2,12 +2,18 @@
 
 namespace lark {
 
-QString convertingRecordText() { return QStringLiteral("Converting Record #:"); }
+QString convertingRecordText()
+{
+    return QStringLiteral("Converting Record #:");
+}
 
-QString progressCountText(qint32 count) { return QString::number(count); }
+QString progressCountText(qint32 count)
+{
+    return QString::number(count);
+}
 
-ProgressSession::ProgressSession(Runtime& runtime, ConversionProgress& model, std::function<void()> redraw,
-                                 std::function<void()> close)
+ProgressSession::ProgressSession(
+    Runtime& runtime, ConversionProgress& model, std::function<void()> redraw, std::function<void()> close)
     : m_runtime(runtime)
     , m_model(model)
     , m_redraw(std::move(redraw))

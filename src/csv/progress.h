@@ -27,7 +27,7 @@ struct ConversionProgress
 
     QString title;
     std::function<bool()> tick; // runs the next batch; false once the conversion has ended
-    qint32 count = 0;           // records converted so far, kept up to date by tick
+    qint32 count = 0; // records converted so far, kept up to date by tick
 };
 
 QString convertingRecordText(); // "Converting Record #:"
@@ -37,7 +37,7 @@ class ProgressSession
 {
 public:
     ProgressSession(Runtime& runtime, ConversionProgress& model, std::function<void()> redraw,
-                    std::function<void()> close);
+        std::function<void()> close);
     ~ProgressSession(); // the timer lives only while the window is open
     ProgressSession(const ProgressSession&) = delete;
     ProgressSession& operator=(const ProgressSession&) = delete;

@@ -1,6 +1,12 @@
 #include "csv/csvtesting.h"
 
+#include "catalogue/cataloguefile.h"
+#include "runtime/errorstate.h"
+#include "runtime/faultvfs.h"
 #include "runtime/formats.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace lark::test {
 
@@ -60,7 +66,10 @@ FailDevice::FailDevice(qint64 capacity)
     open(QIODevice::WriteOnly);
 }
 
-qint64 FailDevice::readData(char*, qint64) { return -1; }
+qint64 FailDevice::readData(char*, qint64)
+{
+    return -1;
+}
 
 qint64 FailDevice::writeData(const char* data, qint64 size)
 {
@@ -108,6 +117,87 @@ QString layoutFaults(const CardRecord& record)
         || record.value < -kMoneyMax)
         faults += QStringLiteral("money out of range; ");
     return faults;
+}
+
+void ConversionFolder::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    faults::reset();
+}
+
+void ConversionFolder::TearDown()
+{
+    faults::reset();
+}
+
+std::vector<CardRecord> ConversionFolder::sampleRecords()
+{
+    std::vector<CardRecord> records { headerRecord(81521, 3921544) };
+    const char* titles[]
+        = { "Tobias Wrenfield", "\"Lefty\" Joe Marrow", "Rookie Card, Gold Foil", "René Dufresne" };
+    int n = 0;
+    for (const char* title : titles) {
+        CardRecord card;
+        card.title = QString::fromUtf8(title);
+        card.artist = n % 2 ? QStringLiteral("Crestline") : QString();
+        card.category = QStringLiteral("Baseball");
+        card.lendDate = QString::number(79000 + n);
+        card.buyPrice = 125 * n - 200;
+        card.value = 25050 + n;
+        card.contents = QStringLiteral("Corner ding.\r\nSigned, in blue.");
+        card.songs = QStringLiteral("1989  .291  18\r\n1990  .301  22");
+        card.createdDate = card.changedDate = 81522 + n;
+        card.createdTime = card.changedTime = 1 + n * 1000;
+        card.deleted = n == 2 ? 1 : 0;
+        card.listByStars = static_cast<quint8>(n);
+        buildKeys(card);
+        records.push_back(card);
+        ++n;
+    }
+    return records;
+}
+
+void ConversionFolder::makeCatalogue(const QString& file, const std::vector<CardRecord>& records)
+{
+    CatalogueFile catalogue(file);
+    ASSERT_TRUE(catalogue.create()) << describeError().toStdString();
+    ASSERT_TRUE(catalogue.open()) << describeError().toStdString();
+    ASSERT_TRUE(catalogue.begin());
+    for (const CardRecord& record : records) {
+        catalogue.record = record;
+        ASSERT_TRUE(catalogue.add()) << describeError().toStdString();
+    }
+    ASSERT_TRUE(catalogue.commit());
+}
+
+std::vector<CardRecord> ConversionFolder::recordsOf(const QString& file)
+{
+    std::vector<CardRecord> records;
+    CatalogueFile catalogue(file);
+    if (!catalogue.open(OpenMode::ReadOnly))
+        return records;
+    catalogue.set();
+    while (catalogue.next())
+        records.push_back(catalogue.record);
+    return records;
+}
+
+void ConversionFolder::writeFile(const QString& file, const QByteArray& bytes)
+{
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(bytes), bytes.size());
+}
+
+QByteArray ConversionFolder::bytesOf(const QString& file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+QStringList ConversionFolder::entries() const
+{
+    return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 } // namespace lark::test

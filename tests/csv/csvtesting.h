@@ -3,11 +3,17 @@
 // buffer, records with a few fields set, and a device that fails on purpose.
 
 #include "catalogue/cardrecord.h"
+#include "catalogue/cataloguefile.h"
 #include "csv/csvreader.h"
+#include "runtime/errorstate.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
@@ -67,5 +73,28 @@ private:
 // The fields of a record that break its layout (a text over its width or with
 // trailing blanks, a number out of its range), described; empty when it fits.
 QString layoutFaults(const CardRecord& record);
+
+// A folder of its own per test, with catalogues and files made to order.
+class ConversionFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // The header record, then cards of every kind: a deleted one, quotes, commas,
+    // line breaks, money with cents, accented names.
+    static std::vector<CardRecord> sampleRecords();
+    // A new catalogue holding `records` in that order.
+    static void makeCatalogue(const QString& file, const std::vector<CardRecord>& records);
+    // Every record of a catalogue in storage order (empty when it cannot be opened).
+    static std::vector<CardRecord> recordsOf(const QString& file);
+    static void writeFile(const QString& file, const QByteArray& bytes);
+    static QByteArray bytesOf(const QString& file);
+    QStringList entries() const; // the folder's files, hidden ones included
+
+    QTemporaryDir dir;
+};
 
 } // namespace lark::test

@@ -15,7 +15,10 @@ using namespace lark::test;
 
 namespace {
 
-QString repeated(char c, int n) { return QString(n, QLatin1Char(c)); }
+QString repeated(char c, int n)
+{
+    return QString(n, QLatin1Char(c));
+}
 
 // ---- Writing -----------------------------------------------------------------
 
@@ -28,49 +31,50 @@ TEST(CsvWriter, WritesEachRecordAsOneLineOfItsValues)
         QByteArray line;
     };
     const Row rows[] = {
-        {"header record: 31 values, texts empty and quoted, 0.00, stamps as stored", headerRecord(81521, 3921544),
-         "\"\",\"\",0.00,\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",0.00,\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",0,"
-         "81521,3921544,81521,3921544,\"\",\"\",0,\"\",\"\",\"\"\r\n"},
-        {"double quotes doubled", recordWith([](CardRecord& r) { r.title = QStringLiteral("\"Lefty\" Joe"); }),
-         blankLineWith({{1, "\"\"\"Lefty\"\" Joe\""}})},
-        {"commas kept inside the quotes", recordWith([](CardRecord& r) { r.title = QStringLiteral("Smith, Jr."); }),
-         blankLineWith({{1, "\"Smith, Jr.\""}})},
-        {"multi-line notes in one value, the line ended only after the statistics",
-         recordWith([](CardRecord& r) {
-             r.contents = QStringLiteral("Corner ding.\r\nSigned.");
-             r.songs = QStringLiteral("1989 .291\r\n");
-         }),
-         blankLineWith({{29, "\"Corner ding.\r\nSigned.\""}, {31, "\"1989 .291\r\n\""}})},
-        {"trailing blanks dropped, leading ones kept",
-         recordWith([](CardRecord& r) { r.artist = QStringLiteral("  Crestline   "); }),
-         blankLineWith({{7, "\"  Crestline\""}})},
-        {"negative, zero and whole-number money with two places",
-         recordWith([](CardRecord& r) {
+        { "header record: 31 values, texts empty and quoted, 0.00, stamps as stored",
+            headerRecord(81521, 3921544),
+            "\"\",\"\",0.00,\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",0.00,\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+            "\"\",0,"
+            "81521,3921544,81521,3921544,\"\",\"\",0,\"\",\"\",\"\"\r\n" },
+        { "double quotes doubled",
+            recordWith([](CardRecord& r) { r.title = QStringLiteral("\"Lefty\" Joe"); }),
+            blankLineWith({ { 1, "\"\"\"Lefty\"\" Joe\"" } }) },
+        { "commas kept inside the quotes",
+            recordWith([](CardRecord& r) { r.title = QStringLiteral("Smith, Jr."); }),
+            blankLineWith({ { 1, "\"Smith, Jr.\"" } }) },
+        { "multi-line notes in one value, the line ended only after the statistics",
+            recordWith([](CardRecord& r) {
+                r.contents = QStringLiteral("Corner ding.\r\nSigned.");
+                r.songs = QStringLiteral("1989 .291\r\n");
+            }),
+            blankLineWith({ { 29, "\"Corner ding.\r\nSigned.\"" }, { 31, "\"1989 .291\r\n\"" } }) },
+        { "trailing blanks dropped, leading ones kept",
+            recordWith([](CardRecord& r) { r.artist = QStringLiteral("  Crestline   "); }),
+            blankLineWith({ { 7, "\"  Crestline\"" } }) },
+        { "negative, zero and whole-number money with two places", recordWith([](CardRecord& r) {
              r.buyPrice = -325;
              r.value = 25050;
          }),
-         blankLineWith({{3, "-3.25"}, {12, "250.50"}})},
-        {"cents below a dollar", recordWith([](CardRecord& r) {
+            blankLineWith({ { 3, "-3.25" }, { 12, "250.50" } }) },
+        { "cents below a dollar", recordWith([](CardRecord& r) {
              r.buyPrice = -5;
              r.value = 7;
          }),
-         blankLineWith({{3, "-0.05"}, {12, "0.07"}})},
-        {"the widest amount", recordWith([](CardRecord& r) { r.value = kMoneyMax; }),
-         blankLineWith({{12, "9999999999999.99"}})},
-        {"bytes and longs as stored, a negative long with its sign",
-         recordWith([](CardRecord& r) {
+            blankLineWith({ { 3, "-0.05" }, { 12, "0.07" } }) },
+        { "the widest amount", recordWith([](CardRecord& r) { r.value = kMoneyMax; }),
+            blankLineWith({ { 12, "9999999999999.99" } }) },
+        { "bytes and longs as stored, a negative long with its sign", recordWith([](CardRecord& r) {
              r.deleted = 1;
              r.listByStars = 255;
              r.createdDate = -7;
              r.changedTime = std::numeric_limits<qint32>::max();
          }),
-         blankLineWith({{21, "1"}, {22, "-7"}, {25, "2147483647"}, {28, "255"}})},
-        {"text written as UTF-8, no byte-order mark",
-         recordWith([](CardRecord& r) {
+            blankLineWith({ { 21, "1" }, { 22, "-7" }, { 25, "2147483647" }, { 28, "255" } }) },
+        { "text written as UTF-8, no byte-order mark", recordWith([](CardRecord& r) {
              r.title = QStringLiteral("René Dufresne");
              r.label = QString::fromUcs4(U"\U0001F3D2 Owls");
          }),
-         blankLineWith({{1, "\"Ren\xC3\xA9 Dufresne\""}, {13, "\"\xF0\x9F\x8F\x92 Owls\""}})},
+            blankLineWith({ { 1, "\"Ren\xC3\xA9 Dufresne\"" }, { 13, "\"\xF0\x9F\x8F\x92 Owls\"" } }) },
     };
     for (const Row& row : rows)
         EXPECT_EQ(csvLine(row.record), row.line) << row.name;
@@ -110,137 +114,144 @@ struct ReadRow
     std::vector<CardRecord> records;
 };
 
-QByteArray bytesOf(const char* text, size_t size) { return QByteArray(text, static_cast<qsizetype>(size)); }
+QByteArray bytesOf(const char* text, size_t size)
+{
+    return QByteArray(text, static_cast<qsizetype>(size));
+}
 
 TEST(CsvReader, ReadsEachLineByTheReadingRules)
 {
     const QString name101 = repeated('x', 101);
     const ReadRow rows[] = {
-        {"an empty file holds no record", "", {}},
-        {"an empty line is a cleared record", "\r\n", {CardRecord{}}},
-        {"blank lines between lines are records too", "\"A\"\r\n\r\n\"B\"\r\n",
-         {recordWith([](CardRecord& r) { r.title = "A"; }), CardRecord{},
-          recordWith([](CardRecord& r) { r.title = "B"; })}},
-        {"only blanks and line feeds after the last line: no record", "\"A\"\r\n  \n\n",
-         {recordWith([](CardRecord& r) { r.title = "A"; })}},
-        {"the last line without its CR LF", "\"A\",\"B\"",
-         {recordWith([](CardRecord& r) {
+        { "an empty file holds no record", "", {} },
+        { "an empty line is a cleared record", "\r\n", { CardRecord {} } },
+        { "blank lines between lines are records too", "\"A\"\r\n\r\n\"B\"\r\n",
+            { recordWith([](CardRecord& r) { r.title = "A"; }), CardRecord {},
+                recordWith([](CardRecord& r) { r.title = "B"; }) } },
+        { "only blanks and line feeds after the last line: no record", "\"A\"\r\n  \n\n",
+            { recordWith([](CardRecord& r) { r.title = "A"; }) } },
+        { "the last line without its CR LF", "\"A\",\"B\"", { recordWith([](CardRecord& r) {
              r.title = "A";
              r.lendDate = "B";
-         })}},
-        {"doubled quotes stand for one", "\"Say \"\"Hey\"\"\"\r\n",
-         {recordWith([](CardRecord& r) { r.title = "Say \"Hey\""; })}},
-        {"commas and CR LF inside quotes belong to the value", lineOf({{1, "\"Smith, Jr.\""}, {29, "\"a\r\nb,c\""}}),
-         {recordWith([](CardRecord& r) {
-             r.title = "Smith, Jr.";
-             r.contents = "a\r\nb,c";
-         })}},
-        {"blanks, tabs and lone CRs before a value are skipped; inside quotes blanks stay",
-         " \t\"A\", \r \"  B\"\r\n", {recordWith([](CardRecord& r) {
-             r.title = "A";
-             r.lendDate = "  B";
-         })}},
-        {"an unquoted text runs to the comma; its trailing blanks go", "Ace of Hearts  ,Crestline\r\n",
-         {recordWith([](CardRecord& r) {
-             r.title = "Ace of Hearts";
-             r.lendDate = "Crestline";
-         })}},
-        {"what follows a closing quote up to the comma is ignored", "\"A\" junk,\"B\"\r\n",
-         {recordWith([](CardRecord& r) {
-             r.title = "A";
-             r.lendDate = "B";
-         })}},
-        {"a short line leaves the other fields cleared", "\"A\"\r\n\"B\",\"\",1.50\r\n",
-         {recordWith([](CardRecord& r) { r.title = "A"; }), recordWith([](CardRecord& r) {
-              r.title = "B";
-              r.buyPrice = 150;
-          })}},
-        {"values past the last are skipped, quoted ones with their line breaks",
-         lineOf({{1, "\"A\""}, {31, "\"S\""}}).chopped(2) + ",\"extra\",\"more,\r\nstill\"\r\n\"Next\"\r\n",
-         {recordWith([](CardRecord& r) {
-              r.title = "A";
-              r.songs = "S";
-          }),
-          recordWith([](CardRecord& r) { r.title = "Next"; })}},
-        {"money: -3.25, 0.00 and 250.50", lineOf({{3, "-3.25"}, {12, "250.50"}}) + lineOf({{3, "0.00"}, {12, "250.5"}}),
-         {recordWith([](CardRecord& r) {
-              r.buyPrice = -325;
-              r.value = 25050;
-          }),
-          recordWith([](CardRecord& r) { r.value = 25050; })}},
-        {"money rounds half away from zero, in decimal", lineOf({{3, "2.345"}, {12, "-2.345"}}),
-         {recordWith([](CardRecord& r) {
-             r.buyPrice = 235;
-             r.value = -235;
-         })}},
-        {"quoted numbers read as 0", lineOf({{3, "\"12.50\""}, {12, "\"1,234.50\""}, {21, "\"1\""}, {22, "\"81000\""}}),
-         {CardRecord{}}},
-        {"a thousands separator splits the price and shifts every later column",
-         "\"Card\",\"\",1,234.50,\"Gift\",\"Baseball\"\r\n", {recordWith([](CardRecord& r) {
-             r.title = "Card";
-             r.buyPrice = 100;
-             r.givenTo = "234.50";
-             r.dateGiven = "Gift";
-             r.category = "Baseball";
-         })}},
-        {"numbers read up to the first other character", lineOf({{3, " 12.5abc"}, {21, "1x"}, {22, "+81000 days"}}),
-         {recordWith([](CardRecord& r) {
-             r.buyPrice = 1250;
-             r.deleted = 1;
-             r.createdDate = 81000;
-         })}},
-        {"numbers out of their field's range are clamped",
-         lineOf({{3, "99999999999999"}, {12, "-1e20"}, {21, "300"}, {22, "99999999999"}, {23, "-99999999999"},
-                 {28, "-4"}}),
-         {recordWith([](CardRecord& r) {
-             r.buyPrice = kMoneyMax;
-             r.value = -kMoneyMax;
-             r.deleted = 255;
-             r.createdDate = std::numeric_limits<qint32>::max();
-             r.createdTime = std::numeric_limits<qint32>::min();
-         })}},
-        {"a 101-character name is cut to 100, unquoted too",
-         lineOf({{1, "\"" + name101.toLatin1() + "\""}, {2, "next"}}) + name101.toLatin1() + "\r\n",
-         {recordWith([&](CardRecord& r) {
-              r.title = repeated('x', 100);
-              r.lendDate = "next";
-          }),
-          recordWith([&](CardRecord& r) { r.title = repeated('x', 100); })}},
-        {"doubled quotes past the width do not end the value", "\"" + QByteArray(100, 'a') + "\"\"b\"\",\"c\",\"next\"\r\n",
-         {recordWith([](CardRecord& r) {
-             r.title = repeated('a', 100);
-             r.lendDate = "next";
-         })}},
-        {"the width counts characters, not bytes", "\"" + QByteArray(20, 'a') + "\xC3\xA9\xC3\xA9\"\r\n",
-         {recordWith([](CardRecord& r) { r.title = repeated('a', 20) + QStringLiteral("éé"); })}},
-        {"bare LF line ends: the first values found make one record", "\"A\",\"B\"\n\"C\",\"D\"\n\"E\"\n",
-         {recordWith([](CardRecord& r) {
-             r.title = "A";
-             r.lendDate = "B";
-         })}},
-        {"bare CR line ends do not end a line either", "\"A\"\r\"B\"\r",
-         {recordWith([](CardRecord& r) { r.title = "A"; })}},
-        {"control-Z ends the file", "\"A\"\r\n\x1A\"B\"\r\n", {recordWith([](CardRecord& r) { r.title = "A"; })}},
-        {"control-Z in the middle of a line ends it and the file", "\"A\",B\x1A,\"C\"\r\n",
-         {recordWith([](CardRecord& r) {
-             r.title = "A";
-             r.lendDate = "B";
-         })}},
-        {"a Windows-1252 e-acute and a UTF-8 one both arrive as UTF-8", "\"Caf\xE9\",\"Caf\xC3\xA9\"\r\n",
-         {recordWith([](CardRecord& r) {
-             r.title = QStringLiteral("Café");
-             r.lendDate = QStringLiteral("Café");
-         })}},
-        {"Windows-1252, not Latin-1: euro sign and curly quotes", "\"\x80\x35 \x93Mint\x94\"\r\n",
-         {recordWith([](CardRecord& r) { r.title = QStringLiteral("€5 “Mint”"); })}},
-        {"one stray byte garbles no other value",
-         "\"Ren\xC3\xA9\",\"Ren\xE9\",\"\",\"\xC3\xA9t\xC3\xA9\"\r\n", {recordWith([](CardRecord& r) {
-             r.title = QStringLiteral("René");
-             r.lendDate = QStringLiteral("René");
-             r.givenTo = QStringLiteral("été");
-         })}},
-        {"a UTF-8 byte-order mark at the start is skipped", "\xEF\xBB\xBF\"A\"\r\n",
-         {recordWith([](CardRecord& r) { r.title = "A"; })}},
+         }) } },
+        { "doubled quotes stand for one", "\"Say \"\"Hey\"\"\"\r\n",
+            { recordWith([](CardRecord& r) { r.title = "Say \"Hey\""; }) } },
+        { "commas and CR LF inside quotes belong to the value",
+            lineOf({ { 1, "\"Smith, Jr.\"" }, { 29, "\"a\r\nb,c\"" } }), { recordWith([](CardRecord& r) {
+                r.title = "Smith, Jr.";
+                r.contents = "a\r\nb,c";
+            }) } },
+        { "blanks, tabs and lone CRs before a value are skipped; inside quotes blanks stay",
+            " \t\"A\", \r \"  B\"\r\n", { recordWith([](CardRecord& r) {
+                r.title = "A";
+                r.lendDate = "  B";
+            }) } },
+        { "an unquoted text runs to the comma; its trailing blanks go", "Ace of Hearts  ,Crestline\r\n",
+            { recordWith([](CardRecord& r) {
+                r.title = "Ace of Hearts";
+                r.lendDate = "Crestline";
+            }) } },
+        { "what follows a closing quote up to the comma is ignored", "\"A\" junk,\"B\"\r\n",
+            { recordWith([](CardRecord& r) {
+                r.title = "A";
+                r.lendDate = "B";
+            }) } },
+        { "a short line leaves the other fields cleared", "\"A\"\r\n\"B\",\"\",1.50\r\n",
+            { recordWith([](CardRecord& r) { r.title = "A"; }), recordWith([](CardRecord& r) {
+                 r.title = "B";
+                 r.buyPrice = 150;
+             }) } },
+        { "values past the last are skipped, quoted ones with their line breaks",
+            lineOf({ { 1, "\"A\"" }, { 31, "\"S\"" } }).chopped(2)
+                + ",\"extra\",\"more,\r\nstill\"\r\n\"Next\"\r\n",
+            { recordWith([](CardRecord& r) {
+                 r.title = "A";
+                 r.songs = "S";
+             }),
+                recordWith([](CardRecord& r) { r.title = "Next"; }) } },
+        { "money: -3.25, 0.00 and 250.50",
+            lineOf({ { 3, "-3.25" }, { 12, "250.50" } }) + lineOf({ { 3, "0.00" }, { 12, "250.5" } }),
+            { recordWith([](CardRecord& r) {
+                 r.buyPrice = -325;
+                 r.value = 25050;
+             }),
+                recordWith([](CardRecord& r) { r.value = 25050; }) } },
+        { "money rounds half away from zero, in decimal", lineOf({ { 3, "2.345" }, { 12, "-2.345" } }),
+            { recordWith([](CardRecord& r) {
+                r.buyPrice = 235;
+                r.value = -235;
+            }) } },
+        { "quoted numbers read as 0",
+            lineOf({ { 3, "\"12.50\"" }, { 12, "\"1,234.50\"" }, { 21, "\"1\"" }, { 22, "\"81000\"" } }),
+            { CardRecord {} } },
+        { "a thousands separator splits the price and shifts every later column",
+            "\"Card\",\"\",1,234.50,\"Gift\",\"Baseball\"\r\n", { recordWith([](CardRecord& r) {
+                r.title = "Card";
+                r.buyPrice = 100;
+                r.givenTo = "234.50";
+                r.dateGiven = "Gift";
+                r.category = "Baseball";
+            }) } },
+        { "numbers read up to the first other character",
+            lineOf({ { 3, " 12.5abc" }, { 21, "1x" }, { 22, "+81000 days" } }),
+            { recordWith([](CardRecord& r) {
+                r.buyPrice = 1250;
+                r.deleted = 1;
+                r.createdDate = 81000;
+            }) } },
+        { "numbers out of their field's range are clamped",
+            lineOf({ { 3, "99999999999999" }, { 12, "-1e20" }, { 21, "300" }, { 22, "99999999999" },
+                { 23, "-99999999999" }, { 28, "-4" } }),
+            { recordWith([](CardRecord& r) {
+                r.buyPrice = kMoneyMax;
+                r.value = -kMoneyMax;
+                r.deleted = 255;
+                r.createdDate = std::numeric_limits<qint32>::max();
+                r.createdTime = std::numeric_limits<qint32>::min();
+            }) } },
+        { "a 101-character name is cut to 100, unquoted too",
+            lineOf({ { 1, "\"" + name101.toLatin1() + "\"" }, { 2, "next" } }) + name101.toLatin1() + "\r\n",
+            { recordWith([&](CardRecord& r) {
+                 r.title = repeated('x', 100);
+                 r.lendDate = "next";
+             }),
+                recordWith([&](CardRecord& r) { r.title = repeated('x', 100); }) } },
+        { "doubled quotes past the width do not end the value",
+            "\"" + QByteArray(100, 'a') + "\"\"b\"\",\"c\",\"next\"\r\n", { recordWith([](CardRecord& r) {
+                r.title = repeated('a', 100);
+                r.lendDate = "next";
+            }) } },
+        { "the width counts characters, not bytes", "\"" + QByteArray(20, 'a') + "\xC3\xA9\xC3\xA9\"\r\n",
+            { recordWith([](CardRecord& r) { r.title = repeated('a', 20) + QStringLiteral("éé"); }) } },
+        { "bare LF line ends: the first values found make one record", "\"A\",\"B\"\n\"C\",\"D\"\n\"E\"\n",
+            { recordWith([](CardRecord& r) {
+                r.title = "A";
+                r.lendDate = "B";
+            }) } },
+        { "bare CR line ends do not end a line either", "\"A\"\r\"B\"\r",
+            { recordWith([](CardRecord& r) { r.title = "A"; }) } },
+        { "control-Z ends the file", "\"A\"\r\n\x1A\"B\"\r\n",
+            { recordWith([](CardRecord& r) { r.title = "A"; }) } },
+        { "control-Z in the middle of a line ends it and the file", "\"A\",B\x1A,\"C\"\r\n",
+            { recordWith([](CardRecord& r) {
+                r.title = "A";
+                r.lendDate = "B";
+            }) } },
+        { "a Windows-1252 e-acute and a UTF-8 one both arrive as UTF-8", "\"Caf\xE9\",\"Caf\xC3\xA9\"\r\n",
+            { recordWith([](CardRecord& r) {
+                r.title = QStringLiteral("Café");
+                r.lendDate = QStringLiteral("Café");
+            }) } },
+        { "Windows-1252, not Latin-1: euro sign and curly quotes", "\"\x80\x35 \x93Mint\x94\"\r\n",
+            { recordWith([](CardRecord& r) { r.title = QStringLiteral("€5 “Mint”"); }) } },
+        { "one stray byte garbles no other value",
+            "\"Ren\xC3\xA9\",\"Ren\xE9\",\"\",\"\xC3\xA9t\xC3\xA9\"\r\n", { recordWith([](CardRecord& r) {
+                r.title = QStringLiteral("René");
+                r.lendDate = QStringLiteral("René");
+                r.givenTo = QStringLiteral("été");
+            }) } },
+        { "a UTF-8 byte-order mark at the start is skipped", "\xEF\xBB\xBF\"A\"\r\n",
+            { recordWith([](CardRecord& r) { r.title = "A"; }) } },
     };
     for (const ReadRow& row : rows) {
         const ReadOutcome outcome = readAll(row.bytes);
@@ -261,14 +272,15 @@ TEST(CsvReader, RefusesWhatIsNotACsvFileWithAClearMessage)
         const char* message;
     };
     const Row rows[] = {
-        {"a NUL byte", bytesOf("\"A\"\r\n\"B\0\"\r\n", 11), CsvReader::Failure::NotText, "NUL byte (byte 8)"},
-        {"a catalogue", bytesOf("SQLite format 3\0\x10\0\x01\x01", 20), CsvReader::Failure::NotText,
-         "catalogue or another database"},
-        {"UTF-16 text", bytesOf("\xFF\xFE\"\0A\0\"\0", 8), CsvReader::Failure::NotText, "UTF-16"},
-        {"a quote never closed", "\"A\"\r\n\"B\"\r\n\"Notes, cut short", CsvReader::Failure::UnclosedQuote,
-         "quoted value of record 3"},
-        {"a quote closed only after control-Z", "\"A\r\n\x1A\"\r\n", CsvReader::Failure::UnclosedQuote,
-         "closing quote is missing"},
+        { "a NUL byte", bytesOf("\"A\"\r\n\"B\0\"\r\n", 11), CsvReader::Failure::NotText,
+            "NUL byte (byte 8)" },
+        { "a catalogue", bytesOf("SQLite format 3\0\x10\0\x01\x01", 20), CsvReader::Failure::NotText,
+            "catalogue or another database" },
+        { "UTF-16 text", bytesOf("\xFF\xFE\"\0A\0\"\0", 8), CsvReader::Failure::NotText, "UTF-16" },
+        { "a quote never closed", "\"A\"\r\n\"B\"\r\n\"Notes, cut short", CsvReader::Failure::UnclosedQuote,
+            "quoted value of record 3" },
+        { "a quote closed only after control-Z", "\"A\r\n\x1A\"\r\n", CsvReader::Failure::UnclosedQuote,
+            "closing quote is missing" },
     };
     for (const Row& row : rows) {
         QByteArray bytes = row.bytes;
@@ -277,23 +289,23 @@ TEST(CsvReader, RefusesWhatIsNotACsvFileWithAClearMessage)
         CsvReader reader(buffer);
         CardRecord record;
         CsvReader::Result result;
-        while ((result = reader.next(record)) == CsvReader::Result::Record) {
-        }
+        while ((result = reader.next(record)) == CsvReader::Result::Record) { }
         EXPECT_EQ(result, CsvReader::Result::Failed) << row.name;
         EXPECT_EQ(reader.failure(), row.failure) << row.name;
         EXPECT_TRUE(reader.errorString().contains(QLatin1String(row.message)))
             << row.name << ": " << reader.errorString().toStdString();
-        EXPECT_EQ(reader.next(record), CsvReader::Result::Failed) << row.name << ": a failed reader stays failed";
+        EXPECT_EQ(reader.next(record), CsvReader::Result::Failed)
+            << row.name << ": a failed reader stays failed";
     }
 }
 
 TEST(CsvReader, ReportsAFailedReadOfTheDevice)
 {
-    FailingReadDevice device("\"A\"\r\n\"B\"");
+    FailingReadDevice device("\"Alpha Card\"\r\n\"B\"");
     CsvReader reader(device);
     CardRecord record;
     ASSERT_EQ(reader.next(record), CsvReader::Result::Record);
-    EXPECT_EQ(record.title, QStringLiteral("A"));
+    EXPECT_EQ(record.title, QStringLiteral("Alpha Card"));
     EXPECT_EQ(reader.next(record), CsvReader::Result::Failed) << "the failure, not the end of the file";
     EXPECT_EQ(reader.failure(), CsvReader::Failure::Device);
     EXPECT_EQ(reader.errorString(), QStringLiteral("Input/output error"));
@@ -347,14 +359,33 @@ TEST(CsvValues, ReadsMoneyAsDecimalText)
         qint64 cents;
     };
     const Row rows[] = {
-        {"0", 0},           {"12", 1200},         {"12.5", 1250},          {".5", 50},
-        {"-.05", -5},       {"0.005", 1},         {"0.0049", 0},           {"-0.005", -1},
-        {"2.345", 235},     {"2.3449", 234},      {"1.005", 101},          {"1e2", 10000},
-        {"1.5E-1", 15},     {"2.5e-3", 0},        {"5e-3", 1},             {"1e", 100},
-        {"-", 0},           {".", 0},             {"abc", 0},              {"", 0},
-        {"9999999999999.99", kMoneyMax},          {"9999999999999.995", kMoneyMax},
-        {"1e9999999999", kMoneyMax},              {"-1e13", -kMoneyMax},   {"1e-9999999999", 0},
-        {"000000000000000000000012.34", 1234},    {"0.1000000000000000000000000001", 10},
+        { "0", 0 },
+        { "12", 1200 },
+        { "12.5", 1250 },
+        { ".5", 50 },
+        { "-.05", -5 },
+        { "0.005", 1 },
+        { "0.0049", 0 },
+        { "-0.005", -1 },
+        { "2.345", 235 },
+        { "2.3449", 234 },
+        { "1.005", 101 },
+        { "1e2", 10000 },
+        { "1.5E-1", 15 },
+        { "2.5e-3", 0 },
+        { "5e-3", 1 },
+        { "1e", 100 },
+        { "-", 0 },
+        { ".", 0 },
+        { "abc", 0 },
+        { "", 0 },
+        { "9999999999999.99", kMoneyMax },
+        { "9999999999999.995", kMoneyMax },
+        { "1e9999999999", kMoneyMax },
+        { "-1e13", -kMoneyMax },
+        { "1e-9999999999", 0 },
+        { "000000000000000000000012.34", 1234 },
+        { "0.1000000000000000000000000001", 10 },
     };
     for (const Row& row : rows)
         EXPECT_EQ(csv::readCents(row.text), row.cents) << row.text;
@@ -381,16 +412,16 @@ TEST(CsvValues, TellsUtf8FromOtherBytes)
         bool utf8;
     };
     const Row rows[] = {
-        {"plain", false, true},
-        {"\xC3\xA9", false, true},
-        {"\xF0\x9F\x8F\x92", false, true},
-        {"\xE9", false, false},
-        {"\xC0\xAF", false, false},         // an overlong slash
-        {"\xED\xA0\x80", false, false},     // a surrogate
-        {"\xF4\x90\x80\x80", false, false}, // past U+10FFFF
-        {"ab\xE2\x82", false, false},       // unfinished
-        {"ab\xE2\x82", true, true},         // unfinished where the value was cut
-        {"\x80", true, false},
+        { "plain", false, true },
+        { "\xC3\xA9", false, true },
+        { "\xF0\x9F\x8F\x92", false, true },
+        { "\xE9", false, false },
+        { "\xC0\xAF", false, false }, // an overlong slash
+        { "\xED\xA0\x80", false, false }, // a surrogate
+        { "\xF4\x90\x80\x80", false, false }, // past U+10FFFF
+        { "ab\xE2\x82", false, false }, // unfinished
+        { "ab\xE2\x82", true, true }, // unfinished where the value was cut
+        { "\x80", true, false },
     };
     for (const Row& row : rows)
         EXPECT_EQ(csv::isUtf8(std::string_view(row.bytes.constData(), row.bytes.size()), row.cut), row.utf8)

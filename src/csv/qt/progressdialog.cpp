@@ -11,7 +11,8 @@ namespace lark {
 ProgressDialog::ProgressDialog(Runtime& runtime, ConversionProgress& model, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_model(model)
-    , m_session(runtime, model, [this] { redraw(); }, [this] { accept(); })
+    , m_session(
+          runtime, model, [this] { redraw(); }, [this] { accept(); })
 {
     const DialogUnits du;
     setWindowTitle(model.title);
@@ -25,7 +26,10 @@ ProgressDialog::ProgressDialog(Runtime& runtime, ConversionProgress& model, QWid
     redraw();
 }
 
-QString ProgressDialog::countText() const { return m_count->text(); }
+QString ProgressDialog::countText() const
+{
+    return m_count->text();
+}
 
 void ProgressDialog::redraw()
 {

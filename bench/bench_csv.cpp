@@ -1,0 +1,219 @@
+// Measures the CSV export and import of a 100,000-card catalogue beside the
+// sqlite3 shell doing the same work on the same machine in the same run: a
+// ".mode csv" export of the card table, and an ".import" of the same CSV file
+// into a table with the same columns and indexes. Prints "name: value unit"
+// lines; each time is the best of three runs.
+
+#include "catalogue/cataloguefile.h"
+#include "csv/conversion.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <random>
+
+using namespace lark;
+
+namespace {
+
+constexpr int kCards = 100000;
+constexpr int kRuns = 3;
+
+CardRecord variedCard(std::mt19937& random, int i)
+{
+    static const char* brands[]
+        = { "Crestline", "Pennant Press", "Bluefield", "Northstar", "Halcyon", "Ironbridge" };
+    static const char* teams[] = { "Harbor City Gulls", "Redwater Stallions", "Fairmont Flyers",
+        "Northgate Huskies", "Westbury Rovers", "Iron Lake Blades" };
+    static const char* categories[] = { "Baseball", "Football", "Basketball", "Hockey", "Soccer", "Golf" };
+    CardRecord r;
+    r.title = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
+    r.artist = QString::fromLatin1(brands[random() % 6]);
+    r.category = QString::fromLatin1(categories[random() % 6]);
+    r.label = QString::fromLatin1(teams[random() % 6]);
+    r.length = QString::number(random() % 800);
+    r.media = QStringLiteral("Series %1").arg(random() % 40);
+    r.condition = (random() % 2) ? QStringLiteral("Mint") : QStringLiteral("Near \"mint\"");
+    r.location = QStringLiteral("Binder %1, page %2").arg(random() % 9).arg(random() % 40);
+    r.value = static_cast<qint64>(random() % 100000);
+    r.buyPrice = static_cast<qint64>(random() % 50000);
+    r.lendDate = QString::number(70000 + random() % 15000);
+    r.copyDate = QString::number(40000 + random() % 45000);
+    r.contents = QString(static_cast<int>(random() % 300), QLatin1Char('n')) + QStringLiteral("\r\nSigned.");
+    r.songs = QStringLiteral("Year  G  AVG\r\n1989 142 .291");
+    r.createdDate = r.changedDate = 82000;
+    r.createdTime = r.changedTime = 1 + static_cast<qint32>(random() % 8640000);
+    buildKeys(r);
+    return r;
+}
+
+void print(const char* name, double value, const char* unit)
+{
+    std::printf("%s: %.3f %s\n", name, value, unit);
+}
+
+double bestOf(const std::function<bool()>& run)
+{
+    double best = 1e9;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!run())
+            return -1;
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+bool runSqlite(const QString& shell, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(shell, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit
+        || process.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3 failed: %s\n", process.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+// The columns of the card table and the statements of its indexes, as the catalogue holds them.
+bool readSchema(const QString& catalogue, QByteArray& columns, QList<QByteArray>& indexes)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(catalogue).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+        != SQLITE_OK)
+        return false;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_info('cards') WHERE name <> 'position'", -1,
+        &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        if (!columns.isEmpty())
+            columns += ", ";
+        columns += QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) + ' '
+            + reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL", -1,
+        &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        indexes << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return !columns.isEmpty();
+}
+
+bool makeImportTable(const QString& file, const QByteArray& columns, const QList<QByteArray>& indexes)
+{
+    QFile::remove(file);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
+        return false;
+    QByteArray sql = "CREATE TABLE cards (" + columns + ");\n";
+    for (const QByteArray& index : indexes)
+        sql += index + ";\n";
+    const bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString catalogue = dir.filePath(QStringLiteral("cards.lkp"));
+    {
+        CatalogueFile file(catalogue);
+        std::mt19937 random(42);
+        if (!file.create() || !file.open() || !file.stream())
+            return 1;
+        file.record = headerRecord(82000, 1);
+        file.append();
+        for (int i = 0; i < kCards; ++i) {
+            file.record = variedCard(random, i);
+            if (!file.append())
+                return 1;
+        }
+        if (!file.rebuildKeys() || !file.flush())
+            return 1;
+    }
+
+    const QString csv = dir.filePath(QStringLiteral("cards.CSV"));
+    const double exportTime = bestOf([&] {
+        CsvExport job(catalogue, csv);
+        if (!job.openSource() || !job.openTarget())
+            return false;
+        while (job.running())
+            job.step(5000);
+        return job.done();
+    });
+    const QString imported = dir.filePath(QStringLiteral("imported.LKP"));
+    const double importTime = bestOf([&] {
+        CsvImport job(csv, imported);
+        if (!job.openSource() || !job.claimTarget() || !job.openTarget())
+            return false;
+        while (job.running())
+            job.step(5000);
+        return job.done();
+    });
+    if (exportTime < 0 || importTime < 0)
+        return 1;
+    print("csv_export_100k_larkspur", exportTime, "s");
+    print("csv_import_100k_larkspur", importTime, "s");
+    print("csv_export_rate", (kCards + 1) / exportTime, "cards/s");
+    print("csv_import_rate", (kCards + 1) / importTime, "cards/s");
+    print("csv_file_size", QFile(csv).size() / 1e6, "MB");
+
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty()) {
+        std::fprintf(stderr, "sqlite3 shell not found: no comparison (apt-get install sqlite3)\n");
+        return 0;
+    }
+    QByteArray columns;
+    QList<QByteArray> indexes;
+    if (!readSchema(catalogue, columns, indexes))
+        return 1;
+    QByteArray names;
+    for (const QByteArray& column : columns.split(',')) {
+        if (!names.isEmpty())
+            names += ", ";
+        names += column.trimmed().split(' ').first();
+    }
+
+    const QString sqliteCsv = dir.filePath(QStringLiteral("sqlite3.csv"));
+    const double sqliteExport = bestOf([&] {
+        return runSqlite(shell,
+            { catalogue, QStringLiteral(".mode csv"), QStringLiteral(".output ") + sqliteCsv,
+                QStringLiteral("SELECT %1 FROM cards ORDER BY position;").arg(QString::fromLatin1(names)) });
+    });
+    const QString table = dir.filePath(QStringLiteral("sqlite3.db"));
+    double sqliteImport = 1e9;
+    for (int i = 0; i < kRuns && sqliteImport >= 0; ++i) {
+        if (!makeImportTable(table, columns, indexes))
+            return 1;
+        QElapsedTimer timer;
+        timer.start();
+        if (!runSqlite(shell, { table, QStringLiteral(".import --csv %1 cards").arg(csv) }))
+            sqliteImport = -1;
+        else
+            sqliteImport = std::min(sqliteImport, timer.nsecsElapsed() / 1e9);
+    }
+    if (sqliteExport < 0 || sqliteImport < 0)
+        return 1;
+    print("csv_export_100k_sqlite3", sqliteExport, "s");
+    print("csv_import_100k_sqlite3", sqliteImport, "s");
+    print("csv_export_ratio_larkspur_to_sqlite3", exportTime / sqliteExport, "x");
+    print("csv_import_ratio_larkspur_to_sqlite3", importTime / sqliteImport, "x");
+    return 0;
+}

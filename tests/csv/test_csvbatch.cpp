@@ -1,0 +1,140 @@
+// The batch forms: the same conversions with no window, their refusals to
+// overwrite, their messages and exit statuses, and the command line.
+
+#include "csv/batch.h"
+#include "csv/csvtesting.h"
+#include "csv/csvwriter.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QTextStream>
+
+using namespace lark;
+using namespace lark::test;
+
+namespace {
+
+class CsvBatchTest : public ConversionFolder
+{
+protected:
+    int run(CsvDirection direction, const QString& file, bool replace, bool progress = false)
+    {
+        messages.clear();
+        QTextStream stream(&messages);
+        CsvBatchOptions options;
+        options.replace = replace;
+        options.progress = progress;
+        return runCsvBatch(direction, file, options, stream);
+    }
+
+    QByteArray csvOf(const std::vector<CardRecord>& records)
+    {
+        QByteArray csv;
+        for (const CardRecord& record : records)
+            csv += csvLine(record);
+        return csv;
+    }
+
+    QString messages;
+};
+
+TEST_F(CsvBatchTest, ConvertsBothWaysWithTheDerivedNames)
+{
+    makeCatalogue(path("Golf.lkp"), sampleRecords());
+    EXPECT_EQ(run(CsvDirection::ToCsv, path("Golf.lkp"), false), 0) << messages.toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << "quiet when it works and shows no progress";
+    EXPECT_EQ(bytesOf(path("Golf.CSV")), csvOf(sampleRecords()));
+
+    EXPECT_EQ(run(CsvDirection::FromCsv, path("Golf.CSV"), false), 0) << messages.toStdString();
+    EXPECT_EQ(recordsOf(path("Golf.LKP")), sampleRecords());
+}
+
+TEST_F(CsvBatchTest, NeverOverwritesWithoutReplace)
+{
+    makeCatalogue(path("cards.lkp"), sampleRecords());
+    writeFile(path("cards.CSV"), "old\r\n");
+    makeCatalogue(path("cards.LKP"), { headerRecord(1, 1) });
+
+    EXPECT_EQ(run(CsvDirection::ToCsv, path("cards.lkp"), false), kBatchFailed);
+    EXPECT_EQ(messages,
+        QStringLiteral("Error: %1 already exists; add --replace to replace it\n").arg(path("cards.CSV")));
+    EXPECT_EQ(bytesOf(path("cards.CSV")), "old\r\n");
+
+    EXPECT_EQ(run(CsvDirection::FromCsv, path("cards.CSV"), false), kBatchFailed);
+    EXPECT_TRUE(messages.contains(QLatin1String("already exists"))) << messages.toStdString();
+    EXPECT_EQ(recordsOf(path("cards.LKP")).size(), 1u);
+
+    EXPECT_EQ(run(CsvDirection::ToCsv, path("cards.lkp"), true), 0) << messages.toStdString();
+    EXPECT_EQ(bytesOf(path("cards.CSV")), csvOf(sampleRecords()));
+    EXPECT_EQ(run(CsvDirection::FromCsv, path("cards.CSV"), true), 0) << messages.toStdString();
+    EXPECT_EQ(recordsOf(path("cards.LKP")), sampleRecords());
+}
+
+TEST_F(CsvBatchTest, FailuresPrintTheWindowsErrorText)
+{
+    makeCatalogue(path("held.LKP"), { headerRecord(1, 1) });
+    writeFile(path("held.CSV"), csvOf(sampleRecords()));
+    writeFile(path("cut.CSV"), "\"A\",\"never closed");
+    CatalogueFile mainWindow(path("held.LKP"));
+    ASSERT_TRUE(mainWindow.open());
+
+    struct Row
+    {
+        const char* name;
+        CsvDirection direction;
+        QString file;
+        QString message;
+    };
+    const Row rows[] = {
+        { "missing", CsvDirection::ToCsv, path("none.lkp"), "Error: File Not Found\n" },
+        { "held, even with --replace", CsvDirection::FromCsv, path("held.CSV"), "Error: Access Denied\n" },
+        { "bad input", CsvDirection::FromCsv, path("cut.CSV"),
+            "Error: The file ends inside a quoted value of record 1: a closing quote is missing\n" },
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(run(row.direction, row.file, true), kBatchFailed) << row.name;
+        EXPECT_EQ(messages, row.message) << row.name;
+    }
+    EXPECT_FALSE(QFile::exists(path("cut.LKP")));
+}
+
+TEST_F(CsvBatchTest, ShowsProgressWhenAsked)
+{
+    makeCatalogue(path("cards.lkp"), sampleRecords());
+    EXPECT_EQ(run(CsvDirection::ToCsv, path("cards.lkp"), false, true), 0);
+    EXPECT_EQ(messages, QStringLiteral("\rConverting Record #: 5\n"));
+}
+
+TEST_F(CsvBatchTest, ReadsItsFormsFromTheCommandLine)
+{
+    makeCatalogue(path("cards.lkp"), sampleRecords());
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    struct Row
+    {
+        QStringList arguments;
+        std::optional<int> status;
+        const char* made;
+    };
+    const Row rows[] = {
+        { { "larkspur" }, std::nullopt, nullptr },
+        { { "larkspur", "--replace" }, std::nullopt, nullptr },
+        { { "larkspur", "--to-csv", "cards.lkp" }, 0, "cards.CSV" }, // a relative name, made absolute
+        { { "larkspur", "--from-csv", "cards.CSV" }, 0, "cards.LKP" },
+        { { "larkspur", "--from-csv", "cards.CSV" }, kBatchFailed, nullptr }, // exists now
+        { { "larkspur", "--from-csv", "cards.CSV", "--replace" }, 0, "cards.LKP" },
+        { { "larkspur", "--to-csv", "cards.lkp", "--from-csv", "cards.CSV" }, kBatchUsage, nullptr },
+    };
+    for (const Row& row : rows) {
+        QCommandLineParser parser;
+        parser.addOptions(csvBatchOptions());
+        ASSERT_TRUE(parser.parse(row.arguments)) << row.arguments.join(' ').toStdString();
+        EXPECT_EQ(runCsvBatchFromCommandLine(parser), row.status) << row.arguments.join(' ').toStdString();
+        if (row.made) {
+            EXPECT_TRUE(QFile::exists(path(QString::fromLatin1(row.made)))) << row.made;
+        }
+    }
+    QDir::setCurrent(previous);
+}
+
+} // namespace
