@@ -315,4 +315,17 @@ bool writeCurrentFile(SettingsFile& settings, const QString& fileName)
     return settings.setValue(QStringLiteral("CurrentFile"), QStringLiteral("QuenbyFile"), fileName);
 }
 
+WebLinks readWebLinks(const SettingsFile& settings)
+{
+    WebLinks links;
+    const std::vector<QString> pages
+        = settings.values({{QStringLiteral("Web"), QStringLiteral("ProductPage"), {}},
+                           {QStringLiteral("Web"), QStringLiteral("MakerPage"), {}}});
+    if (!pages[0].trimmed().isEmpty())
+        links.productPage = pages[0].trimmed();
+    if (!pages[1].trimmed().isEmpty())
+        links.makerPage = pages[1].trimmed();
+    return links;
+}
+
 } // namespace lark

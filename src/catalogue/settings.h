@@ -19,6 +19,8 @@
 // "Card, Name" as a list, cut a value at a ";", run an unmatched quote on into
 // the following lines, and rewrite every hand-written line on each write.
 
+#include "runtime/weblinks.h"
+
 #include <QString>
 
 #include <optional>
@@ -96,5 +98,8 @@ QString readCurrentFile(const SettingsFile& settings);
 bool writeCurrentFile(SettingsFile& settings, const QString& fileName);
 
 SettingsEntry labelSlotEntry(int slot, const QString& caption = {});
+
+// [Web] ProductPage= and MakerPage=: the two web pages; blank or missing gives the default.
+WebLinks readWebLinks(const SettingsFile& settings);
 
 } // namespace lark

@@ -49,7 +49,7 @@ void startUp(MainWindow& w)
     disableUnbuiltControls(w);
 
     loadLabelSlots(w.slots, w.settings);
-    w.links = readWebLinks(w.settings.path());
+    w.links = readWebLinks(w.settings);
 
     splashWindow(w.runtime);
     w.view.open();

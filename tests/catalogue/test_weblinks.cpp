@@ -1,6 +1,6 @@
 // The two web addresses are settings with defaults.
 
-#include "runtime/weblinks.h"
+#include "catalogue/settings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,7 +27,7 @@ protected:
 TEST_F(WebLinksTest, DefaultsWithoutASettingsFile)
 {
     for (const QString& path : { QString(), dir.filePath("missing.ini") }) {
-        const WebLinks links = readWebLinks(path);
+        const WebLinks links = readWebLinks(SettingsFile(path));
         EXPECT_EQ(links.productPage, kDefaultProductPage) << path.toStdString();
         EXPECT_EQ(links.makerPage, kDefaultMakerPage) << path.toStdString();
     }
@@ -38,16 +38,22 @@ TEST_F(WebLinksTest, ReadsTheAddressesFromTheSettingsFile)
     const QString path = writeIni("[CurrentFile]\nQuenbyFile=cards.lkp\n"
                                   "[Web]\nProductPage=https://cards.example.net/larkspur\n"
                                   "MakerPage=https://example.net/?a=1,b=2\n");
-    const WebLinks links = readWebLinks(path);
+    const WebLinks links = readWebLinks(SettingsFile(path));
     EXPECT_EQ(links.productPage, "https://cards.example.net/larkspur");
     EXPECT_EQ(links.makerPage, "https://example.net/?a=1,b=2"); // a comma is not a list here
 }
 
 TEST_F(WebLinksTest, BlankEntryFallsBackToTheDefault)
 {
-    const WebLinks links = readWebLinks(writeIni("[Web]\nProductPage=   \nMakerPage=\n"));
+    const WebLinks links = readWebLinks(SettingsFile(writeIni("[Web]\nProductPage=   \nMakerPage=\n")));
     EXPECT_EQ(links.productPage, kDefaultProductPage);
     EXPECT_EQ(links.makerPage, kDefaultMakerPage);
+}
+
+TEST_F(WebLinksTest, AHandWrittenLineWithAnUnmatchedQuoteSpoilsNothingAfterIt)
+{
+    const SettingsFile settings(writeIni("[field7]\nf7=6\" card\n[Web]\nMakerPage=https://maker.example.net/\n"));
+    EXPECT_EQ(readWebLinks(settings).makerPage, "https://maker.example.net/");
 }
 
 } // namespace
