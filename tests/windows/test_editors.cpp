@@ -179,6 +179,8 @@ TEST_F(Editors, TheLastCharacterGoesInAndTheOneAfterIsRefused)
         press(box, Qt::Key_Return, "\r");
         EXPECT_EQ(codePoints(record.*row.field), row.limit) << row.name;
         EXPECT_TRUE((record.*row.field).endsWith("nx")) << row.name;
+        EXPECT_EQ(box->text(), editorText(record.*row.field))
+            << row.name << ": the box shows what the field holds";
     }
 }
 
@@ -192,7 +194,8 @@ TEST_F(Editors, AWideCharacterCountsOnceAndFillsTheField)
             << row.name << ": more UTF-16 units than the limit";
         EXPECT_TRUE((record.*row.field).endsWith(kWide)) << row.name;
         type(dialog->textBox(), "z");
-        EXPECT_FALSE((record.*row.field).endsWith("z")) << row.name;
+        EXPECT_FALSE(dialog->textBox()->text().endsWith("z")) << row.name;
+        EXPECT_EQ(dialog->textBox()->storedLength(), row.limit) << row.name;
     }
 }
 
@@ -236,6 +239,7 @@ TEST_F(Editors, ALineBreakTakesTwoCharacters)
         {
             const auto dialog = open(row, QString(row.limit - 1, QLatin1Char('n')));
             press(dialog->textBox(), Qt::Key_Return, "\r");
+            EXPECT_EQ(dialog->textBox()->document()->blockCount(), 1) << row.name;
             EXPECT_EQ(record.*row.field, QString(row.limit - 1, QLatin1Char('n'))) << row.name;
         }
         {

@@ -70,7 +70,7 @@ TEST(PictureChoice, CancellingLeavesTheCardAsItWasAndAsksForNoSave)
     EXPECT_EQ(record.graphicFile, "/cards/rookie.gif");
 
     ASSERT_EQ(rt.fileDialogs().size(), 1u);
-    const RuntimeCall& dialog = rt.fileDialogs().front();
+    const RuntimeCall dialog = rt.fileDialogs().front();
     EXPECT_EQ(dialog.fileMode, FileDialogMode::Open);
     EXPECT_EQ(dialog.caption, "Pick a Graphic File");
     EXPECT_EQ(dialog.text,
@@ -214,6 +214,19 @@ TEST(PcxHeader, RefusesWhatItCannotRead)
     }
 }
 
+TEST(PictureReaders, EveryCutOfAFileIsReadOrRefusedWithoutHarm)
+{
+    const QByteArray pcx = makePcx(indexedSource({ 9, 6 }, paletteOf(256)), PcxLayout::Palette256);
+    for (qsizetype n = 0; n <= pcx.size(); ++n) {
+        const QImage image = readPcx(pcx.left(n), 1 << 20);
+        EXPECT_EQ(image.isNull(), n < kPcxHeaderSize) << n << " bytes";
+    }
+    const QByteArray wmf = makeWmf(true);
+    for (qsizetype n = 0; n <= wmf.size(); ++n)
+        readWmf(wmf.left(n)); // anything but a crash, a hang or a message on the terminal
+    EXPECT_EQ(readWmf(wmf).isNull(), !wmfSupported());
+}
+
 TEST_F(PictureFiles, BadFilesGiveAnEmptyPictureAtOnce)
 {
     const QString text = write("notes.gif", "These are my notes, not a picture.\n");
@@ -257,7 +270,13 @@ TEST_F(PictureFiles, QtFormatsReadByContentWhateverTheirName)
         EXPECT_TRUE(sameColour(read.pixel(2, 2), qRgb(255, 0, 0))) << row.name;
         EXPECT_TRUE(sameColour(read.pixel(28, 18), qRgb(255, 255, 0))) << row.name;
     }
-    EXPECT_TRUE(QImageReader::supportedImageFormats().contains("gif")) << "the GIF plugin is missing";
+    // A GIF of one red pixel, written by hand (Qt writes no GIF).
+    static const char gifBytes[] = "GIF89a\x01\x00\x01\x00\x80\x00\x00\xFF\x00\x00\x00\x00\x00"
+                                   ",\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
+    const QByteArray gif(gifBytes, sizeof(gifBytes) - 1);
+    const QImage read = readPicture(write("pixel.GIF", gif));
+    ASSERT_EQ(read.size(), QSize(1, 1)) << "the GIF plugin is missing";
+    EXPECT_EQ(read.pixel(0, 0) | 0xFF000000, qRgb(255, 0, 0));
 }
 
 TEST_F(PictureFiles, PathsWithSpacesAndLettersBeyondAsciiRead)
@@ -294,6 +313,9 @@ TEST_F(PictureFiles, WindowsMetafilesAreDrawnAtTheirSizeInInches)
         EXPECT_TRUE(sameColour(small.pixel(10, 5), qRgb(255, 0, 0)));
         EXPECT_TRUE(sameColour(small.pixel(70, 20), qRgb(0, 0, 255)));
     }
+    // Without the placeable header the metafile still plays.
+    const QImage plain = readPicture(write("plain.wmf", makeWmf().mid(22)));
+    EXPECT_FALSE(plain.isNull());
 }
 
 TEST_F(PictureFiles, HugePicturesAreReadUpToTheLimitAndEmptyBeyondIt)
