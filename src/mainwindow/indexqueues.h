@@ -2,6 +2,16 @@
 // The index queues and the entry list: ALLQUEUE (every listed card), TABQUEUE
 // (a category tab or a find), the three list bindings, the catalogue scan that
 // purges dead records, and the list's own events.
+//
+// The list follows the queue it shows: a routine that changes the active queue
+// (INSERTQUEUE, DELETEQUEUE, BUILDTABQUEUE, a binding) shows its lines again
+// at once, keeping the selected line number while there is still such a line,
+// as a list bound to its queue does.
+
+#include "catalogue/queues.h"
+#include "mainwindow/state.h"
+
+#include <QString>
 
 namespace lark {
 
@@ -10,26 +20,66 @@ struct Event;
 
 // BUILDKEYS: recomputes TITLEKEY and ARTISTKEY of the card record buffer.
 void buildKeys(MainWindow& w);
-// INSERTQUEUE: adds the card in the record buffer (the file's current record) to ALLQUEUE.
+// INSERTQUEUE: adds the card in the record buffer (the file's current record) to
+// ALLQUEUE, in sorted place by the key the list is sorted by.
 void insertQueue(MainWindow& w);
-// DELETEQUEUE: removes the file's current record from ALLQUEUE, then rebuilds
-// TABQUEUE when a tab other than "ALL" is shown.
+// DELETEQUEUE: removes every line of the file's current record from ALLQUEUE,
+// then rebuilds TABQUEUE when a tab other than "ALL" is shown.
 void deleteQueue(MainWindow& w);
-// BUILDTABQUEUE: fills TABQUEUE from ALLQUEUE for the caption in CURRENTTEXT.
+// BUILDTABQUEUE: fills TABQUEUE from ALLQUEUE with the lines whose category is
+// CURRENTTEXT. When none is, the tab "ALL" is selected and a tab change posted,
+// so that the tab change handler runs next with "ALL".
 void buildTabQueue(MainWindow& w);
-// DISPLAYSELECTION: reads and shows the entry selected in the list (with the picture box).
+// DISPLAYSELECTION: reads and shows the entry selected in the list (with the
+// picture box). Nothing happens while ALLQUEUE is empty.
 void displaySelection(MainWindow& w);
-// SELECTCURRENTENTRY: selects the entry whose key is CURRENTSORTKEY (or NEWSORTKEY).
+// SELECTCURRENTENTRY: selects the line whose key is CURRENTSORTKEY (NEWSORTKEY
+// when one is set, which then becomes CURRENTSORTKEY); the selection stays
+// where it is when none is. It does not read the record.
 void selectCurrentEntry(MainWindow& w);
 // The catalogue scan, inside one transaction: skips the header record, removes
-// records marked deleted or without a name for good, fills ALLQUEUE and, when
-// `fromOpen`, TABQUEUE is emptied and the category and brand lists are filled.
+// records marked deleted or without a name for good, and fills ALLQUEUE in the
+// list's order. Records that the undo list still names are kept in the file
+// (not listed), so that every undo finds them. When `fromOpen`, TABQUEUE is
+// emptied and the category and brand lists are built anew. The purge is
+// committed only when the scan reached the end of the file: a failed read,
+// removal or commit leaves the file as it was, and the queues hold what was read.
+// The view is left alone: its callers show the lists.
 void catalogueScan(MainWindow& w, bool fromOpen);
 
-// Events of the sheet, the letter radios, the list and "Sort by Brand:".
-void tabChange(MainWindow& w, const Event& event);
-void letterJump(MainWindow& w, const Event& event);
+// ---- The active queue and the bindings ----
+// ACTQUEUE: ALLQUEUE under "ALL", TABQUEUE under a category tab or the find tab.
+Queue<IndexRow>& activeQueue(MainWindow& w);
+// ACT:SORTKEY, the text a line of the active queue shows: SORTKEY under the find
+// tab; else STARKEY while "Sort by Brand:" is ticked, TITLEKEY otherwise.
+QString activeSortKey(const MainState& s, const IndexRow& row);
+// The key of a line as the list shows it outside a find: STARKEY while "Sort by
+// Brand:" is ticked, else TITLEKEY (what CURRENTSORTKEY holds after a display).
+QString listKey(const MainState& s, const IndexRow& row);
+// LETTER for a key: its upper-cased first character's code minus 64, so A is 1
+// and Z 26; a blank key gives -32 and a digit a negative number.
+int letterOfKey(const QString& key);
+// The bindings *show all* (CURRENTTEXT "ALL"), *show tab* and *show find* (CURRENTTEXT
+// the tab's caption); each shows the active queue's lines.
+void bindShowAll(MainWindow& w);
+void bindShowTab(MainWindow& w, const QString& caption);
+void bindShowFind(MainWindow& w, const QString& caption);
+// The list shows the active queue's lines again; the selected line number stays
+// while the list still has that many lines, else no line is selected.
+void showListRows(MainWindow& w);
+// Posts a tab change of the sheet; it runs with the tab selected at that time.
+void postTabChange(MainWindow& w);
+// The picture box shows the buffer's GRAPHICFILE, or "noimage.gif" when it is
+// blank; the box is 60 by 80, its picture fitted within 80 by 100.
+void refreshPictureBox(MainWindow& w);
+
+// ---- Events of the sheet, the letter radios, the list and "Sort by Brand:" ----
+void tabChange(MainWindow& w, const Event& event); // value: the tab selected (0: ask the view)
+void letterJump(MainWindow& w, const Event& event); // value or radio: the letter 1..26
+// Another line clicked (value: the line; 0: ask the view): a pending new entry
+// with a name is saved, one without is discarded; a changed entry is saved; then
+// the clicked line is shown.
 void listLineSelected(MainWindow& w, const Event& event);
-void sortToggle(MainWindow& w, const Event& event);
+void sortToggle(MainWindow& w, const Event& event); // LISTBYSTARS holds the new state
 
 } // namespace lark
