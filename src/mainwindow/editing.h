@@ -2,22 +2,57 @@
 // The entry editing cycle: change marking, New, Duplicate, Save, Delete and
 // Undo. Every save writes a new version and keeps the old one marked deleted
 // until the next load, so every action can be undone within a run.
+//
+// Every save, delete, discard and undo is one transaction of the catalogue
+// file: if it cannot be completed it is rolled back, the file holds what it
+// held before, and the window stays as it was (the card's lines in the lists,
+// no undo entry added, the edits still in the buffer).
+
+#include <QSet>
+#include <QtGlobal>
 
 namespace lark {
 
 struct MainWindow;
 struct Event;
 
-void addRecord(MainWindow& w);        // ADDRECORD: the placeholder of a new entry
-void saveRecord(MainWindow& w);       // SAVERECORD: a new version, in one transaction
-void deletePendingAdd(MainWindow& w); // DELETEPENDINGADD: discards an unsaved new entry
+// ADDRECORD: the record buffer, marked deleted and stamped, becomes the
+// placeholder of a new entry (PENDINGADD), listed as a blank last line and
+// displayed with the focus in TITLE. A pending new entry counts as changed, so
+// a click on another line saves it when it has a title.
+void addRecord(MainWindow& w);
+// SAVERECORD: the displayed version is marked deleted and the buffer is added
+// as the new version, in one transaction; then the lists follow, the undo list
+// gains an entry (action 3) and the saved entry (or the line clicked, when
+// NEWSORTKEY is set) is selected and displayed.
+void saveRecord(MainWindow& w);
+// DELETEPENDINGADD: discards an unsaved new entry: its placeholder leaves the
+// file and the lists; New and Duplicate are enabled again. Nothing when none is
+// pending. A record that is not a placeholder (not marked deleted) is never removed.
+void deletePendingAdd(MainWindow& w);
 
 // Command actions.
 void changeMarking(MainWindow& w, const Event& event); // an entry got the focus from the user
-void newEntry(MainWindow& w, const Event& event);
-void duplicateEntry(MainWindow& w, const Event& event);
-void saveEntry(MainWindow& w, const Event& event);
-void deleteEntry(MainWindow& w, const Event& event);
-void undoLast(MainWindow& w, const Event& event);
+void newEntry(MainWindow& w, const Event& event); // "&New", "Add New Card", the Insert key
+void duplicateEntry(MainWindow& w, const Event& event); // "Duplicate", "Create Duplicate Card"
+void saveEntry(MainWindow& w, const Event& event); // "&Save", "Save Card Contents"
+void deleteEntry(MainWindow& w, const Event& event); // "&Delete", "Delete Card", the Delete key
+void undoLast(MainWindow& w, const Event& event); // "&Undo", "Undo Last Operation"
+
+// ---- What a reload asks of the editing cycle (OPENCATALOGUE and the scan) ----
+
+// OPENCATALOGUE runs it once the catalogue file is open and before the scan:
+// a pending new entry ends (PENDINGADD = 0; the scan removes its placeholder),
+// the find state ends as leaving the find tab does, and the undo list is
+// emptied when the catalogue now open is not the one its records are in (so
+// undo never acts on another file's records). A catalogue is known by its
+// full path and its first record (the header record with its creation stamp),
+// so a new catalogue made under the same name counts as another file.
+void endEditingForReload(MainWindow& w);
+
+// The records the undo list still names. The purging scan keeps them in the
+// file (unlisted while they are marked deleted or have no name), so that an
+// undo after a reload finds every record it needs.
+QSet<qint32> recordsHeldForUndo(const MainWindow& w);
 
 } // namespace lark

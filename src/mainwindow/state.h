@@ -62,6 +62,7 @@ struct MainState
     Queue<IndexRow> allQueue; // ALLQUEUE: one row per listed card
     Queue<IndexRow> tabQueue; // TABQUEUE: the rows of a category tab or of a find
     Queue<UndoRow> undoQueue; // UNDOQUEUE
+    QString undoCatalogue; // the catalogue the undo list's records are in (editing.h)
     Queue<CategoryRow> categoryQueue; // CATEGORYQUEUE
     Queue<ArtistRow> artistQueue; // ARTISTQUEUE
 

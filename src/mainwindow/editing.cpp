@@ -1,0 +1,515 @@
+#include "mainwindow/editing.h"
+
+#include "catalogue/cataloguefile.h"
+#include "catalogue/errorcheck.h"
+#include "mainwindow/categories.h"
+#include "mainwindow/commands.h"
+#include "mainwindow/editlists.h"
+#include "mainwindow/find.h"
+#include "mainwindow/indexqueues.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/view.h"
+#include "runtime/errorstate.h"
+#include "runtime/formats.h"
+#include "runtime/runtime.h"
+#include "windows/notices.h"
+
+namespace lark {
+
+namespace {
+
+    constexpr Control kStartControls[] = { Control::New, Control::Duplicate, Control::QuenbyNew,
+        Control::QuenbyDuplicate };
+
+    void enableStart(MainWindow& w)
+    {
+        for (Control c : kStartControls)
+            enableControl(w, c);
+    }
+
+    void enableSave(MainWindow& w, bool on)
+    {
+        for (Control c : { Control::Save, Control::QuenbySave })
+            on ? enableControl(w, c) : disableControl(w, c);
+    }
+
+    // Undo stays off while the find tab is shown; leaving it turns Undo on again.
+    void enableUndo(MainWindow& w, bool on)
+    {
+        if (on && w.state.pendingFind != 0)
+            return;
+        for (Control c : { Control::Undo, Control::QuenbyUndo })
+            on ? enableControl(w, c) : disableControl(w, c);
+    }
+
+    void stamp(MainWindow& w, qint32& date, qint32& time)
+    {
+        date = w.runtime.today();
+        time = w.runtime.timeOfDay();
+    }
+
+    // A step of a transaction failed: it is rolled back, the error it met stays
+    // in the error state, and the buffer holds what the collector edited.
+    void abandon(MainWindow& w, const CardRecord& edited)
+    {
+        const ErrorState error = lastError();
+        w.file.rollback();
+        w.file.record = edited;
+        restoreError(error);
+    }
+
+    // The placeholder of a new entry, from the buffer. False when it could not be added.
+    bool addPlaceholder(MainWindow& w)
+    {
+        MainState& s = w.state;
+        CardRecord& r = w.file.record;
+        r.deleted = 1;
+        stamp(w, r.createdDate, r.createdTime);
+        r.changedDate = r.createdDate;
+        r.changedTime = r.createdTime;
+        if (!w.file.add())
+            return false; // no message: the window stays as it was
+        s.pendingAdd = w.file.position();
+        for (Control c : kStartControls)
+            disableControl(w, c);
+
+        IndexRow row;
+        row.pointer = s.pendingAdd;
+        activeQueue(w).append(row);
+        showActiveList(w);
+        w.view.selectListLine(activeQueue(w).count());
+        displaySelection(w);
+        w.view.setFocus(Control::Title);
+        // A new entry counts as changed from the start: the focus the program gave
+        // TITLE marks nothing, and a click on another line must still save it.
+        s.recordChanged = true;
+        return true;
+    }
+
+    // A new entry still pending when another is started: kept (saved) when it has
+    // a name, else discarded, as a click on another line would.
+    void endPendingEntry(MainWindow& w)
+    {
+        if (w.state.pendingAdd == 0)
+            return;
+        if (isBlank(w.file.record.title)) {
+            deletePendingAdd(w);
+            return;
+        }
+        w.state.pendingAdd = 0;
+        saveRecord(w);
+    }
+
+    // New and Duplicate: the placeholder and its undo entry (action 1).
+    void startEntry(MainWindow& w, bool cleared)
+    {
+        MainState& s = w.state;
+        endPendingEntry(w);
+        UndoRow undo;
+        undo.sortKey = s.currentSortKey;
+        undo.keyType = s.currentKeyType;
+        undo.oldPointer = s.currentPointer;
+        if (cleared) {
+            w.file.record = CardRecord();
+            // Under a category tab the new card takes the tab's category; the find
+            // tab's caption is no category.
+            if (s.binding == ListBinding::ShowTab)
+                setText(w.file.record, field(F::Category), s.currentText);
+        }
+        if (!addPlaceholder(w))
+            return;
+        s.currentPointer = s.pendingAdd;
+        undo.action = 1;
+        undo.pointer = s.currentPointer;
+        s.undoQueue.append(undo);
+        enableUndo(w, true);
+    }
+
+    // The display after a discarded new entry: the line that stays selected, or
+    // the last one, so the entry area never shows a card that is gone.
+    void displayAfterDiscard(MainWindow& w)
+    {
+        MainState& s = w.state;
+        if (activeQueue(w).empty()) {
+            s.currentPointer = 0;
+            return;
+        }
+        const int line = w.view.selectedListLine();
+        if (line < 1 || line > w.view.listRowCount())
+            w.view.selectListLine(w.view.listRowCount());
+        displaySelection(w);
+    }
+
+    // SAVERECORD's file steps and list steps; false when the transaction rolled
+    // back (the message has been shown, the window is as it was).
+    bool saveNewVersion(MainWindow& w)
+    {
+        MainState& s = w.state;
+        CatalogueFile& f = w.file;
+        const CardRecord edited = f.record;
+        const qint32 oldPointer = s.currentPointer;
+        const QString caption = QString::fromLatin1(CantCaption::AddSavedRecord);
+
+        if (!f.begin()) {
+            f.record = edited;
+            checkError(caption);
+            return false;
+        }
+        // The version displayed, marked deleted, over its record.
+        if (!f.get(oldPointer)) {
+            abandon(w, edited);
+            checkError(caption);
+            return false;
+        }
+        f.record = s.currentRecord;
+        f.record.deleted = 1;
+        if (!f.put()) {
+            abandon(w, edited);
+            checkError(caption);
+            return false;
+        }
+        UndoRow undo;
+        undo.action = 3;
+        undo.oldPointer = oldPointer;
+        undo.sortKey = s.currentSortKey;
+        undo.keyType = s.currentKeyType;
+
+        // The edited card as a new version.
+        f.record = edited;
+        buildKeys(f.record);
+        f.record.deleted = 0;
+        stamp(w, f.record.changedDate, f.record.changedTime);
+        if (!f.add() || !f.commit()) {
+            abandon(w, edited);
+            checkError(caption);
+            positionKeepingBuffer(w, oldPointer);
+            return false;
+        }
+        const qint32 newPointer = f.position();
+        const CardRecord saved = f.record;
+
+        // The lists follow the file: the old version's lines go, the new one's come.
+        positionKeepingBuffer(w, oldPointer);
+        removeLines(w);
+        f.get(newPointer);
+        insertQueue(w);
+        insertCategory(w);
+        insertArtist(w);
+        followTabAfterInsert(w);
+
+        s.currentPointer = newPointer;
+        s.currentSortKey = s.listByStars ? saved.artistKey : saved.titleKey;
+        undo.pointer = newPointer;
+        s.undoQueue.append(undo);
+
+        s.pendingAdd = 0;
+        refreshTabQueue(w, oldPointer, newPointer);
+        enableStart(w);
+        enableUndo(w, true);
+        showActiveList(w);
+        selectCurrentEntry(w);
+        displaySelection(w);
+        return true;
+    }
+
+    // The file steps of an undo, in one transaction: each record is written with
+    // its DELETED flag. False when it rolled back (the error is in the error state).
+    bool writeFlags(MainWindow& w, std::initializer_list<std::pair<qint32, quint8>> records)
+    {
+        CatalogueFile& f = w.file;
+        const CardRecord buffer = f.record;
+        if (!f.begin())
+            return false;
+        for (const auto& [position, deleted] : records) {
+            if (!f.get(position)) {
+                abandon(w, buffer);
+                return false;
+            }
+            f.record.deleted = deleted;
+            if (!f.put()) {
+                abandon(w, buffer);
+                return false;
+            }
+        }
+        if (!f.commit()) {
+            abandon(w, buffer);
+            return false;
+        }
+        return true;
+    }
+
+    // A record made live again by an undo joins the lists, with its category and brand.
+    void listAgain(MainWindow& w, qint32 position)
+    {
+        if (!w.file.get(position))
+            return;
+        insertQueue(w);
+        insertCategory(w);
+        insertArtist(w);
+        followTabAfterInsert(w);
+    }
+
+    // Undo of a save (action 3): the new version is marked deleted, the old one
+    // live again. Both must be there, or nothing changes.
+    bool undoSave(MainWindow& w, const UndoRow& undo)
+    {
+        CatalogueFile& f = w.file;
+        if (!f.get(undo.pointer))
+            return false;
+        if (!f.get(undo.oldPointer)) {
+            checkError(QString::fromLatin1(CantCaption::GetUndoOldRecord));
+            return false;
+        }
+        if (!writeFlags(w, { { undo.pointer, 1 }, { undo.oldPointer, 0 } })) {
+            checkError(QString::fromLatin1(CantCaption::PutUndoSaveRecord));
+            return false;
+        }
+        f.get(undo.pointer);
+        removeLines(w);
+        w.state.currentPointer = undo.oldPointer;
+        listAgain(w, undo.oldPointer);
+        refreshTabQueue(w, undo.pointer, undo.oldPointer);
+        return true;
+    }
+
+    // Undo of a delete (action 4): the card is live again under its own position.
+    bool undoDelete(MainWindow& w, const UndoRow& undo)
+    {
+        if (!w.file.get(undo.pointer))
+            return false;
+        if (!writeFlags(w, { { undo.pointer, 0 } }))
+            return false; // no message, as the delete itself shows none
+        listAgain(w, undo.pointer);
+        refreshTabQueue(w, 0, 0);
+        return true;
+    }
+
+    // Undo of a New or Duplicate (action 1): the entry is discarded if it is still
+    // pending; the entry displayed before it must still be there.
+    bool undoStart(MainWindow& w, const UndoRow& undo)
+    {
+        if (w.state.pendingAdd == undo.pointer)
+            deletePendingAdd(w);
+        // A new entry started in an empty catalogue had no entry before it.
+        return undo.oldPointer == 0 || w.file.get(undo.oldPointer);
+    }
+
+    QString identityOfOpenCatalogue(CatalogueFile& f)
+    {
+        if (!f.isOpen())
+            return {};
+        const ErrorState error = lastError();
+        f.set();
+        QString identity = f.fullName();
+        if (f.next()) {
+            identity += QStringLiteral("|%1|%2|%3")
+                            .arg(f.position())
+                            .arg(f.record.createdDate)
+                            .arg(f.record.createdTime);
+        }
+        f.set();
+        restoreError(error);
+        return identity;
+    }
+
+} // namespace
+
+void addRecord(MainWindow& w)
+{
+    addPlaceholder(w);
+}
+
+void saveRecord(MainWindow& w)
+{
+    saveNewVersion(w);
+}
+
+void deletePendingAdd(MainWindow& w)
+{
+    MainState& s = w.state;
+    if (s.pendingAdd == 0)
+        return;
+    const qint32 placeholder = s.pendingAdd;
+    s.pendingAdd = 0;
+    enableStart(w);
+
+    CatalogueFile& f = w.file;
+    const CardRecord buffer = f.record;
+    // Only a placeholder (marked deleted) is ever removed here; failures show no message.
+    if (f.begin()) {
+        if (!(f.get(placeholder) && f.record.deleted != 0 && f.remove() && f.commit()))
+            f.rollback();
+    }
+    f.record = buffer;
+    // Its blank line goes, whether or not the file let the record go (the scan
+    // removes a placeholder left behind).
+    removeRowsOf(s.allQueue, placeholder);
+    removeRowsOf(s.tabQueue, placeholder);
+    showActiveList(w);
+}
+
+void changeMarking(MainWindow& w, const Event&)
+{
+    MainState& s = w.state;
+    if (s.pendingFind != 0) {
+        enableSave(w, false);
+        return;
+    }
+    if (!s.allQueue.empty()) {
+        enableSave(w, true);
+        s.recordChanged = true;
+        return;
+    }
+    pressAdd(w.runtime);
+}
+
+void newEntry(MainWindow& w, const Event&)
+{
+    startEntry(w, true);
+}
+
+void duplicateEntry(MainWindow& w, const Event&)
+{
+    startEntry(w, false);
+    // The menu items can start another copy at once; the buttons wait for this one.
+    enableControl(w, Control::QuenbyNew);
+    enableControl(w, Control::QuenbyDuplicate);
+}
+
+void saveEntry(MainWindow& w, const Event&)
+{
+    MainState& s = w.state;
+    if (s.pendingAdd != 0 && isBlank(w.file.record.title)) {
+        deletePendingAdd(w);
+        s.totalEntries = s.allQueue.count();
+        displayAfterDiscard(w);
+        showTotal(w);
+        return;
+    }
+    const qint32 pending = s.pendingAdd;
+    s.pendingAdd = 0;
+    if (!saveNewVersion(w)) {
+        s.pendingAdd = pending; // the edits stay, and so does the new entry
+        return;
+    }
+    s.totalEntries = s.allQueue.count();
+    s.recordChanged = false;
+    displaySelection(w);
+    showTotal(w);
+}
+
+void deleteEntry(MainWindow& w, const Event&)
+{
+    MainState& s = w.state;
+    if (s.pendingAdd != 0) {
+        deletePendingAdd(w);
+        s.totalEntries = s.allQueue.count();
+        displayAfterDiscard(w);
+        showTotal(w);
+        return;
+    }
+    if (s.currentPointer == 0 || activeQueue(w).empty())
+        return;
+    CatalogueFile& f = w.file;
+    const CardRecord edited = f.record;
+    // The buffer, edits included, is stored with the deleted card.
+    if (!f.begin())
+        return;
+    if (!positionKeepingBuffer(w, s.currentPointer)) {
+        abandon(w, edited);
+        return;
+    }
+    f.record.deleted = 1;
+    if (!f.put() || !f.commit()) {
+        abandon(w, edited); // no message; the card stays
+        return;
+    }
+
+    UndoRow undo;
+    undo.action = 4;
+    undo.pointer = s.currentPointer;
+    undo.sortKey = s.currentSortKey;
+    undo.keyType = s.currentKeyType;
+    s.undoQueue.append(undo);
+
+    const int line = w.view.selectedListLine();
+    removeLines(w);
+    refreshTabQueue(w, s.currentPointer, 0);
+    enableUndo(w, true);
+    showActiveList(w);
+    const int rows = w.view.listRowCount();
+    w.view.selectListLine(line >= 1 && line <= rows ? line : rows);
+    s.totalEntries = s.allQueue.count();
+    displaySelection(w);
+    showTotal(w);
+    w.view.setFocus(Control::QuenbyList);
+}
+
+void undoLast(MainWindow& w, const Event&)
+{
+    MainState& s = w.state;
+    if (s.undoQueue.empty())
+        return;
+    const UndoRow undo = s.undoQueue.at(s.undoQueue.count());
+    bool done = true;
+    switch (undo.action) {
+    case 1:
+        done = undoStart(w, undo);
+        break;
+    case 3:
+        done = undoSave(w, undo);
+        break;
+    case 4:
+        done = undoDelete(w, undo);
+        break;
+    default:
+        done = false;
+        break;
+    }
+    if (undo.action == 1 || undo.action == 3 || undo.action == 4) {
+        if (!done)
+            return; // the entry stays: repeating Undo repeats the attempt
+        s.currentSortKey = undo.sortKey;
+        s.currentKeyType = undo.keyType;
+        showActiveList(w);
+        selectCurrentEntry(w);
+        s.totalEntries = s.allQueue.count();
+        displaySelection(w);
+        showTotal(w);
+    }
+    UndoRow last;
+    s.undoQueue.get(s.undoQueue.count(), last);
+    s.undoQueue.removeLast();
+    if (s.undoQueue.empty())
+        enableUndo(w, false);
+    w.view.setFocus(Control::QuenbyList);
+}
+
+void endEditingForReload(MainWindow& w)
+{
+    MainState& s = w.state;
+    s.pendingAdd = 0;
+    s.recordChanged = false;
+    enableStart(w);
+    leaveFindTab(w);
+    const QString identity = identityOfOpenCatalogue(w.file);
+    if (identity.isEmpty() || identity != s.undoCatalogue) {
+        s.undoQueue.clear();
+        enableUndo(w, false);
+    }
+    s.undoCatalogue = identity;
+}
+
+QSet<qint32> recordsHeldForUndo(const MainWindow& w)
+{
+    QSet<qint32> held;
+    for (const UndoRow& row : w.state.undoQueue.rows()) {
+        if (row.pointer != 0)
+            held.insert(row.pointer);
+        if (row.oldPointer != 0)
+            held.insert(row.oldPointer);
+    }
+    return held;
+}
+
+} // namespace lark

@@ -1,0 +1,86 @@
+#include "mainwindow/editlists.h"
+
+#include "catalogue/cataloguefile.h"
+#include "mainwindow/categories.h"
+#include "mainwindow/indexqueues.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/view.h"
+#include "runtime/formats.h"
+
+#include <utility>
+
+namespace lark {
+
+void showTotal(MainWindow& w)
+{
+    w.view.setText(Control::TotalEntries, QString::number(w.state.totalEntries));
+}
+
+bool positionKeepingBuffer(MainWindow& w, qint32 position)
+{
+    if (w.file.position() == position && position != 0)
+        return true;
+    const CardRecord buffer = w.file.record;
+    const bool found = w.file.get(position);
+    w.file.record = buffer;
+    return found;
+}
+
+void removeLines(MainWindow& w)
+{
+    QString shown = std::exchange(w.state.currentText, QString::fromLatin1(kAllTab));
+    deleteQueue(w);
+    w.state.currentText = std::move(shown);
+}
+
+void removeRowsOf(Queue<IndexRow>& queue, qint32 pointer)
+{
+    IndexRow row;
+    while (queue.find([pointer](const IndexRow& r) { return r.pointer == pointer; }, row))
+        queue.removeLast();
+}
+
+IndexRow matchRow(qint32 pointer, const CardRecord& record)
+{
+    IndexRow row;
+    row.pointer = pointer;
+    if (!isBlank(record.titleKey)) {
+        row.sortKey = record.titleKey;
+        row.keyType = 1;
+    } else {
+        row.sortKey = record.artistKey;
+        row.keyType = 2;
+    }
+    return row;
+}
+
+bool sortKeyLess(const IndexRow& a, const IndexRow& b)
+{
+    return textLess(a.sortKey, b.sortKey);
+}
+
+void refreshTabQueue(MainWindow& w, qint32 oldPointer, qint32 newPointer)
+{
+    MainState& s = w.state;
+    if (s.binding == ListBinding::ShowTab) {
+        buildTabQueue(w);
+        return;
+    }
+    if (s.binding != ListBinding::ShowFind || oldPointer == 0)
+        return;
+    removeRowsOf(s.tabQueue, oldPointer);
+    if (newPointer != 0)
+        s.tabQueue.insertSorted(matchRow(newPointer, w.file.record), &sortKeyLess);
+}
+
+void followTabAfterInsert(MainWindow& w)
+{
+    MainState& s = w.state;
+    MainView& v = w.view;
+    if (s.binding == ListBinding::ShowTab && !sameText(v.tabCaption(s.currentTab), s.currentText)) {
+        ++s.currentTab;
+        v.selectTab(s.currentTab);
+    }
+}
+
+} // namespace lark
