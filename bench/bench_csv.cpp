@@ -2,7 +2,8 @@
 // sqlite3 shell doing the same work on the same machine in the same run: a
 // ".mode csv" export of the card table, and an ".import" of the same CSV file
 // into a table with the same columns and indexes. Prints "name: value unit"
-// lines; each time is the best of three runs.
+// lines; each time is the best of three runs, the two programs' runs taken in
+// turns so that a busy machine slows both alike.
 
 #include "catalogue/cataloguefile.h"
 #include "csv/conversion.h"
@@ -73,6 +74,21 @@ double bestOf(const std::function<bool()>& run)
     }
     return best;
 }
+
+// The best time of each of two contenders, measured in turns.
+struct Best
+{
+    double seconds[2] = { 1e9, 1e9 };
+    bool time(int contender, const std::function<bool()>& run)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        if (!run())
+            return false;
+        seconds[contender] = std::min(seconds[contender], timer.nsecsElapsed() / 1e9);
+        return true;
+    }
+};
 
 bool runSqlite(const QString& shell, const QStringList& arguments)
 {
@@ -150,33 +166,32 @@ int main(int argc, char** argv)
     }
 
     const QString csv = dir.filePath(QStringLiteral("cards.CSV"));
-    const double exportTime = bestOf([&] {
+    const QString imported = dir.filePath(QStringLiteral("imported.LKP"));
+    const auto larkspurExport = [&] {
         CsvExport job(catalogue, csv);
         if (!job.openSource() || !job.openTarget())
             return false;
         while (job.running())
             job.step(5000);
         return job.done();
-    });
-    const QString imported = dir.filePath(QStringLiteral("imported.LKP"));
-    const double importTime = bestOf([&] {
+    };
+    const auto larkspurImport = [&] {
         CsvImport job(csv, imported);
         if (!job.openSource() || !job.claimTarget() || !job.openTarget())
             return false;
         while (job.running())
             job.step(5000);
         return job.done();
-    });
-    if (exportTime < 0 || importTime < 0)
-        return 1;
-    print("csv_export_100k_larkspur", exportTime, "s");
-    print("csv_import_100k_larkspur", importTime, "s");
-    print("csv_export_rate", (kCards + 1) / exportTime, "cards/s");
-    print("csv_import_rate", (kCards + 1) / importTime, "cards/s");
-    print("csv_file_size", QFile(csv).size() / 1e6, "MB");
+    };
 
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (shell.isEmpty()) {
+        const double exportTime = bestOf(larkspurExport);
+        const double importTime = bestOf(larkspurImport);
+        if (exportTime < 0 || importTime < 0)
+            return 1;
+        print("csv_export_100k_larkspur", exportTime, "s");
+        print("csv_import_100k_larkspur", importTime, "s");
         std::fprintf(stderr, "sqlite3 shell not found: no comparison (apt-get install sqlite3)\n");
         return 0;
     }
@@ -190,30 +205,35 @@ int main(int argc, char** argv)
             names += ", ";
         names += column.trimmed().split(' ').first();
     }
-
     const QString sqliteCsv = dir.filePath(QStringLiteral("sqlite3.csv"));
-    const double sqliteExport = bestOf([&] {
+    const auto sqliteExport = [&] {
         return runSqlite(shell,
             { catalogue, QStringLiteral(".mode csv"), QStringLiteral(".output ") + sqliteCsv,
                 QStringLiteral("SELECT %1 FROM cards ORDER BY position;").arg(QString::fromLatin1(names)) });
-    });
+    };
     const QString table = dir.filePath(QStringLiteral("sqlite3.db"));
-    double sqliteImport = 1e9;
-    for (int i = 0; i < kRuns && sqliteImport >= 0; ++i) {
-        if (!makeImportTable(table, columns, indexes))
+    const auto sqliteImport = [&] {
+        return runSqlite(shell, { table, QStringLiteral(".import --csv %1 cards").arg(csv) });
+    };
+
+    Best exports, imports;
+    for (int run = 0; run < kRuns; ++run) {
+        if (!exports.time(0, larkspurExport) || !exports.time(1, sqliteExport))
             return 1;
-        QElapsedTimer timer;
-        timer.start();
-        if (!runSqlite(shell, { table, QStringLiteral(".import --csv %1 cards").arg(csv) }))
-            sqliteImport = -1;
-        else
-            sqliteImport = std::min(sqliteImport, timer.nsecsElapsed() / 1e9);
     }
-    if (sqliteExport < 0 || sqliteImport < 0)
-        return 1;
-    print("csv_export_100k_sqlite3", sqliteExport, "s");
-    print("csv_import_100k_sqlite3", sqliteImport, "s");
-    print("csv_export_ratio_larkspur_to_sqlite3", exportTime / sqliteExport, "x");
-    print("csv_import_ratio_larkspur_to_sqlite3", importTime / sqliteImport, "x");
+    for (int run = 0; run < kRuns; ++run) {
+        if (!imports.time(0, larkspurImport) || !makeImportTable(table, columns, indexes)
+            || !imports.time(1, sqliteImport))
+            return 1;
+    }
+    print("csv_export_100k_larkspur", exports.seconds[0], "s");
+    print("csv_export_100k_sqlite3", exports.seconds[1], "s");
+    print("csv_export_ratio_larkspur_to_sqlite3", exports.seconds[0] / exports.seconds[1], "x");
+    print("csv_import_100k_larkspur", imports.seconds[0], "s");
+    print("csv_import_100k_sqlite3", imports.seconds[1], "s");
+    print("csv_import_ratio_larkspur_to_sqlite3", imports.seconds[0] / imports.seconds[1], "x");
+    print("csv_export_rate", (kCards + 1) / exports.seconds[0], "cards/s");
+    print("csv_import_rate", (kCards + 1) / imports.seconds[0], "cards/s");
+    print("csv_file_size", QFile(csv).size() / 1e6, "MB");
     return 0;
 }

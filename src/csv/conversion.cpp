@@ -123,9 +123,9 @@ bool CsvExport::openSource()
     m_catalogue.name = sourcePath();
     if (!m_catalogue.open(OpenMode::ReadWrite))
         return failNow();
-    m_catalogue.set();
     if (!m_catalogue.stream())
         return failNow();
+    m_rows.emplace(m_catalogue);
     clearError();
     return true;
 }
@@ -149,13 +149,18 @@ bool CsvExport::openTarget()
 
 Conversion::Next CsvExport::convertNext()
 {
-    if (!m_catalogue.next())
-        return errorCode() == Err::RecordNotAvailable ? Next::End : Next::Failed;
-    if (!m_writer->write(m_catalogue.record)) {
-        setDeviceError(m_csv);
+    switch (m_rows->writeNext(*m_writer)) {
+    case StoredRows::Result::Row:
+        return Next::Record;
+    case StoredRows::Result::End:
+        return Next::End;
+    case StoredRows::Result::ReadFailed:
         return Next::Failed;
+    case StoredRows::Result::WriteFailed:
+        break;
     }
-    return Next::Record;
+    setDeviceError(m_csv);
+    return Next::Failed;
 }
 
 bool CsvExport::complete()
@@ -164,6 +169,7 @@ bool CsvExport::complete()
         setDeviceError(m_csv);
         return false;
     }
+    m_rows.reset();
     if (!m_catalogue.flush())
         return false;
     m_catalogue.close();
@@ -177,6 +183,7 @@ bool CsvExport::complete()
 
 void CsvExport::abandon()
 {
+    m_rows.reset();
     m_writer.reset();
     if (m_csv.isOpen()) {
         m_csv.cancelWriting();

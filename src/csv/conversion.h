@@ -17,6 +17,7 @@
 #include "catalogue/cataloguefile.h"
 #include "csv/csvreader.h"
 #include "csv/csvwriter.h"
+#include "csv/storedrows.h"
 #include "runtime/errorstate.h"
 
 #include <QFile>
@@ -115,6 +116,7 @@ protected:
 
 private:
     CatalogueFile m_catalogue;
+    std::optional<StoredRows> m_rows;
     QSaveFile m_csv;
     std::optional<CsvWriter> m_writer;
 };

@@ -226,6 +226,28 @@ char* writeQuoted(char* out, QStringView text)
     return out;
 }
 
+char* writeQuotedUtf8(char* out, std::string_view bytes, int width)
+{
+    if (utf8Length(bytes, false) < 0)
+        return nullptr;
+    // Cut after `width` characters: at the lead byte of the next one.
+    size_t end = 0;
+    for (int characters = 0; end < bytes.size(); ++end) {
+        if ((static_cast<unsigned char>(bytes[end]) & 0xC0) != 0x80 && characters++ == width)
+            break;
+    }
+    while (end > 0 && bytes[end - 1] == ' ')
+        --end;
+    *out++ = '"';
+    for (size_t i = 0; i < end; ++i) {
+        if (bytes[i] == '"')
+            *out++ = '"';
+        *out++ = bytes[i];
+    }
+    *out++ = '"';
+    return out;
+}
+
 namespace {
     char* writeMagnitude(char* out, quint64 magnitude)
     {

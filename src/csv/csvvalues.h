@@ -46,6 +46,14 @@ inline constexpr qsizetype kNumberBound = 24; // the most bytes writeInteger or 
 // `text` without its trailing blanks, UTF-8 encoded and enclosed in double
 // quotes, every double quote inside doubled.
 char* writeQuoted(char* out, QStringView text);
+// The most bytes writeQuotedUtf8 takes for `bytes`.
+inline qsizetype quotedUtf8Bound(std::string_view bytes)
+{
+    return 2 + 2 * static_cast<qsizetype>(bytes.size());
+}
+// As writeQuoted for the text whose UTF-8 bytes are `bytes`, cut to `width`
+// characters first, straight from the bytes; null when they are not UTF-8.
+char* writeQuotedUtf8(char* out, std::string_view bytes, int width);
 // A number in decimal digits.
 char* writeInteger(char* out, qint64 value);
 // Cents as a decimal with two places: 123450 -> "1234.50", -5 -> "-0.05".

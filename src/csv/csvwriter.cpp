@@ -63,11 +63,20 @@ bool CsvWriter::write(const CardRecord& record)
 {
     if (m_failed)
         return false;
-    const qsizetype bound = lineBound(record);
+    return endLine(writeLine(beginLine(lineBound(record)), record));
+}
+
+char* CsvWriter::beginLine(qsizetype bound)
+{
     if (m_used + bound > m_buffer.size())
         m_buffer.resize(m_used + bound);
-    m_used = writeLine(m_buffer.data() + m_used, record) - m_buffer.constData();
-    return m_used < kBlockBytes || writeOut();
+    return m_buffer.data() + m_used;
+}
+
+bool CsvWriter::endLine(const char* end)
+{
+    m_used = end - m_buffer.constData();
+    return !m_failed && (m_used < kBlockBytes || writeOut());
 }
 
 bool CsvWriter::flush()

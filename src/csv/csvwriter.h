@@ -37,6 +37,12 @@ public:
     // Hands every collected line to the device.
     bool flush();
 
+    // For lines made elsewhere (straight from a catalogue's table): room for
+    // `bound` bytes at the returned place; endLine takes the end of what was
+    // written there.
+    char* beginLine(qsizetype bound);
+    bool endLine(const char* end);
+
     bool failed() const { return m_failed; }
     QString errorString() const; // the device's, after a failure
 

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <sqlite3.h>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -111,6 +113,28 @@ TEST_F(ConversionTest, AHeaderOnlyCatalogueGivesExactlyOneLine)
     makeCatalogue(path("new.lkp"), { headerRecord(81521, 3921544) });
     ASSERT_TRUE(exportTo(path("new.lkp"), path("new.CSV")));
     EXPECT_EQ(bytesOf(path("new.CSV")), csvLine(headerRecord(81521, 3921544)));
+}
+
+TEST_F(ConversionTest, TheExportWritesWhatTheStoreReadsFromAFileWrittenElsewhere)
+{
+    makeCatalogue(path("foreign.lkp"), sampleRecords());
+    // Another program's writes: a text over its width with trailing blanks, bytes
+    // that are not UTF-8, numbers beyond their fields' ranges.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path("foreign.lkp")).constData(), &db), SQLITE_OK);
+    const char* sql
+        = "UPDATE cards SET title = printf('%.*c', 150, 'x') || '  ', artist = CAST(X'52656EE920C3' AS TEXT),"
+          " songs = 'A \"quoted\" stat   ', deleted = 300, createddate = 1 << 40, value = -5"
+          " WHERE position = 2";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    ASSERT_TRUE(exportTo(path("foreign.lkp"), path("foreign.CSV")));
+    QByteArray expected;
+    for (const CardRecord& record : recordsOf(path("foreign.lkp")))
+        expected += csvLine(record);
+    EXPECT_EQ(bytesOf(path("foreign.CSV")), expected);
+    EXPECT_TRUE(expected.contains("\r\n\"" + QByteArray(100, 'x') + "\",")) << "the title cut to its width";
 }
 
 TEST_F(ConversionTest, AnEmptyCsvGivesAnEmptyKeyedCatalogue)

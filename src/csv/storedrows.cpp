@@ -1,0 +1,116 @@
+#include "csv/storedrows.h"
+
+#include "catalogue/schema.h"
+#include "csv/csvvalues.h"
+#include "runtime/errorstate.h"
+#include "runtime/formats.h"
+
+#include <sqlite3.h>
+
+#include <array>
+
+namespace lark {
+
+namespace {
+
+    std::string_view textColumn(sqlite3_stmt* statement, int column)
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)))
+                    : std::string_view();
+    }
+
+    // The line of the current row; column 0 is the position, the fields follow.
+    bool writeRow(CsvWriter& writer, sqlite3_stmt* statement)
+    {
+        const auto fields = storedFields();
+        std::array<std::string_view, kFieldCount> texts;
+        // A text takes at most three bytes a byte: a byte that is not UTF-8 reads as U+FFFD.
+        qsizetype bound = 2;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i]->kind == FieldKind::Text) {
+                texts[i] = textColumn(statement, int(i) + 1);
+                bound += 3 + 3 * static_cast<qsizetype>(texts[i].size());
+            } else {
+                bound += 1 + csv::kNumberBound;
+            }
+        }
+        char* out = writer.beginLine(bound);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                *out++ = ',';
+            const FieldDef& def = *fields[i];
+            const int column = int(i) + 1;
+            switch (def.kind) {
+            case FieldKind::Text:
+                if (char* end = csv::writeQuotedUtf8(out, texts[i], def.width)) {
+                    out = end;
+                } else {
+                    // Not UTF-8 (a file written elsewhere): read as the store reads it.
+                    const QString text
+                        = QString::fromUtf8(texts[i].data(), static_cast<qsizetype>(texts[i].size()));
+                    out = csv::writeQuoted(out, fitToWidth(text, def.width));
+                }
+                break;
+            case FieldKind::Decimal:
+                out = csv::writeCents(out, sqlite3_column_int64(statement, column));
+                break;
+            case FieldKind::Long:
+                out = csv::writeInteger(out, static_cast<qint32>(sqlite3_column_int64(statement, column)));
+                break;
+            case FieldKind::Byte:
+                out = csv::writeInteger(out, static_cast<quint8>(sqlite3_column_int64(statement, column)));
+                break;
+            case FieldKind::Group:
+                break;
+            }
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+        return writer.endLine(out);
+    }
+
+} // namespace
+
+StoredRows::StoredRows(CatalogueFile& file)
+    : m_file(file)
+{
+}
+
+StoredRows::~StoredRows()
+{
+    sqlite3_finalize(m_statement);
+}
+
+StoredRows::Result StoredRows::writeNext(CsvWriter& writer)
+{
+    if (m_ended) {
+        setError(Err::RecordNotAvailable);
+        return Result::End;
+    }
+    if (!m_statement) {
+        const QByteArray sql = selectSql("ORDER BY position");
+        const int rc
+            = sqlite3_prepare_v2(m_file.handle(), sql.constData(), int(sql.size()), &m_statement, nullptr);
+        if (rc != SQLITE_OK) {
+            reportSqliteError(m_file.handle(), rc);
+            return Result::ReadFailed;
+        }
+    }
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_DONE) {
+        m_ended = true;
+        setError(Err::RecordNotAvailable);
+        return Result::End;
+    }
+    if (rc != SQLITE_ROW) {
+        reportSqliteError(m_file.handle(), rc);
+        return Result::ReadFailed;
+    }
+    if (!writeRow(writer, m_statement))
+        return Result::WriteFailed;
+    clearError();
+    return Result::Row;
+}
+
+} // namespace lark

@@ -1,0 +1,40 @@
+#pragma once
+// The export's reading side: a catalogue's records in storage order, each
+// written as its CSV line straight from the bytes of the card table, with no
+// record buffer in between. A line is byte for byte what CsvWriter::write
+// gives for the record the store would read (texts cut to their widths, their
+// trailing blanks dropped, numbers as the record's fields hold them).
+
+#include "catalogue/cataloguefile.h"
+#include "csv/csvwriter.h"
+
+struct sqlite3_stmt;
+
+namespace lark {
+
+class StoredRows
+{
+public:
+    explicit StoredRows(CatalogueFile& file); // open, for as long as this lives
+    ~StoredRows();
+    StoredRows(const StoredRows&) = delete;
+    StoredRows& operator=(const StoredRows&) = delete;
+
+    enum class Result
+    {
+        Row,
+        End,
+        ReadFailed,
+        WriteFailed
+    };
+    // Writes the next record's line. The end leaves 33 "Record Not Available";
+    // a failed read of the file leaves its error; a failed write, the writer's.
+    Result writeNext(CsvWriter& writer);
+
+private:
+    CatalogueFile& m_file;
+    sqlite3_stmt* m_statement = nullptr;
+    bool m_ended = false;
+};
+
+} // namespace lark
