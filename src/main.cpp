@@ -8,6 +8,7 @@
 #include "csv/batch.h"
 #include "csv/qt/registercsvwindows.h"
 #include "mainwindow/qt/customnamesdialog.h"
+#include "mainwindow/qt/finddialog.h"
 #include "mainwindow/qt/runmainwindow.h"
 #include "reports/batch.h"
 #include "reports/qt/previewdialog.h"
@@ -81,6 +82,7 @@ int runWindow(int argc, char** argv, const QString& catalogue)
     lark::installStoreHaltHook();
     lark::registerStandardWindows(runtime);
     lark::registerCaptionWindows(runtime);
+    lark::registerFindWindow(runtime);
     lark::report::registerReportWindows(runtime);
     lark::report::registerPreviewWindow(runtime);
     lark::registerCsvWindows(runtime);

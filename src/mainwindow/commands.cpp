@@ -2,7 +2,9 @@
 
 #include "catalogue/cataloguefile.h"
 #include "csv/csvcommands.h"
+#include "mainwindow/editing.h"
 #include "mainwindow/entryedit.h"
+#include "mainwindow/find.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/opencatalogue.h"
 #include "mainwindow/view.h"
@@ -41,15 +43,15 @@ namespace {
         { Control::ConvertFromCsv, K::Accepted, [](MainWindow&, const Event&) { fromCsv(); } },
         { Control::FileExit, K::Accepted, [](MainWindow& w, const Event&) { closeSequence(w); } },
         // Menu "&Card"
-        { Control::QuenbyNew, K::Accepted, nullptr },
-        { Control::QuenbyDuplicate, K::Accepted, nullptr },
-        { Control::QuenbyDelete, K::Accepted, nullptr },
-        { Control::QuenbySave, K::Accepted, nullptr },
-        { Control::QuenbyUndo, K::Accepted, nullptr },
-        { Control::QuenbyFind, K::Accepted, nullptr },
+        { Control::QuenbyNew, K::Accepted, &newEntry },
+        { Control::QuenbyDuplicate, K::Accepted, &duplicateEntry },
+        { Control::QuenbyDelete, K::Accepted, &deleteEntry },
+        { Control::QuenbySave, K::Accepted, &saveEntry },
+        { Control::QuenbyUndo, K::Accepted, &undoLast },
+        { Control::QuenbyFind, K::Accepted, &findEntries },
         // Menu "&Graphics"
-        { Control::GraphicView, K::Accepted, nullptr },
-        { Control::GraphicNew, K::Accepted, nullptr },
+        { Control::GraphicView, K::Accepted, &viewGraphicThenSave },
+        { Control::GraphicNew, K::Accepted, &newGraphicCommand },
         // Menu "&Labels": each prints, then reloads the catalogue
         { Control::Avery5160, K::Accepted, nullptr },
         { Control::BusinessCards5371, K::Accepted, nullptr },
@@ -83,18 +85,18 @@ namespace {
         { Control::Fennick, K::Accepted, [](MainWindow& w, const Event&) { makerPageCommand(w); } },
         { Control::HelpAbout, K::Accepted, [](MainWindow& w, const Event&) { aboutCommand(w); } },
         // The buttons
-        { Control::New, K::Accepted, nullptr },
-        { Control::Duplicate, K::Accepted, nullptr },
-        { Control::Delete, K::Accepted, nullptr },
-        { Control::Save, K::Accepted, nullptr },
-        { Control::Undo, K::Accepted, nullptr },
-        { Control::Find, K::Accepted, nullptr },
-        { Control::Comment, K::Accepted, nullptr },
-        { Control::SongsWindow, K::Accepted, nullptr },
+        { Control::New, K::Accepted, &newEntry },
+        { Control::Duplicate, K::Accepted, &duplicateEntry },
+        { Control::Delete, K::Accepted, &deleteEntry },
+        { Control::Save, K::Accepted, &saveEntry },
+        { Control::Undo, K::Accepted, &undoLast },
+        { Control::Find, K::Accepted, &findEntries },
+        { Control::Comment, K::Accepted, &notesCommand },
+        { Control::SongsWindow, K::Accepted, &statisticsCommand },
         // The viewer changes nothing, so nothing is saved after it.
         { Control::ImageButton, K::Accepted,
             [](MainWindow& w, const Event&) { viewGraphic(w.runtime, w.file.record); } },
-        { Control::AddButton, K::Accepted, nullptr },
+        { Control::AddButton, K::Accepted, &newGraphicCommand },
         // The other controls
         { Control::Sheet, K::NewSelection, nullptr },
         { Control::Letter, K::Accepted, nullptr },
@@ -104,7 +106,7 @@ namespace {
         { Control::QuenbyList, K::DeleteKey,
             [](MainWindow& w, const Event&) { postAccept(w, Control::QuenbyDelete); } },
         { Control::ListByStars, K::Accepted, nullptr },
-        { Control::EntryArea, K::Selected, nullptr },
+        { Control::EntryArea, K::Selected, &changeMarking },
         { Control::EntryArea, K::Edited, &entryEdited },
         { Control::EntryArea, K::Accepted, &entryAccepted },
         { Control::Window, K::FocusGained, [](MainWindow& w, const Event&) { windowFocusGained(w); } },

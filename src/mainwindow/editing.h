@@ -39,6 +39,18 @@ void saveEntry(MainWindow& w, const Event& event); // "&Save", "Save Card Conten
 void deleteEntry(MainWindow& w, const Event& event); // "&Delete", "Delete Card", the Delete key
 void undoLast(MainWindow& w, const Event& event); // "&Undo", "Undo Last Operation"
 
+// The commands that edit a field of the displayed card in another window and
+// save the card when it closes, whether or not anything changed
+// (cardwindows.cpp). With no card in the catalogue they show PRESSADD instead,
+// and nothing is saved.
+void notesCommand(MainWindow& w, const Event& event); // "Notes About Card"
+void statisticsCommand(MainWindow& w, const Event& event); // "Enter Player Statistics"
+// Menu "View Graphic": the viewer, then the card is saved (the button's viewer saves nothing).
+void viewGraphicThenSave(MainWindow& w, const Event& event);
+// "New Graphic" and "Add Graphic": the picture choice; the card is saved only
+// when a file was chosen.
+void newGraphicCommand(MainWindow& w, const Event& event);
+
 // ---- What a reload asks of the editing cycle (OPENCATALOGUE and the scan) ----
 
 // OPENCATALOGUE runs it once the catalogue file is open and before the scan:

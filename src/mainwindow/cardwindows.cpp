@@ -1,0 +1,56 @@
+// The commands that edit the displayed card through another window, then save it.
+
+#include "catalogue/cataloguefile.h"
+#include "mainwindow/editing.h"
+#include "mainwindow/mainwindow.h"
+#include "windows/editors.h"
+#include "windows/notices.h"
+#include "windows/picturechoice.h"
+#include "windows/viewgraphic.h"
+
+namespace lark {
+
+namespace {
+    // A card is displayed to edit and save: the catalogue holds at least one entry.
+    bool haveCard(MainWindow& w)
+    {
+        if (!w.state.allQueue.empty())
+            return true;
+        pressAdd(w.runtime);
+        return false;
+    }
+} // namespace
+
+void notesCommand(MainWindow& w, const Event&)
+{
+    if (!haveCard(w))
+        return;
+    commentWindow(w.runtime, w.file.record);
+    saveRecord(w);
+}
+
+void statisticsCommand(MainWindow& w, const Event&)
+{
+    if (!haveCard(w))
+        return;
+    songsWindow(w.runtime, w.file.record);
+    saveRecord(w);
+}
+
+void viewGraphicThenSave(MainWindow& w, const Event&)
+{
+    viewGraphic(w.runtime, w.file.record);
+    // Without a card there is nothing to save.
+    if (!w.state.allQueue.empty())
+        saveRecord(w);
+}
+
+void newGraphicCommand(MainWindow& w, const Event&)
+{
+    if (!haveCard(w))
+        return;
+    if (newGraphic(w.runtime, w.file.record))
+        saveRecord(w);
+}
+
+} // namespace lark

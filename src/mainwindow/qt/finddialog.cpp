@@ -1,0 +1,76 @@
+#include "mainwindow/qt/finddialog.h"
+
+#include "mainwindow/qt/entrywidgets.h"
+#include "runtime/qt/dialogunits.h"
+#include "runtime/runtime.h"
+#include "windows/qt/pictures.h"
+#include "windows/qt/windowparts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace lark {
+
+namespace {
+    constexpr int kWidth = 190;
+    constexpr int kHeight = 48;
+    constexpr int kEntryX = 48;
+    constexpr int kEntryWidth = 84; // twenty characters of the window font
+    constexpr int kButtonX = 140;
+    constexpr int kButtonWidth = 42;
+    constexpr int kButtonHeight = 14;
+} // namespace
+
+FindDialog::FindDialog(Runtime& runtime, FindPrompt& model, QWidget* parent)
+    : QDialog(parent)
+    , m_model(model)
+{
+    const DialogUnits du;
+    setWindowTitle(FindPrompt::title());
+    setAccessibleName(FindPrompt::title());
+    setWindowIcon(programIcon());
+    setFixedSize(du.size(kWidth, kHeight));
+
+    m_entry = new QLineEdit(this);
+    du.place(m_entry, kEntryX, 8, kEntryWidth, 12);
+    m_entry->setValidator(new WidthValidator(FindPrompt::kWidth, [&runtime] { runtime.beep(); }, m_entry));
+    m_entry->setText(m_model.findString);
+    m_entry->selectAll();
+
+    QLabel* prompt = addText(this, du, FindPrompt::promptText(), 8, 10);
+    prompt->setBuddy(m_entry);
+    prompt->setAccessibleName(QString(FindPrompt::promptText()).remove(u'&'));
+    m_entry->setAccessibleName(prompt->accessibleName());
+
+    m_ignoreCase = new QCheckBox(FindPrompt::ignoreCaseText(), this);
+    du.placeAt(m_ignoreCase, kEntryX, 26);
+    m_ignoreCase->setChecked(m_model.ignoreCase);
+    connect(m_ignoreCase, &QCheckBox::toggled, this, [this](bool on) { m_model.ignoreCase = on; });
+
+    m_ok = addButton(this, du, FindPrompt::okText(), QRect(kButtonX, 6, kButtonWidth, kButtonHeight));
+    m_cancel = addButton(this, du, FindPrompt::cancelText(), QRect(kButtonX, 26, kButtonWidth, kButtonHeight));
+    m_ok->setDefault(true);
+    m_cancel->setAutoDefault(false);
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        m_model.findString = m_entry->text();
+        accept();
+    });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_entry->setFocus();
+}
+
+void registerFindWindow(Runtime& runtime)
+{
+    runtime.registerWindow<FindPrompt>([&runtime](FindPrompt& model) {
+        FindDialog dialog(runtime, model, QApplication::activeWindow());
+        dialog.setModal(true);
+        centreOnScreen(&dialog);
+        return dialog.exec() == QDialog::Accepted ? WindowResult::Completed : WindowResult::Cancelled;
+    });
+}
+
+} // namespace lark

@@ -1,0 +1,486 @@
+// Find matching entries: the prompt, which cards match (case, notes, deleted
+// versions), the find tab and leaving it, the highlighting in the displayed
+// card, a new entry started under the find tab, and the prompt as Qt draws it.
+
+#include "editfixture.h"
+
+#include "mainwindow/find.h"
+#include "mainwindow/findprompt.h"
+#include "mainwindow/qt/finddialog.h"
+#include "support/scriptedruntime.h"
+#include "windows/editors.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+using namespace lark;
+using namespace lark::test;
+
+namespace {
+
+// The next prompt answers OK with `text` and the box as given; the prompt's
+// own values (the last find) are kept in `shown`.
+void answerFind(Session& s, const QString& text, bool ignoreCase, FindPrompt* shown = nullptr)
+{
+    s.rt.answerWindow<FindPrompt>([=](FindPrompt& m) {
+        if (shown)
+            *shown = m;
+        m.findString = text;
+        m.ignoreCase = ignoreCase;
+        return WindowResult::Completed;
+    });
+}
+
+void find(Session& s, const QString& text, bool ignoreCase = false)
+{
+    answerFind(s, text, ignoreCase);
+    press(s, Control::Find);
+}
+
+// Typing into a widget, key by key, as the keyboard does.
+void typeKeys(QWidget* widget, const QString& text)
+{
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// The entries selected by the highlighting, "ENTRY start length", in order.
+QStringList selections(const Session& s)
+{
+    QStringList selected;
+    for (const QString& line : s.view.log) {
+        if (line.startsWith(QStringLiteral("selectEntryText ")))
+            selected << line.mid(16);
+    }
+    return selected;
+}
+
+CardRecord withLocation(const QString& title, const QString& location)
+{
+    CardRecord r = card(title);
+    r.location = location;
+    return r;
+}
+
+// ---- Which cards match ----
+
+TEST(Find, MatchesByCaseAsAsked)
+{
+    struct Case
+    {
+        const char* name;
+        bool ignoreCase;
+        QStringList lines;
+        QString nextPromptShows;
+    };
+    const std::vector<Case> cases = {
+        { "ignoring case", true, { "Blacksmith ()", "SMITH ()", "Smith ()" }, "SMITH" },
+        { "minding case", false, { "Blacksmith ()" }, "smith" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        startWith(s, { card("Smith"), card("SMITH"), card("Blacksmith"), card("Jones") });
+        find(s, QStringLiteral("smith"), c.ignoreCase);
+
+        EXPECT_EQ(tabs(s), QStringList({ "ALL", "Has \"smith\"" })); // the text as typed
+        EXPECT_EQ(s.view.tab, 2);
+        EXPECT_EQ(s.w->state.currentTab, 2);
+        EXPECT_EQ(s.w->state.pendingFind, 2);
+        EXPECT_EQ(s.w->state.currentText, "Has \"smith\"");
+        EXPECT_EQ(lines(s), c.lines);
+        EXPECT_EQ(s.view.line, 1);
+        EXPECT_EQ(s.view.shown->title, c.lines[0].chopped(3));
+        for (Control b : { Control::Save, Control::QuenbySave, Control::Undo, Control::QuenbyUndo })
+            EXPECT_FALSE(s.view.isEnabled(b)) << controlName(b).toStdString();
+
+        FindPrompt shown;
+        answerFind(s, QStringLiteral("Jones"), false, &shown);
+        press(s, Control::Find);
+        EXPECT_EQ(shown.findString, c.nextPromptShows);
+        EXPECT_EQ(shown.ignoreCase, c.ignoreCase);
+    }
+}
+
+TEST(Find, LooksInEveryTextOfLiveRecordsOnly)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(Session&)> arrange;
+        QString text;
+        QStringList lines; // empty: no match
+    };
+    const std::vector<Case> cases = {
+        { "a text only in the notes",
+            [](Session&) {}, "rookie year", { "Ace (Acme)" } },
+        { "a text only in the statistics", [](Session&) {}, ".312", { "Ace (Acme)" } },
+        { "leading blanks count", [](Session&) {}, " Mint", { "Ace (Acme)" } },
+        { "a superseded version is not found",
+            [](Session& s) {
+                enter(s, Control::Title);
+                type(s, Control::Title, QStringLiteral("Ace of Spades"));
+                press(s, Control::Save);
+            },
+            "Ace (Acme)", {} },
+        { "a placeholder is not found",
+            [](Session& s) {
+                press(s, Control::Duplicate); // a copy of Bat, pending and marked deleted
+            },
+            "Bat", { "Bat ()" } },
+        { "a deleted card is not found", [](Session& s) {
+             clickLine(s, 2);
+             press(s, Control::Delete);
+         },
+            "Bat", {} },
+        { "numbers are not text", [](Session&) {}, "1250", {} },
+        { "a match never runs from one field into the next", [](Session&) {}, "AcmeMint", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        CardRecord ace = card("Ace", "Acme");
+        ace.contents = QStringLiteral("From his rookie year");
+        ace.songs = QStringLiteral(".312 average");
+        ace.condition = QStringLiteral("Near Mint");
+        ace.value = 1250;
+        startWith(s, { ace, card("Bat") });
+        c.arrange(s);
+        s.rt.clearLog();
+        s.view.log.clear();
+        find(s, c.text);
+        if (c.lines.isEmpty()) {
+            ASSERT_EQ(s.rt.messages().size(), 1u) << s.rt.transcript().toStdString();
+            EXPECT_EQ(s.rt.messages()[0].caption, "Find Matching Card Entries");
+            EXPECT_EQ(s.rt.messages()[0].text, "No Matching Card Entries Were Found");
+            EXPECT_EQ(s.rt.messages()[0].buttons, Buttons(Button::Ok));
+            EXPECT_EQ(s.w->state.pendingFind, 0);
+            EXPECT_EQ(tabs(s), QStringList { "ALL" });
+        } else {
+            EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+            EXPECT_EQ(lines(s), c.lines);
+        }
+    }
+}
+
+TEST(Find, NotesOnlyMatchHighlightsNothing)
+{
+    Session s;
+    CardRecord ace = card("Ace", "Acme");
+    ace.contents = QStringLiteral("From his rookie year");
+    startWith(s, { ace });
+    s.view.log.clear();
+    find(s, QStringLiteral("rookie"));
+    EXPECT_EQ(lines(s), QStringList { "Ace (Acme)" });
+    EXPECT_TRUE(selections(s).isEmpty()) << selections(s).join(u'|').toStdString();
+}
+
+// ---- The find tab ----
+
+TEST(FindTab, CancelRunsNoSearchAndLeavesTheTabAlone)
+{
+    Session s;
+    startWith(s, { card("Smith"), card("Jones") });
+    find(s, QStringLiteral("Smith"));
+    s.rt.answerWindow<FindPrompt>([](FindPrompt& m) {
+        m.findString = QStringLiteral("Jones"); // typed, then cancelled
+        return WindowResult::Cancelled;
+    });
+    press(s, Control::Find);
+    EXPECT_EQ(tabs(s), QStringList({ "ALL", "Has \"Smith\"" }));
+    EXPECT_EQ(lines(s), QStringList { "Smith ()" });
+    EXPECT_TRUE(s.rt.messages().empty());
+    EXPECT_EQ(s.w->state.findString, ""); // Cancel blanks the text
+}
+
+TEST(FindTab, ASecondFindReplacesTheTab)
+{
+    Session s;
+    startWith(s, { card("Smith", {}, "Rookies"), card("Jones") });
+    find(s, QStringLiteral("Smith"));
+    find(s, QStringLiteral("Jones"));
+    EXPECT_EQ(tabs(s), QStringList({ "ALL", "Rookies", "Has \"Jones\"" }));
+    EXPECT_EQ(s.view.tab, 3);
+    EXPECT_EQ(s.w->state.pendingFind, 3);
+    EXPECT_EQ(lines(s), QStringList { "Jones ()" });
+}
+
+TEST(FindTab, SelectingAnotherTabRemovesItAndTurnsUndoOnAgain)
+{
+    struct Case
+    {
+        const char* name;
+        bool somethingToUndo;
+    };
+    for (const Case& c : { Case { "with an undo entry", true }, Case { "with none", false } }) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        startWith(s, { card("Smith"), card("Jones") });
+        if (c.somethingToUndo) {
+            enter(s, Control::Label);
+            clickLine(s, 2); // saves a new version
+        }
+        find(s, QStringLiteral("Smith"));
+        ASSERT_FALSE(s.view.isEnabled(Control::Undo));
+        clickTab(s, 1);
+        EXPECT_EQ(tabs(s), QStringList { "ALL" });
+        EXPECT_EQ(s.w->state.pendingFind, 0);
+        EXPECT_EQ(s.w->state.currentText, "ALL");
+        EXPECT_EQ(lines(s), QStringList({ "Jones ()", "Smith ()" }));
+        EXPECT_EQ(s.view.isEnabled(Control::Undo), c.somethingToUndo);
+        EXPECT_EQ(s.view.isEnabled(Control::QuenbyUndo), c.somethingToUndo);
+    }
+}
+
+// A find without matches removes an earlier find tab, and the list follows the
+// tab then selected; Undo is on again.
+TEST(FindTab, AFindWithoutMatchesEndsTheEarlierOne)
+{
+    Session s;
+    startWith(s, { card("Smith"), card("Jones") });
+    enter(s, Control::Label);
+    clickLine(s, 2);
+    find(s, QStringLiteral("Smith"));
+    find(s, QStringLiteral("Nobody"));
+    EXPECT_EQ(s.rt.messages().size(), 1u);
+    EXPECT_EQ(tabs(s), QStringList { "ALL" });
+    EXPECT_EQ(s.w->state.pendingFind, 0);
+    EXPECT_EQ(s.w->state.currentText, "ALL");
+    EXPECT_EQ(lines(s), QStringList({ "Jones ()", "Smith ()" }));
+    EXPECT_TRUE(s.view.isEnabled(Control::Undo));
+}
+
+// A find without matches leaves the displayed card as it was, edits included.
+TEST(FindTab, AFindWithoutMatchesKeepsTheDisplayedCard)
+{
+    Session s;
+    startWith(s, { card("Ace"), card("Bat") });
+    type(s, Control::Label, QStringLiteral("Typed"));
+    find(s, QStringLiteral("Nobody"));
+    EXPECT_EQ(s.file.record.title, "Ace");
+    EXPECT_EQ(s.file.record.label, "Typed");
+    EXPECT_EQ(s.file.position(), 2);
+}
+
+TEST(FindTab, EnteringAFieldThereDisablesSaveAndMarksNothing)
+{
+    Session s;
+    startWith(s, { card("Smith"), card("Smithers") });
+    find(s, QStringLiteral("Smith"));
+    enter(s, Control::Label);
+    type(s, Control::Label, QStringLiteral("Hawks"));
+    EXPECT_FALSE(s.view.isEnabled(Control::Save));
+    EXPECT_FALSE(s.w->state.recordChanged);
+    clickLine(s, 2); // another match: nothing is saved
+    EXPECT_EQ(stored(s).size(), 3u);
+    EXPECT_EQ(s.view.shown->title, "Smithers");
+}
+
+// A new card typed under the find tab and left by a click on another match is
+// saved, with no category (the tab's caption is none).
+TEST(FindTab, ANewEntryTypedThereIsSavedWithNoCategory)
+{
+    Session s;
+    startWith(s, { card("Smith"), card("Smithers") });
+    find(s, QStringLiteral("Smith"));
+    press(s, Control::New);
+    ASSERT_EQ(lines(s), QStringList({ "Smith ()", "Smithers ()", "" }));
+    enter(s, Control::Title);
+    type(s, Control::Title, QStringLiteral("Ace"));
+    clickLine(s, 1);
+
+    const QList<qint32> ace = livePositionsOf(s, QStringLiteral("Ace"));
+    ASSERT_EQ(ace.size(), 1);
+    EXPECT_EQ(storedAt(stored(s), ace[0])->category, "");
+    EXPECT_EQ(s.view.shown->title, "Smith");
+    EXPECT_EQ(tabs(s), QStringList({ "ALL", "Has \"Smith\"" }));
+    clickTab(s, 1);
+    EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Smith ()", "Smithers ()" }));
+}
+
+// A card saved under the find tab (its notes, say) stays listed there, and a
+// new category of it takes its tab before the find tab.
+TEST(FindTab, ACardSavedThereStaysAMatch)
+{
+    Session s;
+    startWith(s, { card("Smith", {}, "Rookies"), card("Jones") });
+    find(s, QStringLiteral("Smith"));
+    type(s, Control::Category, QStringLiteral("Autographs"));
+    s.rt.answerWindow<CommentWindow>([](CommentWindow&) { return 1; });
+    press(s, Control::Comment);
+
+    EXPECT_EQ(livePositionsOf(s, QStringLiteral("Smith")), QList<qint32> { 4 });
+    EXPECT_EQ(tabs(s), QStringList({ "ALL", "Autographs", "Rookies", "Has \"Smith\"" }));
+    EXPECT_EQ(s.view.tab, 4);
+    EXPECT_EQ(s.w->state.pendingFind, 4);
+    EXPECT_EQ(s.w->state.currentTab, 4);
+    EXPECT_EQ(lines(s), QStringList { "Smith ()" });
+    EXPECT_EQ(s.view.shown->category, "Autographs");
+    EXPECT_EQ(s.w->state.currentPointer, 4);
+}
+
+// ---- The highlighting ----
+
+TEST(Highlight, SelectsTheTextInTheDisplayedFieldsInTheirOrder)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CardRecord&)> fill;
+        QString text;
+        bool ignoreCase;
+        QStringList selected;
+        Control focus;
+    };
+    const std::vector<Case> cases = {
+        { "two fields: the focus rests in the later one",
+            [](CardRecord& r) {
+                r.custom2 = QStringLiteral("a smith");
+                r.location = QStringLiteral("Smithtown");
+            },
+            "Smith", true, { "LOCATION 1 5", "CUSTOM2 3 5" }, Control::Custom2 },
+        { "only where the case matches",
+            [](CardRecord& r) {
+                r.location = QStringLiteral("Smithtown");
+                r.custom2 = QStringLiteral("a smith");
+            },
+            "smith", false, { "CUSTOM2 3 5" }, Control::Custom2 },
+        { "the first occurrence in a field",
+            [](CardRecord& r) { r.media = QStringLiteral("Gold, Gold Foil"); }, "Gold", false, { "MEDIA 1 4" },
+            Control::Media },
+        // One character stays one character: ß is not SS, the position is the field's.
+        { "upper case letter by letter",
+            [](CardRecord& r) { r.location = QStringLiteral("Große Straße 5"); }, "straße", true,
+            { "LOCATION 7 6" }, Control::Location },
+        { "characters beyond the basic plane count once",
+            [](CardRecord& r) { r.label = QStringLiteral("\U0001F3C6 Champs"); }, "Champs", false,
+            { "LABEL 3 6" }, Control::Label },
+        { "the amount as a plain number, selected where the entry shows it",
+            [](CardRecord& r) {
+                r.value = 123450;
+                r.custom1 = QStringLiteral("lot 234.5");
+            },
+            "234.5", false, { "VALUE 4 5", "CUSTOM1 5 5" }, Control::Custom1 },
+        { "the title, category and buy date are not searched",
+            [](CardRecord& r) {
+                r.title = QStringLiteral("Zeta");
+                r.category = QStringLiteral("Zeta");
+                r.engineer = QStringLiteral("Zeta");
+            },
+            "Zeta", false, { "ENGINEER 1 4" }, Control::Engineer },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        CardRecord r = card("Card");
+        c.fill(r);
+        buildKeys(r);
+        startWith(s, { r });
+        s.view.log.clear();
+        find(s, c.text, c.ignoreCase);
+        ASSERT_EQ(lines(s).size(), 1) << s.rt.transcript().toStdString();
+        EXPECT_EQ(selections(s), c.selected);
+        EXPECT_EQ(s.view.focus, c.focus);
+    }
+}
+
+TEST(Highlight, NothingOnceTheFindTabIsGone)
+{
+    Session s;
+    CardRecord r = card("Card");
+    r.location = QStringLiteral("Smithtown");
+    startWith(s, { r, card("Other") });
+    find(s, QStringLiteral("Smith"));
+    clickTab(s, 1);
+    s.view.log.clear();
+    clickLine(s, 1);
+    EXPECT_TRUE(selections(s).isEmpty());
+}
+
+// ---- The prompt ----
+
+TEST(FindPromptModel, OkKeepsThirtyCharactersAndCancelBlanks)
+{
+    struct Case
+    {
+        const char* name;
+        QString typed;
+        int result;
+        QString kept;
+    };
+    const QString long40 = QString(40, u'x');
+    const std::vector<Case> cases = {
+        { "OK", "  Smith  ", WindowResult::Completed, "  Smith" },
+        { "OK with more than thirty", long40, WindowResult::Completed, QString(30, u'x') },
+        { "Cancel", "Smith", WindowResult::Cancelled, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedRuntime rt;
+        rt.answerWindow<FindPrompt>([&](FindPrompt& m) {
+            EXPECT_EQ(m.findString, "last");
+            EXPECT_TRUE(m.ignoreCase);
+            m.findString = c.typed;
+            m.ignoreCase = false;
+            return c.result;
+        });
+        QString findString = QStringLiteral("last");
+        bool ignoreCase = true;
+        getFindString(rt, findString, ignoreCase);
+        EXPECT_EQ(findString, c.kept);
+        EXPECT_FALSE(ignoreCase); // the box as it was left
+        EXPECT_EQ(rt.windowsShown(), QStringList { "GETFINDSTRING" });
+    }
+    EXPECT_TRUE(FindPrompt::fits(QString(30, u'x')));
+    EXPECT_FALSE(FindPrompt::fits(QString(31, u'x')));
+    EXPECT_TRUE(FindPrompt::fits(QString(15, u'x') + QString::fromUcs4(U"\U0001F3C6").repeated(15)));
+}
+
+TEST(FindDialogQt, ShowsTheLastFindAndKeepsWhatWasTyped)
+{
+    ScriptedRuntime rt;
+    FindPrompt model;
+    model.findString = QStringLiteral("SMITH");
+    model.ignoreCase = true;
+    FindDialog dialog(rt, model);
+    EXPECT_EQ(dialog.windowTitle(), "Find Matching Entries");
+    EXPECT_EQ(dialog.entry()->text(), "SMITH");
+    EXPECT_TRUE(dialog.ignoreCaseBox()->isChecked());
+    EXPECT_EQ(dialog.ignoreCaseBox()->text(), "&Ignore Upper/Lower Case");
+    EXPECT_EQ(dialog.okButton()->text(), "&OK");
+    EXPECT_EQ(dialog.cancelButton()->text(), "&Cancel");
+    EXPECT_TRUE(dialog.okButton()->isDefault());
+
+    dialog.entry()->clear();
+    typeKeys(dialog.entry(), QString(32, u'a'));
+    EXPECT_EQ(dialog.entry()->text(), QString(30, u'a'));
+    EXPECT_GE(rt.beeps(), 1);
+    dialog.ignoreCaseBox()->click();
+    EXPECT_FALSE(model.ignoreCase);
+    dialog.okButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(model.findString, QString(30, u'a'));
+}
+
+TEST(FindDialogQt, CancelLeavesTheTextAlone)
+{
+    ScriptedRuntime rt;
+    FindPrompt model;
+    model.findString = QStringLiteral("Smith");
+    FindDialog dialog(rt, model);
+    typeKeys(dialog.entry(), QStringLiteral("xyz"));
+    dialog.cancelButton()->click();
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(model.findString, "Smith"); // getFindString blanks it on Cancel
+}
+
+} // namespace
