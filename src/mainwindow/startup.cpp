@@ -8,6 +8,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/opencatalogue.h"
 #include "mainwindow/redraw.h"
+#include "mainwindow/screenfit.h"
 #include "mainwindow/showcaptions.h"
 #include "mainwindow/view.h"
 #include "mainwindow/windowcommands.h"
@@ -53,6 +54,7 @@ void startUp(MainWindow& w)
 
     splashWindow(w.runtime);
     w.view.open();
+    fitToScreen(w);
 
     disableControl(w, Control::Undo);
     disableControl(w, Control::QuenbyUndo);

@@ -12,6 +12,7 @@
 #include "mainwindow/qt/mainview.h"
 #include "mainwindow/startup.h"
 #include "support/scriptedruntime.h"
+#include "windows/qt/pictureview.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -181,7 +182,9 @@ TEST_F(QtMainWindowTest, WindowOpensMaximizedWithItsControlsNamed)
     EXPECT_EQ(view->widget(Control::ListByStars)->accessibleName(), "Sort by Brand:");
     EXPECT_EQ(qobject_cast<QCheckBox*>(view->widget(Control::ListByStars))->text(), "Sort by Brand:");
     EXPECT_EQ(qobject_cast<QLabel*>(view->widget(Control::TotalLabel))->text(), "Total Cards:");
-    EXPECT_FALSE(qobject_cast<QLabel*>(view->widget(Control::Image))->pixmap().isNull());
+    auto* picture = qobject_cast<PictureBox*>(view->widget(Control::Image));
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(picture->image().isNull());
     const DialogUnits& du = view->dialogUnits();
     EXPECT_EQ(view->sheet()->geometry(), du.rect(3, 3, 417, 249));
     EXPECT_EQ(view->list()->geometry(), du.rect(9, 21, 185, 150));

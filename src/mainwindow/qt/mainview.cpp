@@ -6,8 +6,8 @@
 #include "mainwindow/qt/icons.h"
 #include "runtime/formats.h"
 #include "runtime/qt/qtruntime.h"
-#include "windows/picturebox.h"
 #include "windows/qt/pictures.h"
+#include "windows/qt/pictureview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,12 +19,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPixmap>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lark {
@@ -194,7 +195,14 @@ void QtMainView::setStatusText(const QString& text)
 
 int QtMainView::widthInDialogUnits() const
 {
-    return int(std::floor(m_client->width() * 4.0 / m_du.averageCharWidth()));
+    // Right after it opens, a maximized window may not have its size yet (the window
+    // manager gives it later); it will fill the screen's available width, less its frame.
+    int pixels = m_client->width();
+    if (isMaximized() && screen()) {
+        const int frame = frameGeometry().width() - width();
+        pixels = std::max(pixels, screen()->availableGeometry().width() - frame);
+    }
+    return int(std::floor(pixels * 4.0 / m_du.averageCharWidth()));
 }
 
 void QtMainView::redraw()
@@ -289,9 +297,10 @@ void QtMainView::place(Control control, const Placement& placement)
         units.setWidth(*placement.width);
     if (placement.height)
         units.setHeight(*placement.height);
-    w->setGeometry(m_du.rect(units));
     if (control == Control::Image)
-        showPicture();
+        w->move(m_du.point(units.x(), units.y())); // it keeps the size of its picture
+    else
+        w->setGeometry(m_du.rect(units));
 }
 
 QSize QtMainView::sizeOf(Control control) const
@@ -456,7 +465,7 @@ void QtMainView::setPicture(const QString& file)
 
 void QtMainView::showPicture()
 {
-    m_image->setPixmap(QPixmap::fromImage(pictureBoxImage(m_pictureFile)));
+    m_image->showPicture(m_pictureFile);
 }
 
 } // namespace lark

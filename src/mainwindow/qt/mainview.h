@@ -34,6 +34,7 @@ class QTabWidget;
 
 namespace lark {
 
+class PictureBox;
 class Runtime;
 struct EntryDef;
 
@@ -112,7 +113,7 @@ private:
     QStringList m_tabCaptions; // as given, before any "&" is doubled
     QListView* m_list = nullptr;
     QStringListModel* m_rows = nullptr;
-    QLabel* m_image = nullptr;
+    PictureBox* m_image = nullptr;
     QString m_pictureFile;
     QLabel* m_status = nullptr;
     std::map<Control, QAction*> m_actions;

@@ -10,6 +10,7 @@
 #include "mainwindow/qt/icons.h"
 #include "runtime/qt/qtruntime.h"
 #include "runtime/runtime.h"
+#include "windows/qt/pictureview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -104,9 +105,8 @@ void QtMainView::buildSheetAndList()
     total->setAccessibleName(QStringLiteral("Total Cards"));
     addPlaced(Control::TotalEntries, total);
 
-    m_image = new QLabel(m_client);
-    m_image->setFrameStyle(QFrame::Box | QFrame::Plain);
-    m_image->setAlignment(Qt::AlignCenter);
+    // The picture box takes its size from its picture, in pixels of the picture.
+    m_image = new PictureBox(m_client);
     m_image->setAccessibleName(QStringLiteral("Picture"));
     addPlaced(Control::Image, m_image);
     showPicture();
