@@ -8,9 +8,11 @@
 #include "mainwindow/commands.h"
 #include "mainwindow/customnames.h"
 #include "mainwindow/entryfields.h"
+#include "mainwindow/findprompt.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/windowcommands.h"
 #include "windows/about.h"
+#include "windows/editors.h"
 #include "windows/viewgraphic.h"
 
 #include <QFileInfo>
@@ -64,6 +66,52 @@ Expectation conversion(Control control, QString title)
         } };
 }
 
+// A card command of the main window, from a catalogue holding "Ace".
+Expectation cardCommand(Control control, std::function<void(Session&)> arrange, std::function<void(Session&)> check)
+{
+    return { control, EventKind::Accepted, std::move(arrange), accepted(control),
+        [check](Session& s) {
+            s.rt.drainEvents();
+            check(s);
+        } };
+}
+
+void enterAField(Session& s)
+{
+    s.view.send({ Control::Label, EventKind::Selected, 0, {} });
+}
+
+void deleteTheCard(Session& s)
+{
+    s.view.choose(Control::Delete);
+}
+
+void findAce(Session& s)
+{
+    s.rt.answerWindow<FindPrompt>([](FindPrompt& m) {
+        m.findString = QStringLiteral("Ace");
+        return 1;
+    });
+}
+
+void chooseAPicture(Session& s)
+{
+    s.rt.answerOpenFile(QStringLiteral("/pictures/ace.gif"));
+}
+
+// The card was saved as a new version, with one undo entry.
+void expectSaved(Session& s)
+{
+    ASSERT_EQ(s.w->state.undoQueue.count(), 1);
+    EXPECT_EQ(s.w->state.undoQueue.at(1).action, 3);
+    EXPECT_EQ(s.w->state.currentPointer, 3);
+}
+
+void expectFindTab(Session& s)
+{
+    EXPECT_EQ(s.view.tabs, QStringList({ "ALL", "Has \"Ace\"" }));
+}
+
 std::vector<Expectation> expectations()
 {
     const auto none = [](Session&) {};
@@ -83,6 +131,34 @@ std::vector<Expectation> expectations()
                 EXPECT_TRUE(s.view.closed);
                 EXPECT_FALSE(s.file.isOpen());
             } },
+        // The card commands and the change marking
+        { Control::EntryArea, EventKind::Selected, none, { Control::Title, EventKind::Selected, 0, {} },
+            [](Session& s) {
+                EXPECT_TRUE(s.w->state.recordChanged);
+                EXPECT_TRUE(s.view.isEnabled(Control::Save));
+            } },
+        cardCommand(Control::QuenbyNew, none, [](Session& s) { EXPECT_EQ(s.view.rows, QStringList({ "Ace ()", "" })); }),
+        cardCommand(Control::New, none, [](Session& s) { EXPECT_NE(s.w->state.pendingAdd, 0); }),
+        cardCommand(Control::QuenbyDuplicate, none, [](Session& s) { EXPECT_EQ(s.file.record.title, "Ace"); }),
+        cardCommand(Control::Duplicate, none, [](Session& s) { EXPECT_NE(s.w->state.pendingAdd, 0); }),
+        cardCommand(Control::QuenbyDelete, none, [](Session& s) { EXPECT_TRUE(s.view.rows.isEmpty()); }),
+        cardCommand(Control::Delete, none, [](Session& s) { EXPECT_EQ(s.w->state.undoQueue.count(), 1); }),
+        cardCommand(Control::QuenbySave, &enterAField, &expectSaved),
+        cardCommand(Control::Save, &enterAField, &expectSaved),
+        cardCommand(Control::QuenbyUndo, &deleteTheCard, [](Session& s) { EXPECT_EQ(s.view.rows, QStringList { "Ace ()" }); }),
+        cardCommand(Control::Undo, &deleteTheCard, [](Session& s) { EXPECT_TRUE(s.w->state.undoQueue.empty()); }),
+        cardCommand(Control::QuenbyFind, &findAce, &expectFindTab),
+        cardCommand(Control::Find, &findAce, &expectFindTab),
+        cardCommand(Control::Comment,
+            [](Session& s) { s.rt.answerWindow<CommentWindow>([](CommentWindow&) { return 1; }); }, &expectSaved),
+        cardCommand(Control::SongsWindow,
+            [](Session& s) { s.rt.answerWindow<SongsWindow>([](SongsWindow&) { return 1; }); }, &expectSaved),
+        // The menu's viewer saves the card afterwards; the button's does not.
+        cardCommand(Control::GraphicView,
+            [](Session& s) { s.rt.answerWindow<ViewGraphicWindow>([](ViewGraphicWindow&) { return 1; }); },
+            &expectSaved),
+        cardCommand(Control::GraphicNew, &chooseAPicture, &expectSaved),
+        cardCommand(Control::AddButton, &chooseAPicture, &expectSaved),
         { Control::CustomFields, EventKind::Accepted,
             [](Session& s) {
                 s.rt.answerWindow<CustomNames>([](CustomNames& m) {
