@@ -4,7 +4,9 @@
 #include "csv/csvcommands.h"
 #include "mainwindow/editing.h"
 #include "mainwindow/entryedit.h"
+#include "mainwindow/filecommands.h"
 #include "mainwindow/find.h"
+#include "mainwindow/indexqueues.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/opencatalogue.h"
 #include "mainwindow/view.h"
@@ -35,9 +37,9 @@ namespace {
 
     const CommandRow kTable[] = {
         // Menu "&File"
-        { Control::FileNew, K::Accepted, nullptr },
-        { Control::FileOpen, K::Accepted, nullptr },
-        { Control::FileSaveAs, K::Accepted, nullptr },
+        { Control::FileNew, K::Accepted, &fileNew },
+        { Control::FileOpen, K::Accepted, &fileOpen },
+        { Control::FileSaveAs, K::Accepted, &fileSaveAs },
         // The conversions work on files of their own: nothing here is refreshed.
         { Control::ConvertToCsv, K::Accepted, [](MainWindow&, const Event&) { toCsv(); } },
         { Control::ConvertFromCsv, K::Accepted, [](MainWindow&, const Event&) { fromCsv(); } },
@@ -98,14 +100,14 @@ namespace {
             [](MainWindow& w, const Event&) { viewGraphic(w.runtime, w.file.record); } },
         { Control::AddButton, K::Accepted, &newGraphicCommand },
         // The other controls
-        { Control::Sheet, K::NewSelection, nullptr },
-        { Control::Letter, K::Accepted, nullptr },
-        { Control::QuenbyList, K::NewSelection, nullptr },
+        { Control::Sheet, K::NewSelection, &tabChange },
+        { Control::Letter, K::Accepted, &letterJump },
+        { Control::QuenbyList, K::NewSelection, &listLineSelected },
         { Control::QuenbyList, K::InsertKey,
             [](MainWindow& w, const Event&) { postAccept(w, Control::QuenbyNew); } },
         { Control::QuenbyList, K::DeleteKey,
             [](MainWindow& w, const Event&) { postAccept(w, Control::QuenbyDelete); } },
-        { Control::ListByStars, K::Accepted, nullptr },
+        { Control::ListByStars, K::Accepted, &sortToggle },
         { Control::EntryArea, K::Selected, &changeMarking },
         { Control::EntryArea, K::Edited, &entryEdited },
         { Control::EntryArea, K::Accepted, &entryAccepted },

@@ -66,7 +66,7 @@ void bindShowTab(MainWindow& w, const QString& caption);
 void bindShowFind(MainWindow& w, const QString& caption);
 // The list shows the active queue's lines again; the selected line number stays
 // while the list still has that many lines, else no line is selected.
-void showListRows(MainWindow& w);
+void showActiveList(MainWindow& w);
 // Posts a tab change of the sheet; it runs with the tab selected at that time.
 void postTabChange(MainWindow& w);
 // The picture box shows the buffer's GRAPHICFILE, or "noimage.gif" when it is

@@ -2,7 +2,10 @@
 
 #include "catalogue/cataloguefile.h"
 #include "catalogue/settings.h"
+#include "mainwindow/categories.h"
 #include "mainwindow/commands.h"
+#include "mainwindow/editing.h"
+#include "mainwindow/indexqueues.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/redraw.h"
 #include "mainwindow/view.h"
@@ -34,30 +37,39 @@ void openCatalogue(MainWindow& w)
     s.binding = ListBinding::ShowAll;
     w.view.setChecked(Control::ListByStars, false);
 
-    // The category tabs go, and the lists they and the combo boxes came from.
-    while (w.view.tabCount() > kAllTabNumber)
-        w.view.removeTab(w.view.tabCount());
-    s.categoryQueue.clear();
-    s.artistQueue.clear();
-    w.view.setChoices(Control::Category, {});
-    w.view.setChoices(Control::Artist, {});
-
     w.file.name = s.quenbyFile;
     if (w.file.open(OpenMode::ReadWrite))
         w.view.setStatusText({});
     else
         w.view.setStatusText(cannotOpenText(s.quenbyFile));
+    // A pending new entry and the find state end here; the undo list is kept
+    // only for the catalogue its records are in.
+    endEditingForReload(w);
+
+    // The category tabs go, and the lists they and the combo boxes came from.
+    while (w.view.tabCount() > kAllTabNumber)
+        w.view.removeTab(w.view.tabCount());
+    s.categoryQueue.clear();
+    s.artistQueue.clear();
 
     writeCurrentFile(w.settings, s.quenbyFile);
     reportSettingsFailure(w.runtime, w.settings);
 
-    s.allQueue.clear();
-    s.tabQueue.clear();
-    w.view.setListRows({});
+    catalogueScan(w, true);
+    if (s.allQueue.empty())
+        w.file.record = CardRecord(); // nothing is displayed: no card of another catalogue either
+    buildCategoryTabs(w);
+    showCategoryChoices(w);
+    showArtistChoices(w);
 
+    // Selecting "ALL" from here raises no tab change, so CURRENTTAB is set here.
     w.view.selectTab(kAllTabNumber);
     s.currentTab = kAllTabNumber;
+    showActiveList(w);
+    w.view.selectListLine(1);
     s.totalEntries = s.allQueue.count();
+
+    displaySelection(w);
     redrawWindow(w);
 }
 

@@ -131,6 +131,45 @@ std::vector<Expectation> expectations()
                 EXPECT_TRUE(s.view.closed);
                 EXPECT_FALSE(s.file.isOpen());
             } },
+        { Control::FileNew, EventKind::Accepted,
+            [](Session& s) { s.rt.answerSaveFile(s.path(QStringLiteral("New.lkp"))); },
+            accepted(Control::FileNew),
+            [](Session& s) {
+                EXPECT_EQ(s.w->state.quenbyFile, s.path(QStringLiteral("New.lkp")));
+                EXPECT_TRUE(s.view.rows.isEmpty());
+            } },
+        { Control::FileOpen, EventKind::Accepted,
+            [](Session& s) {
+                makeCatalogue(s.path(QStringLiteral("Other.lkp")), { card("Bat"), card("Cap") });
+                s.rt.answerOpenFile(s.path(QStringLiteral("Other.lkp")));
+            },
+            accepted(Control::FileOpen),
+            [](Session& s) { EXPECT_EQ(s.view.rows, QStringList({ "Bat ()", "Cap ()" })); } },
+        { Control::FileSaveAs, EventKind::Accepted,
+            [](Session& s) { s.rt.answerSaveFile(s.path(QStringLiteral("Copy.lkp"))); },
+            accepted(Control::FileSaveAs),
+            [](Session& s) {
+                EXPECT_EQ(s.w->state.quenbyFile, s.path(QStringLiteral("Copy.lkp")));
+                EXPECT_EQ(s.view.rows, QStringList { "Ace ()" });
+            } },
+        { Control::Sheet, EventKind::NewSelection, none, { Control::Sheet, EventKind::NewSelection, 1, {} },
+            [](Session& s) {
+                EXPECT_EQ(s.w->state.currentTab, 1);
+                EXPECT_EQ(s.w->state.currentText, "ALL");
+            } },
+        { Control::Letter, EventKind::Accepted, [](Session& s) { s.view.selectListLine(0); },
+            { Control::Letter, EventKind::Accepted, 26, {} },
+            [](Session& s) {
+                EXPECT_EQ(s.view.line, 1); // no line at Z or after: the last one
+                EXPECT_EQ(s.w->state.letter, 1);
+            } },
+        { Control::QuenbyList, EventKind::NewSelection, none, { Control::QuenbyList, EventKind::NewSelection, 1, {} },
+            [](Session& s) { EXPECT_EQ(s.view.shown->title, "Ace"); } },
+        { Control::ListByStars, EventKind::Accepted, none, { Control::ListByStars, EventKind::Accepted, 1, {} },
+            [](Session& s) {
+                EXPECT_TRUE(s.w->state.listByStars);
+                EXPECT_EQ(s.view.rows, QStringList { "" }); // a card without a brand
+            } },
         // The card commands and the change marking
         { Control::EntryArea, EventKind::Selected, none, { Control::Title, EventKind::Selected, 0, {} },
             [](Session& s) {

@@ -162,11 +162,11 @@ TEST_F(QtMainWindowTest, MenusHaveTheirTextsShortcutsSeparatorsAndOrder)
 TEST_F(QtMainWindowTest, MenuItemsWithoutAProcedureAreDisabled)
 {
     start();
-    for (Control c : { Control::FileNew, Control::QuenbyNew, Control::GraphicView, Control::Avery5160,
+    for (Control c : { Control::QuenbyNew, Control::GraphicView, Control::Avery5160,
              Control::HelpContents })
         EXPECT_FALSE(view->action(c)->isEnabled()) << controlName(c).toStdString();
-    for (Control c : { Control::FileExit, Control::HelpAbout, Control::Larkspur, Control::Fennick,
-             Control::CustomFields, Control::JustTitleReport })
+    for (Control c : { Control::FileExit, Control::FileNew, Control::HelpAbout, Control::Larkspur,
+             Control::Fennick, Control::CustomFields, Control::JustTitleReport })
         EXPECT_TRUE(view->action(c)->isEnabled()) << controlName(c).toStdString();
 }
 
@@ -393,6 +393,7 @@ TEST_F(QtViewEventsTest, UserActionsBecomeEvents)
     view.sheet()->setCurrentIndex(1);
     view.setListRows({ "Ace (Acme)", "Bat ()" });
     view.list()->setCurrentIndex(view.list()->model()->index(1, 0));
+    QApplication::sendPostedEvents(); // a line clicked reaches the logic after the click
     qobject_cast<QAbstractButton*>(view.widget(Control::ListByStars))->click();
     qobject_cast<QAbstractButton*>(view.widget(letterRadio(13)))->click();
     qobject_cast<QAbstractButton*>(view.widget(Control::New))->click();

@@ -8,7 +8,8 @@
 // or fills here changes with the control's signals blocked. An entry reports
 // Selected only when the user moved the focus there (a click, Tab, Backtab or
 // a shortcut), never when the window is reactivated, a popup closes or the
-// program sets the focus.
+// program sets the focus. A line of the list clicked is reported once the
+// click's own handling is over, so the logic may show the list anew.
 
 #include "mainwindow/view.h"
 #include "runtime/qt/dialogunits.h"

@@ -85,10 +85,15 @@ void QtMainView::buildSheetAndList()
     m_list->setAccessibleName(QStringLiteral("Cards"));
     m_list->installEventFilter(this);
     addPlaced(Control::QuenbyList, m_list);
+    // The logic hears of a line clicked once the click's own handling is over:
+    // a handler that shows the list anew (a save moved the card) would
+    // otherwise have its selection overridden by the rest of the press.
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex& current) {
-            if (current.isValid())
-                send({ Control::QuenbyList, EventKind::NewSelection, current.row() + 1, {} });
+            if (!current.isValid())
+                return;
+            const Event event { Control::QuenbyList, EventKind::NewSelection, current.row() + 1, {} };
+            QMetaObject::invokeMethod(this, [this, event] { send(event); }, Qt::QueuedConnection);
         });
 
     auto* byBrand = new QCheckBox(QStringLiteral("Sort by Brand:"), m_client);

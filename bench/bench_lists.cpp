@@ -1,0 +1,140 @@
+// Measures the main window's lists on a catalogue of 100,000 cards in 200
+// categories and 500 brands, with 1,000 superseded versions for the scan to
+// purge: opening it (the purging scan, the category and brand lists, 200
+// tabs, the list and the first display, on the Qt window drawn offscreen) and
+// the sort toggle both ways, with the peak memory of the process. Prints one
+// "name: value unit" line per figure.
+
+#include "catalogue/cataloguefile.h"
+#include "catalogue/labelslots.h"
+#include "catalogue/settings.h"
+#include "mainwindow/indexqueues.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/opencatalogue.h"
+#include "mainwindow/qt/mainview.h"
+#include "runtime/qt/qtruntime.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <random>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace lark;
+
+namespace {
+
+constexpr int kCards = 100000;
+constexpr int kCategories = 200;
+constexpr int kBrands = 500;
+constexpr int kDead = 1000;
+
+CardRecord benchCard(std::mt19937& random, int i)
+{
+    CardRecord r;
+    r.title = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
+    r.artist = QStringLiteral("Brand %1").arg(random() % kBrands, 3, 10, QLatin1Char('0'));
+    r.category = QStringLiteral("Category %1").arg(random() % kCategories, 3, 10, QLatin1Char('0'));
+    r.label = QStringLiteral("Team %1").arg(random() % 30);
+    r.value = static_cast<qint64>(random() % 100000);
+    r.contents = QString(static_cast<int>(random() % 300), QLatin1Char('n'));
+    r.createdDate = r.changedDate = 82000;
+    r.createdTime = r.changedTime = 1 + static_cast<qint32>(random() % 8640000);
+    buildKeys(r);
+    return r;
+}
+
+bool makeCatalogue(const QString& path)
+{
+    CatalogueFile file(path);
+    if (!file.create() || !file.open() || !file.stream())
+        return false;
+    file.record = headerRecord(82000, 1);
+    if (!file.append())
+        return false;
+    std::mt19937 random(42);
+    for (int i = 0; i < kCards + kDead; ++i) {
+        file.record = benchCard(random, i);
+        file.record.deleted = i % ((kCards + kDead) / kDead) == 0 ? 1 : 0;
+        if (!file.append())
+            return false;
+    }
+    return file.flush() && file.rebuildKeys();
+}
+
+double peakMegabytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+void print(const char* name, double value, const char* unit)
+{
+    std::printf("%s: %.3f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The catalogue is made by a child process, so that the peak memory below
+    // is the window's alone.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.lkp"));
+    const pid_t maker = fork();
+    if (maker == 0)
+        _exit(makeCatalogue(path) ? 0 : 1);
+    int status = 0;
+    if (maker < 0 || waitpid(maker, &status, 0) != maker || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 1;
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QtRuntime runtime;
+    ScopedRuntime installed(runtime);
+
+    SettingsFile settings(dir.filePath(QStringLiteral("Larkspur.ini")));
+    LabelSlots slots;
+    slots.setDefaults();
+    CatalogueFile file;
+    QtMainView view(runtime);
+    MainWindow w(view, runtime, file, settings, slots);
+    w.state.quenbyFile = path;
+
+    QElapsedTimer timer;
+    timer.start();
+    openCatalogue(w);
+    print("open_100k_with_purge", timer.nsecsElapsed() / 1e9, "s");
+    if (w.state.allQueue.count() != kCards) {
+        std::fprintf(stderr, "listed %d cards\n", w.state.allQueue.count());
+        return 1;
+    }
+    std::printf("listed: %d cards, %d tabs, %d brands\n", w.state.allQueue.count(), view.tabCount(),
+        w.state.artistQueue.count());
+
+    file.close();
+    timer.restart();
+    openCatalogue(w);
+    print("open_100k", timer.nsecsElapsed() / 1e9, "s");
+
+    const Event toggle { Control::ListByStars, EventKind::Accepted, 1, {} };
+    w.state.listByStars = true;
+    timer.restart();
+    sortToggle(w, toggle);
+    print("sort_toggle_by_brand_100k", timer.nsecsElapsed() / 1e9, "s");
+    w.state.listByStars = false;
+    timer.restart();
+    sortToggle(w, toggle);
+    print("sort_toggle_by_title_100k", timer.nsecsElapsed() / 1e9, "s");
+
+    print("peak_memory", peakMegabytes(), "MB");
+    return 0;
+}

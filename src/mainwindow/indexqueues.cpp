@@ -1,0 +1,288 @@
+#include "mainwindow/indexqueues.h"
+
+#include "catalogue/cataloguefile.h"
+#include "catalogue/errorcheck.h"
+#include "mainwindow/categories.h"
+#include "mainwindow/commands.h"
+#include "mainwindow/editing.h"
+#include "mainwindow/find.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/redraw.h"
+#include "mainwindow/view.h"
+#include "runtime/errorstate.h"
+#include "runtime/formats.h"
+#include "runtime/runtime.h"
+#include "windows/picturebox.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace lark {
+
+namespace {
+    IndexRow indexRowOf(const CardRecord& record, qint32 position)
+    {
+        IndexRow row;
+        row.pointer = position;
+        row.starKey = record.artistKey;
+        row.titleKey = record.titleKey;
+        row.category = record.category;
+        return row;
+    }
+
+    // The order of ALLQUEUE: by STARKEY while "Sort by Brand:" is ticked, else by TITLEKEY.
+    Queue<IndexRow>::Less allQueueOrder(bool byBrand)
+    {
+        if (byBrand)
+            return [](const IndexRow& a, const IndexRow& b) { return textLess(a.starKey, b.starKey); };
+        return [](const IndexRow& a, const IndexRow& b) { return textLess(a.titleKey, b.titleKey); };
+    }
+
+    // The distinct values in byte order.
+    template <class Row> void fillSorted(Queue<Row>& queue, const QSet<QString>& values, QString Row::*member)
+    {
+        std::vector<QString> sorted(values.begin(), values.end());
+        std::sort(sorted.begin(), sorted.end(), textLess);
+        queue.clear();
+        for (QString& value : sorted) {
+            Row row;
+            row.*member = std::move(value);
+            queue.append(std::move(row));
+        }
+    }
+} // namespace
+
+// ---- The active queue and the bindings ----
+
+Queue<IndexRow>& activeQueue(MainWindow& w)
+{
+    return w.state.binding == ListBinding::ShowAll ? w.state.allQueue : w.state.tabQueue;
+}
+
+QString listKey(const MainState& s, const IndexRow& row)
+{
+    return s.listByStars ? row.starKey : row.titleKey;
+}
+
+QString activeSortKey(const MainState& s, const IndexRow& row)
+{
+    return s.binding == ListBinding::ShowFind ? row.sortKey : listKey(s, row);
+}
+
+int letterOfKey(const QString& key)
+{
+    const QChar first = key.isEmpty() ? QChar(u' ') : key.at(0);
+    return int(first.toUpper().unicode()) - 64;
+}
+
+void bindShowAll(MainWindow& w)
+{
+    w.state.binding = ListBinding::ShowAll;
+    w.state.currentText = QString::fromLatin1(kAllTab);
+    showActiveList(w);
+}
+
+void bindShowTab(MainWindow& w, const QString& caption)
+{
+    w.state.binding = ListBinding::ShowTab;
+    w.state.currentText = clip(caption);
+    showActiveList(w);
+}
+
+void bindShowFind(MainWindow& w, const QString& caption)
+{
+    w.state.binding = ListBinding::ShowFind;
+    w.state.currentText = clip(caption);
+    showActiveList(w);
+}
+
+void showActiveList(MainWindow& w)
+{
+    const Queue<IndexRow>& queue = activeQueue(w);
+    QStringList rows;
+    rows.reserve(queue.count());
+    for (const IndexRow& row : queue.rows())
+        rows.append(activeSortKey(w.state, row));
+    const int selected = w.view.selectedListLine();
+    w.view.setListRows(rows);
+    if (selected >= 1 && selected <= rows.size())
+        w.view.selectListLine(selected);
+}
+
+void postTabChange(MainWindow& w)
+{
+    MainWindow* window = &w;
+    w.runtime.postEvent([window] {
+        dispatch(*window, Event { Control::Sheet, EventKind::NewSelection, window->view.selectedTab(), {} });
+    });
+}
+
+void refreshPictureBox(MainWindow& w)
+{
+    w.state.iWidth = kPictureBoxSize.width();
+    w.state.iHeight = kPictureBoxSize.height();
+    const QString& file = w.file.record.graphicFile;
+    w.view.setPicture(isBlank(file) ? QString() : clip(file));
+    // The view fits the picture within the largest box.
+    w.state.iWidth = qMin(w.state.iWidth, kPictureBoxLargest.width());
+    w.state.iHeight = qMin(w.state.iHeight, kPictureBoxLargest.height());
+}
+
+// ---- The routines ----
+
+void buildKeys(MainWindow& w)
+{
+    buildKeys(w.file.record);
+}
+
+void insertQueue(MainWindow& w)
+{
+    MainState& s = w.state;
+    s.allQueue.insertSorted(indexRowOf(w.file.record, w.file.position()), allQueueOrder(s.listByStars));
+    if (s.binding == ListBinding::ShowAll)
+        showActiveList(w);
+}
+
+void deleteQueue(MainWindow& w)
+{
+    MainState& s = w.state;
+    const qint32 position = w.file.position();
+    IndexRow row;
+    while (s.allQueue.find([position](const IndexRow& r) { return r.pointer == position; }, row)) {
+        if (!s.allQueue.removeLast()) {
+            checkError(QString::fromLatin1(CantCaption::DeleteElement));
+            break;
+        }
+    }
+    if (!sameText(s.currentText, QString::fromLatin1(kAllTab)))
+        buildTabQueue(w);
+    else if (s.binding == ListBinding::ShowAll)
+        showActiveList(w);
+}
+
+void buildTabQueue(MainWindow& w)
+{
+    MainState& s = w.state;
+    s.tabQueue.clear();
+    for (const IndexRow& row : s.allQueue.rows()) {
+        if (!sameText(row.category, s.currentText))
+            continue;
+        IndexRow copy = row;
+        copy.category.clear();
+        s.tabQueue.append(std::move(copy));
+    }
+    if (s.binding != ListBinding::ShowAll)
+        showActiveList(w);
+    if (s.tabQueue.empty()) {
+        w.view.selectTab(kAllTabNumber);
+        postTabChange(w);
+    }
+}
+
+void catalogueScan(MainWindow& w, bool fromOpen)
+{
+    MainState& s = w.state;
+    CatalogueFile& file = w.file;
+    s.allQueue.clear();
+    if (fromOpen) {
+        s.tabQueue.clear();
+        s.categoryQueue.clear();
+        s.artistQueue.clear();
+    }
+    if (!file.isOpen())
+        return;
+
+    const QSet<qint32> kept = recordsHeldForUndo(w);
+    QSet<QString> categories;
+    QSet<QString> brands;
+    // Cards are appended and sorted once at the end: inserting each in its
+    // place would cost a move of half the list per card.
+    bool purging = file.begin();
+    bool complete = false;
+    file.set();
+    if (file.next()) { // the header record, never listed
+        while (file.next()) {
+            const CardRecord& record = file.record;
+            if (record.deleted != 0 || isBlank(record.title)) {
+                if (purging && !kept.contains(file.position()) && !file.remove()) {
+                    file.rollback(); // the file stays as it was
+                    purging = false;
+                }
+                continue;
+            }
+            if (fromOpen) {
+                if (!isBlank(record.category))
+                    categories.insert(clip(record.category));
+                if (!isBlank(record.artist))
+                    brands.insert(clip(record.artist));
+            }
+            s.allQueue.append(indexRowOf(record, file.position()));
+        }
+    }
+    complete = errorCode() == Err::RecordNotAvailable;
+    if (purging) {
+        if (complete)
+            file.commit();
+        else
+            file.rollback();
+    }
+    s.allQueue.sort(allQueueOrder(s.listByStars));
+    if (fromOpen) {
+        fillSorted(s.categoryQueue, categories, &CategoryRow::category);
+        fillSorted(s.artistQueue, brands, &ArtistRow::artist);
+    }
+}
+
+void displaySelection(MainWindow& w)
+{
+    MainState& s = w.state;
+    if (s.allQueue.empty())
+        return;
+    s.totalEntries = s.allQueue.count();
+
+    Queue<IndexRow>& queue = activeQueue(w);
+    IndexRow row;
+    const bool got = queue.get(w.view.selectedListLine(), row);
+    if (got) {
+        s.currentPointer = row.pointer;
+        s.letter = letterOfKey(activeSortKey(s, row));
+    }
+    if (queue.empty() && s.binding == ListBinding::ShowTab) {
+        // The category of the selected tab has no cards left.
+        deleteCategory(w);
+        w.view.selectTab(kAllTabNumber);
+    }
+    if (!w.file.get(s.currentPointer))
+        checkError(QString::fromLatin1(CantCaption::SelectLarkspur));
+    redrawWindow(w);
+    s.currentRecord = w.file.record;
+    if (got) {
+        s.currentSortKey = listKey(s, row);
+        s.currentKeyType = row.keyType;
+    }
+    s.recordChanged = false;
+    disableControl(w, Control::Save);
+    disableControl(w, Control::QuenbySave);
+    if (s.pendingFind != 0)
+        highlightFindMatches(w);
+    refreshPictureBox(w);
+}
+
+void selectCurrentEntry(MainWindow& w)
+{
+    MainState& s = w.state;
+    if (!isBlank(s.newSortKey))
+        s.currentSortKey = s.newSortKey;
+    const Queue<IndexRow>& queue = activeQueue(w);
+    const auto& rows = queue.rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (sameText(activeSortKey(s, rows[i]), s.currentSortKey)) {
+            w.view.selectListLine(int(i) + 1);
+            break;
+        }
+    }
+    refreshPictureBox(w);
+}
+
+} // namespace lark

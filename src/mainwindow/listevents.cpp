@@ -1,0 +1,140 @@
+// The events that move the list: a tab of the sheet selected, a letter radio
+// chosen, another line clicked, "Sort by Brand:" ticked or cleared.
+
+#include "catalogue/cataloguefile.h"
+#include "mainwindow/categories.h"
+#include "mainwindow/commands.h"
+#include "mainwindow/editing.h"
+#include "mainwindow/find.h"
+#include "mainwindow/indexqueues.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/redraw.h"
+#include "mainwindow/view.h"
+#include "runtime/formats.h"
+
+namespace lark {
+
+namespace {
+    void enableNewAndDuplicate(MainWindow& w)
+    {
+        for (Control c : { Control::New, Control::Duplicate, Control::QuenbyNew, Control::QuenbyDuplicate })
+            enableControl(w, c);
+    }
+
+    bool isAllTab(const QString& caption)
+    {
+        return sameText(caption, QString::fromLatin1(kAllTab));
+    }
+} // namespace
+
+void tabChange(MainWindow& w, const Event& event)
+{
+    MainState& s = w.state;
+    if (s.pendingFind != 0)
+        leaveFindTab(w);
+
+    s.currentTab = event.value > 0 ? event.value : w.view.selectedTab();
+    const QString caption = w.view.tabCaption(s.currentTab);
+    if (sameText(caption, s.currentText))
+        return;
+
+    deletePendingAdd(w);
+    if (!isAllTab(caption)) {
+        bindShowTab(w, caption);
+        buildTabQueue(w);
+        if (s.tabQueue.empty()) {
+            // Its last card went to another category: the tab goes, and the
+            // tab change that BUILDTABQUEUE posted brings the list to "ALL".
+            deleteCategory(w);
+            w.view.selectTab(kAllTabNumber);
+            return;
+        }
+    } else {
+        bindShowAll(w);
+    }
+    w.view.selectListLine(1);
+    displaySelection(w);
+    enableNewAndDuplicate(w);
+}
+
+void letterJump(MainWindow& w, const Event& event)
+{
+    MainState& s = w.state;
+    if (isLetterRadio(event.control))
+        s.letter = letterOf(event.control);
+    else if (event.value >= 1 && event.value <= 26)
+        s.letter = event.value;
+
+    const Queue<IndexRow>& queue = activeQueue(w);
+    const auto& rows = queue.rows();
+    int line = int(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (letterOfKey(activeSortKey(s, rows[i])) >= s.letter) {
+            line = int(i) + 1;
+            break;
+        }
+    }
+    w.view.selectListLine(line);
+    displaySelection(w);
+}
+
+void listLineSelected(MainWindow& w, const Event& event)
+{
+    MainState& s = w.state;
+    const int line = event.value > 0 ? event.value : w.view.selectedListLine();
+    IndexRow row;
+    s.newSortKey = activeQueue(w).get(line, row) ? activeSortKey(s, row) : QString();
+
+    bool save = s.recordChanged;
+    if (s.pendingAdd != 0) {
+        if (!isBlank(w.file.record.title)) {
+            // The new entry stays, and is written by the save: also under the
+            // find tab, where entering a field marks nothing changed.
+            s.pendingAdd = 0;
+            save = true;
+        } else {
+            deletePendingAdd(w);
+            save = false;
+        }
+    }
+    if (save)
+        saveRecord(w);
+    displaySelection(w);
+    s.newSortKey.clear();
+}
+
+void sortToggle(MainWindow& w, const Event&)
+{
+    MainState& s = w.state;
+    deletePendingAdd(w);
+    catalogueScan(w, false);
+
+    s.currentTab = w.view.selectedTab();
+    const QString caption = w.view.tabCaption(s.currentTab);
+    if (isAllTab(caption)) {
+        bindShowAll(w);
+    } else {
+        bindShowTab(w, caption);
+        buildTabQueue(w);
+    }
+
+    // The first line is shown afresh: edits of the displayed entry are dropped.
+    w.view.selectListLine(1);
+    IndexRow row;
+    if (activeQueue(w).get(1, row)) {
+        s.currentPointer = row.pointer;
+        s.letter = letterOfKey(activeSortKey(s, row));
+        w.file.get(s.currentPointer);
+        s.currentSortKey = listKey(s, row);
+        s.currentKeyType = row.keyType;
+    }
+    s.totalEntries = s.allQueue.count();
+    redrawWindow(w);
+    s.currentRecord = w.file.record;
+    s.recordChanged = false;
+
+    enableNewAndDuplicate(w);
+    refreshPictureBox(w);
+}
+
+} // namespace lark

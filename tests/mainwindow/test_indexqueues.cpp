@@ -1,0 +1,417 @@
+// The index queues and the entry list: the order and text of the lines under
+// either sort, the purging catalogue scan (one transaction, all or nothing),
+// the display of the selected card, the letter jump, the tab change, a line
+// clicked and the sort toggle.
+
+#include "listfixture.h"
+
+#include "mainwindow/categories.h"
+#include "mainwindow/indexqueues.h"
+#include "runtime/faultvfs.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+using namespace lark;
+using namespace lark::test;
+
+namespace {
+
+QString example(const Session& s)
+{
+    return s.path(QStringLiteral("Example.lkp"));
+}
+
+// ---- The order and the text of the lines ----
+
+struct OrderCase
+{
+    const char* name;
+    std::vector<CardRecord> cards;
+    bool byBrand;
+    QStringList expected;
+};
+
+TEST(ListLines, FollowTheKeyInByteOrder)
+{
+    const std::vector<OrderCase> cases = {
+        { "upper case before lower case", { card("apple"), card("Zebra") }, false,
+            { "Zebra ()", "apple ()" } },
+        { "digits and blanks before letters", { card("Bat"), card("1987 Set"), card(" Lead") }, false,
+            { " Lead ()", "1987 Set ()", "Bat ()" } },
+        { "a blank brand lists as the title with empty brackets", { card("Solo"), card("Ace", "Acme") },
+            false, { "Ace (Acme)", "Solo ()" } },
+        { "a blank brand is a blank top line by brand",
+            { card("Solo"), card("Ace", "Zeta"), card("Bat", "Acme") }, true,
+            { "", "Acme (Bat)", "Zeta (Ace)" } },
+        { "the brand key orders by brand, then title",
+            { card("Zed", "Acme"), card("Ace", "Bolt"), card("Ace", "Acme") }, true,
+            { "Acme (Ace)", "Acme (Zed)", "Bolt (Ace)" } },
+    };
+    for (const OrderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        startWith(s, c.cards);
+        if (c.byBrand)
+            tickSortByBrand(s, true);
+        EXPECT_EQ(lines(s), c.expected);
+        EXPECT_EQ(s.view.line, 1);
+        EXPECT_EQ(s.view.text(Control::TotalEntries), QString::number(c.cards.size()));
+    }
+}
+
+// ---- The purging scan ----
+
+TEST(CatalogueScan, RemovesDeadAndNamelessRecordsAndListsTheRest)
+{
+    Session s;
+    CardRecord blank = card("", "Acme", "Rookies"); // a card whose name was cleared and saved
+    startWith(s, { card("Ace"), deadCard("Old Ace"), blank, card("Bat"), deadCard("Gone") });
+
+    EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()" }));
+    EXPECT_EQ(s.w->state.totalEntries, 2);
+    // The nameless card's category and brand never reach the lists.
+    EXPECT_EQ(tabs(s), QStringList { "ALL" });
+    EXPECT_TRUE(s.view.choices[Control::Artist].isEmpty());
+    EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+
+    s.file.close();
+    const auto records = recordsIn(example(s));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].position, 1); // the header record stays
+    EXPECT_EQ(records[1].record.title, "Ace");
+    EXPECT_EQ(records[2].record.title, "Bat");
+}
+
+// Any read, write or sync of the scan that fails leaves the file as it was,
+// or the purge is complete: never half of it. The list is not lost either.
+TEST(CatalogueScan, PurgeIsAllOrNothingWhateverStepFails)
+{
+    const std::vector<CardRecord> cards
+        = { card("Ace"), deadCard("Old Ace"), card("Bat"), deadCard("Old Bat"), card(""), card("Cap") };
+    const QStringList whole = { "", "Ace", "Old Ace", "Bat", "Old Bat", "", "Cap" };
+    const QStringList purged = { "", "Ace", "Bat", "Cap" };
+
+    for (faults::Op op : { faults::Op::Write, faults::Op::Sync, faults::Op::Read }) {
+        int steps = 0;
+        {
+            Session s;
+            makeCatalogue(example(s), cards);
+            faults::reset();
+            s.start();
+            steps = faults::count(op);
+            faults::reset();
+            s.file.close();
+            ASSERT_EQ(titlesIn(example(s)), purged);
+        }
+        ASSERT_GT(steps, 0);
+        for (int n = 1; n <= steps; ++n) {
+            SCOPED_TRACE(testing::Message() << "op " << int(op) << " fails at " << n << " of " << steps);
+            Session s;
+            makeCatalogue(example(s), cards);
+            const QByteArray before = bytesOf(example(s));
+            faults::reset();
+            faults::failAt(op, n);
+            s.start();
+            faults::reset();
+            if (op != faults::Op::Read)
+                EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+            const bool listed = s.file.isOpen();
+            s.file.close();
+            const QStringList after = titlesIn(example(s));
+            EXPECT_TRUE(after == whole || after == purged) << after.join(u'|').toStdString();
+            if (after == whole)
+                EXPECT_EQ(bytesOf(example(s)), before);
+            if (op != faults::Op::Read && listed)
+                EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()", "Cap ()" }));
+        }
+    }
+}
+
+// Positions are 32-bit: cards far beyond 32767 are listed and reached.
+TEST(CatalogueScan, ListsAndReachesCardsBeyondPosition32767)
+{
+    Session s;
+    const QString path = example(s);
+    makeCatalogue(path, { card("Ace") });
+    {
+        CatalogueFile f(path);
+        ASSERT_TRUE(f.open());
+        ASSERT_EQ(sqlite3_exec(f.handle(), "UPDATE cards SET position = 40000 WHERE position = 2", nullptr,
+                      nullptr, nullptr),
+            SQLITE_OK);
+        for (const char* title : { "Bat", "Cap", "Dot" }) {
+            f.record = card(QString::fromLatin1(title));
+            ASSERT_TRUE(f.add());
+        }
+        ASSERT_EQ(f.position(), 40003);
+    }
+    s.start();
+    EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()", "Cap ()", "Dot ()" }));
+    clickLine(s, 4);
+    EXPECT_EQ(s.w->state.currentPointer, 40003);
+    ASSERT_TRUE(s.view.shown.has_value());
+    EXPECT_EQ(s.view.shown->title, "Dot");
+    EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+}
+
+// ---- Display ----
+
+TEST(DisplaySelection, EmptyCatalogueShowsNothingAndCountsNone)
+{
+    Session s;
+    startWith(s, {});
+    EXPECT_TRUE(lines(s).isEmpty());
+    EXPECT_EQ(s.view.text(Control::TotalEntries), "0");
+    EXPECT_EQ(s.w->state.currentPointer, 0);
+    ASSERT_TRUE(s.view.shown.has_value());
+    EXPECT_EQ(*s.view.shown, CardRecord());
+    EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+}
+
+TEST(DisplaySelection, ShowsTheSelectedCardWithItsKeyLetterAndPicture)
+{
+    Session s;
+    CardRecord pictured = card("Peach", "Acme", "Rookies");
+    pictured.graphicFile = QStringLiteral("/pictures/peach.jpg");
+    startWith(s, { card("apple"), pictured, card("Banana") });
+    EXPECT_EQ(lines(s), QStringList({ "Banana ()", "Peach (Acme)", "apple ()" }));
+    EXPECT_TRUE(s.view.picture.isEmpty()); // "noimage.gif" for a card without a picture
+
+    clickLine(s, 2);
+    const MainState& st = s.w->state;
+    EXPECT_EQ(st.currentPointer, 3);
+    EXPECT_EQ(st.currentSortKey, "Peach (Acme)");
+    EXPECT_EQ(st.currentRecord, s.file.record);
+    EXPECT_EQ(s.view.shown->title, "Peach");
+    EXPECT_EQ(st.letter, 'P' - 64);
+    EXPECT_EQ(s.view.letter, 'P' - 64);
+    EXPECT_FALSE(st.recordChanged);
+    EXPECT_FALSE(s.view.isEnabled(Control::Save));
+    EXPECT_FALSE(s.view.isEnabled(Control::QuenbySave));
+    EXPECT_EQ(s.view.picture, "/pictures/peach.jpg");
+    EXPECT_LE(st.iWidth, 80);
+    EXPECT_LE(st.iHeight, 100);
+
+    // A lower-case key selects the radio of its upper-case letter.
+    clickLine(s, 3);
+    EXPECT_EQ(s.view.letter, 1);
+    EXPECT_TRUE(s.view.picture.isEmpty());
+}
+
+TEST(DisplaySelection, RecordThatCannotBeReadIsReported)
+{
+    Session s;
+    startWith(s, { card("Ace"), card("Bat") });
+    s.rt.clearLog();
+    // The card is gone from the file behind the window's back.
+    ASSERT_EQ(
+        sqlite3_exec(s.file.handle(), "DELETE FROM cards WHERE position = 3", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    clickLine(s, 2);
+    ASSERT_EQ(s.rt.messages().size(), 1u) << s.rt.transcript().toStdString();
+    EXPECT_EQ(s.rt.messages()[0].caption, "Can't Select Larkspur");
+    EXPECT_EQ(s.rt.messages()[0].icon, MessageIcon::Exclamation);
+    EXPECT_TRUE(s.rt.messages()[0].text.startsWith(QString(10, u' ')));
+}
+
+TEST(SelectCurrentEntry, SelectsTheLineOfTheKeyOrLeavesTheSelection)
+{
+    Session s;
+    startWith(s, { card("Ace"), card("Bat"), card("Cap") });
+    MainState& st = s.w->state;
+    st.currentSortKey = QStringLiteral("Cap ()");
+    selectCurrentEntry(*s.w);
+    EXPECT_EQ(s.view.line, 3);
+    st.currentSortKey = QStringLiteral("Missing ()");
+    selectCurrentEntry(*s.w);
+    EXPECT_EQ(s.view.line, 3);
+    // The key of a line just clicked wins, and becomes the current one.
+    st.newSortKey = QStringLiteral("Bat ()");
+    selectCurrentEntry(*s.w);
+    EXPECT_EQ(s.view.line, 2);
+    EXPECT_EQ(st.currentSortKey, "Bat ()");
+}
+
+// ---- The letter jump ----
+
+struct LetterCase
+{
+    char letter;
+    QString selected;
+};
+
+TEST(LetterJump, SelectsTheFirstLineAtOrAfterTheLetter)
+{
+    {
+        SCOPED_TRACE("Apple, Banana, Peach");
+        Session s;
+        startWith(s, { card("Peach"), card("Apple"), card("Banana") });
+        for (const LetterCase& c : std::vector<LetterCase> {
+                 { 'M', "Peach ()" }, { 'Z', "Peach ()" }, { 'A', "Apple ()" }, { 'B', "Banana ()" } }) {
+            SCOPED_TRACE(c.letter);
+            chooseLetter(s, c.letter);
+            EXPECT_EQ(selectedText(s), c.selected);
+            EXPECT_EQ(s.view.shown->title + QStringLiteral(" ()"), c.selected);
+        }
+    }
+    {
+        // Digits and blanks never qualify; a character after Z always does, and a
+        // lower-case letter counts as its upper-case one.
+        SCOPED_TRACE("blank, digit, bracket and lower case");
+        Session s;
+        startWith(s, { card(" Lead"), card("1987 Set"), card("Peach"), card("[Promo]"), card("apple") });
+        ASSERT_EQ(lines(s), QStringList({ " Lead ()", "1987 Set ()", "Peach ()", "[Promo] ()", "apple ()" }));
+        for (const LetterCase& c :
+            std::vector<LetterCase> { { 'A', "Peach ()" }, { 'Q', "[Promo] ()" }, { 'Z', "[Promo] ()" } }) {
+            SCOPED_TRACE(c.letter);
+            chooseLetter(s, c.letter);
+            EXPECT_EQ(selectedText(s), c.selected);
+        }
+    }
+}
+
+// ---- Tab change ----
+
+TEST(TabChange, CategoryTabListsItsCardsAndAllListsEveryCard)
+{
+    Session s;
+    startWith(s,
+        { card("Ace", "", "Rookies"), card("Bat", "", "Inserts"), card("Cap", "", "Rookies"), card("Dot") });
+    ASSERT_EQ(tabs(s), QStringList({ "ALL", "Inserts", "Rookies" }));
+
+    clickTabNamed(s, QStringLiteral("Rookies"));
+    EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Cap ()" }));
+    EXPECT_EQ(s.w->state.currentTab, 3);
+    EXPECT_EQ(s.w->state.currentText, "Rookies");
+    EXPECT_EQ(s.view.line, 1);
+    EXPECT_EQ(s.view.shown->title, "Ace");
+    EXPECT_EQ(s.view.text(Control::TotalEntries), "4"); // the whole catalogue
+
+    clickTab(s, 1);
+    EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()", "Cap ()", "Dot ()" }));
+    EXPECT_EQ(s.w->state.currentText, "ALL");
+    EXPECT_EQ(s.w->state.currentTab, 1);
+}
+
+TEST(TabChange, SameTabAgainChangesNothing)
+{
+    Session s;
+    startWith(s, { card("Ace", "", "Rookies"), card("Bat") });
+    clickTab(s, 2);
+    clickLine(s, 1);
+    s.view.log.clear();
+    s.view.send({ Control::Sheet, EventKind::NewSelection, 2, {} });
+    EXPECT_TRUE(s.view.log.isEmpty()) << s.view.log.join(u'\n').toStdString();
+}
+
+// A card moved to another category leaves its old tab in place, empty, until
+// the tab is selected: then the tab goes and the list is back under "ALL".
+TEST(TabChange, EmptiedCategoryTabIsRemovedOnSelection)
+{
+    Session s;
+    startWith(s, { card("Ace", "", "Inserts"), card("Bat", "", "Rookies"), card("Cap", "", "Trades") });
+    ASSERT_EQ(tabs(s), QStringList({ "ALL", "Inserts", "Rookies", "Trades" }));
+    // The only Inserts card moves to Rookies, as a save does to the lists.
+    ASSERT_TRUE(s.file.get(2));
+    deleteQueue(*s.w);
+    s.file.record.category = QStringLiteral("Rookies");
+    insertQueue(*s.w);
+    ASSERT_EQ(tabs(s), QStringList({ "ALL", "Inserts", "Rookies", "Trades" }));
+
+    clickTabNamed(s, QStringLiteral("Inserts"));
+
+    EXPECT_EQ(tabs(s), QStringList({ "ALL", "Rookies", "Trades" }));
+    EXPECT_EQ(s.view.tab, 1);
+    EXPECT_EQ(s.w->state.currentTab, 1);
+    EXPECT_EQ(s.w->state.currentText, "ALL");
+    EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()", "Cap ()" }));
+    EXPECT_EQ(s.view.choices[Control::Category], QStringList({ "Rookies", "Trades" }));
+    EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+    EXPECT_EQ(s.rt.pendingEvents(), 0);
+    // The tabs after the removed one show the categories that follow.
+    clickTabNamed(s, QStringLiteral("Trades"));
+    EXPECT_EQ(lines(s), QStringList({ "Cap ()" }));
+}
+
+// ---- The sort toggle ----
+
+TEST(SortToggle, RebuildsTheListInTheOtherOrderAndDropsEdits)
+{
+    Session s;
+    startWith(s, { card("Zed", "Acme", "Rookies"), card("Ace", "Bolt", "Rookies"), card("Mid", "Cobb") });
+    clickLine(s, 3);
+    s.view.send({ Control::Title, EventKind::Edited, 0, QStringLiteral("Typed but not saved") });
+
+    tickSortByBrand(s, true);
+    EXPECT_EQ(lines(s), QStringList({ "Acme (Zed)", "Bolt (Ace)", "Cobb (Mid)" }));
+    EXPECT_EQ(s.view.line, 1);
+    EXPECT_EQ(s.file.record.title, "Zed"); // the first line, read afresh
+    EXPECT_EQ(s.w->state.currentSortKey, "Acme (Zed)");
+    EXPECT_EQ(s.view.letter, 1);
+    EXPECT_TRUE(s.view.checked[Control::ListByStars]);
+
+    // Under a category tab the tab's lines follow the order too.
+    clickTabNamed(s, QStringLiteral("Rookies"));
+    EXPECT_EQ(lines(s), QStringList({ "Acme (Zed)", "Bolt (Ace)" }));
+    tickSortByBrand(s, false);
+    EXPECT_EQ(lines(s), QStringList({ "Ace (Bolt)", "Zed (Acme)" }));
+    EXPECT_EQ(s.w->state.currentText, "Rookies");
+    EXPECT_EQ(s.w->state.currentTab, 2);
+    EXPECT_FALSE(s.w->state.recordChanged);
+
+    s.file.close();
+    for (const StoredRecord& r : recordsIn(example(s)))
+        EXPECT_NE(r.record.title, "Typed but not saved");
+}
+
+TEST(SortToggle, PurgesANamelessCardLikeAnOpen)
+{
+    Session s;
+    startWith(s, { card("Ace"), card("Bat") });
+    // Another version of Bat, its name cleared, as a save leaves it in the file.
+    s.file.record = card("");
+    ASSERT_TRUE(s.file.add());
+    tickSortByBrand(s, true);
+    s.file.close();
+    EXPECT_EQ(titlesIn(example(s)), QStringList({ "", "Ace", "Bat" }));
+}
+
+// ---- A line clicked ----
+
+TEST(LineSelected, ShowsTheClickedCardWithoutSavingAnUnchangedOne)
+{
+    Session s;
+    startWith(s, { card("Ace"), card("Bat") });
+    clickLine(s, 2);
+    EXPECT_EQ(s.view.shown->title, "Bat");
+    EXPECT_TRUE(s.w->state.newSortKey.isEmpty());
+    s.file.close();
+    EXPECT_EQ(recordsIn(example(s)).size(), 3u);
+}
+
+// Typing into a card and clicking another line saves the card typed into,
+// then shows the line clicked, even when the save moved the saved card.
+TEST(LineSelected, ChangedCardIsSavedThenTheClickedLineShown)
+{
+    Session s;
+    startWith(s, { card("Ace"), card("Bat"), card("Cap") });
+    s.view.send({ Control::Title, EventKind::Selected, 0, {} });
+    s.view.send({ Control::Title, EventKind::Edited, 0, QStringLiteral("Zulu") });
+    s.w->state.recordChanged = true; // entering the field marks it
+
+    clickLine(s, 3); // "Cap ()"
+
+    EXPECT_EQ(lines(s), QStringList({ "Bat ()", "Cap ()", "Zulu ()" }));
+    EXPECT_EQ(selectedText(s), "Cap ()");
+    EXPECT_EQ(s.view.shown->title, "Cap");
+    EXPECT_FALSE(s.w->state.recordChanged);
+    EXPECT_TRUE(s.w->state.newSortKey.isEmpty());
+    ASSERT_EQ(s.w->state.undoQueue.count(), 1);
+    EXPECT_EQ(s.w->state.undoQueue.at(1).action, 3);
+    s.file.close();
+    EXPECT_EQ(titlesIn(example(s)), QStringList({ "", "Ace", "Bat", "Cap", "Zulu" }));
+}
+
+} // namespace
