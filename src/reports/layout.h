@@ -16,7 +16,8 @@
 // A field or text is cut to its most characters first, then either kept on one
 // line and cut at its box (Flow::Clip), or wrapped to its box's width
 // (Flow::Wrap), in which case it may grow below its declared height: the band
-// grows with it and items below it move down.
+// grows with it and items below it move down (below several growing items side
+// by side, by the deepest growth).
 
 #include "catalogue/cardrecord.h"
 #include "reports/page.h"
@@ -95,6 +96,10 @@ struct Layout
     std::optional<PageBand> header;
     std::optional<PageBand> footer;
     std::vector<Band> bands; // the detail band first
+    // The part of the sheet the printer reaches, when the layout heeds it (the
+    // label sheets): a row of bands is placed only where it lies wholly above
+    // its bottom, and nothing is drawn beyond its edges (a text is cut there).
+    std::optional<QRect> printable;
 
     const Band& detail() const { return bands.front(); }
     const Band* band(const QString& name) const; // null when there is none

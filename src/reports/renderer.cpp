@@ -145,6 +145,33 @@ namespace {
             boxItem->rect.setBottom(std::min(boxItem->rect.bottom(), bottom - 1));
     }
 
+    // Cuts an item (in sheet coordinates) at the edges of `limit`; false when
+    // nothing of it is left.
+    bool clipTo(DrawItem& item, const QRect& limit)
+    {
+        if (auto* text = std::get_if<TextItem>(&item)) {
+            text->box = text->box.intersected(limit);
+            return !text->box.isEmpty();
+        }
+        if (auto* boxItem = std::get_if<BoxItem>(&item)) {
+            boxItem->rect = boxItem->rect.intersected(limit);
+            return !boxItem->rect.isEmpty();
+        }
+        auto& line = std::get<LineItem>(item);
+        const int right = limit.left() + limit.width();
+        const int bottom = limit.top() + limit.height();
+        const auto inside = [&](const QPoint& p) {
+            return QPoint(std::clamp(p.x(), limit.left(), right), std::clamp(p.y(), limit.top(), bottom));
+        };
+        const bool horizontal = line.from.y() == line.to.y();
+        if (horizontal ? line.from.y() < limit.top() || line.from.y() > bottom
+                       : line.from.x() < limit.left() || line.from.x() > right)
+            return false;
+        line.from = inside(line.from);
+        line.to = inside(line.to);
+        return line.from != line.to;
+    }
+
     QString itemText(const Item& item, const Values& values, int pageNumber)
     {
         QString text;
@@ -212,20 +239,36 @@ Renderer::LaidOutBand Renderer::layOut(const Band& band, const Values& values, i
         }
         contents.push_back(std::move(c));
     }
-    // A block that grows moves down every item that lies below its declared box.
-    for (const Content& grower : contents) {
-        const int growth = grower.height - grower.item->box.height();
-        if (growth <= 0)
-            continue;
-        const int declaredBottom = grower.item->box.top() + grower.item->box.height();
-        for (Content& c : contents) {
-            if (&c != &grower && c.item->box.top() >= declaredBottom)
-                c.push += growth;
+    // A block that grows moves down every item that lies below its declared box,
+    // and an item moved down moves those below it as far: each item goes down by
+    // the most that any item above it was moved and grew, so items below several
+    // growing blocks side by side move by the deepest of them, not their sum.
+    std::vector<Content*> byTop;
+    for (Content& c : contents)
+        byTop.push_back(&c);
+    std::stable_sort(byTop.begin(), byTop.end(), [](const Content* a, const Content* b) {
+        const QRect& x = a->item->box;
+        const QRect& y = b->item->box;
+        return x.top() != y.top() ? x.top() < y.top() : x.height() < y.height();
+    });
+    for (size_t i = 0; i < byTop.size(); ++i) {
+        Content& c = *byTop[i];
+        for (size_t j = 0; j < i; ++j) {
+            const Content& above = *byTop[j];
+            const QRect& declared = above.item->box;
+            if (declared.top() + declared.height() <= c.item->box.top())
+                c.push = std::max(c.push, above.push + std::max(0, above.height - declared.height()));
         }
     }
 
+    // The band holds its content and grows as far as its content went below its
+    // declared place, so the room left under the content stays.
     LaidOutBand out;
     out.height = band.height;
+    int growth = 0;
+    for (const Content& c : contents)
+        growth = std::max(growth, c.push + c.height - c.item->box.height());
+    out.height += growth;
     for (const Content& c : contents) {
         const Item& item = *c.item;
         const int top = item.box.top() + c.push;
@@ -280,8 +323,25 @@ void Renderer::startPage()
             continue;
         const LaidOutBand laid = layOut((*pageBand)->band, {}, m_pageNumber);
         for (const Placed& p : laid.items)
-            m_page.items.push_back(moved(p.item, (*pageBand)->at.x(), (*pageBand)->at.y()));
+            keep(moved(p.item, (*pageBand)->at.x(), (*pageBand)->at.y()));
     }
+}
+
+void Renderer::keep(DrawItem item)
+{
+    if (!m_layout.printable || clipTo(item, *m_layout.printable))
+        m_page.items.push_back(std::move(item));
+}
+
+int Renderer::areaHeight() const
+{
+    const QRect& area = m_layout.area;
+    if (!m_layout.printable)
+        return area.height();
+    // A printable part that leaves the area no room at all is a layout's mistake:
+    // the area is then taken whole rather than making no page.
+    const int room = m_layout.printable->top() + m_layout.printable->height() - area.top();
+    return room > 0 ? std::min(area.height(), room) : area.height();
 }
 
 void Renderer::finishPage()
@@ -315,7 +375,7 @@ void Renderer::place(const std::vector<Placed>& items, QPoint origin, int fromY,
         DrawItem item = p.item;
         if (p.bottom > clipY)
             clipBelow(item, clipY);
-        m_page.items.push_back(moved(item, origin.x(), origin.y() - fromY));
+        keep(moved(item, origin.x(), origin.y() - fromY));
     }
 }
 
@@ -338,7 +398,7 @@ bool Renderer::print(const QString& bandName, const Values& values)
 
 void Renderer::print(const Band& band, const Values& values)
 {
-    const QRect& area = m_layout.area;
+    const QRect area(m_layout.area.topLeft(), QSize(m_layout.area.width(), areaHeight()));
     const LaidOutBand laid = layOut(band, values, m_pageNumber);
     const int width = band.width > 0 ? band.width : area.width();
     if (!m_pageOpen)

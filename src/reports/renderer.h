@@ -13,8 +13,10 @@
 // fit on the rest of the page starts the next page, and one taller than the
 // whole area starts a page of its own and continues on the pages after it, cut
 // between lines. Every page gets the layout's header and footer (the page
-// number is that of the page, counted from 1). Texts are measured through the
-// runtime, so pagination is the same whatever device the pages go to.
+// number is that of the page, counted from 1). A layout that names the sheet's
+// printable part has its rows placed only above that part's bottom and its
+// drawings cut at its edges. Texts are measured through the runtime, so
+// pagination is the same whatever device the pages go to.
 
 #include "reports/layout.h"
 #include "reports/page.h"
@@ -85,6 +87,8 @@ private:
     void startPage();
     void finishPage();
     void place(const std::vector<Placed>& items, QPoint origin, int fromY, int toY, int clipY);
+    void keep(DrawItem item); // onto the page, cut at the printable part
+    int areaHeight() const; // of the detail area, down to the printable bottom
 
     Layout m_layout;
     Runtime& m_runtime;
