@@ -11,6 +11,8 @@
 #include "mainwindow/opencatalogue.h"
 #include "mainwindow/view.h"
 #include "mainwindow/windowcommands.h"
+#include "reports/labels.h"
+#include "reports/listings.h"
 #include "reports/shortreports.h"
 #include "runtime/runtime.h"
 #include "windows/viewgraphic.h"
@@ -55,14 +57,14 @@ namespace {
         { Control::GraphicView, K::Accepted, &viewGraphicThenSave },
         { Control::GraphicNew, K::Accepted, &newGraphicCommand },
         // Menu "&Labels": each prints, then reloads the catalogue
-        { Control::Avery5160, K::Accepted, nullptr },
-        { Control::BusinessCards5371, K::Accepted, nullptr },
-        { Control::NoteCard5315, K::Accepted, nullptr },
-        { Control::ReturnAddress5167, K::Accepted, nullptr },
-        { Control::FileFolder5066, K::Accepted, nullptr },
+        { Control::Avery5160, K::Accepted, &thenReload<&report::avery5160> },
+        { Control::BusinessCards5371, K::Accepted, &thenReload<&report::businessCards5371> },
+        { Control::NoteCard5315, K::Accepted, &thenReload<&report::noteCard5315> },
+        { Control::ReturnAddress5167, K::Accepted, &thenReload<&report::returnAddress5167> },
+        { Control::FileFolder5066, K::Accepted, &thenReload<&report::fileFolder5066> },
         // Menu "&Reports": each prints, then reloads the catalogue
         { Control::CustomReport, K::Accepted, nullptr },
-        { Control::PrintTitleList, K::Accepted, nullptr },
+        { Control::PrintTitleList, K::Accepted, &thenReload<&report::printTitleList> },
         { Control::JustTitleReport, K::Accepted, &thenReload<&report::justTitleReport> },
         { Control::JustArtistReport, K::Accepted, &thenReload<&report::justArtistReport> },
         { Control::JustCategoryReport, K::Accepted, &thenReload<&report::justCategoryReport> },
@@ -76,8 +78,8 @@ namespace {
         { Control::JustLentToReport, K::Accepted, &thenReload<&report::justLentToReport> },
         { Control::JustLentDateReport, K::Accepted, &thenReload<&report::justLendDateReport> },
         { Control::JustValueReport, K::Accepted, &thenReload<&report::justValueReport> },
-        { Control::TitleReport, K::Accepted, nullptr },
-        { Control::TitleReviewReport, K::Accepted, nullptr },
+        { Control::TitleReport, K::Accepted, &thenReload<&report::titleReport> },
+        { Control::TitleReviewReport, K::Accepted, &thenReload<&report::titleReviewReport> },
         // Menu "&Custom Fields"
         { Control::CustomFields, K::Accepted, [](MainWindow& w, const Event&) { customFieldsCommand(w); } },
         // Menu "&Help"

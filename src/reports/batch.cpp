@@ -3,6 +3,8 @@
 #include "catalogue/errorcheck.h"
 #include "catalogue/labelslots.h"
 #include "catalogue/settings.h"
+#include "reports/labels.h"
+#include "reports/listings.h"
 #include "reports/painter.h"
 #include "reports/shortreports.h"
 #include "runtime/runtime.h"
@@ -129,6 +131,16 @@ const std::vector<BatchReport>& batchReports()
             const ShortReport* member = &m;
             list.push_back({ QString::fromLatin1(m.procedure).toLower(),
                 [member] { return shortReportDefinition(*member); } });
+        }
+        for (const Listing& l : listings()) {
+            const Listing* listing = &l;
+            list.push_back({ QString::fromLatin1(l.procedure).toLower(),
+                [listing] { return listingDefinition(*listing); } });
+        }
+        for (const LabelSheet& s : labelSheets()) {
+            const LabelSheet* sheet = &s;
+            list.push_back({ QString::fromLatin1(s.procedure).toLower(),
+                [sheet] { return labelDefinition(*sheet); } });
         }
         return list;
     }();

@@ -120,7 +120,9 @@ std::vector<Expectation> expectations()
              Control::JustRatingReport, Control::JustLocationReport, Control::JustDateReport,
              Control::JustMediaReport, Control::JustLabelReport, Control::JustCustom1Report,
              Control::JustCustom2Report, Control::JustLentToReport, Control::JustLentDateReport,
-             Control::JustValueReport })
+             Control::JustValueReport, Control::PrintTitleList, Control::TitleReport,
+             Control::TitleReviewReport, Control::Avery5160, Control::BusinessCards5371,
+             Control::NoteCard5315, Control::ReturnAddress5167, Control::FileFolder5066 })
         reports.push_back({ c, EventKind::Accepted, [](Session& s) { s.view.log.clear(); }, accepted(c),
             &expectReportThenReload });
     std::vector<Expectation> rows = {

@@ -162,11 +162,10 @@ TEST_F(QtMainWindowTest, MenusHaveTheirTextsShortcutsSeparatorsAndOrder)
 TEST_F(QtMainWindowTest, MenuItemsWithoutAProcedureAreDisabled)
 {
     start();
-    for (Control c : { Control::QuenbyNew, Control::GraphicView, Control::Avery5160,
-             Control::HelpContents })
+    for (Control c : { Control::QuenbyNew, Control::GraphicView, Control::HelpContents })
         EXPECT_FALSE(view->action(c)->isEnabled()) << controlName(c).toStdString();
     for (Control c : { Control::FileExit, Control::FileNew, Control::HelpAbout, Control::Larkspur,
-             Control::Fennick, Control::CustomFields, Control::JustTitleReport })
+             Control::Fennick, Control::CustomFields, Control::JustTitleReport, Control::Avery5160 })
         EXPECT_TRUE(view->action(c)->isEnabled()) << controlName(c).toStdString();
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+// The three full listings: every live entry of the catalogue in card-name order
+// (name, then category, then brand; letter case ignored), an entry with a blank
+// name first. The header record, which the name key does not hold, never prints.
+//
+// - PRINTTITLELIST: one line a card, the whole name;
+// - TITLEREPORT: every captioned field but the lending ones, in a grid of three
+//   columns, then the notes and the statistics;
+// - TITLEREVIEWREPORT: name, brand and the notes.
+//
+// Headings and column captions are the label slots' captions when the report
+// opens. Fields wrap inside their boxes, and the notes and statistics blocks
+// hold their whole text: the band grows and pushes what lies below down, and a
+// band that does not fit the rest of the page starts the next one.
+
+#include "reports/layout.h"
+#include "reports/reportrun.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace lark {
+struct LabelSlots;
+}
+
+namespace lark::report {
+
+struct Listing
+{
+    const char* procedure; // "PRINTTITLELIST"
+    Layout (*layout)(const LabelSlots& slots);
+};
+
+// The three, in the order of the "&Reports" menu.
+const std::vector<Listing>& listings();
+const Listing* findListing(const QString& procedure); // by name, any case
+
+Layout titleListLayout(const LabelSlots& slots);
+Layout titleReportLayout(const LabelSlots& slots);
+Layout titleReviewLayout(const LabelSlots& slots);
+
+// Its whole definition for the report run, captions read from labelSlots() when it opens.
+ReportDefinition listingDefinition(const Listing& listing);
+
+// The procedures the main window's "&Reports" menu calls.
+void printTitleList();
+void titleReport();
+void titleReviewReport();
+
+} // namespace lark::report
