@@ -3,6 +3,7 @@
 #include "catalogue/cataloguefile.h"
 #include "csv/csvcommands.h"
 #include "mainwindow/editing.h"
+#include "mainwindow/captions.h"
 #include "mainwindow/entryedit.h"
 #include "mainwindow/filecommands.h"
 #include "mainwindow/find.h"
@@ -11,6 +12,7 @@
 #include "mainwindow/opencatalogue.h"
 #include "mainwindow/view.h"
 #include "mainwindow/windowcommands.h"
+#include "reports/customoptions.h"
 #include "reports/labels.h"
 #include "reports/listings.h"
 #include "reports/shortreports.h"
@@ -63,7 +65,13 @@ namespace {
         { Control::ReturnAddress5167, K::Accepted, &thenReload<&report::returnAddress5167> },
         { Control::FileFolder5066, K::Accepted, &thenReload<&report::fileFolder5066> },
         // Menu "&Reports": each prints, then reloads the catalogue
-        { Control::CustomReport, K::Accepted, nullptr },
+        // The options window runs the report on "Print"; a cancelled window left the catalogue alone.
+        { Control::CustomReport, K::Accepted,
+            [](MainWindow& w, const Event&) {
+                report::customOptions(w.file, w.slots, buildTempFieldQueue(w.slots));
+                if (!report::customReportState().cancelPrint)
+                    openCatalogue(w);
+            } },
         { Control::PrintTitleList, K::Accepted, &thenReload<&report::printTitleList> },
         { Control::JustTitleReport, K::Accepted, &thenReload<&report::justTitleReport> },
         { Control::JustArtistReport, K::Accepted, &thenReload<&report::justArtistReport> },

@@ -3,6 +3,7 @@
 #include "catalogue/errorcheck.h"
 #include "catalogue/labelslots.h"
 #include "catalogue/settings.h"
+#include "reports/customreport.h"
 #include "reports/labels.h"
 #include "reports/listings.h"
 #include "reports/painter.h"
@@ -89,13 +90,13 @@ namespace {
         return std::nullopt;
     }
 
-    int render(const BatchReport& report, const ReportBatchOptions& options, PageRange range,
-        QTextStream& out, QTextStream& err)
+    int render(const BatchReport& report, const ReportDefinition& definition,
+        const ReportBatchOptions& options, PageRange range, QTextStream& out, QTextStream& err)
     {
         CatalogueFile file(QFileInfo(options.catalogue).absoluteFilePath());
         checkOpen(file);
         file.send(QStringLiteral("QUICKSCAN=on"));
-        const RenderOutcome outcome = renderReport(report.definition(), file, range);
+        const RenderOutcome outcome = renderReport(definition, file, range);
         file.send(QStringLiteral("QUICKSCAN=off"));
         file.close();
         if (outcome.entries == 0) {
@@ -142,6 +143,9 @@ const std::vector<BatchReport>& batchReports()
             list.push_back({ QString::fromLatin1(s.procedure).toLower(),
                 [sheet] { return labelDefinition(*sheet); } });
         }
+        list.push_back({ QStringLiteral("customreport"), {}, [](const ReportBatchOptions& o, QString* error) {
+                            return customBatchDefinition(o.fields, o.sort, o.from, o.to, labelSlots(), error);
+                        } });
         return list;
     }();
     return reports;
@@ -166,6 +170,20 @@ void addReportBatchOptions(QCommandLineParser& parser)
     parser.addOption({ QStringLiteral("pages"),
         QStringLiteral("The pages written, FROM-TO (0 or below: open), or one page number."),
         QStringLiteral("FROM-TO") });
+    parser.addOption({ QStringLiteral("fields"),
+        QStringLiteral(
+            "customreport: the fields printed, by their record names (TITLE, ARTIST, CATEGORY, "
+            "...; CONTENTS the notes, SONGS the statistics), separated by commas. Default: TITLE."),
+        QStringLiteral("F,F...") });
+    parser.addOption({ QStringLiteral("sort"),
+        QStringLiteral("customreport: the field, by its record name, that orders the cards and that "
+                       "--from and --to apply to. Default: the order the cards were stored in."),
+        QStringLiteral("FIELD") });
+    parser.addOption({ QStringLiteral("from"),
+        QStringLiteral("customreport: the lowest value printed (text, an amount, or a date as 1999/12/25)."),
+        QStringLiteral("VALUE") });
+    parser.addOption({ QStringLiteral("to"),
+        QStringLiteral("customreport: the highest value printed, likewise."), QStringLiteral("VALUE") });
 }
 
 bool isReportBatch(const QCommandLineParser& parser)
@@ -183,6 +201,10 @@ int runReportBatch(const QCommandLineParser& parser, const QString& settingsPath
     if (!positional.isEmpty())
         options.catalogue = positional.first();
     options.settingsPath = settingsPath;
+    options.fields = parser.value(QStringLiteral("fields"));
+    options.sort = parser.value(QStringLiteral("sort"));
+    options.from = parser.value(QStringLiteral("from"));
+    options.to = parser.value(QStringLiteral("to"));
     QTextStream out(stdout);
     QTextStream err(stderr);
     return runReportBatch(options, out, err);
@@ -220,8 +242,25 @@ int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStr
     BatchRuntime runtime(err);
     ScopedRuntime installed(runtime);
     loadLabelSlots(labelSlots(), SettingsFile(options.settingsPath));
+    const bool customChoices = !options.fields.isEmpty() || !options.sort.isEmpty() || !options.from.isEmpty()
+        || !options.to.isEmpty();
+    if (customChoices && !report->withOptions) {
+        err << "--fields, --sort, --from and --to go with --report customreport only." << Qt::endl;
+        return kBatchUsage;
+    }
+    std::optional<ReportDefinition> definition;
+    if (report->withOptions) {
+        QString error;
+        definition = report->withOptions(options, &error);
+        if (!definition) {
+            err << error << Qt::endl;
+            return kBatchUsage;
+        }
+    } else {
+        definition = report->definition();
+    }
     try {
-        return render(*report, options, *range, out, err);
+        return render(*report, *definition, options, *range, out, err);
     } catch (const BatchHalt&) {
         return kBatchFailed;
     }

@@ -3,6 +3,13 @@
 //
 //     larkspur --report NAME --pdf OUT.pdf [--pages FROM-TO] CATALOGUE
 //     larkspur --report list
+//     larkspur --report customreport [--fields F,F...] [--sort F] [--from X] [--to Y] --pdf OUT.pdf CATALOGUE
+//
+// The custom report names its fields by their record names (TITLE, ARTIST,
+// CATEGORY, ..., CONTENTS for the notes, SONGS for the statistics), so that no
+// caption is ambiguous: --fields the fields printed (default TITLE), --sort the
+// field that orders the entries and that the range applies to, --from and --to
+// the range ends (text, amounts, or dates as 1999/12/25).
 //
 // NAME is the report's procedure name in lower case (justtitlereport, ...).
 // The catalogue is opened through a file object of the batch's own and never
@@ -29,6 +36,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCommandLineParser;
@@ -43,6 +51,11 @@ struct ReportBatchOptions
     QString pages; // "FROM-TO", "N", or empty for every page
     QString catalogue;
     QString settingsPath; // the captions' settings file; empty: built-in captions
+    // The custom report's choices (customreport only): --fields, --sort, --from, --to.
+    QString fields = {};
+    QString sort = {};
+    QString from = {};
+    QString to = {};
 };
 
 // Adds --report NAME, --pdf FILE and --pages FROM-TO to a parser.
@@ -62,6 +75,10 @@ struct BatchReport
 {
     QString name; // "justtitlereport"
     std::function<ReportDefinition()> definition;
+    // A report that takes the custom report's choices builds its definition from
+    // them instead; nothing, with the message set, when they are wrong.
+    std::function<std::optional<ReportDefinition>(const ReportBatchOptions&, QString* error)> withOptions
+        = {};
 };
 const std::vector<BatchReport>& batchReports();
 QStringList batchReportNames();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace lark::report {
 
@@ -42,6 +43,7 @@ namespace {
         EntrySource(CatalogueFile& file, const ReportDefinition& report)
             : m_file(file)
             , m_filter(report.filter)
+            , m_skipsHeader(report.skipsHeaderRecord)
         {
             if (report.key)
                 m_view = std::make_unique<CatalogueFile::View>(file, *report.key, report.filter);
@@ -51,6 +53,7 @@ namespace {
             if (m_view)
                 return m_view->open();
             m_file.set();
+            m_headerSkipped = !m_skipsHeader;
             return m_file.isOpen() || (setError(Err::FileNotOpen), false);
         }
         bool next()
@@ -58,6 +61,8 @@ namespace {
             if (m_view)
                 return m_view->next();
             while (m_file.next()) {
+                if (!std::exchange(m_headerSkipped, true))
+                    continue;
                 if (!m_filter || m_filter(m_file.record))
                     return true;
             }
@@ -72,6 +77,8 @@ namespace {
     private:
         CatalogueFile& m_file;
         CatalogueFile::Filter m_filter;
+        bool m_skipsHeader = false;
+        bool m_headerSkipped = true;
         std::unique_ptr<CatalogueFile::View> m_view;
     };
 

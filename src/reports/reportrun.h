@@ -31,10 +31,12 @@ namespace lark::report {
 struct ReportDefinition
 {
     QString procedure; // "JUSTTITLEREPORT": the document's name when printed
-    // The scan order; none: record order, where the filter must leave out the
-    // header record itself.
+    // The scan order; none: record order, where the filter or skipsHeaderRecord
+    // leaves out the header record.
     std::optional<Key> key;
     CatalogueFile::Filter filter; // which entries take part; none: all the key holds
+    // Record order only: the first record, the header record, is left out.
+    bool skipsHeaderRecord = false;
     std::function<Layout()> layout; // built when the report opens (captions are read then)
     // Prints one entry; by default the detail band with the record.
     std::function<void(Renderer&, const CardRecord&)> printEntry;

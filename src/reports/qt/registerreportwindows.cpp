@@ -1,5 +1,6 @@
 #include "reports/qt/registerreportwindows.h"
 
+#include "reports/qt/customoptionsdialog.h"
 #include "reports/qt/printing.h"
 #include "reports/qt/printpagesdialog.h"
 #include "reports/qt/progressdialog.h"
@@ -27,6 +28,11 @@ void registerReportWindows(Runtime& runtime)
     });
     runtime.registerWindow<PrintReport>(
         [](PrintReport& model) { return runPrintReport(model, QApplication::activeWindow()); });
+    runtime.registerWindow<CustomOptions>([](CustomOptions& model) {
+        CustomOptionsDialog dialog(model, QApplication::activeWindow());
+        centreOnScreen(&dialog);
+        return dialog.exec() == QDialog::Accepted ? WindowResult::Completed : WindowResult::Cancelled;
+    });
 }
 
 } // namespace lark::report

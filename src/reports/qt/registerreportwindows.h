@@ -1,6 +1,7 @@
 #pragma once
 // Registers the Qt procedures of the report run's windows: the progress window,
-// "Choose Pages to Print" and the print dialog. (The preview registers its own.)
+// "Choose Pages to Print", the print dialog and the custom report's options
+// window. (The preview registers its own.)
 
 namespace lark {
 class Runtime;

@@ -1,0 +1,137 @@
+// The Qt dialog of the custom report's options: what it shows and which of its
+// events reach the model.
+
+#include "catalogue/labelslots.h"
+#include "catalogue/quenby.h"
+#include "mainwindow/captions.h"
+#include "reportfixture.h"
+#include "reports/qt/customoptionsdialog.h"
+#include "runtime/qt/dialogunits.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace lark;
+using namespace lark::report;
+
+namespace {
+
+class CustomOptionsDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        labelSlots().setDefaults();
+        labelSlots().resetToDefaults();
+        quenby().close();
+        std::vector<CardRecord> cards;
+        for (const char* category : { "Hockey", "Baseball", "baseball" })
+            cards.push_back(test::card(QStringLiteral("Ace"), {}, QString::fromLatin1(category)));
+        quenby().name = test::makeCatalogue(dir.filePath(QStringLiteral("cards.lkp")), cards);
+    }
+    void TearDown() override
+    {
+        quenby().close();
+        quenby().name.clear();
+        labelSlots().resetToDefaults();
+    }
+
+    static QStringList items(const QComboBox* box)
+    {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i)
+            texts << box->itemText(i);
+        return texts;
+    }
+    static void focus(QWidget* widget, Qt::FocusReason reason)
+    {
+        QFocusEvent event(QEvent::FocusIn, reason);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    QTemporaryDir dir;
+    ScriptedRuntime rt;
+    ScopedRuntime installed { rt };
+    CustomReportState state;
+};
+
+TEST_F(CustomOptionsDialogTest, ShowsTheCaptionsAndTheFlagsAndPassesClicksOn)
+{
+    labelSlots().setCaption(3, QStringLiteral("R&D"));
+    state.printCast = 1;
+    CustomOptions model(state, quenby(), labelSlots(), buildTempFieldQueue(labelSlots()));
+    CustomOptionsDialog dialog(model);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Set Custom Report Options"));
+    EXPECT_EQ(dialog.size(), DialogUnits().size(340, 196));
+
+    EXPECT_EQ(dialog.checkBox(0)->text(), QStringLiteral("Card Name"));
+    EXPECT_EQ(dialog.checkBox(1)->accessibleName(), QStringLiteral("R&D"));
+    EXPECT_EQ(dialog.checkBox(1)->text(), QStringLiteral("R&&D")) << "no shortcut is underlined";
+    EXPECT_EQ(dialog.checkBox(18)->text(), QStringLiteral("Notes"));
+    EXPECT_TRUE(dialog.checkBox(19)->isChecked());
+    EXPECT_LT(dialog.checkBox(0)->x(), dialog.checkBox(11)->x()) << "the card name left, Card # right";
+    EXPECT_LT(dialog.checkBox(0)->y(), dialog.checkBox(1)->y());
+
+    dialog.checkBox(4)->click();
+    EXPECT_EQ(state.printCategory, 1);
+    dialog.checkBox(19)->click();
+    EXPECT_EQ(state.printCast, 0);
+
+    EXPECT_EQ(dialog.sortBy()->count(), 16);
+    EXPECT_EQ(dialog.printButton()->text(), QStringLiteral("Print"));
+    EXPECT_FALSE(dialog.printButton()->icon().isNull());
+    EXPECT_FALSE(dialog.cancelButton()->icon().isNull());
+}
+
+TEST_F(CustomOptionsDialogTest, TheCollectorsEventsOfSortByRebuildTheRangeLists)
+{
+    CustomOptions model(state, quenby(), labelSlots(), buildTempFieldQueue(labelSlots()));
+    CustomOptionsDialog dialog(model);
+    dialog.rangeLow()->setEditText(QStringLiteral("typed"));
+    EXPECT_EQ(state.rangeLow, QStringLiteral("typed"));
+
+    dialog.sortBy()->setEditText(QStringLiteral("Category"));
+    EXPECT_EQ(state.customKey, QStringLiteral("Category"));
+    focus(dialog.sortBy(), Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(dialog.rangeLow()->count(), 0) << "a focus the window gives back is no event of the box";
+
+    focus(dialog.sortBy(), Qt::TabFocusReason);
+    EXPECT_EQ(items(dialog.rangeLow()), QStringList({ "Baseball", "Hockey", "baseball" }));
+    EXPECT_EQ(items(dialog.rangeHigh()), items(dialog.rangeLow()));
+    EXPECT_EQ(dialog.rangeLow()->currentText(), QStringLiteral("typed")) << "what was typed stays";
+
+    dialog.sortBy()->setEditText(QStringLiteral("Card Name"));
+    dialog.sortBy()->showPopup(); // the list drops down
+    dialog.sortBy()->hidePopup();
+    EXPECT_EQ(items(dialog.rangeLow()), QStringList { "Ace" });
+}
+
+TEST_F(CustomOptionsDialogTest, TheRangeBoxesTakeEightyCharacters)
+{
+    CustomOptions model(state, quenby(), labelSlots(), {});
+    CustomOptionsDialog dialog(model);
+    QLineEdit* edit = dialog.rangeHigh()->lineEdit();
+    edit->setText(QString(80, QLatin1Char('x')));
+    edit->insert(QStringLiteral("y"));
+    EXPECT_EQ(state.rangeHigh, QString(80, QLatin1Char('x')));
+}
+
+TEST_F(CustomOptionsDialogTest, CancelSetsCancelPrint)
+{
+    CustomOptions model(state, quenby(), labelSlots(), {});
+    CustomOptionsDialog dialog(model);
+    dialog.show();
+    dialog.cancelButton()->click();
+    EXPECT_EQ(state.cancelPrint, 1);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_TRUE(rt.windowsShown().isEmpty());
+}
+
+} // namespace
