@@ -2,8 +2,8 @@
 
 #include "catalogue/cataloguefile.h"
 #include "csv/csvcommands.h"
-#include "mainwindow/editing.h"
 #include "mainwindow/captions.h"
+#include "mainwindow/editing.h"
 #include "mainwindow/entryedit.h"
 #include "mainwindow/filecommands.h"
 #include "mainwindow/find.h"
