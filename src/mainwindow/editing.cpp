@@ -42,6 +42,29 @@ namespace {
             on ? enableControl(w, c) : disableControl(w, c);
     }
 
+    // The card in the buffer (the file's current record), live, joins the lists
+    // with its category and brand.
+    void listLive(MainWindow& w)
+    {
+        insertQueue(w);
+        insertCategory(w);
+        insertArtist(w);
+        followTabAfterInsert(w);
+    }
+
+    // The list's selection goes back to the line of the displayed card (a click
+    // that asked for a save which could not be made moved it).
+    void selectDisplayedLine(MainWindow& w)
+    {
+        const auto& rows = activeQueue(w).rows();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].pointer == w.state.currentPointer) {
+                w.view.selectListLine(int(i) + 1);
+                return;
+            }
+        }
+    }
+
     void stamp(MainWindow& w, qint32& date, qint32& time)
     {
         date = w.runtime.today();
@@ -87,24 +110,30 @@ namespace {
     }
 
     // A new entry still pending when another is started: kept (saved) when it has
-    // a name, else discarded, as a click on another line would.
-    void endPendingEntry(MainWindow& w)
+    // a name, else discarded, as a click on another line would. False when it
+    // could not be saved (it stays pending, and nothing else is started).
+    bool endPendingEntry(MainWindow& w)
     {
-        if (w.state.pendingAdd == 0)
-            return;
+        const qint32 pending = w.state.pendingAdd;
+        if (pending == 0)
+            return true;
         if (isBlank(w.file.record.title)) {
             deletePendingAdd(w);
-            return;
+            return true;
         }
         w.state.pendingAdd = 0;
-        saveRecord(w);
+        if (saveRecord(w))
+            return true;
+        w.state.pendingAdd = pending;
+        return false;
     }
 
     // New and Duplicate: the placeholder and its undo entry (action 1).
     void startEntry(MainWindow& w, bool cleared)
     {
         MainState& s = w.state;
-        endPendingEntry(w);
+        if (!endPendingEntry(w))
+            return;
         UndoRow undo;
         undo.sortKey = s.currentSortKey;
         undo.keyType = s.currentKeyType;
@@ -153,12 +182,14 @@ namespace {
         if (!f.begin()) {
             f.record = edited;
             checkError(caption);
+            selectDisplayedLine(w);
             return false;
         }
         // The version displayed, marked deleted, over its record.
         if (!f.get(oldPointer)) {
             abandon(w, edited);
             checkError(caption);
+            selectDisplayedLine(w);
             return false;
         }
         f.record = s.currentRecord;
@@ -166,6 +197,8 @@ namespace {
         if (!f.put()) {
             abandon(w, edited);
             checkError(caption);
+            positionKeepingBuffer(w, oldPointer);
+            selectDisplayedLine(w);
             return false;
         }
         UndoRow undo;
@@ -183,19 +216,17 @@ namespace {
             abandon(w, edited);
             checkError(caption);
             positionKeepingBuffer(w, oldPointer);
+            selectDisplayedLine(w);
             return false;
         }
         const qint32 newPointer = f.position();
         const CardRecord saved = f.record;
 
-        // The lists follow the file: the old version's lines go, the new one's come.
-        positionKeepingBuffer(w, oldPointer);
-        removeLines(w);
-        f.get(newPointer);
-        insertQueue(w);
-        insertCategory(w);
-        insertArtist(w);
-        followTabAfterInsert(w);
+        // The lists follow the file, with no further read: the old version's
+        // lines go, the new one's come (the buffer and the file's current
+        // record are the new version).
+        removeRowsOf(s.allQueue, oldPointer);
+        listLive(w);
 
         s.currentPointer = newPointer;
         s.currentSortKey = s.listByStars ? saved.artistKey : saved.titleKey;
@@ -238,16 +269,6 @@ namespace {
         return true;
     }
 
-    // A record made live again by an undo joins the lists, with its category and brand.
-    void listAgain(MainWindow& w, qint32 position)
-    {
-        if (!w.file.get(position))
-            return;
-        insertQueue(w);
-        insertCategory(w);
-        insertArtist(w);
-        followTabAfterInsert(w);
-    }
 
     // Undo of a save (action 3): the new version is marked deleted, the old one
     // live again. Both must be there, or nothing changes.
@@ -264,10 +285,10 @@ namespace {
             checkError(QString::fromLatin1(CantCaption::PutUndoSaveRecord));
             return false;
         }
-        f.get(undo.pointer);
-        removeLines(w);
+        // The buffer and the file's current record are the old version, live again.
+        removeRowsOf(w.state.allQueue, undo.pointer);
         w.state.currentPointer = undo.oldPointer;
-        listAgain(w, undo.oldPointer);
+        listLive(w);
         refreshTabQueue(w, undo.pointer, undo.oldPointer);
         return true;
     }
@@ -279,7 +300,7 @@ namespace {
             return false;
         if (!writeFlags(w, { { undo.pointer, 0 } }))
             return false; // no message, as the delete itself shows none
-        listAgain(w, undo.pointer);
+        listLive(w);
         refreshTabQueue(w, 0, 0);
         return true;
     }
@@ -319,9 +340,9 @@ void addRecord(MainWindow& w)
     addPlaceholder(w);
 }
 
-void saveRecord(MainWindow& w)
+bool saveRecord(MainWindow& w)
 {
-    saveNewVersion(w);
+    return saveNewVersion(w);
 }
 
 void deletePendingAdd(MainWindow& w)
@@ -433,7 +454,7 @@ void deleteEntry(MainWindow& w, const Event&)
     s.undoQueue.append(undo);
 
     const int line = w.view.selectedListLine();
-    removeLines(w);
+    removeRowsOf(s.allQueue, s.currentPointer);
     refreshTabQueue(w, s.currentPointer, 0);
     enableUndo(w, true);
     showActiveList(w);
@@ -451,6 +472,9 @@ void undoLast(MainWindow& w, const Event&)
     if (s.undoQueue.empty())
         return;
     const UndoRow undo = s.undoQueue.at(s.undoQueue.count());
+    // An undo that cannot be made leaves the displayed card as it was.
+    const CardRecord buffer = w.file.record;
+    const qint32 position = w.file.position();
     bool done = true;
     switch (undo.action) {
     case 1:
@@ -467,8 +491,11 @@ void undoLast(MainWindow& w, const Event&)
         break;
     }
     if (undo.action == 1 || undo.action == 3 || undo.action == 4) {
-        if (!done)
+        if (!done) {
+            w.file.record = buffer;
+            positionKeepingBuffer(w, position);
             return; // the entry stays: repeating Undo repeats the attempt
+        }
         s.currentSortKey = undo.sortKey;
         s.currentKeyType = undo.keyType;
         showActiveList(w);

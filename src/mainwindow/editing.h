@@ -24,8 +24,12 @@ void addRecord(MainWindow& w);
 // SAVERECORD: the displayed version is marked deleted and the buffer is added
 // as the new version, in one transaction; then the lists follow, the undo list
 // gains an entry (action 3) and the saved entry (or the line clicked, when
-// NEWSORTKEY is set) is selected and displayed.
-void saveRecord(MainWindow& w);
+// NEWSORTKEY is set) is selected and displayed. False when the save could not
+// be made: the transaction rolled back and the file is as it was, the message
+// ("Can't Add Saved Record") has been shown, and the window is as it was: the
+// edits still in the buffer, the displayed card's line selected again, no undo
+// entry. A caller that was to show another card then stops, so the edits stay.
+bool saveRecord(MainWindow& w);
 // DELETEPENDINGADD: discards an unsaved new entry: its placeholder leaves the
 // file and the lists; New and Duplicate are enabled again. Nothing when none is
 // pending. A record that is not a placeholder (not marked deleted) is never removed.

@@ -26,13 +26,6 @@ bool positionKeepingBuffer(MainWindow& w, qint32 position)
     return found;
 }
 
-void removeLines(MainWindow& w)
-{
-    QString shown = std::exchange(w.state.currentText, QString::fromLatin1(kAllTab));
-    deleteQueue(w);
-    w.state.currentText = std::move(shown);
-}
-
 void removeRowsOf(Queue<IndexRow>& queue, qint32 pointer)
 {
     IndexRow row;

@@ -19,10 +19,7 @@ void showTotal(MainWindow& w);
 // (error state set) when there is no such record.
 bool positionKeepingBuffer(MainWindow& w, qint32 position);
 
-// DELETEQUEUE of the file's current record, leaving TABQUEUE to the caller: a
-// tab emptied for a moment, before the new version's line is in, would send
-// the window to "ALL".
-void removeLines(MainWindow& w);
+// Removes every row naming `pointer` (DELETEQUEUE by position, with no read of the file).
 void removeRowsOf(Queue<IndexRow>& queue, qint32 pointer);
 
 // A find match: SORTKEY is the card's title key, or its brand key when the

@@ -77,19 +77,24 @@ namespace {
 
     // A new entry still pending, or an entry being edited, is settled as a click
     // on another line would: kept (saved) when it has a name, else discarded.
-    void settleDisplayedEntry(MainWindow& w)
+    // False when the save could not be made (the edits stay on the screen).
+    bool settleDisplayedEntry(MainWindow& w)
     {
         MainState& s = w.state;
-        if (s.pendingAdd != 0) {
+        const qint32 pending = s.pendingAdd;
+        if (pending != 0) {
             if (isBlank(w.file.record.title)) {
                 deletePendingAdd(w);
-                return;
+                return true;
             }
             s.pendingAdd = 0;
             s.recordChanged = true;
         }
-        if (s.recordChanged)
-            saveRecord(w);
+        if (s.recordChanged && !saveRecord(w)) {
+            s.pendingAdd = pending;
+            return false;
+        }
+        return true;
     }
 
     void showMatches(MainWindow& w, const QString& caption, Queue<IndexRow>& matches)
@@ -177,7 +182,8 @@ void findEntries(MainWindow& w, const Event&)
     if (s.ignoreCase)
         s.findString = upperByCharacter(s.findString);
 
-    settleDisplayedEntry(w);
+    if (!settleDisplayedEntry(w))
+        return;
 
     // The search reads every record through the buffer: the displayed card stays in it.
     CatalogueFile& f = w.file;

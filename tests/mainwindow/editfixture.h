@@ -23,6 +23,7 @@ struct Stored
     qint32 createdTime = 0;
     qint32 changedDate = 0;
     qint32 changedTime = 0;
+    bool operator==(const Stored&) const = default;
 };
 std::vector<Stored> stored(Session& s);
 // The positions of the live records (DELETED = 0) titled `title`.
