@@ -17,6 +17,7 @@
 #include "reports/listings.h"
 #include "reports/shortreports.h"
 #include "runtime/runtime.h"
+#include "windows/help.h"
 #include "windows/viewgraphic.h"
 
 namespace lark {
@@ -91,8 +92,8 @@ namespace {
         // Menu "&Custom Fields"
         { Control::CustomFields, K::Accepted, [](MainWindow& w, const Event&) { customFieldsCommand(w); } },
         // Menu "&Help"
-        { Control::HelpContents, K::Accepted, nullptr },
-        { Control::HelpSearch, K::Accepted, nullptr },
+        { Control::HelpContents, K::Accepted, [](MainWindow& w, const Event&) { helpContents(w.runtime); } },
+        { Control::HelpSearch, K::Accepted, [](MainWindow& w, const Event&) { helpSearch(w.runtime); } },
         { Control::Larkspur, K::Accepted, [](MainWindow& w, const Event&) { productPageCommand(w); } },
         { Control::Fennick, K::Accepted, [](MainWindow& w, const Event&) { makerPageCommand(w); } },
         { Control::HelpAbout, K::Accepted, [](MainWindow& w, const Event&) { aboutCommand(w); } },

@@ -1,5 +1,7 @@
 #include "windows/qt/pictures.h"
 
+#include "windows/qt/svgicon.h"
+
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
@@ -100,28 +102,6 @@ namespace {
         for (qreal x = -length * 0.13; x <= length * 0.14; x += length * 0.065)
             p.drawLine(QPointF(x, -width * 0.22), QPointF(x, -width * 0.02));
     }
-
-    void drawCardIcon(QPainter& p, int size)
-    {
-        const qreal s = size;
-        const QRectF card(s * 0.16, s * 0.04, s * 0.68, s * 0.92);
-        p.setPen(QPen(kNavy, qMax<qreal>(1, s / 24)));
-        p.setBrush(QColor(250, 248, 240));
-        p.drawRoundedRect(card, s * 0.08, s * 0.08);
-        const QRectF field = card.adjusted(s * 0.07, s * 0.07, -s * 0.07, -s * 0.3);
-        QLinearGradient grass(field.topLeft(), field.bottomLeft());
-        grass.setColorAt(0, QColor(120, 170, 230));
-        grass.setColorAt(1, QColor(60, 150, 70));
-        p.setPen(Qt::NoPen);
-        p.setBrush(grass);
-        p.drawRect(field);
-        p.setBrush(kNavy);
-        p.drawRect(QRectF(field.left(), card.bottom() - s * 0.18, field.width(), s * 0.08));
-        p.save();
-        p.translate(field.center());
-        drawBaseball(p, s * 0.17);
-        p.restore();
-    }
 } // namespace
 
 QPixmap batBallsPicture()
@@ -194,16 +174,8 @@ QPixmap makerLogo()
 
 QIcon programIcon()
 {
-    QIcon icon;
-    for (int size : { 16, 24, 32, 48, 64, 128 }) {
-        QPixmap pixmap = transparentPixmap(size, size);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        drawCardIcon(p, size);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    // The same drawing as the installed icons (windows/qt/svgicon.h).
+    return svgIcon(QString::fromLatin1(kProgramIconFile));
 }
 
 } // namespace lark

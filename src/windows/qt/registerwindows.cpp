@@ -1,6 +1,7 @@
 #include "windows/qt/registerwindows.h"
 
 #include "windows/qt/aboutdialog.h"
+#include "windows/qt/helpdialog.h"
 #include "windows/qt/noticedialog.h"
 #include "windows/qt/splashdialog.h"
 #include "windows/qt/textfielddialog.h"
@@ -50,6 +51,7 @@ void registerStandardWindows(Runtime& runtime)
         AboutDialog dialog(runtime, about, QApplication::activeWindow());
         return runCentred(dialog);
     });
+    registerHelpWindow(runtime);
     registerNotice<NewFileOpenedNotice>(runtime);
     registerNotice<PressAddNotice>(runtime);
     registerEditor<CommentWindow>(runtime);

@@ -1,6 +1,6 @@
 #pragma once
 // Registers the Qt procedures of the splash, the About box, the two notices,
-// the notes and statistics editors and the picture viewer.
+// the notes and statistics editors, the picture viewer and the help window.
 
 namespace lark {
 

@@ -1,0 +1,177 @@
+// The manual's pictures of the windows, drawn offscreen from the real windows
+// over the example catalogue:
+//
+//     LARKSPUR_MANUAL_SHOTS=docs/manual/images build/tests/packaging/test_manual_shots
+//
+// Without LARKSPUR_MANUAL_SHOTS the test skips.
+
+#include "catalogue/labelslots.h"
+#include "catalogue/quenby.h"
+#include "catalogue/settings.h"
+#include "mainwindow/customnames.h"
+#include "mainwindow/findprompt.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/qt/customnamesdialog.h"
+#include "mainwindow/qt/finddialog.h"
+#include "mainwindow/qt/mainview.h"
+#include "mainwindow/startup.h"
+#include "reports/preview.h"
+#include "reports/qt/previewdialog.h"
+#include "reports/qt/printpagesdialog.h"
+#include "reports/qt/progressdialog.h"
+#include "reports/reportwindows.h"
+#include "reports/shortreports.h"
+#include "runtime/weblinks.h"
+#include "support/scriptedruntime.h"
+#include "windows/about.h"
+#include "windows/editors.h"
+#include "windows/help.h"
+#include "windows/notices.h"
+#include "windows/qt/aboutdialog.h"
+#include "windows/qt/helpdialog.h"
+#include "windows/qt/noticedialog.h"
+#include "windows/qt/pictures.h"
+#include "windows/qt/svgicon.h"
+#include "windows/qt/textfielddialog.h"
+#include "windows/qt/viewgraphicdialog.h"
+#include "windows/viewgraphic.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace lark;
+
+namespace {
+
+class ManualShots : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        target = qEnvironmentVariable("LARKSPUR_MANUAL_SHOTS");
+        if (target.isEmpty())
+            GTEST_SKIP() << "LARKSPUR_MANUAL_SHOTS is not set";
+        ASSERT_TRUE(QDir().mkpath(target));
+        ASSERT_TRUE(dir.isValid());
+        catalogue = dir.filePath(QStringLiteral("Baseball.lkp"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(LARKSPUR_EXAMPLE_CATALOGUE), catalogue));
+        QFile::setPermissions(catalogue, QFile::ReadOwner | QFile::WriteOwner);
+        slots.setDefaults();
+        slots.resetToDefaults();
+    }
+    void TearDown() override
+    {
+        quenby().close();
+        quenby().name.clear();
+    }
+
+    void save(QWidget& window, const char* name)
+    {
+        window.show();
+        QApplication::processEvents();
+        const QString file = QDir(target).filePath(QLatin1String(name) + QStringLiteral(".png"));
+        EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
+        window.close();
+    }
+
+    QString target;
+    QTemporaryDir dir;
+    QString catalogue;
+    ScriptedRuntime rt;
+    ScopedRuntime installed { rt };
+    LabelSlots slots;
+};
+
+TEST_F(ManualShots, MainWindow)
+{
+    SettingsFile settings;
+    settings.setPath(dir.filePath(QStringLiteral("Larkspur.ini")));
+    QtMainView view(rt);
+    MainWindow w(view, rt, quenby(), settings, slots);
+    w.commandLineCatalogue = catalogue;
+    startUp(w);
+    view.resize(view.dialogUnits().size(429, 290));
+    save(view, "mainwindow");
+}
+
+TEST_F(ManualShots, SmallWindows)
+{
+    FindPrompt prompt { QStringLiteral("Rookie"), true };
+    FindDialog find(rt, prompt);
+    save(find, "find");
+
+    CardRecord record;
+    record.title = QStringLiteral("Benny Calloway");
+    record.artist = QStringLiteral("Halcyon");
+    buildKeys(record);
+    record.contents = QStringLiteral("Printed off-centre, which makes it a talking point.\r\n"
+                                     "Factory crease near the top edge.\r\nStill one of my favourites.");
+    TextFieldDialog notes(CommentWindow::definition(), record);
+    save(notes, "notes");
+
+    CustomNames names(slots);
+    CustomNamesDialog customNames(rt, names);
+    save(customNames, "customnames");
+
+    report::PrintPagesPrompt pages;
+    report::PrintPagesDialog printPages(pages);
+    save(printPages, "printpages");
+
+    report::ProgressWindow progress;
+    progress.title = QStringLiteral("Generating Report");
+    progress.percent = 24;
+    progress.percentText = QStringLiteral(" 24% Completed");
+    report::ProgressDialog progressDialog(progress);
+    save(progressDialog, "progress");
+
+    AboutDialog about(rt, AboutWindow { QString::fromLatin1(kDefaultMakerPage) });
+    save(about, "about");
+
+    NoticeDialog newFile(NewFileOpenedNotice::layout());
+    save(newFile, "newfile");
+
+    const QString picture = dir.filePath(QStringLiteral("card.png"));
+    ASSERT_TRUE(renderSvg(QString::fromLatin1(kProgramIconFile), 180).save(picture));
+    ViewGraphicDialog viewer(ViewGraphicWindow { picture });
+    save(viewer, "viewgraphic");
+
+    HelpDialog help(rt, HelpManual::builtIn());
+    help.resize(860, 560);
+    help.start(HelpWindow { HelpStart::Search, QStringLiteral("duplicate") });
+    Q_EMIT help.searchField()->returnPressed();
+    save(help, "help");
+}
+
+// The value report of the example catalogue, as its run hands it to the preview.
+TEST_F(ManualShots, Preview)
+{
+    quenby().name = catalogue;
+    rt.answerWindow<report::ProgressWindow>([this](report::ProgressWindow& window) {
+        bool closed = false;
+        window.redraw = [] {};
+        window.close = [&closed] { closed = true; };
+        window.opened();
+        while (!closed && !rt.runningTimers().empty())
+            rt.fireTimer(rt.runningTimers().front());
+        return WindowResult::Completed;
+    });
+    rt.answerWindow<report::PrintPagesPrompt>(
+        [](report::PrintPagesPrompt&) { return WindowResult::Completed; });
+    report::Pages pages;
+    rt.answerWindow<report::ReportPreview>([&pages](report::ReportPreview& preview) {
+        pages = *preview.pages;
+        return WindowResult::Cancelled;
+    });
+    report::justValueReport();
+    ASSERT_FALSE(pages.empty());
+    report::PreviewDialog preview(rt, pages);
+    preview.resize(640, 720);
+    save(preview, "preview");
+}
+
+} // namespace
