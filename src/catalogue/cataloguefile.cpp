@@ -26,10 +26,12 @@ namespace {
 constexpr int kBusyTimeoutMs = 1000;
 constexpr int kScanBatch = 256;
 
+// Never destroyed: the shared catalogue file object may close itself at exit,
+// after this table would have gone.
 QSet<CatalogueFile*>& openFiles()
 {
-    static QSet<CatalogueFile*> files;
-    return files;
+    static auto* files = new QSet<CatalogueFile*>;
+    return *files;
 }
 
 // Where an interrupted write of `path` would leave its rollback journal.

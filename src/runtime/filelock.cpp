@@ -18,10 +18,11 @@ namespace lark {
 namespace {
 using FileId = std::pair<unsigned long long, unsigned long long>;
 
+// Never destroyed, like the files that may still hold locks at exit.
 std::set<FileId>& heldFiles()
 {
-    static std::set<FileId> files;
-    return files;
+    static auto* files = new std::set<FileId>;
+    return *files;
 }
 
 int errorOfErrno(int err, const QString& path)
