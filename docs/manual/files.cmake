@@ -24,6 +24,7 @@ set(LARKSPUR_MANUAL_FILES
     images/find.png
     images/notes.png
     images/customnames.png
+    images/customreport.png
     images/printpages.png
     images/preview.png
     images/progress.png

@@ -120,6 +120,12 @@ QUrl HelpManual::contentsUrl() const
     return pageUrl(m_folder, kContentsPage);
 }
 
+QString HelpManual::styleSheet() const
+{
+    QFile file(m_folder + QStringLiteral("/manual.css"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 QStringList HelpManual::words(const QString& text)
 {
     static const QRegularExpression wordPattern(QStringLiteral("[\\p{L}\\p{N}]+"));

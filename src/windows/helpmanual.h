@@ -40,6 +40,8 @@ public:
 
     bool isEmpty() const { return m_topics.empty(); }
     QUrl contentsUrl() const; // index.html
+    // The pages' style sheet (manual.css), for a viewer that does not follow <link>.
+    QString styleSheet() const;
     QStringList pages() const { return m_pages; } // in the order of the contents
     const std::vector<HelpTopic>& topics() const { return m_topics; } // page by page, in reading order
 

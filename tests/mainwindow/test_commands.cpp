@@ -12,6 +12,7 @@
 #include "mainwindow/menus.h"
 #include "mainwindow/windowcommands.h"
 #include "windows/about.h"
+#include "windows/help.h"
 #include "windows/editors.h"
 #include "windows/viewgraphic.h"
 
@@ -234,6 +235,10 @@ std::vector<Expectation> expectations()
             } },
         { Control::HelpAbout, EventKind::Accepted, none, accepted(Control::HelpAbout),
             [](Session& s) { EXPECT_EQ(s.rt.timesShown<AboutWindow>(), 1); } },
+        { Control::HelpContents, EventKind::Accepted, none, accepted(Control::HelpContents),
+            [](Session& s) { EXPECT_EQ(s.rt.timesShown<HelpWindow>(), 1); } },
+        { Control::HelpSearch, EventKind::Accepted, none, accepted(Control::HelpSearch),
+            [](Session& s) { EXPECT_EQ(s.rt.timesShown<HelpWindow>(), 1); } },
         { Control::QuenbyList, EventKind::InsertKey, none,
             { Control::QuenbyList, EventKind::InsertKey, 0, {} },
             [](Session& s) {

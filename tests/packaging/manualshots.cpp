@@ -8,6 +8,7 @@
 #include "catalogue/labelslots.h"
 #include "catalogue/quenby.h"
 #include "catalogue/settings.h"
+#include "mainwindow/captions.h"
 #include "mainwindow/customnames.h"
 #include "mainwindow/findprompt.h"
 #include "mainwindow/mainwindow.h"
@@ -15,7 +16,9 @@
 #include "mainwindow/qt/finddialog.h"
 #include "mainwindow/qt/mainview.h"
 #include "mainwindow/startup.h"
+#include "reports/customoptions.h"
 #include "reports/preview.h"
+#include "reports/qt/customoptionsdialog.h"
 #include "reports/qt/previewdialog.h"
 #include "reports/qt/printpagesdialog.h"
 #include "reports/qt/progressdialog.h"
@@ -40,6 +43,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -72,7 +76,8 @@ protected:
 
     void save(QWidget& window, const char* name)
     {
-        window.show();
+        if (!window.isVisible())
+            window.show();
         QApplication::processEvents();
         const QString file = QDir(target).filePath(QLatin1String(name) + QStringLiteral(".png"));
         EXPECT_TRUE(window.grab().save(file)) << file.toStdString();
@@ -95,6 +100,7 @@ TEST_F(ManualShots, MainWindow)
     MainWindow w(view, rt, quenby(), settings, slots);
     w.commandLineCatalogue = catalogue;
     startUp(w);
+    view.showNormal();
     view.resize(view.dialogUnits().size(429, 290));
     save(view, "mainwindow");
 }
@@ -140,6 +146,15 @@ TEST_F(ManualShots, SmallWindows)
     ViewGraphicDialog viewer(ViewGraphicWindow { picture });
     save(viewer, "viewgraphic");
 
+    quenby().name = catalogue;
+    report::CustomReportState& state = report::customReportState();
+    state.customKey = QStringLiteral("Category");
+    report::CustomOptions options(state, quenby(), slots, buildTempFieldQueue(slots));
+    for (int field : { 0, 1, 10 })
+        options.setChecked(field, true);
+    report::CustomOptionsDialog customOptions(options);
+    save(customOptions, "customreport");
+
     HelpDialog help(rt, HelpManual::builtIn());
     help.resize(860, 560);
     help.start(HelpWindow { HelpStart::Search, QStringLiteral("duplicate") });
@@ -170,7 +185,9 @@ TEST_F(ManualShots, Preview)
     report::justValueReport();
     ASSERT_FALSE(pages.empty());
     report::PreviewDialog preview(rt, pages);
-    preview.resize(640, 720);
+    preview.resize(720, 560);
+    preview.show();
+    preview.acrossBox()->setValue(2);
     save(preview, "preview");
 }
 

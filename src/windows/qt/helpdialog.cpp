@@ -85,6 +85,7 @@ HelpDialog::HelpDialog(Runtime& runtime, const HelpManual& manual, QWidget* pare
 
     m_browser = new QTextBrowser;
     m_browser->setOpenLinks(false);
+    m_browser->document()->setDefaultStyleSheet(m_manual.styleSheet());
     m_browser->setAccessibleName(QStringLiteral("Help page"));
 
     auto* splitter = new QSplitter(Qt::Horizontal);
