@@ -3,6 +3,7 @@
 // before any window system is touched, so --help, --version and the batch
 // forms work over ssh or from cron.
 
+#include "catalogue/backup.h"
 #include "catalogue/errorcheck.h"
 #include "catalogue/settings.h"
 #include "csv/batch.h"
@@ -23,6 +24,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -94,6 +96,8 @@ int runWindow(int argc, char** argv, const QString& catalogue)
 
 int main(int argc, char** argv)
 {
+    // A write past the file-size limit fails with an error the program reports, instead of ending it.
+    std::signal(SIGXFSZ, SIG_IGN);
     QCommandLineParser parser;
     {
         // Reading the command line needs no window system.
@@ -105,6 +109,7 @@ int main(int argc, char** argv)
 
     const QString settingsPath = lark::defaultSettingsPath();
     lark::programSettings().setPath(settingsPath);
+    lark::setBackupFolder(lark::defaultBackupFolder());
     if (isBatch(parser))
         return runBatch(argc, argv, parser, settingsPath);
 

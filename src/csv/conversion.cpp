@@ -174,7 +174,9 @@ bool CsvExport::complete()
         return false;
     m_catalogue.close();
     m_writer.reset();
-    if (!m_csv.commit()) {
+    // The last bytes go out first: commit() would still put a file whose final
+    // write fell short (a full disk, a file-size limit) in place.
+    if (!m_csv.flush() || !m_csv.commit()) {
         setDeviceError(m_csv);
         return false;
     }

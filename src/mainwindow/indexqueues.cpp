@@ -1,5 +1,6 @@
 #include "mainwindow/indexqueues.h"
 
+#include "catalogue/backup.h"
 #include "catalogue/cataloguefile.h"
 #include "catalogue/errorcheck.h"
 #include "mainwindow/categories.h"
@@ -194,6 +195,10 @@ void catalogueScan(MainWindow& w, bool fromOpen)
         return;
 
     const QSet<qint32> kept = recordsHeldForUndo(w);
+    // A copy of the file goes to the backup folder before anything leaves it for good.
+    const QString backupFailed = backupBeforePurge(file, kept, w.runtime.today(), w.runtime.timeOfDay());
+    if (!backupFailed.isEmpty())
+        w.view.setStatusText(backupFailed);
     QSet<QString> categories;
     QSet<QString> brands;
     // Cards are appended and sorted once at the end: inserting each in its

@@ -229,6 +229,13 @@ bool writePdf(const QString& path, const Pages& pages, QString* error)
         file.cancelWriting();
         return false;
     }
+    // The last bytes go out first: commit() would still put a file whose final
+    // write fell short (a full disk, a file-size limit) in place.
+    if (!file.flush()) {
+        setError(error, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         setError(error, file.errorString());
         return false;
