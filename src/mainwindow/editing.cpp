@@ -18,8 +18,8 @@ namespace lark {
 
 namespace {
 
-    constexpr Control kStartControls[] = { Control::New, Control::Duplicate, Control::QuenbyNew,
-        Control::QuenbyDuplicate };
+    constexpr Control kStartControls[]
+        = { Control::New, Control::Duplicate, Control::QuenbyNew, Control::QuenbyDuplicate };
 
     void enableStart(MainWindow& w)
     {
@@ -233,11 +233,11 @@ namespace {
         undo.pointer = newPointer;
         s.undoQueue.append(undo);
 
+        // INSERTQUEUE showed ALLQUEUE's lines; a tab's lines are shown as TABQUEUE follows.
         s.pendingAdd = 0;
         refreshTabQueue(w, oldPointer, newPointer);
         enableStart(w);
         enableUndo(w, true);
-        showActiveList(w);
         selectCurrentEntry(w);
         displaySelection(w);
         return true;
@@ -268,7 +268,6 @@ namespace {
         }
         return true;
     }
-
 
     // Undo of a save (action 3): the new version is marked deleted, the old one
     // live again. Both must be there, or nothing changes.

@@ -7,7 +7,7 @@
 #include "mainwindow/view.h"
 #include "runtime/formats.h"
 
-#include <utility>
+#include <algorithm>
 
 namespace lark {
 
@@ -28,9 +28,16 @@ bool positionKeepingBuffer(MainWindow& w, qint32 position)
 
 void removeRowsOf(Queue<IndexRow>& queue, qint32 pointer)
 {
-    IndexRow row;
-    while (queue.find([pointer](const IndexRow& r) { return r.pointer == pointer; }, row))
+    for (;;) {
+        const auto& rows = queue.rows();
+        const auto at = std::find_if(
+            rows.begin(), rows.end(), [pointer](const IndexRow& r) { return r.pointer == pointer; });
+        if (at == rows.end())
+            return;
+        IndexRow row;
+        queue.get(int(at - rows.begin()) + 1, row);
         queue.removeLast();
+    }
 }
 
 IndexRow matchRow(qint32 pointer, const CardRecord& record)
@@ -64,6 +71,7 @@ void refreshTabQueue(MainWindow& w, qint32 oldPointer, qint32 newPointer)
     removeRowsOf(s.tabQueue, oldPointer);
     if (newPointer != 0)
         s.tabQueue.insertSorted(matchRow(newPointer, w.file.record), &sortKeyLess);
+    showActiveList(w);
 }
 
 void followTabAfterInsert(MainWindow& w)

@@ -144,6 +144,31 @@ QString upperByCharacter(const QString& text)
     return upper;
 }
 
+namespace {
+    bool isLatin1(const QString& text)
+    {
+        return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
+    }
+
+    // Where `needle` (upper case) stands first in `text` compared in upper case,
+    // as a UTF-16 index into `text`; -1 when nowhere. A character's upper case
+    // stays in its plane, so an index into the upper-cased text is one into the
+    // text. Within Latin-1 two characters have the same upper case exactly when
+    // they have the same folded case, so Qt's case-blind search answers the same,
+    // faster; beyond it they may not (the dotless ı is upper case I).
+    qsizetype indexOfUpper(const QString& text, const QString& needle)
+    {
+        if (isLatin1(needle) && isLatin1(text))
+            return text.indexOf(needle, 0, Qt::CaseInsensitive);
+        return upperByCharacter(text).indexOf(needle);
+    }
+
+    qsizetype indexOf(const QString& text, const QString& needle, bool ignoreCase)
+    {
+        return ignoreCase ? indexOfUpper(text, needle) : text.indexOf(needle);
+    }
+} // namespace
+
 bool recordMatches(const CardRecord& record, const QString& needle, bool ignoreCase)
 {
     // Each text field on its own: a match never runs from one field into the next.
@@ -151,9 +176,7 @@ bool recordMatches(const CardRecord& record, const QString& needle, bool ignoreC
         if (def->kind != FieldKind::Text)
             continue;
         const QString& text = textOf(record, *def);
-        if (text.size() < needle.size())
-            continue;
-        if (ignoreCase ? upperByCharacter(text).contains(needle) : text.contains(needle))
+        if (text.size() >= needle.size() && indexOf(text, needle, ignoreCase) >= 0)
             return true;
     }
     return false;
@@ -239,11 +262,10 @@ void highlightFindMatches(MainWindow& w)
         if (money && record.value == 0)
             continue; // the entry shows nothing
         const QString text = money ? formatPlainMoney(record.value) : textOf(record, field(h.field));
-        const QString searched = s.ignoreCase ? upperByCharacter(text) : text;
-        const qsizetype at = searched.indexOf(needle);
+        const qsizetype at = indexOf(text, needle, s.ignoreCase);
         if (at < 0)
             continue;
-        int start = characterPosition(searched, at);
+        int start = characterPosition(text, at);
         if (money)
             start = shownMoneyPosition(text, shownText(record, *entryDef(h.entry)), start);
         w.view.selectEntryText(h.entry, start, length);

@@ -42,7 +42,8 @@ void getFindString(Runtime& runtime, QString& findString, bool& ignoreCase)
     prompt.ignoreCase = ignoreCase;
     const int result = runtime.runWindow(prompt);
     ignoreCase = prompt.ignoreCase;
-    findString = result == WindowResult::Completed ? fitToWidth(prompt.findString, FindPrompt::kWidth) : QString();
+    findString
+        = result == WindowResult::Completed ? fitToWidth(prompt.findString, FindPrompt::kWidth) : QString();
 }
 
 } // namespace lark

@@ -562,8 +562,8 @@ std::vector<WindowCase> windowCases()
             },
             true, [](const CardRecord& r) { EXPECT_EQ(r.songs, ".312 average"); } },
         { "the menu's viewer, even with nothing changed", Control::GraphicView,
-            [](Session& s) { s.rt.answerWindow<ViewGraphicWindow>([](ViewGraphicWindow&) { return 1; }); }, true,
-            [](const CardRecord&) {} },
+            [](Session& s) { s.rt.answerWindow<ViewGraphicWindow>([](ViewGraphicWindow&) { return 1; }); },
+            true, [](const CardRecord&) {} },
         { "a picture chosen from the menu", Control::GraphicNew,
             [](Session& s) { s.rt.answerOpenFile(QStringLiteral("/pictures/ace.gif")); }, true,
             [](const CardRecord& r) { EXPECT_EQ(r.graphicFile, "/pictures/ace.gif"); } },
@@ -592,7 +592,8 @@ TEST(SaveThroughAWindow, SavesTheCardWhenTheWindowCloses)
 
 TEST(SaveThroughAWindow, WithoutACardShowsPressAddAndNoWindow)
 {
-    for (Control control : { Control::Comment, Control::SongsWindow, Control::GraphicNew, Control::AddButton }) {
+    for (Control control :
+        { Control::Comment, Control::SongsWindow, Control::GraphicNew, Control::AddButton }) {
         SCOPED_TRACE(controlName(control).toStdString());
         Session s;
         startWith(s, {});

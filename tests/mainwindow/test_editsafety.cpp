@@ -44,7 +44,8 @@ std::vector<SafetyCase> safetyCases()
     return {
         { "Save", &typeZed, [](Session& s) { press(s, Control::Save); }, "Can't Add Saved Record" },
         { "the automatic save", &typeZed, [](Session& s) { clickLine(s, 2); }, "Can't Add Saved Record" },
-        { "Delete", [](Session& s) { clickLine(s, 2); }, [](Session& s) { press(s, Control::Delete); }, nullptr },
+        { "Delete", [](Session& s) { clickLine(s, 2); }, [](Session& s) { press(s, Control::Delete); },
+            nullptr },
         { "Undo of a save",
             [](Session& s) {
                 typeZed(s);
@@ -101,8 +102,8 @@ TEST_P(FailingStore, LeavesTheFileAsBeforeOrAsAfter)
                 ASSERT_TRUE(s.rt.messages().empty()) << c.name << s.rt.transcript().toStdString();
             }
             for (int n = 1; n <= steps; ++n) {
-                SCOPED_TRACE(testing::Message() << c.name << ": operation " << int(op) << " fails at " << n
-                                                << " of " << steps);
+                SCOPED_TRACE(testing::Message()
+                    << c.name << ": operation " << int(op) << " fails at " << n << " of " << steps);
                 Session s;
                 startCase(s, c);
                 const Snapshot before = snapshot(s);
@@ -161,7 +162,8 @@ TEST(EditSafety, ASaveWhoseOldVersionIsGoneWritesNothing)
     Session s;
     startWith(s, { card("Ace"), card("Bat") });
     typeZed(s);
-    ASSERT_EQ(sqlite3_exec(s.file.handle(), "DELETE FROM cards WHERE position = 2", nullptr, nullptr, nullptr),
+    ASSERT_EQ(
+        sqlite3_exec(s.file.handle(), "DELETE FROM cards WHERE position = 2", nullptr, nullptr, nullptr),
         SQLITE_OK);
     const auto before = stored(s);
     press(s, Control::Save);
@@ -183,7 +185,8 @@ TEST(EditSafety, AnUndoMissingARecordChangesNothing)
     startWith(s, { card("Ace"), card("Bat") });
     typeZed(s);
     press(s, Control::Save);
-    ASSERT_EQ(sqlite3_exec(s.file.handle(), "DELETE FROM cards WHERE position = 2", nullptr, nullptr, nullptr),
+    ASSERT_EQ(
+        sqlite3_exec(s.file.handle(), "DELETE FROM cards WHERE position = 2", nullptr, nullptr, nullptr),
         SQLITE_OK);
     const auto before = stored(s);
     press(s, Control::Undo);

@@ -10,11 +10,11 @@
 #include "support/scriptedruntime.h"
 #include "windows/editors.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QApplication>
-#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -121,8 +121,7 @@ TEST(Find, LooksInEveryTextOfLiveRecordsOnly)
         QStringList lines; // empty: no match
     };
     const std::vector<Case> cases = {
-        { "a text only in the notes",
-            [](Session&) {}, "rookie year", { "Ace (Acme)" } },
+        { "a text only in the notes", [](Session&) {}, "rookie year", { "Ace (Acme)" } },
         { "a text only in the statistics", [](Session&) {}, ".312", { "Ace (Acme)" } },
         { "leading blanks count", [](Session&) {}, " Mint", { "Ace (Acme)" } },
         { "a superseded version is not found",
@@ -137,10 +136,11 @@ TEST(Find, LooksInEveryTextOfLiveRecordsOnly)
                 press(s, Control::Duplicate); // a copy of Bat, pending and marked deleted
             },
             "Bat", { "Bat ()" } },
-        { "a deleted card is not found", [](Session& s) {
-             clickLine(s, 2);
-             press(s, Control::Delete);
-         },
+        { "a deleted card is not found",
+            [](Session& s) {
+                clickLine(s, 2);
+                press(s, Control::Delete);
+            },
             "Bat", {} },
         { "numbers are not text", [](Session&) {}, "1250", {} },
         { "a match never runs from one field into the next", [](Session&) {}, "AcmeMint", {} },
@@ -355,12 +355,15 @@ TEST(Highlight, SelectsTheTextInTheDisplayedFieldsInTheirOrder)
             },
             "smith", false, { "CUSTOM2 3 5" }, Control::Custom2 },
         { "the first occurrence in a field",
-            [](CardRecord& r) { r.media = QStringLiteral("Gold, Gold Foil"); }, "Gold", false, { "MEDIA 1 4" },
-            Control::Media },
+            [](CardRecord& r) { r.media = QStringLiteral("Gold, Gold Foil"); }, "Gold", false,
+            { "MEDIA 1 4" }, Control::Media },
         // One character stays one character: ß is not SS, the position is the field's.
-        { "upper case letter by letter",
-            [](CardRecord& r) { r.location = QStringLiteral("Große Straße 5"); }, "straße", true,
-            { "LOCATION 7 6" }, Control::Location },
+        { "upper case letter by letter", [](CardRecord& r) { r.location = QStringLiteral("Große Straße 5"); },
+            "straße", true, { "LOCATION 7 6" }, Control::Location },
+        { "beyond Latin-1 too", [](CardRecord& r) { r.label = QStringLiteral("Ομάδα Ωμέγα"); }, "ωμέγα", true,
+            { "LABEL 7 5" }, Control::Label },
+        { "a dotless i is upper case I", [](CardRecord& r) { r.location = QStringLiteral("Bayındır"); },
+            "bayindir", true, { "LOCATION 1 8" }, Control::Location },
         { "characters beyond the basic plane count once",
             [](CardRecord& r) { r.label = QStringLiteral("\U0001F3C6 Champs"); }, "Champs", false,
             { "LABEL 3 6" }, Control::Label },

@@ -36,7 +36,8 @@ FindDialog::FindDialog(Runtime& runtime, FindPrompt& model, QWidget* parent)
 
     m_entry = new QLineEdit(this);
     du.place(m_entry, kEntryX, 8, kEntryWidth, 12);
-    m_entry->setValidator(new WidthValidator(FindPrompt::kWidth, [&runtime] { runtime.beep(); }, m_entry));
+    m_entry->setValidator(new WidthValidator(
+        FindPrompt::kWidth, [&runtime] { runtime.beep(); }, m_entry));
     m_entry->setText(m_model.findString);
     m_entry->selectAll();
 
@@ -51,7 +52,8 @@ FindDialog::FindDialog(Runtime& runtime, FindPrompt& model, QWidget* parent)
     connect(m_ignoreCase, &QCheckBox::toggled, this, [this](bool on) { m_model.ignoreCase = on; });
 
     m_ok = addButton(this, du, FindPrompt::okText(), QRect(kButtonX, 6, kButtonWidth, kButtonHeight));
-    m_cancel = addButton(this, du, FindPrompt::cancelText(), QRect(kButtonX, 26, kButtonWidth, kButtonHeight));
+    m_cancel
+        = addButton(this, du, FindPrompt::cancelText(), QRect(kButtonX, 26, kButtonWidth, kButtonHeight));
     m_ok->setDefault(true);
     m_cancel->setAutoDefault(false);
     connect(m_ok, &QPushButton::clicked, this, [this] {
