@@ -19,8 +19,11 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 #include <random>
+#include <string>
 
+#include <ctime>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,6 +70,26 @@ bool makeCatalogue(const QString& path)
     return file.flush() && file.rebuildKeys();
 }
 
+double cpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+// What the process holds now.
+double residentMegabytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 double peakMegabytes()
 {
     rusage usage {};
@@ -109,31 +132,39 @@ int main(int argc, char** argv)
     MainWindow w(view, runtime, file, settings, slots);
     w.state.quenbyFile = path;
 
-    QElapsedTimer timer;
-    timer.start();
-    openCatalogue(w);
-    print("open_100k_with_purge", timer.nsecsElapsed() / 1e9, "s");
+    // Wall time, and the processor time beside it: on a busy machine the wall
+    // time carries whatever else runs.
+    const auto measure = [](const char* name, const std::function<void()>& step) {
+        QElapsedTimer timer;
+        const double cpu = cpuSeconds();
+        timer.start();
+        step();
+        print(name, timer.nsecsElapsed() / 1e9, "s");
+        print((std::string(name) + "_cpu").c_str(), cpuSeconds() - cpu, "s");
+    };
+
+    print("memory_before_open", residentMegabytes(), "MB");
+    measure("open_100k_with_purge", [&] { openCatalogue(w); });
     if (w.state.allQueue.count() != kCards) {
         std::fprintf(stderr, "listed %d cards\n", w.state.allQueue.count());
         return 1;
     }
     std::printf("listed: %d cards, %d tabs, %d brands\n", w.state.allQueue.count(), view.tabCount(),
         w.state.artistQueue.count());
+    print("memory_after_open", residentMegabytes(), "MB");
 
     file.close();
-    timer.restart();
-    openCatalogue(w);
-    print("open_100k", timer.nsecsElapsed() / 1e9, "s");
+    measure("open_100k", [&] { openCatalogue(w); });
 
     const Event toggle { Control::ListByStars, EventKind::Accepted, 1, {} };
-    w.state.listByStars = true;
-    timer.restart();
-    sortToggle(w, toggle);
-    print("sort_toggle_by_brand_100k", timer.nsecsElapsed() / 1e9, "s");
-    w.state.listByStars = false;
-    timer.restart();
-    sortToggle(w, toggle);
-    print("sort_toggle_by_title_100k", timer.nsecsElapsed() / 1e9, "s");
+    measure("sort_toggle_by_brand_100k", [&] {
+        w.state.listByStars = true;
+        sortToggle(w, toggle);
+    });
+    measure("sort_toggle_by_title_100k", [&] {
+        w.state.listByStars = false;
+        sortToggle(w, toggle);
+    });
 
     print("peak_memory", peakMegabytes(), "MB");
     return 0;

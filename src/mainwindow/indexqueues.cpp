@@ -18,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 
 namespace lark {
 
@@ -38,6 +39,45 @@ namespace {
         if (byBrand)
             return [](const IndexRow& a, const IndexRow& b) { return textLess(a.starKey, b.starKey); };
         return [](const IndexRow& a, const IndexRow& b) { return textLess(a.titleKey, b.titleKey); };
+    }
+
+    // Fills `queue` with `rows` in ascending order of their list key, equal keys
+    // in the order they came. The keys are sorted as UTF-8 bytes, which is their
+    // code point order, written one after another into one block, each with its
+    // first eight bytes beside it as a number: most comparisons end at that
+    // number, and the others read from the block, not from texts spread over the
+    // heap.
+    void fillInListOrder(Queue<IndexRow>& queue, std::vector<IndexRow>& rows, bool byBrand)
+    {
+        struct Keyed
+        {
+            quint64 head; // the first eight bytes, big-endian, zero-padded
+            quint32 offset;
+            quint32 length;
+            quint32 row;
+        };
+        QByteArray block;
+        std::vector<Keyed> keyed;
+        keyed.reserve(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const QStringView key = clippedView(byBrand ? rows[i].starKey : rows[i].titleKey);
+            const auto offset = quint32(block.size());
+            block += key.toUtf8();
+            Keyed k { 0, offset, quint32(block.size()) - offset, quint32(i) };
+            for (quint32 b = 0; b < 8; ++b)
+                k.head = (k.head << 8) | (b < k.length ? quint8(block[offset + b]) : 0u);
+            keyed.push_back(k);
+        }
+        const char* bytes = block.constData();
+        std::stable_sort(keyed.begin(), keyed.end(), [bytes](const Keyed& a, const Keyed& b) {
+            if (a.head != b.head)
+                return a.head < b.head;
+            const int c = std::memcmp(bytes + a.offset, bytes + b.offset, std::min(a.length, b.length));
+            return c != 0 ? c < 0 : a.length < b.length;
+        });
+        queue.clear();
+        for (const Keyed& k : keyed)
+            queue.append(std::move(rows[k.row]));
     }
 
     // The distinct values in byte order.
@@ -185,6 +225,8 @@ void catalogueScan(MainWindow& w, bool fromOpen)
 {
     MainState& s = w.state;
     CatalogueFile& file = w.file;
+    // The list's lines go first, so the old lines are not held while the new are read.
+    w.view.setListRows({});
     s.allQueue.clear();
     if (fromOpen) {
         s.tabQueue.clear();
@@ -199,9 +241,11 @@ void catalogueScan(MainWindow& w, bool fromOpen)
     const QString backupFailed = backupBeforePurge(file, kept, w.runtime.today(), w.runtime.timeOfDay());
     if (!backupFailed.isEmpty())
         w.view.setStatusText(backupFailed);
+    std::vector<IndexRow> rows;
+    rows.reserve(size_t(qMax<qint64>(0, file.recordCount())));
     QSet<QString> categories;
     QSet<QString> brands;
-    // Cards are appended and sorted once at the end: inserting each in its
+    // Cards are gathered and sorted once at the end: inserting each in its
     // place would cost a move of half the list per card.
     bool purging = file.begin();
     bool complete = false;
@@ -222,7 +266,7 @@ void catalogueScan(MainWindow& w, bool fromOpen)
                 if (!isBlank(record.artist))
                     brands.insert(clip(record.artist));
             }
-            s.allQueue.append(indexRowOf(record, file.position()));
+            rows.push_back(indexRowOf(record, file.position()));
         }
     }
     complete = errorCode() == Err::RecordNotAvailable;
@@ -232,7 +276,7 @@ void catalogueScan(MainWindow& w, bool fromOpen)
         else
             file.rollback();
     }
-    s.allQueue.sort(allQueueOrder(s.listByStars));
+    fillInListOrder(s.allQueue, rows, s.listByStars);
     if (fromOpen) {
         fillSorted(s.categoryQueue, categories, &CategoryRow::category);
         fillSorted(s.artistQueue, brands, &ArtistRow::artist);

@@ -44,7 +44,7 @@ void selectCurrentEntry(MainWindow& w);
 // emptied and the category and brand lists are built anew. The purge is
 // committed only when the scan reached the end of the file: a failed read,
 // removal or commit leaves the file as it was, and the queues hold what was read.
-// The view is left alone: its callers show the lists.
+// The list is left empty: its callers show it again.
 void catalogueScan(MainWindow& w, bool fromOpen);
 
 // ---- The active queue and the bindings ----
@@ -78,7 +78,7 @@ void tabChange(MainWindow& w, const Event& event); // value: the tab selected (0
 void letterJump(MainWindow& w, const Event& event); // value or radio: the letter 1..26
 // Another line clicked (value: the line; 0: ask the view): a pending new entry
 // with a name is saved, one without is discarded; a changed entry is saved; then
-// the clicked line is shown.
+// the clicked line is shown. A save that fails leaves the card displayed.
 void listLineSelected(MainWindow& w, const Event& event);
 void sortToggle(MainWindow& w, const Event& event); // LISTBYSTARS holds the new state
 

@@ -86,7 +86,8 @@ void listLineSelected(MainWindow& w, const Event& event)
     s.newSortKey = activeQueue(w).get(line, row) ? activeSortKey(s, row) : QString();
 
     bool save = s.recordChanged;
-    if (s.pendingAdd != 0) {
+    const qint32 pending = s.pendingAdd;
+    if (pending != 0) {
         if (!isBlank(w.file.record.title)) {
             // The new entry stays, and is written by the save: also under the
             // find tab, where entering a field marks nothing changed.
@@ -97,8 +98,13 @@ void listLineSelected(MainWindow& w, const Event& event)
             save = false;
         }
     }
-    if (save)
-        saveRecord(w);
+    if (save && !saveRecord(w)) {
+        // Nothing was written: the card stays displayed with its edits (its
+        // line selected again), and a new entry stays pending.
+        s.pendingAdd = pending;
+        s.newSortKey.clear();
+        return;
+    }
     displaySelection(w);
     s.newSortKey.clear();
 }

@@ -100,6 +100,41 @@ TEST(InsertCategory, NewCategoryTakesItsSortedPlaceAndAKnownOneNothing)
     }
 }
 
+// The collector types into a field of the displayed card and saves it.
+void typeAndSave(Session& s, Control entry, const QString& text)
+{
+    s.view.send({ entry, EventKind::Selected, 0, {} });
+    s.view.send({ entry, EventKind::Edited, 0, text });
+    s.view.choose(Control::Save);
+    s.rt.drainEvents();
+}
+
+TEST(InsertCategory, SavedNewCategoryBeforeTheSelectedTabTakesTheSelectionAlong)
+{
+    Session s;
+    startWith(s, { card("Ace", "", "Inserts"), card("Bat", "", "Inserts"), card("Cap", "", "Rookies") });
+    clickTabNamed(s, QStringLiteral("Inserts"));
+    typeAndSave(s, Control::Category, QStringLiteral("Autographs"));
+
+    EXPECT_EQ(tabs(s), QStringList({ "ALL", "Autographs", "Inserts", "Rookies" }));
+    EXPECT_EQ(s.view.tab, 3);
+    EXPECT_EQ(s.w->state.currentTab, 3);
+    EXPECT_EQ(s.w->state.currentText, "Inserts");
+    EXPECT_EQ(lines(s), QStringList { "Bat ()" });
+    EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+    clickTabNamed(s, QStringLiteral("Autographs"));
+    EXPECT_EQ(lines(s), QStringList { "Ace ()" });
+}
+
+TEST(InsertArtist, BrandTypedIntoTheComboIsOfferedRightAfterTheSave)
+{
+    Session s;
+    startWith(s, { card("Ace", "Bolt") });
+    typeAndSave(s, Control::Artist, QStringLiteral("Acme"));
+    EXPECT_EQ(s.view.choices[Control::Artist], QStringList({ "Acme", "Bolt" }));
+    EXPECT_EQ(lines(s), QStringList { "Ace (Acme)" });
+}
+
 TEST(InsertArtist, NewBrandIsOfferedAtOnce)
 {
     Session s;

@@ -9,6 +9,9 @@
 #include "mainwindow/indexqueues.h"
 #include "runtime/faultvfs.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
@@ -93,11 +96,17 @@ TEST(CatalogueScan, PurgeIsAllOrNothingWhateverStepFails)
     const QStringList whole = { "", "Ace", "Old Ace", "Bat", "Old Bat", "", "Cap" };
     const QStringList purged = { "", "Ace", "Bat", "Cap" };
 
+    // Made once and copied for each run: making it costs a synced transaction per card.
+    QTemporaryDir made;
+    const QString name = QStringLiteral("Example.lkp");
+    makeCatalogue(made.filePath(name), cards);
+
     for (faults::Op op : { faults::Op::Write, faults::Op::Sync, faults::Op::Read }) {
         int steps = 0;
+        int rolledBack = 0;
         {
             Session s;
-            makeCatalogue(example(s), cards);
+            ASSERT_TRUE(QFile::copy(made.filePath(name), example(s)));
             faults::reset();
             s.start();
             steps = faults::count(op);
@@ -109,7 +118,7 @@ TEST(CatalogueScan, PurgeIsAllOrNothingWhateverStepFails)
         for (int n = 1; n <= steps; ++n) {
             SCOPED_TRACE(testing::Message() << "op " << int(op) << " fails at " << n << " of " << steps);
             Session s;
-            makeCatalogue(example(s), cards);
+            ASSERT_TRUE(QFile::copy(made.filePath(name), example(s)));
             const QByteArray before = bytesOf(example(s));
             faults::reset();
             faults::failAt(op, n);
@@ -121,11 +130,14 @@ TEST(CatalogueScan, PurgeIsAllOrNothingWhateverStepFails)
             s.file.close();
             const QStringList after = titlesIn(example(s));
             EXPECT_TRUE(after == whole || after == purged) << after.join(u'|').toStdString();
-            if (after == whole)
+            if (after == whole) {
                 EXPECT_EQ(bytesOf(example(s)), before);
+                ++rolledBack;
+            }
             if (op != faults::Op::Read && listed)
                 EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()", "Cap ()" }));
         }
+        EXPECT_GT(rolledBack, 0) << "no failure of op " << int(op) << " kept the file as it was";
     }
 }
 
@@ -313,11 +325,12 @@ TEST(TabChange, EmptiedCategoryTabIsRemovedOnSelection)
     Session s;
     startWith(s, { card("Ace", "", "Inserts"), card("Bat", "", "Rookies"), card("Cap", "", "Trades") });
     ASSERT_EQ(tabs(s), QStringList({ "ALL", "Inserts", "Rookies", "Trades" }));
-    // The only Inserts card moves to Rookies, as a save does to the lists.
-    ASSERT_TRUE(s.file.get(2));
-    deleteQueue(*s.w);
-    s.file.record.category = QStringLiteral("Rookies");
-    insertQueue(*s.w);
+    // The only Inserts card moves to Rookies.
+    clickLine(s, 1);
+    s.view.send({ Control::Category, EventKind::Selected, 0, {} });
+    s.view.send({ Control::Category, EventKind::Edited, 0, QStringLiteral("Rookies") });
+    s.view.choose(Control::Save);
+    s.rt.drainEvents();
     ASSERT_EQ(tabs(s), QStringList({ "ALL", "Inserts", "Rookies", "Trades" }));
 
     clickTabNamed(s, QStringLiteral("Inserts"));
