@@ -110,6 +110,31 @@ TEST(AutomaticSave, ClickingAnotherLineAfterEnteringAFieldSavesANewVersion)
     }
 }
 
+// A save brings a new category and brand into their lists: the new category's
+// tab goes in its sorted place, and the selection follows the tab shown.
+TEST(AutomaticSave, ANewCategoryBeforeTheSelectedTabMovesTheSelectionWithIt)
+{
+    Session s;
+    startWith(s, { card("Ace", {}, "Inserts"), card("Cat", {}, "Inserts"), card("Bat", {}, "Rookies") });
+    clickTabNamed(s, QStringLiteral("Inserts"));
+    ASSERT_EQ(lines(s), QStringList({ "Ace ()", "Cat ()" }));
+    enter(s, Control::Category);
+    type(s, Control::Category, QStringLiteral("Autographs"));
+    type(s, Control::Artist, QStringLiteral("Zeta"));
+    press(s, Control::Save);
+
+    EXPECT_EQ(tabs(s), QStringList({ "ALL", "Autographs", "Inserts", "Rookies" }));
+    EXPECT_EQ(s.view.tab, 3);
+    EXPECT_EQ(s.w->state.currentTab, 3);
+    EXPECT_EQ(s.w->state.currentText, "Inserts");
+    EXPECT_EQ(lines(s), QStringList { "Cat ()" });
+    EXPECT_EQ(s.view.shown->title, "Cat");
+    EXPECT_EQ(s.view.choices[Control::Artist], QStringList { "Zeta" });
+    EXPECT_EQ(s.view.choices[Control::Category], QStringList({ "Autographs", "Inserts", "Rookies" }));
+    s.rt.drainEvents();
+    EXPECT_EQ(s.view.tab, 3); // no tab change was posted on the way
+}
+
 TEST(AutomaticSave, ClickingAnotherLineWithoutEnteringAFieldSavesNothing)
 {
     Session s;

@@ -162,10 +162,11 @@ TEST_F(QtMainWindowTest, MenusHaveTheirTextsShortcutsSeparatorsAndOrder)
 TEST_F(QtMainWindowTest, MenuItemsWithoutAProcedureAreDisabled)
 {
     start();
-    for (Control c : { Control::QuenbyNew, Control::GraphicView, Control::HelpContents })
+    for (Control c : { Control::HelpContents })
         EXPECT_FALSE(view->action(c)->isEnabled()) << controlName(c).toStdString();
     for (Control c : { Control::FileExit, Control::FileNew, Control::HelpAbout, Control::Larkspur,
-             Control::Fennick, Control::CustomFields, Control::JustTitleReport, Control::Avery5160 })
+             Control::Fennick, Control::CustomFields, Control::JustTitleReport, Control::Avery5160,
+             Control::QuenbyNew, Control::GraphicView })
         EXPECT_TRUE(view->action(c)->isEnabled()) << controlName(c).toStdString();
 }
 
