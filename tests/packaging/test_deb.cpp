@@ -70,22 +70,23 @@ TEST_F(DebianPackage, DependsNamesWhatTheProgramLinksAndLoads)
 {
     const QStringList depends = dependencies();
     const char* const needed[] = {
-        // loaded at run time, which no library scan finds
-        "qt6-qpa-plugins", // platform plugins beyond xcb and offscreen
-        "libqt6gui6", // xcb, offscreen and the GIF, JPEG and ICO picture plugins
-        "libqt6svg6", // the icons
+        // loaded at run time and never linked, which no library scan finds
+        "qt6-qpa-plugins", // platform plugins (xcb itself, in later Debian releases)
         "fonts-liberation", // the reports' fonts
-        // linked, found by dpkg-shlibdeps
+        // linked, found by dpkg-shlibdeps, and holding plugins Qt loads
+        "libqt6gui6", // xcb, offscreen and the GIF, JPEG and ICO picture plugins
+        "libqt6printsupport6", // the printer plugin
+        "libqt6svg6", // the icons
         "libqt6core6",
         "libqt6widgets6",
-        "libqt6printsupport6",
         "libsqlite3-0",
         "libc6",
         "libstdc++6",
     };
     for (const char* package : needed)
-        EXPECT_TRUE(depends.contains(QLatin1String(package)))
-            << package << " is missing from Depends: " << depends.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(depends.count(QLatin1String(package)), 1)
+            << package
+            << " is not named once in Depends: " << depends.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(DebianPackage, HoldsTheFilesOfAnInstallUnderUsr)
