@@ -15,11 +15,11 @@
 namespace lark {
 
 namespace {
-    constexpr int kWidth = 190;
+    constexpr int kWidth = 214;
     constexpr int kHeight = 48;
     constexpr int kEntryX = 48;
     constexpr int kEntryWidth = 84; // twenty characters of the window font
-    constexpr int kButtonX = 140;
+    constexpr int kButtonX = 164;
     constexpr int kButtonWidth = 42;
     constexpr int kButtonHeight = 14;
 } // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// The prompt "Find Matching Entries" as Qt draws it, 190 by 48 dialog units:
+// The prompt "Find Matching Entries" as Qt draws it, 214 by 48 dialog units:
 // "&Find what:" with its entry (twenty characters wide, thirty held, counted in
 // characters), the box "&Ignore Upper/Lower Case" under it, and "&OK" and
 // "&Cancel" on the right. OK is the default button; Escape and closing the
