@@ -379,6 +379,33 @@ TEST(SortToggle, RebuildsTheListInTheOtherOrderAndDropsEdits)
         EXPECT_NE(r.record.title, "Typed but not saved");
 }
 
+// A card whose name the collector cleared and saved leaves the list at the
+// next load. Its versions stay in the file while the undo list of this run
+// names them (undo must find them); the first load of a later run removes them.
+TEST(CatalogueScan, CardSavedWithoutANameLeavesTheListThenTheFile)
+{
+    Session s;
+    startWith(s, { card("Ace"), card("Bat") });
+    clickLine(s, 2);
+    s.view.send({ Control::Title, EventKind::Selected, 0, {} });
+    s.view.send({ Control::Title, EventKind::Edited, 0, QString() });
+    s.view.choose(Control::Save);
+    s.rt.drainEvents();
+
+    s.view.choose(Control::JustTitleReport); // a report, then the reload
+    EXPECT_EQ(lines(s), QStringList { "Ace ()" });
+    EXPECT_EQ(s.view.text(Control::TotalEntries), "1");
+    s.file.close();
+    EXPECT_EQ(titlesIn(example(s)), QStringList({ "", "Ace", "Bat", "" }));
+
+    Session next;
+    ASSERT_TRUE(QFile::copy(example(s), example(next)));
+    next.start();
+    EXPECT_EQ(lines(next), QStringList { "Ace ()" });
+    next.file.close();
+    EXPECT_EQ(titlesIn(example(next)), QStringList({ "", "Ace" }));
+}
+
 TEST(SortToggle, PurgesANamelessCardLikeAnOpen)
 {
     Session s;
