@@ -11,6 +11,7 @@
 #include "mainwindow/findprompt.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/windowcommands.h"
+#include "reports/customoptions.h"
 #include "windows/about.h"
 #include "windows/help.h"
 #include "windows/editors.h"
@@ -235,6 +236,20 @@ std::vector<Expectation> expectations()
             } },
         { Control::HelpAbout, EventKind::Accepted, none, accepted(Control::HelpAbout),
             [](Session& s) { EXPECT_EQ(s.rt.timesShown<AboutWindow>(), 1); } },
+        { Control::CustomReport, EventKind::Accepted,
+            [](Session& s) {
+                s.view.log.clear();
+                s.rt.answerWindow<report::CustomOptions>([](report::CustomOptions& m) {
+                    m.cancel();
+                    return 2;
+                });
+            },
+            accepted(Control::CustomReport),
+            [](Session& s) {
+                EXPECT_EQ(s.rt.windowsShown(), QStringList { "CUSTOMOPTIONS" });
+                // Cancelled: no reload.
+                EXPECT_FALSE(s.view.log.contains(QStringLiteral("setWindowCaption ") + s.view.caption));
+            } },
         { Control::HelpContents, EventKind::Accepted, none, accepted(Control::HelpContents),
             [](Session& s) { EXPECT_EQ(s.rt.timesShown<HelpWindow>(), 1); } },
         { Control::HelpSearch, EventKind::Accepted, none, accepted(Control::HelpSearch),
@@ -312,20 +327,16 @@ TEST(CommandTable, ControlsWithoutAnActionAreDisabledAndTheOthersEnabled)
 {
     Session s;
     s.start();
-    int disabled = 0;
     for (int i = 0; i < kControlCount; ++i) {
         const auto c = static_cast<Control>(i);
         if (!isCommandControl(c))
             continue;
         SCOPED_TRACE(controlName(c).toStdString());
-        if (!isBuilt(c)) {
+        if (!isBuilt(c))
             EXPECT_FALSE(s.view.isEnabled(c));
-            ++disabled;
-        } else if (c != Control::Undo && c != Control::QuenbyUndo) {
+        else if (c != Control::Undo && c != Control::QuenbyUndo)
             EXPECT_TRUE(s.view.isEnabled(c));
-        }
     }
-    EXPECT_GT(disabled, 0);
     // Every menu item is in the table.
     for (const MenuDef& menu : menuDefs()) {
         for (const MenuItemDef& item : menu.items) {

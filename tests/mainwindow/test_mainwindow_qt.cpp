@@ -8,6 +8,7 @@
 #include "catalogue/settings.h"
 #include "mainwindow/entryfields.h"
 #include "mainwindow/layout.h"
+#include "mainwindow/menus.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/qt/mainview.h"
 #include "mainwindow/startup.h"
@@ -159,15 +160,17 @@ TEST_F(QtMainWindowTest, MenusHaveTheirTextsShortcutsSeparatorsAndOrder)
     }
 }
 
-TEST_F(QtMainWindowTest, MenuItemsWithoutAProcedureAreDisabled)
+TEST_F(QtMainWindowTest, EveryMenuItemButUndoIsEnabledAtStart)
 {
     start();
-    for (Control c : { Control::HelpContents })
-        EXPECT_FALSE(view->action(c)->isEnabled()) << controlName(c).toStdString();
-    for (Control c : { Control::FileExit, Control::FileNew, Control::HelpAbout, Control::Larkspur,
-             Control::Fennick, Control::CustomFields, Control::JustTitleReport, Control::Avery5160,
-             Control::QuenbyNew, Control::GraphicView })
-        EXPECT_TRUE(view->action(c)->isEnabled()) << controlName(c).toStdString();
+    for (const MenuDef& menu : menuDefs()) {
+        for (const MenuItemDef& item : menu.items) {
+            if (item.control == Control::None)
+                continue;
+            SCOPED_TRACE(controlName(item.control).toStdString());
+            EXPECT_EQ(view->action(item.control)->isEnabled(), item.control != Control::QuenbyUndo);
+        }
+    }
 }
 
 TEST_F(QtMainWindowTest, WindowOpensMaximizedWithItsControlsNamed)
