@@ -458,6 +458,14 @@ bool CatalogueFile::next()
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
             ScannedRecord row;
             row.position = readRecord(statement, row.record);
+            // Positions only grow. One that does not (a damaged file, or a
+            // position past 32 bits) would start the scan over and over again.
+            if (row.position <= (m_scanBatch.empty() ? m_scanAfter : m_scanBatch.back().position)) {
+                sqlite3_reset(statement);
+                m_scanBatch.clear();
+                setDriverError(SQLITE_CORRUPT, QStringLiteral("The record positions of the file are out of order"));
+                return false;
+            }
             m_scanBatch.push_back(std::move(row));
         }
         sqlite3_reset(statement);
