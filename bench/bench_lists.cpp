@@ -131,6 +131,8 @@ int main(int argc, char** argv)
     QtMainView view(runtime);
     MainWindow w(view, runtime, file, settings, slots);
     w.state.quenbyFile = path;
+    view.open(); // as start-up does before it loads the catalogue
+    QApplication::processEvents();
 
     // Wall time, and the processor time beside it: on a busy machine the wall
     // time carries whatever else runs.
