@@ -178,7 +178,12 @@ qint32 readRecord(sqlite3_stmt* statement, CardRecord& record)
                 if constexpr (std::is_same_v<M, QString CardRecord::*>) {
                     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
                     const int bytes = sqlite3_column_bytes(statement, column);
-                    record.*member = fitToWidth(QString::fromUtf8(text, bytes), def->width);
+                    if (bytes == 0)
+                        (record.*member).clear();
+                    else if (bytes <= def->width && text[bytes - 1] != ' ')
+                        record.*member = QString::fromUtf8(text, bytes); // fits as stored: no cut
+                    else
+                        record.*member = fitToWidth(QString::fromUtf8(text, bytes), def->width);
                 } else if constexpr (!std::is_same_v<M, std::monostate>) {
                     using V = std::remove_reference_t<decltype(record.*member)>;
                     record.*member = static_cast<V>(sqlite3_column_int64(statement, column));
