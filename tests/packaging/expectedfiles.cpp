@@ -16,7 +16,6 @@ QStringList expectedInstalledFiles()
         QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(id),
         QStringLiteral("share/icons/hicolor/scalable/mimetypes/%1.svg").arg(mimeIcon),
         QStringLiteral("share/doc/larkspur/README.md"),
-        QStringLiteral("share/doc/larkspur/install.md"),
     };
     for (const QString& size : QStringLiteral(LARKSPUR_TEST_ICON_SIZES).split(QLatin1Char(','))) {
         files << QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size, id);
