@@ -130,6 +130,8 @@ TEST_P(EditFaults, EveryWriteAndSyncFailedLeavesTheOldOrTheNewState)
         newRows = rowsOf(s.file.handle());
         ASSERT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
     }
+    RecordProperty("writes", counts[0]);
+    RecordProperty("syncs", counts[1]);
     ASSERT_NE(oldRows, newRows) << "the operation changes nothing";
     ASSERT_GT(counts[0], 0);
     ASSERT_GT(counts[1], 0);
@@ -289,6 +291,8 @@ TEST_P(FileFaults, EveryFailureIsReportedAndTheTargetStaysAsItWas)
         counts[1] = faults::count(Op::Sync);
         outputSize = readFile(f.target).size();
     }
+    RecordProperty("writes", counts[0]);
+    RecordProperty("syncs", counts[1]);
 
     std::vector<Fault> table;
     for (Op kind : { Op::Write, Op::Sync }) {
