@@ -17,7 +17,7 @@ struct Outcome
     QString err;
 };
 
-// Runs the program with no display at all and a configuration folder of its own.
+// Runs the program with no display at all and configuration and data folders of its own.
 Outcome runProgram(const QStringList& arguments)
 {
     QTemporaryDir config;
@@ -25,6 +25,7 @@ Outcome runProgram(const QStringList& arguments)
     for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
         env.remove(QString::fromLatin1(name));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), config.path());
     QProcess program;
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(config.path());
