@@ -5,6 +5,7 @@
 // the cards hold, minding case and ignoring it. Prints one "name: value unit"
 // line per figure.
 
+#include "benchsupport.h"
 #include "catalogue/cataloguefile.h"
 #include "catalogue/labelslots.h"
 #include "catalogue/settings.h"
@@ -28,6 +29,9 @@
 #include <vector>
 
 using namespace lark;
+
+using bench::median;
+using bench::print;
 
 namespace {
 
@@ -54,34 +58,7 @@ CardRecord benchCard(std::mt19937& random, int i)
     return r;
 }
 
-bool makeCatalogue(const QString& path)
-{
-    CatalogueFile file(path);
-    if (!file.create() || !file.open() || !file.stream())
-        return false;
-    file.record = headerRecord(82000, 1);
-    if (!file.append())
-        return false;
-    std::mt19937 random(42);
-    for (int i = 0; i < kCards; ++i) {
-        file.record = benchCard(random, i);
-        if (!file.append())
-            return false;
-    }
-    return file.flush() && file.rebuildKeys();
-}
-
-void print(const char* name, double value, const char* unit)
-{
-    std::printf("%s: %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+bool makeCatalogue(const QString& path) { return bench::makeCatalogue(path, kCards, benchCard); }
 
 } // namespace
 

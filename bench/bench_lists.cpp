@@ -5,6 +5,7 @@
 // the sort toggle both ways, with the peak memory of the process. Prints one
 // "name: value unit" line per figure.
 
+#include "benchsupport.h"
 #include "catalogue/cataloguefile.h"
 #include "catalogue/labelslots.h"
 #include "catalogue/settings.h"
@@ -30,6 +31,9 @@
 
 using namespace lark;
 
+using bench::median;
+using bench::print;
+
 namespace {
 
 constexpr int kCards = 100000;
@@ -50,24 +54,6 @@ CardRecord benchCard(std::mt19937& random, int i)
     r.createdTime = r.changedTime = 1 + static_cast<qint32>(random() % 8640000);
     buildKeys(r);
     return r;
-}
-
-bool makeCatalogue(const QString& path)
-{
-    CatalogueFile file(path);
-    if (!file.create() || !file.open() || !file.stream())
-        return false;
-    file.record = headerRecord(82000, 1);
-    if (!file.append())
-        return false;
-    std::mt19937 random(42);
-    for (int i = 0; i < kCards + kDead; ++i) {
-        file.record = benchCard(random, i);
-        file.record.deleted = i % ((kCards + kDead) / kDead) == 0 ? 1 : 0;
-        if (!file.append())
-            return false;
-    }
-    return file.flush() && file.rebuildKeys();
 }
 
 double cpuSeconds()
@@ -97,11 +83,15 @@ double peakMegabytes()
     return usage.ru_maxrss / 1024.0; // kilobytes on Linux
 }
 
-void print(const char* name, double value, const char* unit)
+// The cards, one in every (kCards + kDead) / kDead marked deleted.
+CardRecord benchCardOrDead(std::mt19937& random, int i)
 {
-    std::printf("%s: %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
+    CardRecord card = benchCard(random, i);
+    card.deleted = i % ((kCards + kDead) / kDead) == 0 ? 1 : 0;
+    return card;
 }
+
+bool makeCatalogue(const QString& path) { return bench::makeCatalogue(path, kCards + kDead, benchCardOrDead); }
 
 } // namespace
 

@@ -6,6 +6,7 @@
 // inputs from a seeded generator, as a fuzzer would feed it. Prints one
 // "name: value unit" line per figure.
 
+#include "benchsupport.h"
 #include "catalogue/backup.h"
 #include "catalogue/cataloguefile.h"
 #include "catalogue/labelslots.h"
@@ -33,6 +34,9 @@
 
 using namespace lark;
 
+using bench::median;
+using bench::print;
+
 namespace {
 
 constexpr int kCards = 100000;
@@ -56,36 +60,6 @@ CardRecord benchCard(std::mt19937& random, int i)
     r.createdTime = r.changedTime = 1 + static_cast<qint32>(random() % 8640000);
     buildKeys(r);
     return r;
-}
-
-bool makeCatalogue(const QString& path)
-{
-    CatalogueFile file(path);
-    if (!file.create() || !file.open() || !file.stream())
-        return false;
-    file.record = headerRecord(82000, 1);
-    if (!file.append())
-        return false;
-    std::mt19937 random(42);
-    for (int i = 0; i < kCards + kDead; ++i) {
-        file.record = benchCard(random, i);
-        file.record.deleted = i % ((kCards + kDead) / kDead) == 0 ? 1 : 0;
-        if (!file.append())
-            return false;
-    }
-    return file.flush() && file.rebuildKeys();
-}
-
-void print(const char* name, double value, const char* unit)
-{
-    std::printf("%s: %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double seconds(const std::function<void()>& step)
@@ -165,6 +139,16 @@ void measureCsvReader()
     print("csv_fuzz_input_bytes_mean", double(bytes) / kFuzzInputs, "bytes");
     print("csv_fuzz_records_per_s", records / elapsed, "records/s");
 }
+
+// The cards, one in every (kCards + kDead) / kDead marked deleted.
+CardRecord benchCardOrDead(std::mt19937& random, int i)
+{
+    CardRecord card = benchCard(random, i);
+    card.deleted = i % ((kCards + kDead) / kDead) == 0 ? 1 : 0;
+    return card;
+}
+
+bool makeCatalogue(const QString& path) { return bench::makeCatalogue(path, kCards + kDead, benchCardOrDead); }
 
 } // namespace
 
