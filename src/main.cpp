@@ -79,6 +79,7 @@ int runWindow(int argc, char** argv, const QString& catalogue)
 {
     QApplication app(argc, argv);
     nameTheProgram();
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Larkspur")); // the launcher's icon on Wayland
     lark::QtRuntime runtime;
     lark::ScopedRuntime installed(runtime);
     lark::installStoreHaltHook();
