@@ -332,10 +332,11 @@ TEST(CommandTable, ControlsWithoutAnActionAreDisabledAndTheOthersEnabled)
         if (!isCommandControl(c))
             continue;
         SCOPED_TRACE(controlName(c).toStdString());
-        if (!isBuilt(c))
+        if (!isBuilt(c)) {
             EXPECT_FALSE(s.view.isEnabled(c));
-        else if (c != Control::Undo && c != Control::QuenbyUndo)
+        } else if (c != Control::Undo && c != Control::QuenbyUndo) {
             EXPECT_TRUE(s.view.isEnabled(c));
+        }
     }
     // Every menu item is in the table.
     for (const MenuDef& menu : menuDefs()) {

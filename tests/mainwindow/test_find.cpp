@@ -64,13 +64,6 @@ QStringList selections(const Session& s)
     return selected;
 }
 
-CardRecord withLocation(const QString& title, const QString& location)
-{
-    CardRecord r = card(title);
-    r.location = location;
-    return r;
-}
-
 // ---- Which cards match ----
 
 TEST(Find, MatchesByCaseAsAsked)

@@ -124,8 +124,9 @@ TEST(CatalogueScan, PurgeIsAllOrNothingWhateverStepFails)
             faults::failAt(op, n);
             s.start();
             faults::reset();
-            if (op != faults::Op::Read)
+            if (op != faults::Op::Read) {
                 EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+            }
             const bool listed = s.file.isOpen();
             s.file.close();
             const QStringList after = titlesIn(example(s));
@@ -134,8 +135,9 @@ TEST(CatalogueScan, PurgeIsAllOrNothingWhateverStepFails)
                 EXPECT_EQ(bytesOf(example(s)), before);
                 ++rolledBack;
             }
-            if (op != faults::Op::Read && listed)
+            if (op != faults::Op::Read && listed) {
                 EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()", "Cap ()" }));
+            }
         }
         EXPECT_GT(rolledBack, 0) << "no failure of op " << int(op) << " kept the file as it was";
     }

@@ -460,8 +460,9 @@ TEST_F(ListingTest, LongNotesAndStatisticsPrintWholeAndPushWhatFollowsDown)
         }
         const Entry& e = entries[1];
         EXPECT_EQ(e.column(row.notesLeft, false), big.contents) << "every character, in order";
-        if (row.statsLeft)
+        if (row.statsLeft) {
             EXPECT_EQ(e.column(row.statsLeft, false), big.songs);
+        }
 
         // Notes, then the statistics' caption, then the statistics, each below the last.
         int lastNote = 0;
@@ -485,8 +486,9 @@ TEST_F(ListingTest, LongNotesAndStatisticsPrintWholeAndPushWhatFollowsDown)
         int bottom = 0;
         for (const TextItem& t : e.texts)
             bottom = std::max(bottom, t.box.bottom());
-        if (entries[2].top > e.top)
+        if (entries[2].top > e.top) {
             EXPECT_GT(entries[2].top, bottom);
+        }
     }
 }
 
