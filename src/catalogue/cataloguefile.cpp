@@ -364,7 +364,7 @@ bool CatalogueFile::add() { return insert(true); }
 
 bool CatalogueFile::append() { return insert(false); }
 
-bool CatalogueFile::put()
+bool CatalogueFile::changeCurrent(Prepared which)
 {
     if (!requireOpen())
         return false;
@@ -372,11 +372,15 @@ bool CatalogueFile::put()
         setError(Err::RecordNotAvailable);
         return false;
     }
-    sqlite3_stmt* statement = prepared(Prepared::Update);
+    sqlite3_stmt* statement = prepared(which);
     if (!statement)
         return false;
-    bindRecord(statement, record);
-    sqlite3_bind_int(statement, storedFieldCount() + 1, m_current);
+    int positionParameter = 1;
+    if (which == Prepared::Update) {
+        bindRecord(statement, record);
+        positionParameter = storedFieldCount() + 1;
+    }
+    sqlite3_bind_int(statement, positionParameter, m_current);
     const int rc = sqlite3_step(statement);
     if (rc != SQLITE_DONE)
         return failWithDb(rc);
@@ -388,27 +392,13 @@ bool CatalogueFile::put()
     return true;
 }
 
+bool CatalogueFile::put() { return changeCurrent(Prepared::Update); }
+
 bool CatalogueFile::remove()
 {
-    if (!requireOpen())
+    if (!changeCurrent(Prepared::Delete))
         return false;
-    if (m_current == 0) {
-        setError(Err::RecordNotAvailable);
-        return false;
-    }
-    sqlite3_stmt* statement = prepared(Prepared::Delete);
-    if (!statement)
-        return false;
-    sqlite3_bind_int(statement, 1, m_current);
-    const int rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE)
-        return failWithDb(rc);
-    if (sqlite3_changes(m_db) == 0) {
-        setError(Err::RecordNotAvailable);
-        return false;
-    }
     m_current = 0;
-    clearError();
     return true;
 }
 

@@ -124,6 +124,7 @@ private:
 
     bool openDatabase(const QString& path, OpenMode mode, bool forRebuild);
     bool insert(bool keepKeys);
+    bool changeCurrent(Prepared which); // rewrites (Update) or deletes (Delete) the current record
     bool failWithDb(int rc);
     bool requireOpen();
 
