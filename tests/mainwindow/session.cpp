@@ -10,29 +10,6 @@
 
 namespace lark::test {
 
-CardRecord card(const QString& title, const QString& artist, const QString& category)
-{
-    CardRecord r;
-    r.title = title;
-    r.artist = artist;
-    r.category = category;
-    buildKeys(r);
-    return r;
-}
-
-void makeCatalogue(const QString& path, const std::vector<CardRecord>& cards)
-{
-    CatalogueFile catalogue(path);
-    ASSERT_TRUE(catalogue.create()) << describeError().toStdString();
-    ASSERT_TRUE(catalogue.open()) << describeError().toStdString();
-    catalogue.record = headerRecord(80000, 1);
-    ASSERT_TRUE(catalogue.add());
-    for (const CardRecord& c : cards) {
-        catalogue.record = c;
-        ASSERT_TRUE(catalogue.add());
-    }
-}
-
 std::vector<StoredRecord> recordsIn(const QString& path)
 {
     std::vector<StoredRecord> records;

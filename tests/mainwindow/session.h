@@ -10,6 +10,7 @@
 #include "catalogue/settings.h"
 #include "mainwindow/mainwindow.h"
 #include "recordingview.h"
+#include "support/catalogues.h"
 #include "support/scriptedruntime.h"
 
 #include <QTemporaryDir>
@@ -25,10 +26,6 @@ struct StoredRecord
     CardRecord record;
 };
 
-CardRecord card(const QString& title, const QString& artist = {}, const QString& category = {});
-
-// A catalogue file as the program makes one: the header record, then the cards.
-void makeCatalogue(const QString& path, const std::vector<CardRecord>& cards);
 // Every record of the catalogue at `path`, in position order (the file must not be open here).
 std::vector<StoredRecord> recordsIn(const QString& path);
 QByteArray bytesOf(const QString& path);

@@ -8,34 +8,6 @@
 
 namespace lark::test {
 
-CardRecord card(const QString& title, const QString& artist, const QString& category)
-{
-    CardRecord r;
-    r.title = title;
-    r.artist = artist;
-    r.category = category;
-    buildKeys(r);
-    return r;
-}
-
-QString makeCatalogue(const QString& path, const std::vector<CardRecord>& cards)
-{
-    CatalogueFile file(path);
-    EXPECT_TRUE(file.create()) << describeError().toStdString();
-    EXPECT_TRUE(file.open()) << describeError().toStdString();
-    file.record = headerRecord(80000, 1);
-    EXPECT_TRUE(file.add());
-    EXPECT_TRUE(file.stream());
-    for (const CardRecord& c : cards) {
-        file.record = c;
-        EXPECT_TRUE(file.append()) << describeError().toStdString();
-    }
-    EXPECT_TRUE(file.flush());
-    EXPECT_TRUE(file.rebuildKeys()) << describeError().toStdString();
-    file.close();
-    return path;
-}
-
 std::vector<CardRecord> numberedCards(int count)
 {
     std::vector<CardRecord> cards;

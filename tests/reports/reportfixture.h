@@ -5,6 +5,7 @@
 #include "catalogue/cataloguefile.h"
 #include "reports/page.h"
 #include "reports/reportwindows.h"
+#include "support/catalogues.h"
 #include "support/scriptedruntime.h"
 
 #include <QString>
@@ -15,12 +16,6 @@
 #include <vector>
 
 namespace lark::test {
-
-// A card with the fields the reports list most.
-CardRecord card(const QString& title, const QString& artist = {}, const QString& category = {});
-
-// Writes a catalogue with the header record and `cards`; returns its path.
-QString makeCatalogue(const QString& path, const std::vector<CardRecord>& cards);
 
 // `count` cards named "Card 0001", "Card 0002", ... in that order.
 std::vector<CardRecord> numberedCards(int count);

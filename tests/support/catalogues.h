@@ -1,0 +1,20 @@
+#pragma once
+// Catalogues for tests: cards with their list keys, and a file made as the
+// program makes one.
+
+#include "catalogue/cardrecord.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace lark::test {
+
+// A card with a name, a brand and a category, its list keys built.
+CardRecord card(const QString& title, const QString& artist = {}, const QString& category = {});
+
+// Writes a catalogue at `path` holding the header record, then `cards` in
+// order, keyed and closed; returns `path`.
+QString makeCatalogue(const QString& path, const std::vector<CardRecord>& cards);
+
+} // namespace lark::test
