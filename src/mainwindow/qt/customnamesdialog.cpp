@@ -1,6 +1,7 @@
 #include "mainwindow/qt/customnamesdialog.h"
 
 #include "runtime/formats.h"
+#include "runtime/qt/characterlimit.h"
 #include "runtime/qt/dialogunits.h"
 #include "runtime/runtime.h"
 #include "windows/qt/pictures.h"
@@ -27,24 +28,6 @@ namespace {
     constexpr int kDefaultX[2] = { 14, 184 };
     constexpr int kCustomX[2] = { 80, 250 };
 
-    // Accepts text of at most `width` characters (code points, so a character
-    // outside the BMP counts once); QLineEdit::setMaxLength would count UTF-16 units.
-    class WidthValidator final : public QValidator
-    {
-    public:
-        WidthValidator(int width, QObject* parent)
-            : QValidator(parent)
-            , m_width(width)
-        {
-        }
-        State validate(QString& input, int&) const override
-        {
-            return codePointCount(input) <= m_width ? Acceptable : Invalid;
-        }
-
-    private:
-        int m_width;
-    };
 
     QLabel* addBoldText(QWidget* parent, const DialogUnits& du, const QString& text, int x, int y)
     {
@@ -88,7 +71,7 @@ CustomNamesDialog::CustomNamesDialog(Runtime& runtime, CustomNames& model, QWidg
 
         auto* edit = new QLineEdit(this);
         du.place(edit, kCustomX[column], y, slot == 10 ? kWideEntryWidth : kEntryWidth, kEntryHeight);
-        edit->setValidator(new WidthValidator(CustomNames::width(slot), edit));
+        edit->setValidator(new CharacterLimitValidator(CustomNames::width(slot), edit));
         edit->setAccessibleName(
             QStringLiteral("%1 for %2").arg(CustomNames::customHeading(), m_model.defaultName(slot)));
         connect(edit, &QLineEdit::inputRejected, this, [this, slot] { refuse(slot); });

@@ -2,6 +2,7 @@
 
 #include "reports/qt/previewparts.h"
 #include "runtime/formats.h"
+#include "runtime/qt/characterlimit.h"
 #include "runtime/qt/dialogunits.h"
 #include "windows/qt/pictures.h"
 #include "windows/qt/windowparts.h"
@@ -32,23 +33,6 @@ namespace {
     constexpr int kComboWidth = 128;
     constexpr int kComboHeight = 13;
 
-    // Accepts at most `width` characters (code points; setMaxLength would count UTF-16 units).
-    class WidthValidator final : public QValidator
-    {
-    public:
-        WidthValidator(int width, QObject* parent)
-            : QValidator(parent)
-            , m_width(width)
-        {
-        }
-        State validate(QString& input, int&) const override
-        {
-            return codePointCount(input) <= m_width ? Acceptable : Invalid;
-        }
-
-    private:
-        int m_width;
-    };
 
     // "Sort By:": tells when the collector enters it or drops its list down. A
     // focus the window gives back (after a box, on reactivation, when a list
@@ -91,7 +75,7 @@ namespace {
     {
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
-        box->lineEdit()->setValidator(new WidthValidator(width, box));
+        box->lineEdit()->setValidator(new CharacterLimitValidator(width, box));
         box->setAccessibleName(name);
         box->setMaxVisibleItems(12);
     }
