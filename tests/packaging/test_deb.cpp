@@ -1,8 +1,9 @@
 // The Debian package (`cpack -G DEB`, the fixture step before these tests):
 // its control fields, a Depends line that names what the program loads at run
 // time besides what it links, the same files as an install, and a program that
-// runs from it with no display. Run as root, it also installs the package into
-// the system, runs it and removes it again, leaving nothing behind.
+// runs from it with no display. Asked to (LARKSPUR_SYSTEM_TESTS=1) and run as
+// root, it also installs the package into the system, runs it and removes it
+// again, leaving nothing behind; without both it leaves the system alone.
 
 #include "expectedfiles.h"
 #include "packagingtools.h"
@@ -117,7 +118,14 @@ TEST_F(DebianPackage, ItsProgramRunsWithoutADisplay)
     EXPECT_EQ(run.out.trimmed(), QStringLiteral("Larkspur " LARKSPUR_TEST_VERSION));
 }
 
-// ---- Into the system and out again (root only) ----------------------------------
+// ---- Into the system and out again (asked for, as root) --------------------------
+
+// Installing into the running system is for a machine set aside for it (a
+// container, a CI runner): only when LARKSPUR_SYSTEM_TESTS=1 says so.
+bool systemTestsAsked()
+{
+    return qgetenv("LARKSPUR_SYSTEM_TESTS") == "1";
+}
 
 QString packageStatus()
 {
@@ -141,6 +149,9 @@ ProgramRun runDpkg(const QStringList& arguments)
 
 TEST_F(DebianPackage, InstallsIntoTheSystemRunsAndRemovesCleanly)
 {
+    if (!systemTestsAsked())
+        GTEST_SKIP() << "installs the package into this system; set LARKSPUR_SYSTEM_TESTS=1 (as root) "
+                        "to run it";
     if (geteuid() != 0)
         GTEST_SKIP() << "installing a package needs root";
     // One such test at a time on this machine, whichever build runs it.
