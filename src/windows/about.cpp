@@ -20,7 +20,7 @@ QString aboutTitle()
 
 QString aboutHeading()
 {
-    return QStringLiteral("Larkspur v5.1");
+    return QStringLiteral("Larkspur v" LARKSPUR_RELEASE);
 }
 
 QString aboutWrittenBy()

@@ -22,7 +22,7 @@ void aboutWindow(Runtime& runtime, const WebLinks& links);
 void openMakerPage(Runtime& runtime, const AboutWindow& about);
 
 QString aboutTitle(); // "About Larkspur"
-QString aboutHeading(); // "Larkspur v5.1"
+QString aboutHeading(); // "Larkspur v5.1": the release of the project's version
 QString aboutWrittenBy(); // "Written by:"
 QString aboutMakerName(); // "Fennick"
 

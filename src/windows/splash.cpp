@@ -15,7 +15,7 @@ QString splashProgramName()
 
 QString splashVersionText()
 {
-    return QStringLiteral("Version 5.1");
+    return QStringLiteral("Version " LARKSPUR_RELEASE);
 }
 
 SplashSession::SplashSession(Runtime& runtime, std::function<void()> close)

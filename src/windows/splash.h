@@ -19,7 +19,7 @@ void splashWindow(Runtime& runtime);
 
 inline constexpr int kSplashHundredths = 500; // the splash's five seconds
 QString splashProgramName(); // "Larkspur"
-QString splashVersionText(); // "Version 5.1"
+QString splashVersionText(); // "Version 5.1": the release of the project's version
 
 // What the splash does, whatever draws it: the drawing side reports the opening
 // and the clicks, and is told to close exactly once.

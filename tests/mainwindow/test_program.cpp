@@ -1,6 +1,10 @@
 // The program entry, run as collectors run it: --help and --version answer
 // without a display, and with no display the window's form says so in one
-// line and ends with a non-zero status.
+// line and ends with a non-zero status. The About box and the splash name the
+// same version as --version.
+
+#include "windows/about.h"
+#include "windows/splash.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -49,6 +53,17 @@ TEST(Program, VersionAndHelpNeedNoDisplay)
     EXPECT_TRUE(help.out.contains(QStringLiteral("[CATALOGUE]"))) << help.out.toStdString();
     EXPECT_TRUE(help.out.contains(QStringLiteral("--report"))) << help.out.toStdString();
     EXPECT_TRUE(help.out.contains(QStringLiteral("--to-csv"))) << help.out.toStdString();
+}
+
+TEST(Program, AboutBoxAndSplashNameTheVersionThatVersionPrints)
+{
+    const Outcome version = runProgram({ QStringLiteral("--version") });
+    ASSERT_EQ(version.status, 0) << version.err.toStdString();
+    const QString full = version.out.trimmed().section(QLatin1Char(' '), 1);
+    ASSERT_EQ(full.count(QLatin1Char('.')), 2) << full.toStdString(); // major.minor.patch
+    const QString release = full.section(QLatin1Char('.'), 0, 1);
+    EXPECT_EQ(lark::aboutHeading(), QStringLiteral("Larkspur v") + release);
+    EXPECT_EQ(lark::splashVersionText(), QStringLiteral("Version ") + release);
 }
 
 TEST(Program, WithoutADisplayTheWindowSaysSoInOneLine)
