@@ -46,6 +46,15 @@ class QtMainWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The layout's places are checked unscaled, so the window must not be
+        // wider than the layout on the offscreen screen (800 pixels): its width in
+        // dialog units depends on the font, and the machine's default font (Noto
+        // Sans, DejaVu Sans, ...) on what is installed. A font of our own keeps
+        // the screen at 422 units.
+        previousFont = QApplication::font();
+        QFont pinned(QStringLiteral("Liberation Sans"));
+        pinned.setPixelSize(13);
+        QApplication::setFont(pinned);
         ASSERT_TRUE(dir.isValid());
         previousFolder = QDir::currentPath();
         QDir::setCurrent(dir.path());
@@ -61,6 +70,7 @@ protected:
         quenby().name.clear();
         quenby().record = CardRecord();
         QDir::setCurrent(previousFolder);
+        QApplication::setFont(previousFont);
     }
 
     void start() { startUp(*w); }
@@ -91,6 +101,7 @@ protected:
 
     QTemporaryDir dir;
     QString previousFolder;
+    QFont previousFont;
     ScriptedRuntime rt;
     ScopedRuntime installed { rt };
     SettingsFile settings;

@@ -42,11 +42,12 @@ protected:
         return run.out.trimmed();
     }
 
-    // The packages Depends names, alternatives and versions set aside.
-    QStringList dependencies() const
+    // The packages a relation field (Depends, Recommends) names, alternatives and
+    // versions set aside.
+    QStringList dependencies(const QString& relation = QStringLiteral("Depends")) const
     {
         QStringList names;
-        for (const QString& item : field(QStringLiteral("Depends")).split(QLatin1Char(','))) {
+        for (const QString& item : field(relation).split(QLatin1Char(','))) {
             for (const QString& alternative : item.split(QLatin1Char('|')))
                 names
                     << alternative.trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 0, 0);
@@ -88,6 +89,18 @@ TEST_F(DebianPackage, DependsNamesWhatTheProgramLinksAndLoads)
         EXPECT_EQ(depends.count(QLatin1String(package)), 1)
             << package
             << " is not named once in Depends: " << depends.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(DebianPackage, RecommendsTheFontsOfEveryScript)
+{
+    // Card names in Japanese, Korean, Chinese, Arabic, Greek or Cyrillic print as
+    // letters only where a font holds them; Liberation Sans holds none of the East
+    // Asian or Arabic ones.
+    const QStringList recommends = dependencies(QStringLiteral("Recommends"));
+    for (const char* package : { "fonts-noto-core", "fonts-noto-cjk" })
+        EXPECT_EQ(recommends.count(QLatin1String(package)), 1)
+            << package << " is not named once in Recommends: "
+            << recommends.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(DebianPackage, HoldsTheFilesOfAnInstallUnderUsr)
