@@ -117,14 +117,23 @@ qsizetype CsvReader::scan(qsizetype start, qsizetype count)
 
 bool CsvReader::atLineEnd()
 {
-    return available(2) && m_buffer[m_pos] == '\r' && m_buffer[m_pos + 1] == '\n';
+    return available(1) && (m_buffer[m_pos] == '\r' || m_buffer[m_pos] == '\n');
+}
+
+// Steps over the line end at the read position: CR LF, or a bare LF or CR.
+void CsvReader::skipLineEnd()
+{
+    const bool carriageReturn = m_buffer[m_pos] == '\r';
+    ++m_pos;
+    if (carriageReturn && available(1) && m_buffer[m_pos] == '\n')
+        ++m_pos;
 }
 
 void CsvReader::skipBlanks()
 {
     while (available(1)) {
         const char c = m_buffer[m_pos];
-        if (c == ' ' || c == '\t' || c == '\n' || (c == '\r' && !atLineEnd()))
+        if (c == ' ' || c == '\t')
             ++m_pos;
         else
             return;
@@ -147,18 +156,13 @@ void CsvReader::readUnquoted(bool keep)
         const char* begin = m_buffer.data() + m_pos;
         const char* end = m_buffer.data() + m_end;
         const char* p = begin;
-        while (p < end && *p != ',' && *p != '\r')
+        while (p < end && *p != ',' && *p != '\r' && *p != '\n')
             ++p;
         if (keep)
             take(begin, p - begin);
         m_pos += p - begin;
-        if (p == end)
-            continue;
-        if (*p == ',' || atLineEnd())
+        if (p < end)
             return;
-        if (keep)
-            take("\r", 1); // a CR on its own belongs to the value
-        ++m_pos;
     }
 }
 
@@ -245,7 +249,7 @@ CsvReader::Result CsvReader::next(CardRecord& record)
             continue;
         }
         if (atLineEnd()) {
-            m_pos += 2;
+            skipLineEnd();
             break;
         }
         size_t cap = 0;
@@ -264,7 +268,7 @@ CsvReader::Result CsvReader::next(CardRecord& record)
             ++index;
             continue;
         }
-        m_pos += 2; // the value stopped at a line end
+        skipLineEnd(); // the value stopped at a line end
         break;
     }
     ++m_records;

@@ -4,14 +4,16 @@
 //
 // The reading rules (the writer's format and what other programs write):
 // - Each line is one record, cleared first; its values fill the stored fields
-//   in record order. A line ends at CR LF outside quotes; a bare LF or CR does
-//   not end it, so a file of bare line ends reads as one record. A line with
-//   fewer values leaves the other fields cleared; values past the last field
-//   are skipped. An empty line is a cleared record.
-// - Before a value, blanks, tabs and line breaks (not a CR LF) are skipped. A
-//   comma straight away means an empty value.
+//   in record order. Outside quotes a line ends at CR LF, at a bare LF and at a
+//   bare CR, so files saved on Windows, Linux and old Macs all read line by
+//   line. A line with fewer values leaves the other fields cleared; values past
+//   the last field are skipped. An empty line is a cleared record; blanks after
+//   the last line end are none.
+// - Before a value, blanks and tabs are skipped. A comma straight away means an
+//   empty value.
 // - A value in double quotes runs to the next quote that is not doubled; a
-//   doubled quote stands for one; commas and line breaks inside belong to it.
+//   doubled quote stands for one; commas and line breaks inside belong to it,
+//   each line break exactly as it stands (CR LF, LF or CR).
 //   What follows the closing quote up to the next comma or line end is ignored.
 //   An unquoted value runs to the next comma or line end.
 // - A text is cut at its field's width, the rest of the value dropped. Its
@@ -82,6 +84,7 @@ private:
     void fail(Failure failure, const QString& text);
 
     bool atLineEnd();
+    void skipLineEnd();
     void skipBlanks();
     void readValue(size_t cap);
     void readUnquoted(bool keep);

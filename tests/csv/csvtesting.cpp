@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <cstring>
+
 namespace lark::test {
 
 QByteArray lineOf(const std::map<int, QByteArray>& columns)
@@ -39,12 +42,28 @@ QByteArray blankLineWith(const std::map<int, QByteArray>& columns)
     return lineOf(all);
 }
 
-ReadOutcome readAll(const QByteArray& bytes)
+TrickleDevice::TrickleDevice(QByteArray bytes, qint64 chunk)
+    : m_bytes(std::move(bytes))
+    , m_chunk(chunk)
+{
+    open(QIODevice::ReadOnly);
+}
+
+qint64 TrickleDevice::readData(char* data, qint64 size)
+{
+    const qint64 n = std::min({ size, m_chunk, qint64(m_bytes.size()) - m_at });
+    std::memcpy(data, m_bytes.constData() + m_at, static_cast<size_t>(n));
+    m_at += n;
+    return n;
+}
+
+ReadOutcome readAll(const QByteArray& bytes, qint64 chunk)
 {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    CsvReader reader(buffer);
+    TrickleDevice trickle(bytes, chunk);
+    CsvReader reader(chunk > 0 ? static_cast<QIODevice&>(trickle) : buffer);
     ReadOutcome outcome;
     CardRecord record;
     while ((outcome.last = reader.next(record)) == CsvReader::Result::Record)

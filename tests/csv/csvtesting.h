@@ -34,7 +34,8 @@ struct ReadOutcome
     CsvReader::Result last = CsvReader::Result::End;
     QString error;
 };
-ReadOutcome readAll(const QByteArray& bytes);
+// Every record of `bytes`; with `chunk`, the device hands them on `chunk` bytes a read.
+ReadOutcome readAll(const QByteArray& bytes, qint64 chunk = 0);
 
 // A cleared record changed by `change`.
 CardRecord recordWith(const std::function<void(CardRecord&)>& change);
@@ -67,6 +68,23 @@ protected:
 
 private:
     QByteArray m_bytes;
+    qint64 m_at = 0;
+};
+
+// Hands its bytes on a few at a time, as a pipe may.
+class TrickleDevice : public QIODevice
+{
+public:
+    TrickleDevice(QByteArray bytes, qint64 chunk);
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 size) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_chunk;
     qint64 m_at = 0;
 };
 

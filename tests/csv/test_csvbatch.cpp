@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QTextStream>
 
+#include <functional>
+
 using namespace lark;
 using namespace lark::test;
 
@@ -47,6 +49,39 @@ TEST_F(CsvBatchTest, ConvertsBothWaysWithTheDerivedNames)
 
     EXPECT_EQ(run(CsvDirection::FromCsv, path("Golf.CSV"), false), 0) << messages.toStdString();
     EXPECT_EQ(recordsOf(path("Golf.LKP")), sampleRecords());
+}
+
+// A file saved on Linux or macOS, or an old Mac, or edited on several: every
+// record arrives, and the line breaks inside the quoted notes stay as they were.
+TEST_F(CsvBatchTest, ImportsEveryRecordWhateverTheLineEnds)
+{
+    std::vector<CardRecord> records = sampleRecords();
+    records[1].contents = QStringLiteral("Corner ding.\nSigned.");
+    records[2].songs = QStringLiteral("1989 .291\r1990 .301\r\n1991 .288\n");
+    const char* ends[] = { "\r\n", "\n", "\r" };
+    struct Row
+    {
+        const char* name;
+        std::function<const char*(size_t)> end; // of the line of record i
+    };
+    const Row rows[] = {
+        { "CR LF", [&](size_t) { return ends[0]; } },
+        { "LF", [&](size_t) { return ends[1]; } },
+        { "CR", [&](size_t) { return ends[2]; } },
+        { "mixed", [&](size_t i) { return ends[i % 3]; } },
+    };
+    for (const Row& row : rows) {
+        QByteArray csv;
+        for (size_t i = 0; i < records.size(); ++i)
+            csv += csvLine(records[i]).chopped(2) + row.end(i);
+        writeFile(path("ends.CSV"), csv);
+        EXPECT_EQ(run(CsvDirection::FromCsv, path("ends.CSV"), true), 0)
+            << row.name << ": " << messages.toStdString();
+        EXPECT_TRUE(messages.isEmpty()) << row.name << ": " << messages.toStdString();
+        EXPECT_EQ(recordsOf(path("ends.LKP")), records) << row.name;
+        EXPECT_EQ(run(CsvDirection::ToCsv, path("ends.LKP"), true), 0) << row.name;
+        EXPECT_EQ(bytesOf(path("ends.CSV")), csvOf(records)) << row.name << ": written back with CR LF";
+    }
 }
 
 TEST_F(CsvBatchTest, NeverOverwritesWithoutReplace)

@@ -128,7 +128,7 @@ TEST(CsvReader, ReadsEachLineByTheReadingRules)
         { "blank lines between lines are records too", "\"A\"\r\n\r\n\"B\"\r\n",
             { recordWith([](CardRecord& r) { r.title = "A"; }), CardRecord {},
                 recordWith([](CardRecord& r) { r.title = "B"; }) } },
-        { "only blanks and line feeds after the last line: no record", "\"A\"\r\n  \n\n",
+        { "only blanks and tabs after the last line end: no record", "\"A\"\r\n  \t",
             { recordWith([](CardRecord& r) { r.title = "A"; }) } },
         { "the last line without its CR LF", "\"A\",\"B\"", { recordWith([](CardRecord& r) {
              r.title = "A";
@@ -141,8 +141,8 @@ TEST(CsvReader, ReadsEachLineByTheReadingRules)
                 r.title = "Smith, Jr.";
                 r.contents = "a\r\nb,c";
             }) } },
-        { "blanks, tabs and lone CRs before a value are skipped; inside quotes blanks stay",
-            " \t\"A\", \r \"  B\"\r\n", { recordWith([](CardRecord& r) {
+        { "blanks and tabs before a value are skipped; inside quotes blanks stay", " \t\"A\", \t \"  B\"\r\n",
+            { recordWith([](CardRecord& r) {
                 r.title = "A";
                 r.lendDate = "  B";
             }) } },
@@ -223,13 +223,6 @@ TEST(CsvReader, ReadsEachLineByTheReadingRules)
             }) } },
         { "the width counts characters, not bytes", "\"" + QByteArray(20, 'a') + "\xC3\xA9\xC3\xA9\"\r\n",
             { recordWith([](CardRecord& r) { r.title = repeated('a', 20) + QStringLiteral("éé"); }) } },
-        { "bare LF line ends: the first values found make one record", "\"A\",\"B\"\n\"C\",\"D\"\n\"E\"\n",
-            { recordWith([](CardRecord& r) {
-                r.title = "A";
-                r.lendDate = "B";
-            }) } },
-        { "bare CR line ends do not end a line either", "\"A\"\r\"B\"\r",
-            { recordWith([](CardRecord& r) { r.title = "A"; }) } },
         { "control-Z ends the file", "\"A\"\r\n\x1A\"B\"\r\n",
             { recordWith([](CardRecord& r) { r.title = "A"; }) } },
         { "control-Z in the middle of a line ends it and the file", "\"A\",B\x1A,\"C\"\r\n",
@@ -260,6 +253,65 @@ TEST(CsvReader, ReadsEachLineByTheReadingRules)
         for (size_t i = 0; i < row.records.size(); ++i)
             EXPECT_EQ(outcome.records[i], row.records[i]) << row.name << ", record " << i + 1;
     }
+}
+
+// Files saved on Windows end their lines with CR LF, on Linux and macOS with LF,
+// on old Macs with CR; a file edited on several holds a mix. Outside quotes each
+// of them ends a record; inside quotes each stays in the text as it stands.
+TEST(CsvReader, EndsARecordAtEveryKindOfLineEnd)
+{
+    const auto card = [](const char* title, const char* lendDate = "", const char* notes = "") {
+        return recordWith([=](CardRecord& r) {
+            r.title = QString::fromUtf8(title);
+            r.lendDate = QString::fromUtf8(lendDate);
+            r.contents = QString::fromUtf8(notes);
+        });
+    };
+    const ReadRow rows[] = {
+        { "CR LF", "\"A\",\"B\"\r\n\"C\",\"D\"\r\n", { card("A", "B"), card("C", "D") } },
+        { "LF", "\"A\",\"B\"\n\"C\",\"D\"\n\"E\"\n", { card("A", "B"), card("C", "D"), card("E") } },
+        { "CR", "\"A\"\r\"B\"\r", { card("A"), card("B") } },
+        { "mixed, one of each", "\"A\"\r\n\"B\"\n\"C\"\r\"D\"",
+            { card("A"), card("B"), card("C"), card("D") } },
+        { "after an unquoted value", "A,B\nC,D\rE\r\n", { card("A", "B"), card("C", "D"), card("E") } },
+        { "after what follows a closing quote", "\"A\" x\n\"B\"\t\r", { card("A"), card("B") } },
+        { "after a trailing comma", "\"A\",\n\"B\",\r", { card("A"), card("B") } },
+        { "LF CR is two line ends around an empty record", "\"A\"\n\r\"B\"\n",
+            { card("A"), CardRecord {}, card("B") } },
+        { "empty LF lines are cleared records", "\"A\"\n\n\"B\"\n\n",
+            { card("A"), CardRecord {}, card("B"), CardRecord {} } },
+        { "LF after a UTF-8 byte-order mark", "\xEF\xBB\xBF\"A\"\n\"B\"\n", { card("A"), card("B") } },
+        { "quoted CR LF, LF and CR stay as they are",
+            lineOf({ { 1, "\"A\"" }, { 29, "\"one\r\ntwo\nthree\rfour\"" } }).chopped(2) + "\n\"B\"\n",
+            { card("A", "", "one\r\ntwo\nthree\rfour"), card("B") } },
+        { "a quoted line break in an LF file, and one that ends the value", "\"A\",\"x\ny\"\n\"B\",\"\n\"\n",
+            { card("A", "x\ny"), card("B", "\n") } },
+        { "quoted line breaks in a CR file", "\"A\",\"x\ry\r\n\"\r\"B\"\r",
+            { card("A", "x\ry\r\n"), card("B") } },
+    };
+    // Whole, and a byte at a time so that every line end also falls across a read.
+    for (const qint64 chunk : { qint64(0), qint64(1) }) {
+        for (const ReadRow& row : rows) {
+            const ReadOutcome outcome = readAll(row.bytes, chunk);
+            EXPECT_EQ(outcome.last, CsvReader::Result::End)
+                << row.name << ": " << outcome.error.toStdString();
+            ASSERT_EQ(outcome.records.size(), row.records.size()) << row.name << ", chunk " << chunk;
+            for (size_t i = 0; i < row.records.size(); ++i)
+                EXPECT_EQ(outcome.records[i], row.records[i]) << row.name << ", record " << i + 1;
+        }
+    }
+}
+
+// A CR that ends one block of the file and the LF that starts the next are one line end.
+TEST(CsvReader, TakesACrLfAcrossTwoBlocksAsOneLineEnd)
+{
+    const qsizetype block = qsizetype(1) << 20;
+    QByteArray bytes = "\"A\"," + QByteArray(block - 5, 'x');
+    ASSERT_EQ(bytes.size(), block - 1);
+    bytes += "\r\n\"B\"\r\n";
+    const ReadOutcome outcome = readAll(bytes);
+    ASSERT_EQ(outcome.records.size(), 2u);
+    EXPECT_EQ(outcome.records[1].title, QStringLiteral("B"));
 }
 
 TEST(CsvReader, RefusesWhatIsNotACsvFileWithAClearMessage)
