@@ -59,22 +59,16 @@ bool CsvReader::fill(qsizetype bytes)
             m_eof = true;
             break;
         }
-        if (m_started) {
-            m_end += scan(m_end, static_cast<qsizetype>(got));
-        } else {
-            m_end += static_cast<qsizetype>(got);
-            if (m_end >= kStartBytes)
-                inspectStart();
-        }
+        m_end += static_cast<qsizetype>(got);
+        if (!m_started && m_end >= kStartBytes)
+            inspectStart();
     }
     if (!m_started)
         inspectStart();
-    if (m_end - m_pos < bytes && m_pending != Failure::None)
-        fail(m_pending, m_pendingError); // the parse has reached the byte that ended the text
     return m_end - m_pos >= bytes;
 }
 
-// Looks at the first bytes of the file, then lets them through the scan.
+// Looks at the first bytes of the file.
 void CsvReader::inspectStart()
 {
     m_started = true;
@@ -90,29 +84,41 @@ void CsvReader::inspectStart()
         m_end = 0;
         return;
     }
-    m_end = scan(0, m_end);
     if (startsWith(data, m_end, "\xEF\xBB\xBF", 3))
         m_pos = 3; // a UTF-8 byte-order mark, as spreadsheets write
 }
 
-// Checks bytes just read; returns how many of them belong to the file's text.
-// A control-Z ends the text; so does a NUL byte, which fails the reading once
-// the parse gets there, so every line before it is read as usual.
-qsizetype CsvReader::scan(qsizetype start, qsizetype count)
+qint64 CsvReader::byteNumber() const
 {
-    const char* data = m_buffer.data() + start;
-    if (const void* stop = std::memchr(data, kEndOfFile, static_cast<size_t>(count))) {
-        count = static_cast<const char*>(stop) - data;
-        m_eof = true;
-    }
-    if (const void* nul = std::memchr(data, 0, static_cast<size_t>(count))) {
-        count = static_cast<const char*>(nul) - data;
-        m_eof = true;
-        m_pending = Failure::NotText;
-        m_pendingError = QStringLiteral("The file holds a NUL byte (byte %1), so it is not a CSV text file")
-                             .arg(m_offset + start + count + 1);
-    }
-    return count;
+    return m_offset + m_pos + 1;
+}
+
+// A control-Z outside quotes ends the file, as old programs wrote it; inside
+// quotes it belongs to the text.
+void CsvReader::endText()
+{
+    m_end = m_pos;
+    m_eof = true;
+}
+
+// A NUL byte outside quotes: no text file holds one there (a picture, a
+// program, UTF-16 without its mark do). Inside quotes it belongs to the text.
+void CsvReader::failNul()
+{
+    fail(Failure::NotText,
+        QStringLiteral("The file holds a NUL byte (byte %1) in record %2, outside any quoted value, "
+                       "so it is not a CSV text file")
+            .arg(byteNumber())
+            .arg(m_records + 1));
+}
+
+bool CsvReader::more()
+{
+    if (!available(1))
+        return false;
+    if (m_buffer[m_pos] == kEndOfFile)
+        endText();
+    return m_pos < m_end;
 }
 
 bool CsvReader::atLineEnd()
@@ -156,13 +162,18 @@ void CsvReader::readUnquoted(bool keep)
         const char* begin = m_buffer.data() + m_pos;
         const char* end = m_buffer.data() + m_end;
         const char* p = begin;
-        while (p < end && *p != ',' && *p != '\r' && *p != '\n')
+        while (p < end && *p != ',' && *p != '\r' && *p != '\n' && *p != kEndOfFile && *p != '\0')
             ++p;
         if (keep)
             take(begin, p - begin);
         m_pos += p - begin;
-        if (p < end)
-            return;
+        if (p == end)
+            continue;
+        if (*p == kEndOfFile)
+            endText();
+        else if (*p == '\0')
+            failNul();
+        return;
     }
 }
 
@@ -176,12 +187,15 @@ void CsvReader::readValue(size_t cap)
         readUnquoted(true);
         return;
     }
-    const qint64 opened = m_records + 1;
+    const qint64 opened = byteNumber();
     ++m_pos;
     for (;;) {
         if (!available(1)) {
             fail(Failure::UnclosedQuote,
-                QStringLiteral("The file ends inside a quoted value of record %1: a closing quote is missing")
+                QStringLiteral("The file ends inside a quoted value of record %1, %2, whose quote "
+                               "opens at byte %3: a closing quote is missing")
+                    .arg(m_records + 1)
+                    .arg(csv::columnName(m_column))
                     .arg(opened));
             return;
         }
@@ -234,7 +248,7 @@ CsvReader::Result CsvReader::next(CardRecord& record)
         return Result::Failed;
     record = CardRecord {};
     skipBlanks();
-    if (!available(1))
+    if (!more())
         return m_failure == Failure::None ? Result::End : Result::Failed;
 
     const auto fields = storedFields();
@@ -257,6 +271,7 @@ CsvReader::Result CsvReader::next(CardRecord& record)
             const FieldDef& def = *fields[index];
             cap = def.kind == FieldKind::Text ? 4 * static_cast<size_t>(def.width) : kNumberCap;
         }
+        m_column = static_cast<int>(index) + 1;
         readValue(cap);
         if (m_failure != Failure::None)
             return Result::Failed;

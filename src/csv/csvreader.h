@@ -23,11 +23,13 @@
 //   rounded to cents half away from zero); anything after them is ignored, a
 //   value without leading digits (a quoted one too) reads 0, and a value out
 //   of the field's range is clamped to it.
-// - A byte 26 (control-Z) ends the file. A UTF-8 byte-order mark at the start
-//   is skipped.
-// What is not a CSV file is refused with a clear message and no record: a NUL
-// byte anywhere before the end, a file that begins as an SQLite database or as
-// UTF-16 text, and a quoted value still open at the end of the file.
+// - Outside quotes, a byte 26 (control-Z) ends the file. Inside quotes it is
+//   part of the text, as are a NUL byte and every other control character, so
+//   whatever text a catalogue holds comes back as it was written. A UTF-8
+//   byte-order mark at the start is skipped.
+// What is not a CSV file is refused with a message naming the byte and its
+// record: a NUL byte outside quotes, a file that begins as an SQLite database
+// or as UTF-16 text, and a quoted value still open at the end of the file.
 //
 //     CsvReader reader(file);
 //     CardRecord record;
@@ -80,8 +82,11 @@ private:
     bool available(qsizetype bytes) { return m_end - m_pos >= bytes || fill(bytes); }
     bool fill(qsizetype bytes);
     void inspectStart();
-    qsizetype scan(qsizetype start, qsizetype count);
     void fail(Failure failure, const QString& text);
+    qint64 byteNumber() const; // of the read position, counted from 1
+    void endText();
+    void failNul();
+    bool more(); // whether text is left; a control-Z here ends it
 
     bool atLineEnd();
     void skipLineEnd();
@@ -100,9 +105,8 @@ private:
     bool m_started = false;
     Failure m_failure = Failure::None;
     QString m_error;
-    Failure m_pending = Failure::None; // met by the scan ahead of the parse
-    QString m_pendingError;
     qint64 m_records = 0;
+    int m_column = 0; // of the value being read, counted from 1
 
     std::string m_value; // the bytes of the value being read, up to its cap
     size_t m_cap = 0;

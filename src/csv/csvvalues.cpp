@@ -1,5 +1,7 @@
 #include "csv/csvvalues.h"
 
+#include "catalogue/cardrecord.h"
+#include "catalogue/labelslots.h"
 #include "runtime/formats.h"
 
 #include <algorithm>
@@ -54,7 +56,7 @@ namespace {
 
     // The length of the well-formed UTF-8 in `bytes`, or -1 when they are not UTF-8.
     // With `cut`, an unfinished sequence at the end is left out of the length.
-    qsizetype utf8Length(std::string_view bytes, bool cut)
+    qsizetype utf8Length(std::string_view bytes, bool cut, size_t* bad = nullptr)
     {
         const size_t n = bytes.size();
         size_t i = 0;
@@ -73,18 +75,18 @@ namespace {
             } else if ((c & 0xF8) == 0xF0) {
                 length = 4, point = c & 0x07, least = 0x10000;
             } else {
-                return -1;
+                return bad ? (*bad = i, -1) : -1;
             }
             for (size_t k = 1; k < length; ++k) {
                 if (i + k >= n)
-                    return cut ? static_cast<qsizetype>(i) : -1;
+                    return cut ? static_cast<qsizetype>(i) : (bad ? (*bad = i, -1) : -1);
                 const auto next = static_cast<unsigned char>(bytes[i + k]);
                 if ((next & 0xC0) != 0x80)
-                    return -1;
+                    return bad ? (*bad = i, -1) : -1;
                 point = (point << 6) | (next & 0x3F);
             }
             if (point < least || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-                return -1;
+                return bad ? (*bad = i, -1) : -1;
             i += length;
         }
         return static_cast<qsizetype>(n);
@@ -102,6 +104,48 @@ namespace {
     }
 
 } // namespace
+
+namespace {
+    // What the fields without a label slot are called in the file's documentation.
+    struct Unslotted
+    {
+        int field;
+        const char* name;
+    };
+    constexpr Unslotted kUnslotted[] = {
+        { F::GraphicFile, "Picture file" },
+        { F::Deleted, "Deleted" },
+        { F::CreatedDate, "created: day number" },
+        { F::CreatedTime, "created: time" },
+        { F::ChangedDate, "changed: day number" },
+        { F::ChangedTime, "changed: time" },
+        { F::ArtistKey, "brand-first list text" },
+        { F::TitleKey, "name-first list text" },
+        { F::Contents, "Notes" },
+        { F::Songs, "Statistics" },
+    };
+
+    QString captionOfField(int field)
+    {
+        for (int slot = 1; slot <= kLabelSlotCount; ++slot)
+            if (labelSlotField(slot) == field)
+                return defaultCaption(slot);
+        for (const Unslotted& u : kUnslotted)
+            if (u.field == field)
+                return QString::fromLatin1(u.name);
+        return {};
+    }
+} // namespace
+
+QString columnName(int column)
+{
+    const auto fields = storedFields();
+    const QString caption = column >= 1 && size_t(column) <= fields.size()
+        ? captionOfField(fields[size_t(column) - 1]->number)
+        : QString();
+    return caption.isEmpty() ? QStringLiteral("column %1").arg(column)
+                             : QStringLiteral("column %1 (%2)").arg(column).arg(caption);
+}
 
 qint64 readInteger(std::string_view text, qint64 min, qint64 max)
 {
@@ -182,6 +226,12 @@ qint64 readCents(std::string_view text)
 bool isUtf8(std::string_view bytes, bool cut)
 {
     return utf8Length(bytes, cut) >= 0;
+}
+
+qsizetype firstNonUtf8(std::string_view bytes)
+{
+    size_t bad = 0;
+    return utf8Length(bytes, false, &bad) >= 0 ? -1 : static_cast<qsizetype>(bad);
 }
 
 QString decodeText(std::string_view bytes, bool cut, int width)

@@ -11,6 +11,12 @@
 
 namespace lark::csv {
 
+// How messages name a column of the file (counted from 1): "column 3 (Buy
+// Price)", with the default caption of its field where it has one;
+// "column 4" for a field that is kept but never shown, and for a column past
+// the last field.
+QString columnName(int column);
+
 // Reads an optional sign and decimal digits from the start of `text`, up to the
 // first other character, clamped to [min, max]. No leading digits gives 0.
 qint64 readInteger(std::string_view text, qint64 min, qint64 max);
@@ -26,6 +32,10 @@ qint64 readCents(std::string_view text);
 // nothing above U+10FFFF). With `cut` set, the bytes are the start of a longer
 // value, so an unfinished sequence at the very end is allowed.
 bool isUtf8(std::string_view bytes, bool cut = false);
+
+// Where in `bytes` the first byte stands that is not part of a well-formed
+// UTF-8 character; -1 when they are UTF-8.
+qsizetype firstNonUtf8(std::string_view bytes);
 
 // The text a value's bytes stand for: UTF-8 when they are UTF-8, otherwise
 // Windows-1252, one character per byte (0x80 is the euro sign, 0x93 a curly

@@ -20,17 +20,49 @@ namespace {
                     : std::string_view();
     }
 
+    // The refusal of a text that a CSV file cannot carry: bytes that are not
+    // UTF-8 (put there by another tool) would be read back as other characters.
+    void refuseText(qint64 row, sqlite3_stmt* statement, size_t field, std::string_view text)
+    {
+        const std::string_view name = textColumn(statement, 1);
+        const QString title = clip(QString::fromUtf8(name.data(), qsizetype(name.size())).left(40));
+        const qsizetype bad = csv::firstNonUtf8(text);
+        setError(Err::InvalidRecordDeclaration,
+            QStringLiteral("Record %1%2, %3, holds byte 0x%4 (byte %5 of the text), which is not "
+                           "UTF-8 text: a CSV file cannot carry it, so no CSV file was written")
+                .arg(row)
+                .arg(title.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(title))
+                .arg(csv::columnName(int(field) + 1))
+                .arg(QString::number(static_cast<unsigned char>(text[size_t(bad)]), 16).toUpper())
+                .arg(bad + 1));
+    }
+
     // The line of the current row; column 0 is the position, the fields follow.
+    // False, with the error set, when a text cannot be carried.
+    bool checkRow(qint64 row, sqlite3_stmt* statement)
+    {
+        const auto fields = storedFields();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i]->kind != FieldKind::Text)
+                continue;
+            const std::string_view text = textColumn(statement, int(i) + 1);
+            if (!csv::isUtf8(text)) {
+                refuseText(row, statement, i, text);
+                return false;
+            }
+        }
+        return true;
+    }
+
     bool writeRow(CsvWriter& writer, sqlite3_stmt* statement)
     {
         const auto fields = storedFields();
         std::array<std::string_view, kFieldCount> texts;
-        // A text takes at most three bytes a byte: a byte that is not UTF-8 reads as U+FFFD.
         qsizetype bound = 2;
         for (size_t i = 0; i < fields.size(); ++i) {
             if (fields[i]->kind == FieldKind::Text) {
                 texts[i] = textColumn(statement, int(i) + 1);
-                bound += 3 + 3 * static_cast<qsizetype>(texts[i].size());
+                bound += 3 + 2 * static_cast<qsizetype>(texts[i].size());
             } else {
                 bound += 1 + csv::kNumberBound;
             }
@@ -43,14 +75,7 @@ namespace {
             const int column = int(i) + 1;
             switch (def.kind) {
             case FieldKind::Text:
-                if (char* end = csv::writeQuotedUtf8(out, texts[i], def.width)) {
-                    out = end;
-                } else {
-                    // Not UTF-8 (a file written elsewhere): read as the store reads it.
-                    const QString text
-                        = QString::fromUtf8(texts[i].data(), static_cast<qsizetype>(texts[i].size()));
-                    out = csv::writeQuoted(out, fitToWidth(text, def.width));
-                }
+                out = csv::writeQuotedUtf8(out, texts[i], def.width); // UTF-8: checkRow saw to it
                 break;
             case FieldKind::Decimal:
                 out = csv::writeCents(out, sqlite3_column_int64(statement, column));
@@ -107,6 +132,9 @@ StoredRows::Result StoredRows::writeNext(CsvWriter& writer)
         reportSqliteError(m_file.handle(), rc);
         return Result::ReadFailed;
     }
+    ++m_row;
+    if (!checkRow(m_row, m_statement))
+        return Result::ReadFailed;
     if (!writeRow(writer, m_statement))
         return Result::WriteFailed;
     clearError();

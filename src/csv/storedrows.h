@@ -29,12 +29,15 @@ public:
     };
     // Writes the next record's line. The end leaves 33 "Record Not Available";
     // a failed read of the file leaves its error; a failed write, the writer's.
+    // A text that is not UTF-8 (another tool's bytes) cannot be carried by the
+    // file: it fails the read with 47 and a message naming the record and field.
     Result writeNext(CsvWriter& writer);
 
 private:
     CatalogueFile& m_file;
     sqlite3_stmt* m_statement = nullptr;
     bool m_ended = false;
+    qint64 m_row = 0; // rows read so far
 };
 
 } // namespace lark

@@ -118,14 +118,13 @@ TEST_F(ConversionTest, AHeaderOnlyCatalogueGivesExactlyOneLine)
 TEST_F(ConversionTest, TheExportWritesWhatTheStoreReadsFromAFileWrittenElsewhere)
 {
     makeCatalogue(path("foreign.lkp"), sampleRecords());
-    // Another program's writes: a text over its width with trailing blanks, bytes
-    // that are not UTF-8, numbers beyond their fields' ranges.
+    // Another program's writes: a text over its width with trailing blanks, numbers
+    // beyond their fields' ranges.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path("foreign.lkp")).constData(), &db), SQLITE_OK);
-    const char* sql
-        = "UPDATE cards SET title = printf('%.*c', 150, 'x') || '  ', artist = CAST(X'52656EE920C3' AS TEXT),"
-          " songs = 'A \"quoted\" stat   ', deleted = 300, createddate = 1 << 40, value = -5"
-          " WHERE position = 2";
+    const char* sql = "UPDATE cards SET title = printf('%.*c', 150, 'x') || '  ',"
+                      " songs = 'A \"quoted\" stat   ', deleted = 300, createddate = 1 << 40, value = -5"
+                      " WHERE position = 2";
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
 
@@ -135,6 +134,71 @@ TEST_F(ConversionTest, TheExportWritesWhatTheStoreReadsFromAFileWrittenElsewhere
         expected += csvLine(record);
     EXPECT_EQ(bytesOf(path("foreign.CSV")), expected);
     EXPECT_TRUE(expected.contains("\r\n\"" + QByteArray(100, 'x') + "\",")) << "the title cut to its width";
+}
+
+// Any SQLite tool can put a NUL, a control-Z or another control character into a
+// text: export then import gives every text back as it was, in every column.
+TEST_F(ConversionTest, ControlCharactersInEveryTextSurviveExportAndImport)
+{
+    QString rest;
+    for (char16_t c = 1; c < 0x20; ++c)
+        if (c != 0x1A)
+            rest += QChar(c);
+    rest += QStringLiteral("\x7F\",\"\"\u00E9,end");
+    std::vector<CardRecord> records = sampleRecords();
+    int turn = 0;
+    for (CardRecord& card : records) {
+        for (const FieldDef* def : storedFields()) {
+            if (def->kind != FieldKind::Text)
+                continue;
+            // A NUL and a control-Z in front, then the others, turned round by column.
+            const qsizetype shift = (3 * turn++) % rest.size();
+            const QString text = QString(QChar(0)) + QChar(0x1A) + rest.mid(shift) + rest.left(shift);
+            textOf(card, *def) = text.left(def->width);
+        }
+    }
+    makeCatalogue(path("controls.lkp"), records);
+    ASSERT_EQ(recordsOf(path("controls.lkp")), records) << "the catalogue holds them as they are";
+
+    ASSERT_TRUE(exportTo(path("controls.lkp"), path("controls.CSV"))) << describeError().toStdString();
+    CsvImport job(path("controls.CSV"), path("back.lkp"));
+    ASSERT_TRUE(job.openTarget());
+    finish(job);
+    ASSERT_TRUE(job.done()) << job.error().text.toStdString();
+    const std::vector<CardRecord> back = recordsOf(path("back.lkp"));
+    ASSERT_EQ(back.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        for (const FieldDef* def : storedFields()) {
+            if (def->kind == FieldKind::Text) {
+                EXPECT_EQ(textOf(back[i], *def), textOf(records[i], *def))
+                    << "record " << i + 1 << ", " << def->name;
+            }
+        }
+    }
+    EXPECT_EQ(back, records);
+}
+
+// Bytes that are not UTF-8 (another tool's Latin-1, a cut character) would be read
+// back as other characters: the export refuses them, naming the record and the
+// field, and writes nothing.
+TEST_F(ConversionTest, TheExportRefusesATextThatIsNotUtf8)
+{
+    makeCatalogue(path("foreign.lkp"), sampleRecords());
+    writeFile(path("foreign.CSV"), "old\r\n");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path("foreign.lkp")).constData(), &db), SQLITE_OK);
+    const char* sql = "UPDATE cards SET contents = CAST(X'52656EE920C3' AS TEXT) WHERE position = 3";
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+
+    EXPECT_FALSE(exportTo(path("foreign.lkp"), path("foreign.CSV")));
+    EXPECT_EQ(lastError().code, Err::InvalidRecordDeclaration);
+    EXPECT_EQ(lastError().text,
+        QStringLiteral(
+            "Record 3 (\"Lefty\" Joe Marrow), column 29 (Notes), holds byte 0xE9 (byte 4 of the "
+            "text), which is not UTF-8 text: a CSV file cannot carry it, so no CSV file was written"));
+    EXPECT_EQ(bytesOf(path("foreign.CSV")), "old\r\n");
+    EXPECT_EQ(entries(), QStringList({ "foreign.CSV", "foreign.lkp" }));
 }
 
 TEST_F(ConversionTest, AnEmptyCsvGivesAnEmptyKeyedCatalogue)
@@ -200,7 +264,7 @@ TEST_F(ConversionTest, BadInputHalfWayIsReportedAndLosesNothing)
     };
     const Row rows[] = {
         { "a quote never closed", "\"Truncated, in the middle of its notes", "a closing quote is missing" },
-        { "a NUL byte", QByteArray("\"Card\0\"\r\n", 9), "NUL byte" },
+        { "a NUL byte outside quotes", QByteArray("Card\0\r\n", 7), "outside any quoted value" },
     };
     for (const Row& row : rows) {
         QByteArray csv;

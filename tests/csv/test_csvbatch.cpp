@@ -124,7 +124,9 @@ TEST_F(CsvBatchTest, FailuresPrintTheWindowsErrorText)
         { "missing", CsvDirection::ToCsv, path("none.lkp"), "Error: File Not Found\n" },
         { "held, even with --replace", CsvDirection::FromCsv, path("held.CSV"), "Error: Access Denied\n" },
         { "bad input", CsvDirection::FromCsv, path("cut.CSV"),
-            "Error: The file ends inside a quoted value of record 1: a closing quote is missing\n" },
+            "Error: The file ends inside a quoted value of record 1, column 2 (Buy Date), whose quote opens "
+            "at "
+            "byte 5: a closing quote is missing\n" },
     };
     for (const Row& row : rows) {
         EXPECT_EQ(run(row.direction, row.file, true), kBatchFailed) << row.name;

@@ -226,7 +226,9 @@ TEST_F(CsvCommandTest, FailuresAreShownAsErrorBoxes)
         { "a missing catalogue", path("gone.lkp"), {}, toCsv, QStringLiteral("File Not Found") },
         { "a missing CSV", path("gone.CSV"), {}, fromCsv, QStringLiteral("File Not Found") },
         { "a CSV cut short", path("short.CSV"), "\"A\"\r\n\"B, with notes that never end", fromCsv,
-            QStringLiteral("The file ends inside a quoted value of record 2: a closing quote is missing") },
+            QStringLiteral(
+                "The file ends inside a quoted value of record 2, column 1 (Card Name), whose quote "
+                "opens at byte 6: a closing quote is missing") },
     };
     for (const Row& row : rows) {
         if (!row.csv.isEmpty())

@@ -243,6 +243,17 @@ TEST(CsvReader, ReadsEachLineByTheReadingRules)
                 r.lendDate = QStringLiteral("René");
                 r.givenTo = QStringLiteral("été");
             }) } },
+        { "NUL, control-Z and every other control character inside quotes belong to the text",
+            bytesOf("\"a\0b\",\"\x1A\",,\"\x01\x07\x08\x0B\x0C\x1B\x1F\x7F\",\"\0\"\r\n\"\x1A\"\r\n", 32),
+            { recordWith([](CardRecord& r) {
+                 r.title = QString::fromUtf8("a\0b", 3);
+                 r.lendDate = QStringLiteral("\x1A");
+                 r.givenTo = QStringLiteral("\x01\x07\x08\x0B\x0C\x1B\x1F\x7F");
+                 r.dateGiven = QString(QChar(0));
+             }),
+                recordWith([](CardRecord& r) { r.title = QStringLiteral("\x1A"); }) } },
+        { "control-Z after a closing quote ends the file", "\"A\"\x1A,\"B\"\r\n\"C\"\r\n",
+            { recordWith([](CardRecord& r) { r.title = "A"; }) } },
         { "a UTF-8 byte-order mark at the start is skipped", "\xEF\xBB\xBF\"A\"\r\n",
             { recordWith([](CardRecord& r) { r.title = "A"; }) } },
     };
@@ -324,15 +335,21 @@ TEST(CsvReader, RefusesWhatIsNotACsvFileWithAClearMessage)
         const char* message;
     };
     const Row rows[] = {
-        { "a NUL byte", bytesOf("\"A\"\r\n\"B\0\"\r\n", 11), CsvReader::Failure::NotText,
-            "NUL byte (byte 8)" },
+        { "a NUL byte outside quotes", bytesOf("\"A\"\r\nB\0\r\n", 9), CsvReader::Failure::NotText,
+            "NUL byte (byte 7) in record 2" },
+        { "a NUL byte after a closing quote", bytesOf("\"A\",\"B\"\0\r\n", 10), CsvReader::Failure::NotText,
+            "NUL byte (byte 8) in record 1" },
+        { "a picture", bytesOf("\xFF\xD8\xFF\xE0\0\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 20),
+            CsvReader::Failure::NotText, "NUL byte (byte 5) in record 1" },
         { "a catalogue", bytesOf("SQLite format 3\0\x10\0\x01\x01", 20), CsvReader::Failure::NotText,
             "catalogue or another database" },
         { "UTF-16 text", bytesOf("\xFF\xFE\"\0A\0\"\0", 8), CsvReader::Failure::NotText, "UTF-16" },
         { "a quote never closed", "\"A\"\r\n\"B\"\r\n\"Notes, cut short", CsvReader::Failure::UnclosedQuote,
-            "quoted value of record 3" },
-        { "a quote closed only after control-Z", "\"A\r\n\x1A\"\r\n", CsvReader::Failure::UnclosedQuote,
-            "closing quote is missing" },
+            "quoted value of record 3, column 1 (Card Name), whose quote opens at byte 11: a closing quote "
+            "is "
+            "missing" },
+        { "a quote never closed, a control-Z inside it", "\"A\"\r\n\"\",\"B\x1A\r\n",
+            CsvReader::Failure::UnclosedQuote, "record 2, column 2 (Buy Date), whose quote opens at byte 9" },
     };
     for (const Row& row : rows) {
         QByteArray bytes = row.bytes;
