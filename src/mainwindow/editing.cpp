@@ -495,6 +495,9 @@ void undoLast(MainWindow& w, const Event&)
             positionKeepingBuffer(w, position);
             return; // the entry stays: repeating Undo repeats the attempt
         }
+        // The card the undo brings back is selected by its record number: the
+        // old version of a save, the deleted card, the card shown before a New.
+        s.currentPointer = undo.action == 4 ? undo.pointer : undo.oldPointer;
         s.currentSortKey = undo.sortKey;
         s.currentKeyType = undo.keyType;
         showActiveList(w);

@@ -151,6 +151,20 @@ void showActiveList(MainWindow& w)
         w.view.selectListLine(selected);
 }
 
+bool selectLineOf(MainWindow& w, qint32 position)
+{
+    if (position == 0)
+        return false;
+    const auto& rows = activeQueue(w).rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].pointer == position) {
+            w.view.selectListLine(int(i) + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
 void postTabChange(MainWindow& w)
 {
     MainWindow* window = &w;
@@ -298,9 +312,18 @@ void displaySelection(MainWindow& w)
         s.letter = letterOfKey(activeSortKey(s, row));
     }
     if (queue.empty() && s.binding == ListBinding::ShowTab) {
-        // The category of the selected tab has no cards left.
+        // The category of the selected tab has no cards left: its tab goes once,
+        // and "ALL" is shown here and now, with the displayed card's line when
+        // it is still listed (a save moved it to another category). The tab
+        // change posted when the tab's list emptied then finds "ALL" shown.
         deleteCategory(w);
         w.view.selectTab(kAllTabNumber);
+        s.currentTab = kAllTabNumber;
+        bindShowAll(w);
+        if (!selectLineOf(w, s.currentPointer))
+            w.view.selectListLine(1);
+        displaySelection(w);
+        return;
     }
     if (!w.file.get(s.currentPointer))
         checkError(QString::fromLatin1(CantCaption::SelectLarkspur));
@@ -325,6 +348,11 @@ void selectCurrentEntry(MainWindow& w)
         s.currentSortKey = s.newSortKey;
     const Queue<IndexRow>& queue = activeQueue(w);
     const auto& rows = queue.rows();
+    const qint32 wanted = s.clickedPosition != 0 ? s.clickedPosition : s.currentPointer;
+    if (selectLineOf(w, wanted)) {
+        refreshPictureBox(w);
+        return;
+    }
     for (size_t i = 0; i < rows.size(); ++i) {
         if (sameText(activeSortKey(s, rows[i]), s.currentSortKey)) {
             w.view.selectListLine(int(i) + 1);

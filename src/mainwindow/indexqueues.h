@@ -33,9 +33,12 @@ void buildTabQueue(MainWindow& w);
 // DISPLAYSELECTION: reads and shows the entry selected in the list (with the
 // picture box). Nothing happens while ALLQUEUE is empty.
 void displaySelection(MainWindow& w);
-// SELECTCURRENTENTRY: selects the line whose key is CURRENTSORTKEY (NEWSORTKEY
-// when one is set, which then becomes CURRENTSORTKEY); the selection stays
-// where it is when none is. It does not read the record.
+// SELECTCURRENTENTRY: selects the line of the card just clicked during an
+// automatic save, else the line of CURRENTPOINTER: by record number, since
+// copies of one card share their key. Only when no line holds that record is
+// the first line whose key is CURRENTSORTKEY selected (NEWSORTKEY, when one is
+// set, first becomes CURRENTSORTKEY); the selection stays where it is when no
+// line has that key either. It does not read the record.
 void selectCurrentEntry(MainWindow& w);
 // The catalogue scan, inside one transaction: skips the header record, removes
 // records marked deleted or without a name for good, and fills ALLQUEUE in the
@@ -67,6 +70,9 @@ void bindShowFind(MainWindow& w, const QString& caption);
 // The list shows the active queue's lines again; the selected line number stays
 // while the list still has that many lines, else no line is selected.
 void showActiveList(MainWindow& w);
+// Selects the line of the card at record `position` in the active queue; false
+// (the selection unchanged) when no line holds it.
+bool selectLineOf(MainWindow& w, qint32 position);
 // Posts a tab change of the sheet; it runs with the tab selected at that time.
 void postTabChange(MainWindow& w);
 // The picture box shows the buffer's GRAPHICFILE, or "noimage.gif" when it is

@@ -83,7 +83,9 @@ void listLineSelected(MainWindow& w, const Event& event)
     MainState& s = w.state;
     const int line = event.value > 0 ? event.value : w.view.selectedListLine();
     IndexRow row;
-    s.newSortKey = activeQueue(w).get(line, row) ? activeSortKey(s, row) : QString();
+    const bool clicked = activeQueue(w).get(line, row);
+    s.newSortKey = clicked ? activeSortKey(s, row) : QString();
+    s.clickedPosition = clicked ? row.pointer : 0;
 
     bool save = s.recordChanged;
     const qint32 pending = s.pendingAdd;
@@ -103,10 +105,12 @@ void listLineSelected(MainWindow& w, const Event& event)
         // line selected again), and a new entry stays pending.
         s.pendingAdd = pending;
         s.newSortKey.clear();
+        s.clickedPosition = 0;
         return;
     }
     displaySelection(w);
     s.newSortKey.clear();
+    s.clickedPosition = 0;
 }
 
 void sortToggle(MainWindow& w, const Event&)

@@ -42,6 +42,7 @@ struct MainState
     qint32 currentPointer = 0; // CURRENTPOINTER: its record number
     QString currentSortKey; // CURRENTSORTKEY: its list key
     QString newSortKey; // NEWSORTKEY: the key of the line just clicked, during an automatic save
+    qint32 clickedPosition = 0; // the record number of that line: copies of one card share its key
     quint8 currentKeyType = 0; // CURRENTKEYTYPE
     CardRecord currentRecord; // CURRENTRECORD: the record exactly as it was displayed
 

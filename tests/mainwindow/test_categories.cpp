@@ -6,6 +6,7 @@
 
 #include "mainwindow/categories.h"
 #include "mainwindow/indexqueues.h"
+#include "runtime/formats.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,35 @@ TEST(DeleteCategory, TabsAfterTheRemovedOneMoveBack)
     EXPECT_EQ(tabs(s), QStringList({ "ALL", "Autographs", "Rookies" }));
     EXPECT_EQ(s.view.choices[Control::Category], QStringList({ "Autographs", "Rookies" }));
     EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+}
+
+// The last card of the tab shown moves to another category and is saved: the
+// tab goes once, "ALL" is shown with the saved card selected, and no box says
+// the sheet choice was not found.
+TEST(DeleteCategory, SaveMovingTheLastCardOutOfTheShownTabShowsAll)
+{
+    for (const char* moveTo : { "Rookies", "Autographs", "" }) {
+        SCOPED_TRACE(moveTo);
+        Session s;
+        startWith(s, { card("Ace", "", "Inserts"), card("Bat", "", "Rookies"), card("Cap", "", "Trades") });
+        clickTabNamed(s, QStringLiteral("Inserts"));
+        typeAndSave(s, Control::Category, QString::fromLatin1(moveTo));
+
+        EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+        QStringList expected { "ALL", "Rookies", "Trades" };
+        if (QString::fromLatin1(moveTo) == u"Autographs")
+            expected.insert(1, QStringLiteral("Autographs"));
+        EXPECT_EQ(tabs(s), expected);
+        EXPECT_EQ(s.view.tab, 1);
+        EXPECT_EQ(s.w->state.currentTab, 1);
+        EXPECT_EQ(s.w->state.currentText, "ALL");
+        EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()", "Cap ()" }));
+        EXPECT_EQ(selectedText(s), "Ace ()");
+        ASSERT_TRUE(s.view.shown.has_value());
+        EXPECT_EQ(clip(s.view.shown->category), QString::fromLatin1(moveTo));
+        EXPECT_EQ(s.w->state.categoryQueue.count(), expected.size() - 1);
+        EXPECT_EQ(s.rt.pendingEvents(), 0);
+    }
 }
 
 TEST(DeleteCategory, CaptionThatIsNoCategoryIsReportedAndChangesNothing)

@@ -8,6 +8,7 @@
 #include "mainwindow/categories.h"
 #include "mainwindow/indexqueues.h"
 #include "runtime/faultvfs.h"
+#include "runtime/formats.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -230,17 +231,33 @@ TEST(DisplaySelection, RecordThatCannotBeReadIsReported)
     EXPECT_TRUE(s.rt.messages()[0].text.startsWith(QString(10, u' ')));
 }
 
-TEST(SelectCurrentEntry, SelectsTheLineOfTheKeyOrLeavesTheSelection)
+TEST(SelectCurrentEntry, SelectsTheLineOfTheRecordThenOfTheKeyOrLeavesTheSelection)
 {
     Session s;
-    startWith(s, { card("Ace"), card("Bat"), card("Cap") });
+    // Two copies of one card share their key: the record number tells them apart.
+    startWith(s, { card("Ace"), card("Bat"), card("Bat"), card("Cap") });
     MainState& st = s.w->state;
+    const qint32 secondCopy = s.w->state.allQueue.at(3).pointer;
+    st.currentPointer = secondCopy;
+    st.currentSortKey = QStringLiteral("Bat ()");
+    selectCurrentEntry(*s.w);
+    EXPECT_EQ(s.view.line, 3);
+    // The line clicked during an automatic save wins over the card displayed.
+    st.clickedPosition = s.w->state.allQueue.at(1).pointer;
+    selectCurrentEntry(*s.w);
+    EXPECT_EQ(s.view.line, 1);
+    st.clickedPosition = 0;
+
+    // A record no line holds: the key decides, the first line with it.
+    st.currentPointer = 0;
+    selectCurrentEntry(*s.w);
+    EXPECT_EQ(s.view.line, 2);
     st.currentSortKey = QStringLiteral("Cap ()");
     selectCurrentEntry(*s.w);
-    EXPECT_EQ(s.view.line, 3);
+    EXPECT_EQ(s.view.line, 4);
     st.currentSortKey = QStringLiteral("Missing ()");
     selectCurrentEntry(*s.w);
-    EXPECT_EQ(s.view.line, 3);
+    EXPECT_EQ(s.view.line, 4);
     // The key of a line just clicked wins, and becomes the current one.
     st.newSortKey = QStringLiteral("Bat ()");
     selectCurrentEntry(*s.w);
@@ -454,6 +471,85 @@ TEST(LineSelected, ChangedCardIsSavedThenTheClickedLineShown)
     EXPECT_EQ(s.w->state.undoQueue.at(1).action, 3);
     s.file.close();
     EXPECT_EQ(titlesIn(example(s)), QStringList({ "", "Ace", "Bat", "Cap", "Zulu" }));
+}
+
+// ---- Copies of one card ----
+
+namespace copies {
+
+    // The collector enters the field, types, and leaves the rest to the window.
+    void typeInto(Session& s, Control entry, const QString& text)
+    {
+        s.view.send({ entry, EventKind::Selected, 0, {} });
+        s.view.send({ entry, EventKind::Edited, 0, text });
+    }
+
+    qint32 selectedPosition(Session& s)
+    {
+        return activeQueue(*s.w).at(s.view.line).pointer;
+    }
+
+} // namespace copies
+
+// Two copies share the key "Bat ()": what is selected and shown after a save or
+// a click is the copy saved or clicked, told apart by record number.
+TEST(Copies, SavedOrClickedCopyIsTheOneSelectedAndShown)
+{
+    struct Case
+    {
+        const char* name;
+        int edited; // the line typed into
+        bool clickAway; // true: the line after it is clicked; false: Save
+    };
+    for (const Case c : { Case { "Save of the second copy", 3, false }, Case { "Save of the first copy", 2, false },
+             Case { "click on the second copy after editing the first", 2, true } }) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        startWith(s, { card("Ace"), card("Bat"), card("Bat"), card("Cap") });
+        clickLine(s, c.edited);
+        const qint32 clicked = activeQueue(*s.w).at(c.edited + 1).pointer;
+        copies::typeInto(s, Control::Location, QStringLiteral("Shelf 9"));
+        if (c.clickAway)
+            clickLine(s, c.edited + 1);
+        else
+            s.view.choose(Control::Save);
+        s.rt.drainEvents();
+
+        ASSERT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()", "Bat ()", "Cap ()" }));
+        ASSERT_TRUE(s.view.shown.has_value());
+        EXPECT_EQ(copies::selectedPosition(s), s.w->state.currentPointer);
+        if (c.clickAway) {
+            EXPECT_EQ(s.w->state.currentPointer, clicked);
+            EXPECT_EQ(clip(s.view.shown->location), "");
+        } else {
+            EXPECT_EQ(s.w->state.currentPointer, s.w->state.undoQueue.at(1).pointer); // the new version
+            EXPECT_EQ(clip(s.view.shown->location), "Shelf 9");
+        }
+        EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+    }
+}
+
+// Undo brings back the copy it took away, not the first line of its key.
+TEST(Copies, UndoOfASaveOrDeleteSelectsTheCopyItBringsBack)
+{
+    for (const bool deleting : { false, true }) {
+        SCOPED_TRACE(deleting ? "Delete" : "Save");
+        Session s;
+        startWith(s, { card("Bat"), card("Bat") });
+        clickLine(s, 2);
+        const qint32 second = s.w->state.currentPointer;
+        if (deleting) {
+            s.view.choose(Control::Delete);
+        } else {
+            copies::typeInto(s, Control::Location, QStringLiteral("Shelf 9"));
+            s.view.choose(Control::Save);
+        }
+        s.rt.drainEvents();
+        s.view.choose(Control::Undo);
+        s.rt.drainEvents();
+        EXPECT_EQ(s.w->state.currentPointer, second);
+        EXPECT_EQ(copies::selectedPosition(s), second);
+    }
 }
 
 } // namespace
