@@ -1,5 +1,6 @@
 #include "mainwindow/filecommands.h"
 
+#include "catalogue/backup.h"
 #include "catalogue/cataloguefile.h"
 #include "catalogue/errorcheck.h"
 #include "mainwindow/commands.h"
@@ -11,6 +12,7 @@
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <sys/stat.h>
@@ -21,6 +23,37 @@ namespace {
     QString filter()
     {
         return QString::fromLatin1(kCatalogueFilter);
+    }
+
+    // A backup of the catalogue at `target` before New or Save As replaces it,
+    // written as the purge writes one; nothing when no file is there or no
+    // backup folder is set. Returns the status-bar text of a backup that could
+    // not be written (the command goes on: the dialog has asked already).
+    QString backupBeforeReplacing(MainWindow& w, const QString& target)
+    {
+        const QString folder = backupFolder();
+        if (folder.isEmpty() || !QFileInfo(clip(target)).isFile())
+            return {};
+        QDateTime when(dateOfDay(w.runtime.today()), timeOfValue(w.runtime.timeOfDay()));
+        if (!when.isValid())
+            when = QDateTime::currentDateTime();
+        BackupOutcome outcome;
+        if (w.file.isOpen() && sameFile(w.file.fullName(), target)) {
+            outcome = writeBackup(w.file, folder, when);
+        } else {
+            const ErrorState saved = lastError();
+            CatalogueFile replaced(clip(target));
+            if (replaced.open(OpenMode::ReadOnly))
+                outcome = writeBackup(replaced, folder, when);
+            else
+                outcome.error = describeError();
+            replaced.close();
+            restoreError(saved);
+        }
+        if (outcome.ok)
+            return {};
+        return QStringLiteral("Can't write a backup of %1 before replacing it: %2")
+            .arg(QFileInfo(clip(target)).fileName(), outcome.error);
     }
 
 } // namespace
@@ -43,17 +76,33 @@ bool sameFile(const QString& a, const QString& b)
     return l.st_dev == r.st_dev && l.st_ino == r.st_ino;
 }
 
+QString proposedNewCatalogue(const QString& besides)
+{
+    const QString current = clip(besides);
+    const QDir folder = current.isEmpty() ? QDir::current() : QFileInfo(current).absoluteDir();
+    const QString stem = QFileInfo(QString::fromLatin1(kNewCatalogue)).completeBaseName();
+    QString name = QString::fromLatin1(kNewCatalogue);
+    for (int n = 2; QFileInfo::exists(folder.filePath(name)); ++n)
+        name = QStringLiteral("%1%2.lkp").arg(stem).arg(n);
+    return folder.filePath(name);
+}
+
 void fileNew(MainWindow& w, const Event&)
 {
     MainState& s = w.state;
-    const auto chosen = w.runtime.saveFileDialog(QString::fromLatin1(kFileNewTitle), filter(), s.quenbyFile);
+    // The dialog proposes a name no file has, so Enter never empties a collection.
+    const auto chosen = w.runtime.saveFileDialog(
+        QString::fromLatin1(kFileNewTitle), filter(), proposedNewCatalogue(s.quenbyFile));
     if (!chosen)
         return;
+    const QString backupFailed = backupBeforeReplacing(w, *chosen);
     s.quenbyFile = *chosen;
     // Closed, created (emptying a file of that name), opened, given its header
     // record and closed again, each failure reported; then loaded.
     createCatalogueFile(w);
     openCatalogue(w);
+    if (!backupFailed.isEmpty())
+        w.view.setStatusText(backupFailed);
 }
 
 void fileOpen(MainWindow& w, const Event&)
@@ -83,6 +132,7 @@ void fileSaveAs(MainWindow& w, const Event&)
         return;
     }
 
+    const QString backupFailed = backupBeforeReplacing(w, s.changeFile);
     clearError();
     w.file.close();
     checkError(QString::fromLatin1(CantCaption::CloseLarkspur));
@@ -92,6 +142,8 @@ void fileSaveAs(MainWindow& w, const Event&)
     else
         checkError(QString::fromLatin1(CantCaption::CopyLarkspur)); // the original stays current
     openCatalogue(w);
+    if (!backupFailed.isEmpty())
+        w.view.setStatusText(backupFailed);
 }
 
 } // namespace lark

@@ -17,7 +17,9 @@ inline constexpr const char* kFileSaveAsTitle = "Save Larkspur File As ...";
 
 // "&New Larkspur File...": an empty catalogue (its header record only) under the
 // chosen name, replacing a file of that name once the dialog has asked; it
-// becomes the current one.
+// becomes the current one. The dialog proposes proposedNewCatalogue(). Before a
+// catalogue is replaced, here or by Save As, a backup of it goes to the backup
+// folder (backup.h); a backup that fails is said in the status bar.
 void fileNew(MainWindow& w, const Event& event);
 // "&Open Larkspur File ...": another catalogue becomes the current one.
 void fileOpen(MainWindow& w, const Event& event);
@@ -27,6 +29,11 @@ void fileOpen(MainWindow& w, const Event& event);
 // target changes nothing; a copy that fails leaves the original current, open
 // as before.
 void fileSaveAs(MainWindow& w, const Event& event);
+
+// The name File New proposes: "Newfile.lkp" in the folder of `besides` (the
+// working folder when it is blank), or the first of "Newfile2.lkp",
+// "Newfile3.lkp", ... that no file there has.
+QString proposedNewCatalogue(const QString& besides);
 
 // Whether two names reach the same file (also through a link).
 bool sameFile(const QString& a, const QString& b);

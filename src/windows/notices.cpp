@@ -8,7 +8,7 @@ namespace {
     {
         static const char* const lines[] = {
             "A New Larkspur File was opened using",
-            "the name 'NewFile.lkp'.  ",
+            "the name 'Newfile.lkp'.  ",
             nullptr,
             "If you would like to rename this file, use the File",
             "Menu command 'Save Larkspur File As..'",

@@ -115,28 +115,48 @@ TEST_F(CustomNamesDialogTest, TypingChangesTheLiveCaption)
     EXPECT_EQ(rt.beeps(), 0);
 }
 
-TEST_F(CustomNamesDialogTest, InputThatDoesNotFitBeepsAndSelectsTheField)
+// Typing past the width keeps the first characters and refuses each key beyond
+// them with a beep; the entry keeps the focus.
+TEST_F(CustomNamesDialogTest, InputThatDoesNotFitBeepsAndKeepsTheFirstCharacters)
 {
     CustomNamesDialog dialog(rt, model);
     dialog.show();
-    QLineEdit* entry = dialog.entry(2);
-    entry->selectAll();
-    typeInto(entry, QStringLiteral("123456789"));
-    EXPECT_EQ(rt.beeps(), 0);
-    typeInto(entry, QStringLiteral("0"));
-    EXPECT_EQ(rt.beeps(), 1);
-    EXPECT_EQ(entry->text(), QStringLiteral("123456789"));
-    EXPECT_EQ(slots.caption(2), QStringLiteral("123456789"));
-    EXPECT_EQ(entry->selectedText(), QStringLiteral("123456789"));
+    QApplication::setActiveWindow(&dialog);
+    struct Case
+    {
+        int slot;
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        { 2, "123456789", "123456789" },
+        { 1, "PlayerNameLong", "PlayerNam" },
+        { 10, "Card Date Bought", "Card Date Bough" },
+    };
+    int beeps = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit* entry = dialog.entry(c.slot);
+        entry->setFocus();
+        entry->selectAll();
+        typeInto(entry, QString::fromLatin1(c.typed));
+        beeps += int(qstrlen(c.typed) - qstrlen(c.kept));
+        EXPECT_EQ(rt.beeps(), beeps);
+        EXPECT_EQ(entry->text(), QString::fromLatin1(c.kept));
+        EXPECT_EQ(slots.caption(c.slot), QString::fromLatin1(c.kept));
+        EXPECT_TRUE(entry->selectedText().isEmpty());
+        EXPECT_EQ(dialog.focusWidget(), entry);
+    }
 
     // Pasted text that would not fit is refused whole.
     QLineEdit* date = dialog.entry(10);
     date->selectAll();
     QApplication::clipboard()->setText(QStringLiteral("Sixteen chars!!!"));
     date->paste();
-    EXPECT_EQ(rt.beeps(), 2);
-    EXPECT_EQ(slots.caption(10), QStringLiteral("Card Date"));
+    EXPECT_EQ(rt.beeps(), beeps + 1);
+    EXPECT_EQ(slots.caption(10), QStringLiteral("Card Date Bough"));
     QApplication::clipboard()->setText(QStringLiteral("Fifteen chars!!"));
+    date->selectAll();
     date->paste();
     EXPECT_EQ(slots.caption(10), QStringLiteral("Fifteen chars!!"));
 }

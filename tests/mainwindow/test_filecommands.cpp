@@ -4,6 +4,7 @@
 
 #include "listfixture.h"
 
+#include "catalogue/backup.h"
 #include "catalogue/settings.h"
 #include "mainwindow/filecommands.h"
 #include "mainwindow/opencatalogue.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -77,7 +79,10 @@ TEST(FileCommands, DialogsHaveTheirTitleFilterAndStartAndCancelChangesNothing)
         EXPECT_EQ(dialog.caption, c.title);
         EXPECT_EQ(dialog.fileMode, c.mode);
         EXPECT_EQ(dialog.text, "Larkspur|*.lkp|ALL|*.*");
-        EXPECT_EQ(dialog.start, c.command == Control::FileSaveAs ? s.w->state.changeFile : example(s));
+        const QString start = c.command == Control::FileSaveAs ? s.w->state.changeFile
+            : c.command == Control::FileNew                    ? s.path(QStringLiteral("Newfile.lkp"))
+                                                               : example(s);
+        EXPECT_EQ(dialog.start, start);
         EXPECT_TRUE(s.view.log.isEmpty()) << s.view.log.join(u'\n').toStdString();
         EXPECT_EQ(s.w->state.quenbyFile, example(s));
         EXPECT_TRUE(s.file.isOpen());
@@ -125,6 +130,129 @@ TEST(FileNew, OntoAnExistingCatalogueEmptiesIt)
         s.file.close();
         EXPECT_EQ(recordsIn(target).size(), 1u);
     }
+}
+
+// File New proposes a name no file has, in the open catalogue's folder, so that
+// Enter in its dialog never empties the collection.
+TEST(FileNew, ProposesTheFirstFreeNewfileName)
+{
+    struct Case
+    {
+        QStringList present; // files in the folder besides Example.lkp
+        const char* proposed;
+    };
+    const Case cases[] = {
+        { {}, "Newfile.lkp" },
+        { { "Newfile.lkp" }, "Newfile2.lkp" },
+        { { "Newfile.lkp", "Newfile2.lkp", "Newfile4.lkp" }, "Newfile3.lkp" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        Session s;
+        startWith(s, { card("Ace") });
+        for (const QString& name : c.present)
+            makeCatalogue(s.path(name), {});
+        s.rt.cancelFileDialog();
+        s.view.choose(Control::FileNew);
+        ASSERT_EQ(s.rt.fileDialogs().size(), 1u);
+        EXPECT_EQ(s.rt.fileDialogs()[0].start, s.path(QString::fromLatin1(c.proposed)));
+        s.file.close();
+        EXPECT_EQ(titlesIn(example(s)).size(), 2);
+    }
+    // Beside a catalogue in another folder, and in the working folder when none is named.
+    Session s;
+    ASSERT_TRUE(QDir().mkpath(s.path(QStringLiteral("Cards"))));
+    EXPECT_EQ(proposedNewCatalogue(s.path(QStringLiteral("Cards/Mine.lkp"))), s.path(QStringLiteral("Cards/Newfile.lkp")));
+    EXPECT_EQ(proposedNewCatalogue(QString()), QDir::current().absoluteFilePath(QStringLiteral("Newfile.lkp")));
+}
+
+// New and Save As that replace a catalogue first write a backup of it, which
+// holds its cards and opens as a catalogue.
+class ReplacedCatalogue : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(backups.isValid());
+        setBackupFolder(backups.path());
+    }
+    void TearDown() override { setBackupFolder({}); }
+
+    QStringList backupTitles(const QString& catalogue)
+    {
+        const QStringList made = backupsOf(catalogue, backups.path());
+        if (made.size() != 1)
+            return { QStringLiteral("%1 backups").arg(made.size()) };
+        return titlesIn(made.first());
+    }
+
+    QTemporaryDir backups;
+};
+
+TEST_F(ReplacedCatalogue, FileNewOntoTheOpenCatalogueOrAnotherBacksItUpFirst)
+{
+    for (bool current : { true, false }) {
+        SCOPED_TRACE(current ? "the open catalogue" : "another catalogue");
+        Session s;
+        startBusy(s);
+        const QString target = current ? example(s) : s.path(QStringLiteral("Old.lkp"));
+        if (!current)
+            makeCatalogue(target, { card("Kept") });
+        s.rt.answerSaveFile(target); // Enter, then "Yes" to the replace question
+        s.view.choose(Control::FileNew);
+
+        expectLoaded(s, target);
+        EXPECT_TRUE(lines(s).isEmpty());
+        EXPECT_TRUE(s.view.status.isEmpty()) << s.view.status.toStdString();
+        s.file.close();
+        EXPECT_EQ(recordsIn(target).size(), 1u);
+        EXPECT_EQ(backupTitles(target),
+            current ? QStringList({ "", "Ace", "Bat" }) : QStringList({ "", "Kept" }));
+    }
+}
+
+TEST_F(ReplacedCatalogue, SaveAsOntoAnotherCatalogueBacksItUpFirst)
+{
+    Session s;
+    startBusy(s);
+    const QString other = s.path(QStringLiteral("Other.lkp"));
+    makeCatalogue(other, { card("Old 1"), card("Old 2") });
+    s.rt.answerSaveFile(other);
+    s.view.choose(Control::FileSaveAs);
+    expectLoaded(s, other);
+    s.file.close();
+    EXPECT_EQ(titlesIn(other), QStringList({ "", "Ace", "Bat" }));
+    EXPECT_EQ(backupTitles(other), QStringList({ "", "Old 1", "Old 2" }));
+}
+
+TEST_F(ReplacedCatalogue, NoFileThereMakesNoBackup)
+{
+    Session s;
+    startBusy(s);
+    const QString made = s.path(QStringLiteral("Fresh.lkp"));
+    s.rt.answerSaveFile(made);
+    s.view.choose(Control::FileNew);
+    expectLoaded(s, made);
+    EXPECT_TRUE(QDir(backups.path()).isEmpty());
+}
+
+// A backup that cannot be written is said in the status bar; the command goes on.
+TEST_F(ReplacedCatalogue, BackupThatFailsIsSaidAndTheCommandGoesOn)
+{
+    Session s;
+    startBusy(s);
+    QFile blocker(backups.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    setBackupFolder(backups.filePath(QStringLiteral("plain/backups"))); // under a file: no folder can be made
+    s.rt.answerSaveFile(example(s));
+    s.view.choose(Control::FileNew);
+    expectLoaded(s, example(s));
+    EXPECT_TRUE(s.view.status.startsWith(QStringLiteral("Can't write a backup of Example.lkp before replacing it")))
+        << s.view.status.toStdString();
+    EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+    s.file.close();
+    EXPECT_EQ(recordsIn(example(s)).size(), 1u);
 }
 
 TEST(FileNew, EachFailedStepIsReportedAndTheNewNameLoaded)

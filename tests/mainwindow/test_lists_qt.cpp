@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
@@ -125,6 +126,43 @@ TEST_F(QtListTest, ComboBoxOffersItsListAndKeepsATypedValue)
     EXPECT_EQ(events[0].control, Control::Category);
     EXPECT_EQ(events[0].kind, EventKind::Edited);
     EXPECT_EQ(events[0].text, "Rookies");
+}
+
+// What the collector types into the Category or Brand box is what reaches the
+// card, in its own case: values differing in case are distinct, so neither the
+// completion nor Enter's match turns "golf" into the listed "Golf".
+TEST_F(QtListTest, TypedCategoryAndBrandKeepTheCaseOfTheirLetters)
+{
+    QApplication::setActiveWindow(&view);
+    for (Control control : { Control::Category, Control::Artist }) {
+        auto* combo = qobject_cast<QComboBox*>(view.widget(control));
+        ASSERT_NE(combo, nullptr);
+        view.setChoices(control, { "Golf", "Hockey" });
+        struct Case
+        {
+            const char* typed;
+            const char* kept;
+        };
+        for (const Case c : { Case { "golf", "golf" }, Case { "hockey", "hockey" }, Case { "GOLF", "GOLF" },
+                 Case { "Go", "Golf" } }) {
+            SCOPED_TRACE(c.typed);
+            events.clear();
+            QLineEdit* edit = combo->lineEdit();
+            edit->setFocus(Qt::MouseFocusReason);
+            edit->clear();
+            for (const QChar ch : QString::fromLatin1(c.typed)) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(edit, &press);
+            }
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.kept));
+            ASSERT_FALSE(events.empty());
+            const Event& last = events.back();
+            EXPECT_EQ(last.control, control);
+            EXPECT_EQ(last.text, QString::fromLatin1(c.kept));
+        }
+    }
 }
 
 TEST_F(QtListTest, CategoryTabsShowAnAmpersandAsItIs)

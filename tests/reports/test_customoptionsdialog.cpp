@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -111,6 +112,39 @@ TEST_F(CustomOptionsDialogTest, TheCollectorsEventsOfSortByRebuildTheRangeLists)
     dialog.sortBy()->showPopup(); // the list drops down
     dialog.sortBy()->hidePopup();
     EXPECT_EQ(items(dialog.rangeLow()), QStringList { "Ace" });
+}
+
+// Keys typed into a range box stay as typed: the lists' completion heeds case,
+// so "h" over a list holding "Hockey" stays "h".
+TEST_F(CustomOptionsDialogTest, TypedRangeKeepsTheCaseOfItsLetters)
+{
+    CustomOptions model(state, quenby(), labelSlots(), buildTempFieldQueue(labelSlots()));
+    CustomOptionsDialog dialog(model);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.sortBy()->setEditText(QStringLiteral("Category"));
+    focus(dialog.sortBy(), Qt::TabFocusReason);
+    ASSERT_EQ(items(dialog.rangeLow()), QStringList({ "Baseball", "Hockey", "baseball" }));
+
+    struct Case
+    {
+        const char* typed;
+        const char* kept;
+    };
+    for (const Case c : { Case { "h", "h" }, Case { "HOCK", "HOCK" }, Case { "b", "b" }, Case { "B", "B" } }) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit* edit = dialog.rangeLow()->lineEdit();
+        edit->setFocus(Qt::TabFocusReason);
+        edit->clear();
+        for (const QChar ch : QString::fromLatin1(c.typed)) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(edit, &press);
+        }
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.kept));
+        EXPECT_EQ(state.rangeLow, QString::fromLatin1(c.kept));
+    }
 }
 
 TEST_F(CustomOptionsDialogTest, TheRangeBoxesTakeEightyCharacters)

@@ -38,7 +38,7 @@ std::vector<NoticeRow> noticeRows()
             {
                 { "First Time User", 8 },
                 { "A New Larkspur File was opened using", 27 },
-                { "the name 'NewFile.lkp'.  ", 37 },
+                { "the name 'Newfile.lkp'.  ", 37 },
                 // a blank line
                 { "If you would like to rename this file, use the File", 57 },
                 { "Menu command 'Save Larkspur File As..'", 67 },

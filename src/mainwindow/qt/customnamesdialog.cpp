@@ -106,8 +106,10 @@ void CustomNamesDialog::refuse(int slot)
     if (edit->text() != m_model.customName(slot) && !CustomNames::fits(slot, edit->text()))
         edit->setText(m_model.customName(slot));
     m_runtime.beep();
+    // The focus stays with the cursor where it was and nothing selected, so the
+    // keys typed on past the width are refused one by one and the first
+    // characters stay: a selection would let the next key replace them.
     edit->setFocus();
-    edit->selectAll();
 }
 
 void CustomNamesDialog::showCaptions()

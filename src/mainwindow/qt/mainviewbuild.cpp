@@ -9,6 +9,7 @@
 #include "mainwindow/qt/entrywidgets.h"
 #include "mainwindow/qt/icons.h"
 #include "runtime/qt/qtruntime.h"
+#include "runtime/qt/typedcombo.h"
 #include "runtime/runtime.h"
 #include "windows/qt/pictureview.h"
 
@@ -189,8 +190,7 @@ void QtMainView::buildEntryArea()
         QLineEdit* line = nullptr;
         if (entry.combo) {
             auto* combo = new QComboBox(m_client);
-            combo->setEditable(true);
-            combo->setInsertPolicy(QComboBox::NoInsert);
+            makeTypedCombo(combo);
             line = combo->lineEdit();
             const Control c = entry.control;
             connect(combo, &QComboBox::textActivated, this, [this, c](const QString& text) {

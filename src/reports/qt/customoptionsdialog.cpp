@@ -4,6 +4,7 @@
 #include "runtime/formats.h"
 #include "runtime/qt/characterlimit.h"
 #include "runtime/qt/dialogunits.h"
+#include "runtime/qt/typedcombo.h"
 #include "windows/qt/pictures.h"
 #include "windows/qt/windowparts.h"
 
@@ -73,8 +74,7 @@ namespace {
 
     void makeEditable(QComboBox* box, int width, const QString& name)
     {
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
+        makeTypedCombo(box);
         box->lineEdit()->setValidator(new CharacterLimitValidator(width, box));
         box->setAccessibleName(name);
         box->setMaxVisibleItems(12);
