@@ -73,18 +73,22 @@ namespace {
         int m_timers = 0;
     };
 
-    // "FROM-TO" or "N"; empty: every page.
+    // "N" (1 or more) or "FROM-TO" (each 0 or more, 0 leaving that end open);
+    // empty: every page. Anything else, a negative bound or a page 0 alone among
+    // them, is nothing.
     std::optional<PageRange> parsePages(const QString& text)
     {
         const QString trimmed = text.trimmed();
         if (trimmed.isEmpty())
             return PageRange {};
-        static const QRegularExpression pair(QStringLiteral(R"(^(-?\d{1,9})\s*-\s*(-?\d{1,9})$)"));
-        static const QRegularExpression single(QStringLiteral(R"(^-?\d{1,9}$)"));
+        static const QRegularExpression pair(QStringLiteral(R"(^(\d{1,9})\s*-\s*(\d{1,9})$)"));
+        static const QRegularExpression single(QStringLiteral(R"(^\d{1,9}$)"));
         if (const auto m = pair.match(trimmed); m.hasMatch())
             return PageRange { m.captured(1).toInt(), m.captured(2).toInt() };
         if (single.match(trimmed).hasMatch()) {
             const int page = trimmed.toInt();
+            if (page < 1)
+                return std::nullopt;
             return PageRange { page, page };
         }
         return std::nullopt;
@@ -168,7 +172,10 @@ void addReportBatchOptions(QCommandLineParser& parser)
     parser.addOption({ QStringLiteral("pdf"), QStringLiteral("The PDF file the report is written to."),
         QStringLiteral("FILE") });
     parser.addOption({ QStringLiteral("pages"),
-        QStringLiteral("The pages written, FROM-TO (0 or below: open), or one page number."),
+        QStringLiteral("The pages written: N, the Nth page alone, or FROM-TO, whose bounds are 0 or more, "
+                       "0 leaving that end open (0-3 the first three pages, 5-0 from the fifth page to "
+                       "the end, 0-0 every page). A range that starts after its end or after the last "
+                       "page writes nothing. Default: every page."),
         QStringLiteral("FROM-TO") });
     parser.addOption({ QStringLiteral("fields"),
         QStringLiteral(
@@ -234,7 +241,9 @@ int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStr
     }
     const std::optional<PageRange> range = parsePages(options.pages);
     if (!range) {
-        err << QStringLiteral("The pages \"%1\" are not FROM-TO or a page number.").arg(options.pages)
+        err << QStringLiteral("--pages \"%1\" is neither a page number N (1 or more) nor a range FROM-TO "
+                              "(bounds 0 or more, 0 leaving that end open).")
+                   .arg(options.pages)
             << Qt::endl;
         return kBatchUsage;
     }

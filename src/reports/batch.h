@@ -18,10 +18,11 @@
 // answered No. Exit status: 0 written, 1 the report failed (its message on
 // standard error), 2 the command line was wrong.
 //
-// Pages: FROM-TO, or one number for one page. A bound of 0 or below is open
-// (0-0 is every page, 0-3 the first three, 5-0 from the fifth to the end); a
-// range that starts after its end or after the last page holds no page, which
-// is reported and writes nothing.
+// Pages: N for the Nth page alone (1 or more), or FROM-TO with bounds of 0 or
+// more, 0 leaving that end open (0-0 is every page, 0-3 the first three, 5-0
+// from the fifth to the end); anything else (-3, 3-x, 0) is refused, naming the
+// text. A range that starts after its end or after the last page holds no page,
+// which is reported and writes nothing.
 //
 // main.cpp:
 //     QCommandLineParser parser;

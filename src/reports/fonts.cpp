@@ -53,6 +53,18 @@ int lineHeight(const FontSpec& spec)
     return int(std::lround(spec.pointSize * 1000.0 / 72.0 * 1.15));
 }
 
+QString printableLine(const QString& text)
+{
+    QString line = text;
+    for (QChar& c : line) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph)
+            c = u' ';
+    }
+    return line;
+}
+
 QFont reportFont(const FontSpec& spec)
 {
     QFont font(resolvedFamily(spec.family));

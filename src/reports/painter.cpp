@@ -50,33 +50,28 @@ namespace {
         painter.setFont(font.font);
         painter.setPen(item.font.color);
         const QRectF box(item.box);
+        // Whatever the text holds (a letter from a fallback font taller than the
+        // family's own, an emoji, a glyph that reaches past its advance), nothing
+        // of it lands outside its box, on the next item or the next label.
+        painter.save();
+        painter.setClipRect(box, Qt::IntersectClip);
         if (item.wrap) {
             int flags = Qt::AlignTop | Qt::TextWordWrap;
             flags |= item.align == Align::Right ? Qt::AlignRight
                 : item.align == Align::Center   ? Qt::AlignHCenter
                                                 : Qt::AlignLeft;
-            painter.save();
-            painter.setClipRect(box, Qt::IntersectClip);
             painter.drawText(box, flags, item.text);
-            painter.restore();
-            return;
+        } else {
+            // Measured as it is drawn: a tab would measure narrow and draw wide.
+            const QString line = printableLine(item.text);
+            const qreal width = font.metrics.horizontalAdvance(line);
+            qreal x = box.left();
+            if (item.align == Align::Right)
+                x = box.right() - width;
+            else if (item.align == Align::Center)
+                x = box.left() + (box.width() - width) / 2;
+            painter.drawText(QPointF(x, box.top() + font.metrics.ascent()), line);
         }
-        const qreal width = font.metrics.horizontalAdvance(item.text);
-        qreal x = box.left();
-        if (item.align == Align::Right)
-            x = box.right() - width;
-        else if (item.align == Align::Center)
-            x = box.left() + (box.width() - width) / 2;
-        const QPointF baseline(x, box.top() + font.metrics.ascent());
-        const bool overflows
-            = width > box.width() || font.metrics.ascent() + font.metrics.descent() > box.height();
-        if (!overflows) {
-            painter.drawText(baseline, item.text);
-            return;
-        }
-        painter.save();
-        painter.setClipRect(box, Qt::IntersectClip);
-        painter.drawText(baseline, item.text);
         painter.restore();
     }
 

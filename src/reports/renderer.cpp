@@ -4,8 +4,12 @@
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
 
+#include <QFontMetricsF>
+
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <optional>
 
 namespace lark::report {
 
@@ -100,10 +104,9 @@ std::vector<QString> wrapText(Runtime& runtime, const QFont& font, const QString
     QString flat = text;
     flat.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     flat.replace(u'\r', u'\n');
-    flat.replace(u'\t', u' ');
     width = std::max(width, 1);
     for (QStringView paragraph : QStringView(flat).split(u'\n'))
-        wrapParagraph(runtime, font, paragraph, width, lines);
+        wrapParagraph(runtime, font, printableLine(paragraph.toString()), width, lines);
     return lines;
 }
 
@@ -193,6 +196,35 @@ namespace {
         }
         return item.maxChars > 0 ? cutToWidth(text, item.maxChars) : text;
     }
+
+    // Amounts, dates, totals and page numbers print whole or not at all: a cut
+    // one reads as another number ("2,345,678,901.23" for $12,345,678,901.23).
+    bool printsWhole(const Item& item)
+    {
+        switch (item.kind) {
+        case Item::Kind::PageNumber:
+        case Item::Kind::Variable: // the totals
+            return true;
+        case Item::Kind::Field:
+            return item.format != Format::Text
+                || (item.field >= 1 && item.field <= kFieldCount
+                    && lark::field(item.field).kind == FieldKind::Decimal);
+        default:
+            return false;
+        }
+    }
+
+    constexpr int kNeighbourGap = 42; // kept between a grown text and the text beside it
+
+    // Where a one-line text is drawn across its box.
+    std::pair<int, int> drawnSpan(const QRect& box, Align align, qreal width)
+    {
+        const int w = int(std::ceil(std::min<qreal>(width, box.width())));
+        const int left = align == Align::Right ? box.left() + box.width() - w
+            : align == Align::Center           ? box.left() + (box.width() - w) / 2
+                                               : box.left();
+        return { left, left + w };
+    }
 } // namespace
 
 Renderer::Renderer(Layout layout)
@@ -218,23 +250,18 @@ const QFont& Renderer::font(const FontSpec& spec)
 
 Renderer::LaidOutBand Renderer::layOut(const Band& band, const Values& values, int pageNumber)
 {
-    struct Content
-    {
-        const Item* item;
-        QString text;
-        std::vector<QString> lines;
-        int height = 0;
-        int push = 0;
-    };
     std::vector<Content> contents;
     contents.reserve(band.items.size());
     for (const Item& item : band.items) {
-        Content c { &item, {}, {}, item.box.height() };
+        Content c { &item, {}, {}, item.box.height(), 0, item.box, item.font };
         if (item.kind != Item::Kind::Rule && item.kind != Item::Kind::Box) {
             c.text = itemText(item, values, pageNumber);
-            if (item.flow == Flow::Wrap) {
+            c.whole = printsWhole(item);
+            if (item.flow == Flow::Wrap && !c.whole) {
                 c.lines = wrapText(m_runtime, font(item.font), c.text, item.box.width());
                 c.height = std::max(item.box.height(), int(c.lines.size()) * lineHeight(item.font));
+            } else {
+                c.text = printableLine(c.text);
             }
         }
         contents.push_back(std::move(c));
@@ -260,6 +287,8 @@ Renderer::LaidOutBand Renderer::layOut(const Band& band, const Values& values, i
                 c.push = std::max(c.push, above.push + std::max(0, above.height - declared.height()));
         }
     }
+
+    fitWholeTexts(contents, band.width > 0 ? band.width : m_layout.area.width());
 
     // The band holds its content and grows as far as its content went below its
     // declared place, so the room left under the content stays.
@@ -287,7 +316,7 @@ Renderer::LaidOutBand Renderer::layOut(const Band& band, const Values& values, i
                 BoxItem { item.box.translated(0, c.push), item.penWidth, item.fill, item.color } });
             break;
         default:
-            if (item.flow == Flow::Wrap) {
+            if (item.flow == Flow::Wrap && !c.whole) {
                 const int step = lineHeight(item.font);
                 for (size_t i = 0; i < c.lines.size(); ++i) {
                     if (c.lines[i].isEmpty())
@@ -299,12 +328,125 @@ Renderer::LaidOutBand Renderer::layOut(const Band& band, const Values& values, i
                 }
             } else if (!c.text.isEmpty()) {
                 out.items.push_back({ top, top + item.box.height(),
-                    TextItem { item.box.translated(0, c.push), c.text, item.font, item.align, false } });
+                    TextItem { c.box.translated(0, c.push), c.text, c.font, item.align, false } });
             }
             break;
         }
     }
     return out;
+}
+
+qreal Renderer::width(const FontSpec& spec, const QString& text)
+{
+    return measure(m_runtime, font(spec), text);
+}
+
+// A whole text wider than its box first takes the free room on the side it grows
+// from (a right-aligned amount to its left, a left-aligned date to its right, a
+// centred one both ways alike), up to the band's edge or the text beside it;
+// what still does not fit is printed in a smaller size of its font, down to 6
+// points, its baseline kept; at that, it takes the room on its other side too.
+// Only a text that is still too wide (an amount of 20 digits in a narrow cell)
+// is cut at the edges of all that room.
+void Renderer::fitWholeTexts(std::vector<Content>& contents, int bandWidth)
+{
+    std::vector<std::pair<int, int>> spans; // of every text as drawn, once one needs room
+    for (size_t i = 0; i < contents.size(); ++i) {
+        Content& c = contents[i];
+        if (!c.whole || c.text.isEmpty())
+            continue;
+        const qreal natural = width(c.font, c.text);
+        if (natural <= c.box.width())
+            continue;
+        if (spans.empty()) {
+            spans.resize(contents.size(), { 0, 0 });
+            for (size_t j = 0; j < contents.size(); ++j) {
+                const Content& n = contents[j];
+                if (n.text.isEmpty() && n.lines.empty())
+                    continue;
+                spans[j] = n.lines.empty() && !n.whole
+                    ? drawnSpan(n.box, n.item->align, width(n.font, n.text))
+                    : drawnSpan(n.box, n.item->align, j == i ? 0 : n.box.width());
+            }
+        }
+
+        // The free room each side: up to the band's edges and the texts beside it.
+        const int top = c.item->box.top() + c.push;
+        const int bottom = top + c.height;
+        const int boxLeft = c.box.left();
+        const int boxEnd = c.box.left() + c.box.width();
+        int leftmost = 0;
+        int rightmost = std::max(bandWidth, boxEnd);
+        for (size_t j = 0; j < contents.size(); ++j) {
+            const Content& n = contents[j];
+            if (j == i || spans[j].first == spans[j].second)
+                continue;
+            const int nTop = n.item->box.top() + n.push;
+            if (nTop >= bottom || nTop + n.height <= top)
+                continue; // not on this line
+            if (spans[j].first < boxLeft)
+                leftmost = std::max(leftmost, std::min(spans[j].second + kNeighbourGap, boxLeft));
+            if (spans[j].second > boxEnd)
+                rightmost = std::min(rightmost, std::max(spans[j].first - kNeighbourGap, boxEnd));
+        }
+        leftmost = std::min(leftmost, boxLeft);
+
+        const Align align = c.item->align;
+        QRect room = c.box; // on the side the text grows from
+        if (align == Align::Right)
+            room.setLeft(leftmost);
+        else if (align == Align::Left)
+            room.setRight(rightmost - 1);
+        else {
+            const int side = std::min(boxLeft - leftmost, rightmost - boxEnd);
+            room.adjust(-side, 0, side, 0);
+        }
+        const auto fitted = [&](const QRect& into) -> std::optional<FontSpec> {
+            FontSpec spec = c.font;
+            const qreal full = natural;
+            if (full <= into.width())
+                return spec;
+            // Widths grow with the size: start from the proportional size, then step down.
+            double points = std::floor(spec.pointSize * into.width() / full * 4) / 4;
+            for (; points >= kSmallestPoints; points -= 0.25) {
+                spec.pointSize = points;
+                if (width(spec, c.text) <= into.width())
+                    return spec;
+            }
+            return std::nullopt;
+        };
+        std::optional<FontSpec> spec = fitted(room);
+        const bool bothSides = !spec;
+        if (bothSides) {
+            room = QRect(QPoint(leftmost, c.box.top()), QPoint(rightmost - 1, c.box.bottom()));
+            spec = fitted(room);
+        }
+        if (!spec) {
+            spec = c.font;
+            spec->pointSize = kSmallestPoints;
+        }
+        // The box takes only the room its text needs, as near its own place as it can.
+        const int needed = int(std::ceil(width(*spec, c.text)));
+        if (align == Align::Right) {
+            const int end = bothSides ? std::min(room.left() + room.width(), std::max(boxEnd, leftmost + needed))
+                                      : boxEnd;
+            room.setLeft(std::max(room.left(), std::min(boxLeft, end - needed)));
+            room.setRight(end - 1);
+        } else if (align == Align::Left) {
+            const int start = bothSides ? std::max(room.left(), std::min(boxLeft, rightmost - needed)) : boxLeft;
+            room.setLeft(start);
+            room.setRight(std::min(room.right(), std::max(boxEnd, start + needed) - 1));
+        }
+        if (spec->pointSize != c.font.pointSize) {
+            // The smaller text keeps the line's baseline.
+            const int drop = int(std::lround(QFontMetricsF(font(c.font)).ascent()
+                - QFontMetricsF(font(*spec)).ascent()));
+            room.setTop(room.top() + std::min(drop, std::max(0, room.height() - 1)));
+        }
+        c.box = room;
+        c.font = *spec;
+        spans[i] = { room.left(), room.left() + room.width() };
+    }
 }
 
 // ---- Placing bands on pages ----------------------------------------------------

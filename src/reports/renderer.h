@@ -83,6 +83,21 @@ public:
     LaidOutBand layOut(const Band& band, const Values& values, int pageNumber = 0);
 
 private:
+    // An item of a band being laid out: its text (or wrapped lines), how deep it
+    // grew, how far it moved down, and the box and font it prints in.
+    struct Content
+    {
+        const Item* item;
+        QString text;
+        std::vector<QString> lines;
+        int height = 0;
+        int push = 0;
+        QRect box;
+        FontSpec font;
+        bool whole = false; // an amount, date or page number: never cut
+    };
+    void fitWholeTexts(std::vector<Content>& contents, int bandWidth);
+    qreal width(const FontSpec& spec, const QString& text);
     const QFont& font(const FontSpec& spec);
     void startPage();
     void finishPage();

@@ -3,6 +3,7 @@
 #include "catalogue/labelslots.h"
 #include "runtime/formats.h"
 
+#include <limits>
 #include <memory>
 
 namespace lark::report {
@@ -89,6 +90,16 @@ namespace {
         }
         const auto member = std::get<QString CardRecord::*>(def.member);
         return [member](const CardRecord& r) { return r.deleted == 0 && !isBlank(r.*member); };
+    }
+
+    // A total past what an amount holds stays at its largest (or, below, its
+    // smallest) rather than wrapping round to a wrong figure.
+    qint64 addAmounts(qint64 total, qint64 amount)
+    {
+        qint64 sum = 0;
+        if (__builtin_add_overflow(total, amount, &sum))
+            return amount > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+        return sum;
     }
 
     void run(const char* procedure)
@@ -230,8 +241,8 @@ ReportDefinition shortReportDefinition(const ShortReport& m)
         };
         auto totals = std::make_shared<Totals>();
         report.printEntry = [totals](Renderer& renderer, const CardRecord& record) {
-            totals->value += record.value;
-            totals->buyPrice += record.buyPrice;
+            totals->value = addAmounts(totals->value, record.value);
+            totals->buyPrice = addAmounts(totals->buyPrice, record.buyPrice);
             renderer.print(record);
         };
         report.finish = [totals](Renderer& renderer) {

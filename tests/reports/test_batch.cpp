@@ -97,17 +97,28 @@ TEST_F(BatchTest, PageRangesFollowTheirRule)
         { "3", 0, 1 },
         { "0-0", 0, 4 },
         { "0-2", 0, 2 },
-        { "-1--1", 0, 4 },
+        { " 2 - 3 ", 0, 2 },
         { "3-0", 0, 2 },
         { "3-2", kBatchFailed, 0 },
         { "9-12", kBatchFailed, 0 },
+        // Not N nor FROM-TO with bounds of 0 or more: refused, naming the text.
+        { "-3", kBatchUsage, 0 },
+        { "3-x", kBatchUsage, 0 },
+        { "0", kBatchUsage, 0 },
+        { "-1--1", kBatchUsage, 0 },
+        { "2--1", kBatchUsage, 0 },
         { "two", kBatchUsage, 0 },
         { "1-2-3", kBatchUsage, 0 },
+        { "1,3", kBatchUsage, 0 },
     };
     for (const Row& row : rows) {
         QFile::remove(pdf);
         EXPECT_EQ(run(QStringLiteral("JustTitleReport"), QString::fromLatin1(row.pages)), row.status)
             << row.pages << ": " << err.toStdString();
+        if (row.status == kBatchUsage) {
+            EXPECT_TRUE(err.contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(row.pages))))
+                << row.pages << ": " << err.toStdString();
+        }
         EXPECT_EQ(QFile::exists(pdf), row.written > 0) << row.pages;
         if (row.written > 0) {
             EXPECT_EQ(pdfPages(), row.written) << row.pages;
@@ -190,6 +201,15 @@ TEST(BatchCommandLine, TheOptionsParse)
     EXPECT_EQ(parser.value(QStringLiteral("pdf")), QStringLiteral("o.pdf"));
     EXPECT_EQ(parser.value(QStringLiteral("pages")), QStringLiteral("1-2"));
     EXPECT_EQ(parser.positionalArguments(), QStringList({ "c.lkp" }));
+    // A range the form cannot read reaches the batch as it was typed, to be refused there.
+    QCommandLineParser negative;
+    addReportBatchOptions(negative);
+    ASSERT_TRUE(negative.parse({ "larkspur", "--report", "justtitlereport", "--pages", "-3", "c.lkp" }));
+    EXPECT_EQ(negative.value(QStringLiteral("pages")), QStringLiteral("-3"));
+    // --help states the page-range rule, once.
+    const QString help = negative.helpText();
+    EXPECT_EQ(help.count(QStringLiteral("0 leaving that end open")), 1) << help.toStdString();
+    EXPECT_TRUE(help.contains(QStringLiteral("5-0 from the fifth page to")));
     QCommandLineParser plain;
     addReportBatchOptions(plain);
     ASSERT_TRUE(plain.parse({ "larkspur", "c.lkp" }));
