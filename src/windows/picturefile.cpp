@@ -3,9 +3,13 @@
 #include "windows/pcx.h"
 #include "windows/wmf.h"
 
+#include <QCache>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+
+#include <algorithm>
 
 namespace lark {
 
@@ -39,25 +43,26 @@ namespace {
         return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
 
-    QImage readThroughQt(QFile& file, QSize box, int allocationLimitMiB)
+    QImage readThroughQt(QFile& file, QSize box, int allocationLimitMiB, QSize& natural)
     {
         const ScopedAllocationLimit limit(allocationLimitMiB);
         QImageReader reader(&file);
         reader.setAutoTransform(false);
-        const QSize natural = reader.size();
+        natural = reader.size();
         if (box.isValid() && natural.isValid()) {
             const QSize size = shrinkToFit(natural, box);
             if (size != natural)
                 reader.setScaledSize(size);
         }
-        return fitted(reader.read(), box);
+        const QImage image = reader.read();
+        if (!natural.isValid() || image.isNull())
+            natural = image.isNull() ? QSize() : image.size();
+        return fitted(image, box);
     }
 
-    // `box` invalid: the natural size.
-    QImage read(const QString& path, QSize box, int allocationLimitMiB)
+    QImage readFile(const QString& path, QSize box, int allocationLimitMiB, bool wantNatural, QSize& natural)
     {
-        if (path.isEmpty() || !QFileInfo(path).isFile())
-            return {};
+        natural = QSize();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return {};
@@ -66,14 +71,69 @@ namespace {
         if (isPcx(head)) {
             if (file.size() > limit)
                 return {};
-            return fitted(readPcx(file.readAll(), limit), box);
+            const QImage image = readPcx(file.readAll(), limit);
+            natural = image.size();
+            return fitted(image, box);
         }
         if (isWmf(head)) {
             if (file.size() > kWmfLargestFile)
                 return {};
-            return readWmf(file.readAll(), box);
+            // Drawn at the size it is shown; its own size, where asked, takes a
+            // second drawing (a metafile is small, at most 2048 pixels a side).
+            const QByteArray data = file.readAll();
+            const QImage image = readWmf(data, box);
+            if (!image.isNull())
+                natural = box.isValid() && wantNatural ? readWmf(data).size() : image.size();
+            return image;
         }
-        return readThroughQt(file, box, allocationLimitMiB);
+        return readThroughQt(file, box, allocationLimitMiB, natural);
+    }
+
+    struct CachedPicture
+    {
+        QImage image;
+        QSize natural;
+    };
+
+    QCache<QString, CachedPicture>& cache()
+    {
+        static QCache<QString, CachedPicture> pictures(kPictureCacheKiB);
+        return pictures;
+    }
+
+    // `box` invalid: the natural size.
+    QImage read(const QString& path, QSize box, int allocationLimitMiB, QSize* natural = nullptr)
+    {
+        if (natural)
+            *natural = QSize();
+        if (path.isEmpty())
+            return {};
+        const QFileInfo info(path);
+        if (!info.isFile())
+            return {};
+        const QString key = QStringLiteral("%1\n%2\n%3\n%4x%5\n%6\n%7")
+                                .arg(info.absoluteFilePath())
+                                .arg(info.size())
+                                .arg(info.lastModified().toMSecsSinceEpoch())
+                                .arg(box.width())
+                                .arg(box.height())
+                                .arg(allocationLimitMiB)
+                                .arg(natural ? 1 : 0);
+        if (const CachedPicture* kept = cache().object(key)) {
+            if (natural)
+                *natural = kept->natural;
+            return kept->image;
+        }
+        QSize size;
+        QImage image = readFile(path, box, allocationLimitMiB, natural != nullptr, size);
+        if (natural)
+            *natural = size;
+        if (!image.isNull()) {
+            const qsizetype cost = std::max<qsizetype>(1, image.sizeInBytes() / 1024);
+            if (cost <= cache().maxCost())
+                cache().insert(key, new CachedPicture { image, size }, cost);
+        }
+        return image;
     }
 } // namespace
 
@@ -92,9 +152,24 @@ QImage readPicture(const QString& path, int allocationLimitMiB)
     return read(path, QSize(), allocationLimitMiB);
 }
 
-QImage readPictureFitted(const QString& path, QSize box, int allocationLimitMiB)
+QImage readPictureFitted(const QString& path, QSize box, int allocationLimitMiB, QSize* natural)
 {
-    return read(path, box, allocationLimitMiB);
+    return read(path, box, allocationLimitMiB, natural);
+}
+
+void clearPictureCache()
+{
+    cache().clear();
+}
+
+int pictureCacheCount()
+{
+    return int(cache().count());
+}
+
+void setPictureCacheLimit(int kib)
+{
+    cache().setMaxCost(std::max(1, kib));
 }
 
 } // namespace lark

@@ -1,11 +1,13 @@
 #pragma once
-// VIEWGRAPHIC: the card's picture at its natural size in a window of its own,
-// "Display Graphic", with an "OK" button centred under it. The window is at least
-// 100 wide and 60 high above a band of 30 for the button, and has no upper limit:
-// a picture larger than the screen gives a window larger than the screen. Sizes
-// are pixels of the picture. A blank GRAPHICFILE, a missing file or one that
-// cannot be read leaves an empty area; nothing is reported. The window changes
-// no data.
+// VIEWGRAPHIC: the card's picture in a window of its own, "Display Graphic",
+// with an "OK" button centred under it. The window is at least 100 wide and 60
+// high above a band of 30 for the button, and as large as the picture, but
+// never larger than the room the screen gives it (its available area less the
+// window's frame): a picture that would not fit is shown scaled down into that
+// room, its shape kept, and a "Full Size" button beside OK shows it at its own
+// size, to be scrolled through, in the same window, OK still in view. Sizes are
+// pixels of the picture. A blank GRAPHICFILE, a missing file or one that cannot
+// be read leaves an empty area; nothing is reported. The window changes no data.
 
 #include "catalogue/cardrecord.h"
 #include "runtime/runtime.h"
@@ -27,17 +29,26 @@ QString viewGraphicTitle(); // "Display Graphic"
 
 struct ViewerLayout
 {
-    int iWidth = 0; // IWIDTH: the picture's width, at least 100
+    int iWidth = 0; // IWIDTH: the shown picture's width, at least 100 (190 when scaled)
     int iHeight = 0; // IHEIGHT: its height, at least 60
     QSize window; // IWIDTH by IHEIGHT + 30
     QRect button; // at IWIDTH / 2 - 15, IHEIGHT + 8; 30 wide, 20 high
+    QSize shown; // the picture as the window opens: its own size, or scaled down into the room
+    bool scaled = false; // shown smaller than its own size: "Full Size" is offered
+    QRect fullSizeButton; // when scaled: at the band's right end, beside OK
 };
 
 inline constexpr int kViewerButtonBand = 30;
 inline constexpr QSize kViewerButtonSize { 30, 20 };
+inline constexpr QSize kViewerFullSizeButtonSize { 70, 20 };
+inline constexpr int kViewerScaledWidth = 190; // room for OK and "Full Size" side by side
 
-// The viewer's layout for a picture of `picture` pixels (empty or invalid: no picture).
-ViewerLayout viewerLayout(QSize picture);
+// The viewer's layout for a picture of `picture` pixels (empty or invalid: no
+// picture) in a window whose client area may take at most `room` (invalid: no
+// limit, the picture at its own size whatever it is).
+ViewerLayout viewerLayout(QSize picture, QSize room = {});
+// Where the picture itself may be shown in that room: above the button band.
+QSize viewerPictureRoom(QSize room);
 
 // Shows the picture `record` names and returns when the window has closed.
 void viewGraphic(Runtime& runtime, const CardRecord& record);

@@ -20,9 +20,17 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+
+#include <ctime>
 
 // Failures show texts as text.
 static void PrintTo(const QString& text, std::ostream* os)
@@ -341,6 +349,50 @@ TEST_F(PictureFiles, HugePicturesAreReadUpToTheLimitAndEmptyBeyondIt)
     EXPECT_TRUE(readPicture(jpeg, 64).isNull());
 }
 
+TEST_F(PictureFiles, DecodedPicturesAreKeptAndAnEditedFileIsReadAfresh)
+{
+    clearPictureCache();
+    const QString file = writeImage("card.png", quarters({ 400, 300 }), "PNG");
+    QSize natural;
+    const QImage first = readPictureFitted(file, QSize(80, 100), kPictureAllocationLimitMiB, &natural);
+    EXPECT_EQ(first.size(), QSize(80, 60));
+    EXPECT_EQ(natural, QSize(400, 300));
+    EXPECT_EQ(pictureCacheCount(), 1);
+    const QImage again = readPictureFitted(file, QSize(80, 100), kPictureAllocationLimitMiB, &natural);
+    EXPECT_EQ(again.cacheKey(), first.cacheKey()) << "the kept picture, not decoded again";
+    EXPECT_EQ(natural, QSize(400, 300));
+    EXPECT_EQ(pictureCacheCount(), 1);
+
+    // The file changes (another size, a later time): its new content is read.
+    QImage blue(200, 100, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    ASSERT_EQ(writeImage("card.png", blue, "PNG"), file);
+    const struct timespec later[2] = { { 0, UTIME_OMIT }, { std::time(nullptr) + 10, 0 } };
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(file).constData(), later, 0), 0);
+    const QImage edited = pictureBoxImage(file);
+    EXPECT_EQ(edited.size(), QSize(80, 40));
+    EXPECT_TRUE(sameColour(edited.pixel(0, 0), qRgb(0, 0, 255)));
+
+    // A missing file is not kept: once it is there, it shows.
+    const QString later2 = path("later.png");
+    EXPECT_TRUE(pictureBoxImage(later2).isNull());
+    writeImage("later.png", blue, "PNG");
+    EXPECT_FALSE(pictureBoxImage(later2).isNull());
+
+    // Bounded: pictures beyond the cache's room push out the oldest. With room
+    // for 200 KiB, pictures of 40 KiB each: five at most are kept.
+    clearPictureCache();
+    setPictureCacheLimit(200);
+    for (int i = 0; i < 12; ++i)
+        readPicture(writeImage(QStringLiteral("p%1.png").arg(i), quarters({ 100, 100 }), "PNG"));
+    EXPECT_EQ(pictureCacheCount(), 5);
+    const QString large = writeImage("large.png", quarters({ 400, 400 }), "PNG");
+    EXPECT_EQ(readPicture(large).size(), QSize(400, 400)) << "a picture larger than the cache is read";
+    EXPECT_EQ(pictureCacheCount(), 5) << "but not kept";
+    setPictureCacheLimit(kPictureCacheKiB);
+    clearPictureCache();
+}
+
 // ---- The picture box -----------------------------------------------------------
 
 TEST(PictureBoxPicture, NoImageIsDrawnRedOnATransparentGround)
@@ -412,7 +464,7 @@ TEST(ViewerLayout, SizesAndButtonFollowThePicture)
         { QSize(), { 100, 90 }, { 35, 68 } }, { { 100, 60 }, { 100, 90 }, { 35, 68 } },
         { { 101, 61 }, { 101, 91 }, { 35, 69 } }, // half of 101 rounds down
         { { 301, 59 }, { 301, 90 }, { 135, 68 } }, { { 99, 1000 }, { 100, 1030 }, { 35, 1008 } },
-        { { 10000, 10000 }, { 10000, 10030 }, { 4985, 10008 } }, // larger than any screen, not scaled
+        { { 10000, 10000 }, { 10000, 10030 }, { 4985, 10008 } }, // no room given: not scaled
     };
     for (const Row& row : rows) {
         const ViewerLayout layout = viewerLayout(row.picture);
@@ -420,32 +472,130 @@ TEST(ViewerLayout, SizesAndButtonFollowThePicture)
         EXPECT_EQ(layout.button.topLeft(), row.button) << row.picture.width() << "x" << row.picture.height();
         EXPECT_EQ(layout.button.size(), QSize(30, 20));
         EXPECT_LE(layout.button.bottom(), layout.window.height()) << "the button fits in its band";
+        EXPECT_FALSE(layout.scaled);
     }
 }
 
-TEST_F(PictureFiles, TheViewerShowsThePictureAtItsNaturalSize)
+TEST(ViewerLayout, APictureLargerThanTheRoomIsScaledIntoItShapeKept)
 {
+    struct Row
+    {
+        const char* name;
+        QSize picture;
+        QSize room;
+        QSize shown; // the picture as the window opens
+        QSize window;
+    } rows[] = {
+        { "fits", { 300, 200 }, { 1024, 738 }, { 300, 200 }, { 300, 230 } },
+        { "fits exactly", { 1024, 708 }, { 1024, 738 }, { 1024, 708 }, { 1024, 738 } },
+        { "too wide", { 2048, 100 }, { 1024, 738 }, { 1024, 50 }, { 1024, 90 } },
+        { "too high by its button band", { 1024, 709 }, { 1024, 738 }, { 1022, 708 }, { 1022, 738 } },
+        { "2400 by 1800 on a 1024 by 768 screen", { 2400, 1800 }, { 1008, 728 }, { 930, 698 }, { 930, 728 } },
+        { "10,000 by 10,000", { 10000, 10000 }, { 784, 560 }, { 530, 530 }, { 530, 560 } },
+        { "tall and narrow", { 200, 6000 }, { 784, 560 }, { 17, 530 }, { 190, 560 } },
+        { "a narrow screen", { 2000, 2000 }, { 150, 560 }, { 150, 150 }, { 150, 180 } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ViewerLayout layout = viewerLayout(row.picture, row.room);
+        EXPECT_EQ(layout.shown, row.shown);
+        EXPECT_EQ(layout.window, row.window);
+        EXPECT_LE(layout.window.width(), std::max(row.room.width(), 100));
+        EXPECT_LE(layout.window.height(), row.room.height());
+        const bool scaled = row.shown != row.picture;
+        EXPECT_EQ(layout.scaled, scaled);
+        EXPECT_EQ(layout.button.size(), QSize(30, 20));
+        EXPECT_EQ(layout.button.top(), layout.iHeight + 8);
+        EXPECT_LE(layout.button.right(), layout.window.width() - 1);
+        if (layout.window.width() >= 190) {
+            EXPECT_EQ(layout.button.left(), layout.iWidth / 2 - 15) << "centred under the picture";
+        }
+        if (scaled) {
+            // "Full Size" beside OK, in the band, neither over the other.
+            EXPECT_FALSE(layout.fullSizeButton.intersects(layout.button));
+            EXPECT_LE(layout.fullSizeButton.right(), layout.window.width() - 1);
+            EXPECT_EQ(layout.fullSizeButton.top(), layout.button.top());
+        } else {
+            EXPECT_TRUE(layout.fullSizeButton.isNull());
+        }
+    }
+}
+
+TEST_F(PictureFiles, TheViewerShowsThePictureAtItsNaturalSizeWhereTheRoomAllows)
+{
+    const QSize room(1024, 738); // a 1024 by 768 screen less its frame
     const QString large = writeImage("large.png", quarters({ 3000, 2500 }), "PNG");
     struct Row
     {
         const char* name;
         QString file;
         QSize picture;
+        QSize shown;
     } rows[] = {
-        { "small", writeImage("small.png", quarters({ 40, 30 }), "PNG"), { 40, 30 } },
-        { "larger than the screen", large, { 3000, 2500 } },
-        { "blank", QString(), { 0, 0 } },
-        { "missing", path("gone.png"), { 0, 0 } },
+        { "small", writeImage("small.png", quarters({ 40, 30 }), "PNG"), { 40, 30 }, { 40, 30 } },
+        { "larger than the screen", large, { 3000, 2500 }, { 849, 708 } },
+        { "blank", QString(), { 0, 0 }, { 0, 0 } },
+        { "missing", path("gone.png"), { 0, 0 }, { 0, 0 } },
     };
     for (const Row& row : rows) {
-        ViewGraphicDialog dialog(ViewGraphicWindow { row.file });
-        const ViewerLayout expected = viewerLayout(row.picture);
+        ViewGraphicDialog dialog(ViewGraphicWindow { row.file }, nullptr, room);
+        const ViewerLayout expected = viewerLayout(row.picture, room);
         EXPECT_EQ(dialog.windowTitle(), "Display Graphic") << row.name;
         EXPECT_EQ(dialog.size(), expected.window) << row.name;
-        EXPECT_EQ(dialog.picture()->geometry(), QRect(QPoint(0, 0), row.picture)) << row.name;
+        EXPECT_EQ(dialog.picture()->geometry(), QRect(QPoint(0, 0), row.shown)) << row.name;
+        if (row.picture.isEmpty())
+            EXPECT_TRUE(dialog.picture()->image().isNull()) << row.name;
+        else
+            EXPECT_EQ(dialog.picture()->image().size(), row.shown) << row.name << ": decoded at the size shown";
         EXPECT_EQ(dialog.okButton()->geometry(), expected.button) << row.name;
         EXPECT_EQ(dialog.okButton()->text(), "OK") << row.name;
+        EXPECT_EQ(dialog.fullSizeButton() != nullptr, row.shown != row.picture) << row.name;
     }
+}
+
+TEST_F(PictureFiles, APictureLargerThanTheScreenOpensAViewerThatFitsWithOkInReach)
+{
+    // The offscreen screen is 800 by 600 pixels.
+    const QString file = writeImage("big.png", quarters({ 2400, 1800 }), "PNG");
+    ViewGraphicDialog dialog(ViewGraphicWindow { file });
+    QScreen* screen = dialog.screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect available = screen->availableGeometry();
+    ASSERT_LT(available.width(), 2400);
+    dialog.placeOnScreen();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(available.contains(dialog.frameGeometry())) << "the window fits the screen's available area";
+    const QRect ok(dialog.okButton()->mapTo(&dialog, QPoint(0, 0)), dialog.okButton()->size());
+    EXPECT_TRUE(dialog.rect().contains(ok)) << "OK is in the window";
+    EXPECT_TRUE(dialog.okButton()->isVisible());
+
+    // Scaled down, its shape kept (4:3).
+    const QSize shown = dialog.picture()->size();
+    EXPECT_LT(shown.width(), 2400);
+    EXPECT_NEAR(double(shown.width()) / shown.height(), 4.0 / 3.0, 0.01);
+    EXPECT_TRUE(sameColour(dialog.picture()->image().pixel(shown.width() - 1, shown.height() - 1), qRgb(255, 255, 0)))
+        << "the whole picture, its yellow corner included";
+
+    // Full Size: the picture at its own size, to be scrolled; the window and OK stay.
+    QPushButton* full = dialog.fullSizeButton();
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->accessibleName(), "Full Size");
+    const QSize window = dialog.size();
+    QTest::mouseClick(full, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.picture()->size(), QSize(2400, 1800));
+    EXPECT_EQ(dialog.size(), window);
+    EXPECT_TRUE(dialog.pictureArea()->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(dialog.pictureArea()->verticalScrollBar()->isVisible());
+    dialog.pictureArea()->horizontalScrollBar()->setValue(dialog.pictureArea()->horizontalScrollBar()->maximum());
+    EXPECT_GT(dialog.pictureArea()->horizontalScrollBar()->maximum(), 0);
+    QTest::mouseClick(full, Qt::LeftButton);
+    EXPECT_EQ(dialog.picture()->size(), shown) << "and back to the whole picture";
+
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 TEST(ViewGraphicProcedure, HandsTheCardsPictureToTheWindowAndChangesNothing)

@@ -9,31 +9,91 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 
 namespace lark {
 
-ViewGraphicDialog::ViewGraphicDialog(const ViewGraphicWindow& window, QWidget* parent)
+namespace {
+    // What a window manager's frame usually takes, before the window is shown
+    // and its real frame is known: the borders and the title bar.
+    constexpr QSize kFrameAllowance { 16, 40 };
+} // namespace
+
+QSize ViewGraphicDialog::roomOnScreen(const QWidget* widget)
+{
+    QScreen* screen = widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    QSize frame = kFrameAllowance;
+    if (widget && widget->isVisible()) {
+        const QSize known = widget->frameGeometry().size() - widget->geometry().size();
+        if (!known.isEmpty())
+            frame = known;
+    }
+    return (screen->availableGeometry().size() - frame).expandedTo(QSize(1, 1));
+}
+
+ViewGraphicDialog::ViewGraphicDialog(const ViewGraphicWindow& window, QWidget* parent, std::optional<QSize> room)
     : QDialog(parent)
+    , m_file(window.graphicFile)
 {
     setWindowTitle(viewGraphicTitle());
     setAccessibleName(viewGraphicTitle());
     setWindowIcon(programIcon());
 
-    const QImage image = isBlank(window.graphicFile) ? QImage() : readPicture(window.graphicFile);
-    m_layout = viewerLayout(image.size());
+    const QSize limit = room ? *room : roomOnScreen(parent ? parent : this);
+    QSize natural;
+    if (!isBlank(m_file))
+        m_fitted = readPictureFitted(m_file, viewerPictureRoom(limit), kPictureAllocationLimitMiB, &natural);
+    m_layout = viewerLayout(m_fitted.isNull() ? QSize() : natural, limit);
     setFixedSize(m_layout.window);
 
-    m_picture = new PictureView(this);
-    m_picture->setImage(image);
-    m_picture->setGeometry(QRect(QPoint(0, 0), image.isNull() ? QSize(0, 0) : image.size()));
+    m_area = new QScrollArea(this);
+    m_area->setFrameShape(QFrame::NoFrame);
+    m_area->setWidgetResizable(false);
+    m_area->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_area->setGeometry(0, 0, m_layout.iWidth, m_layout.iHeight);
+    m_area->setAccessibleName(QStringLiteral("Card picture area"));
+    m_picture = new PictureView;
+    m_picture->setImage(m_fitted);
+    m_picture->setFixedSize(m_fitted.isNull() ? QSize(0, 0) : m_fitted.size());
     m_picture->setAccessibleName(QStringLiteral("Card picture"));
-    m_picture->setAccessibleDescription(window.graphicFile);
+    m_picture->setAccessibleDescription(m_file);
+    m_area->setWidget(m_picture);
 
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setAccessibleName(QStringLiteral("OK"));
     m_ok->setGeometry(m_layout.button);
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    if (m_layout.scaled) {
+        m_fullSize = new QPushButton(QStringLiteral("&Full Size"), this);
+        m_fullSize->setAccessibleName(QStringLiteral("Full Size"));
+        m_fullSize->setToolTip(QStringLiteral("Show the picture at its full size, to be scrolled through"));
+        m_fullSize->setCheckable(true);
+        m_fullSize->setAutoDefault(false);
+        m_fullSize->setGeometry(m_layout.fullSizeButton);
+        connect(m_fullSize, &QPushButton::toggled, this, &ViewGraphicDialog::showFullSize);
+    }
+}
+
+void ViewGraphicDialog::showFullSize(bool full)
+{
+    QImage image = m_fitted;
+    if (full) {
+        const QImage natural = readPicture(m_file);
+        if (natural.isNull()) {
+            // Too large to hold, or changed meanwhile: the scaled picture stays.
+            const QSignalBlocker blocked(m_fullSize);
+            m_fullSize->setChecked(false);
+            m_fullSize->setEnabled(false);
+            return;
+        }
+        image = natural;
+    }
+    m_picture->setImage(image);
+    m_picture->setFixedSize(image.size());
 }
 
 void ViewGraphicDialog::placeOnScreen()
