@@ -1,6 +1,7 @@
 // Measures the title short report over 100,000 cards (about 3,000 pages): the
 // renderer alone, the painter to PDF, the whole batch run and the opening of the
-// preview. Prints one "name: value unit" line per figure.
+// preview; and the renderer alone on the value report of the same cards (two
+// amounts a line, printed whole). Prints one "name: value unit" line per figure.
 
 #include "catalogue/cataloguefile.h"
 #include "catalogue/labelslots.h"
@@ -103,6 +104,25 @@ int main(int argc, char** argv)
     double seconds = timer.nsecsElapsed() / 1e9;
     print("title_report_pages", double(pages.size()), "pages");
     print("render_to_items", pages.size() / seconds, "pages/s");
+
+    // The value report: every line holds two amounts, each measured to be printed whole.
+    {
+        const ShortReport& valueReport = *findShortReport(QStringLiteral("JUSTVALUEREPORT"));
+        const ReportDefinition values = shortReportDefinition(valueReport);
+        std::vector<CardRecord> valued;
+        for (const CardRecord& entry : entries) {
+            if (values.filter(entry))
+                valued.push_back(entry);
+        }
+        timer.restart();
+        Renderer amounts(shortReportLayout(valueReport, labelSlots()));
+        for (const CardRecord& entry : valued)
+            amounts.print(entry);
+        const Pages valuePages = amounts.takePages();
+        seconds = timer.nsecsElapsed() / 1e9;
+        print("value_report_pages", double(valuePages.size()), "pages");
+        print("value_render_to_items", valuePages.size() / seconds, "pages/s");
+    }
 
     timer.restart();
     QBuffer buffer;

@@ -42,6 +42,17 @@ namespace {
         std::vector<Entry> m_entries;
     };
 
+    // Whether a text holds letters beyond the Latin ones, which may come from a
+    // fallback font taller than the family's own (or be an emoji).
+    bool beyondLatin(const QString& text)
+    {
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x0370)
+                return true;
+        }
+        return false;
+    }
+
     void drawText(QPainter& painter, Fonts& fonts, const TextItem& item)
     {
         if (item.text.isEmpty() || item.box.isEmpty())
@@ -50,28 +61,39 @@ namespace {
         painter.setFont(font.font);
         painter.setPen(item.font.color);
         const QRectF box(item.box);
-        // Whatever the text holds (a letter from a fallback font taller than the
-        // family's own, an emoji, a glyph that reaches past its advance), nothing
-        // of it lands outside its box, on the next item or the next label.
-        painter.save();
-        painter.setClipRect(box, Qt::IntersectClip);
         if (item.wrap) {
             int flags = Qt::AlignTop | Qt::TextWordWrap;
             flags |= item.align == Align::Right ? Qt::AlignRight
                 : item.align == Align::Center   ? Qt::AlignHCenter
                                                 : Qt::AlignLeft;
+            painter.save();
+            painter.setClipRect(box, Qt::IntersectClip);
             painter.drawText(box, flags, item.text);
-        } else {
-            // Measured as it is drawn: a tab would measure narrow and draw wide.
-            const QString line = printableLine(item.text);
-            const qreal width = font.metrics.horizontalAdvance(line);
-            qreal x = box.left();
-            if (item.align == Align::Right)
-                x = box.right() - width;
-            else if (item.align == Align::Center)
-                x = box.left() + (box.width() - width) / 2;
-            painter.drawText(QPointF(x, box.top() + font.metrics.ascent()), line);
+            painter.restore();
+            return;
         }
+        // Measured as it is drawn: a tab would measure narrow and draw wide.
+        const QString line = printableLine(item.text);
+        const qreal width = font.metrics.horizontalAdvance(line);
+        qreal x = box.left();
+        if (item.align == Align::Right)
+            x = box.right() - width;
+        else if (item.align == Align::Center)
+            x = box.left() + (box.width() - width) / 2;
+        const QPointF baseline(x, box.top() + font.metrics.ascent());
+        // Nothing of a text lands outside its box, on the next item or the next
+        // label: a text wider or taller than its box, or with letters a fallback
+        // font draws (taller than the family's own, an emoji), is cut at it. The
+        // others are drawn unclipped, which keeps a long report's PDF small.
+        const bool mayOverflow = width > box.width()
+            || font.metrics.ascent() + font.metrics.descent() > box.height() || beyondLatin(line);
+        if (!mayOverflow) {
+            painter.drawText(baseline, line);
+            return;
+        }
+        painter.save();
+        painter.setClipRect(box, Qt::IntersectClip);
+        painter.drawText(baseline, line);
         painter.restore();
     }
 

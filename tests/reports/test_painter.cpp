@@ -88,6 +88,16 @@ TEST(ReportPainter, NothingIsDrawnOutsideItsBox)
     EXPECT_EQ(second.pixel(250, 250), qRgb(255, 255, 128));
 }
 
+TEST(ReportFonts, APrintedLineHoldsNoControlCharacter)
+{
+    // Tabs measure narrow and draw to the next tab stop; line breaks would start
+    // a line of their own: all become spaces. Letters, marks and joiners stay.
+    EXPECT_EQ(printableLine(QStringLiteral("Ace\t\t\there")), QStringLiteral("Ace   here"));
+    EXPECT_EQ(printableLine(QString::fromUtf8("a\x01" "b\nc\u2028d\re")), QStringLiteral("a b c d e"));
+    const QString kept = QString::fromUtf8("محمد 鈴木 👨\u200d👩 é");
+    EXPECT_EQ(printableLine(kept), kept);
+}
+
 TEST(ReportPainter, APageFillsItsTargetAndStaysInIt)
 {
     Page page;
