@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Larkspur needs on Debian 12 (only what is missing) and builds it.
-# Usage: scripts/setup.sh [BUILD_DIR]   (default: build)
+# Usage: scripts/setup.sh [BUILD_DIR [CMAKE_OPTION...]]   (default: build)
+#        e.g. scripts/setup.sh build-sanitize -DLARKSPUR_SANITIZE=ON
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,5 +19,5 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build="${1:-build}"
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${@:2}" >/dev/null
 cmake --build "$build" -j"$(nproc)"

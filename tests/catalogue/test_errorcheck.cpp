@@ -55,8 +55,9 @@ TEST_F(ErrorCheckTest, CheckErrorShowsTheErrorTextAndReturnsTheCode)
     setDriverError(SQLITE_IOERR, QStringLiteral("disk I/O error"));
     EXPECT_EQ(checkError(), 90);
 
-    ASSERT_EQ(rt.messages().size(), 2u);
-    const RuntimeCall& box = rt.messages()[0];
+    const std::vector<RuntimeCall> messages = rt.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    const RuntimeCall& box = messages[0];
     EXPECT_EQ(box.text, QStringLiteral("Error: File Not Found"));
     EXPECT_EQ(box.caption, QString());
     EXPECT_EQ(box.icon, MessageIcon::None);
@@ -71,8 +72,9 @@ TEST_F(ErrorCheckTest, CheckErrorWithACaptionShowsTenBlanksBeforeTheText)
     setError(Err::RecordNotAvailable);
     checkError(QString::fromLatin1(CantCaption::GetSheetChoice));
 
-    ASSERT_EQ(rt.messages().size(), 2u);
-    const RuntimeCall& box = rt.messages()[0];
+    const std::vector<RuntimeCall> messages = rt.messages();
+    ASSERT_EQ(messages.size(), 2u);
+    const RuntimeCall& box = messages[0];
     EXPECT_EQ(box.caption, QStringLiteral("Can't Create File"));
     EXPECT_EQ(box.text, QStringLiteral("          Access Denied"));
     EXPECT_EQ(box.icon, MessageIcon::Exclamation);
@@ -170,8 +172,9 @@ TEST_P(StandardWarnings, ShowTheirBoxThenHaltOrReturn)
     const auto halt
         = haltOf([&] { result = standardWarning(row.id, row.text1, QStringLiteral("never shown")); });
 
-    ASSERT_GE(rt.messages().size(), 1u);
-    const RuntimeCall& box = rt.messages()[0];
+    const std::vector<RuntimeCall> messages = rt.messages();
+    ASSERT_GE(messages.size(), 1u);
+    const RuntimeCall& box = messages[0];
     EXPECT_EQ(box.caption, row.title);
     EXPECT_EQ(box.icon, row.icon);
     EXPECT_EQ(box.buttons, row.buttons);

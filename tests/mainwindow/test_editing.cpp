@@ -172,7 +172,8 @@ TEST(NewEntry, StartsAPlaceholderTakingTheCategoryOfTheTab)
 
         const qint32 placeholder = s.w->state.pendingAdd;
         ASSERT_EQ(placeholder, 4);
-        const Stored* r = storedAt(stored(s), placeholder);
+        const std::vector<Stored> records = stored(s);
+        const Stored* r = storedAt(records, placeholder);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->deleted, 1);
         EXPECT_EQ(r->title, "");

@@ -74,8 +74,9 @@ TEST(FileCommands, DialogsHaveTheirTitleFilterAndStartAndCancelChangesNothing)
         s.rt.cancelFileDialog();
         s.view.choose(c.command);
 
-        ASSERT_EQ(s.rt.fileDialogs().size(), 1u);
-        const RuntimeCall& dialog = s.rt.fileDialogs()[0];
+        const std::vector<RuntimeCall> dialogs = s.rt.fileDialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        const RuntimeCall& dialog = dialogs[0];
         EXPECT_EQ(dialog.caption, c.title);
         EXPECT_EQ(dialog.fileMode, c.mode);
         EXPECT_EQ(dialog.text, "Larkspur|*.lkp|ALL|*.*");
