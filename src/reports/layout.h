@@ -17,7 +17,10 @@
 // line and cut at its box (Flow::Clip), or wrapped to its box's width
 // (Flow::Wrap), in which case it may grow below its declared height: the band
 // grows with it and items below it move down (below several growing items side
-// by side, by the deepest growth).
+// by side, by the deepest growth). Amounts, dates, totals and page numbers are
+// never cut: one wider than its box takes the free room beside it, or a smaller
+// size of its font down to 6 points (Renderer::layOut). Tabs and other control
+// characters print as spaces.
 
 #include "catalogue/cardrecord.h"
 #include "reports/page.h"

@@ -199,14 +199,18 @@ namespace {
 
     // Amounts, dates, totals and page numbers print whole or not at all: a cut
     // one reads as another number ("2,345,678,901.23" for $12,345,678,901.23).
-    bool printsWhole(const Item& item)
+    // A date field that holds words instead of a date ("Spring 1987") prints as
+    // the text it is.
+    bool printsWhole(const Item& item, const QString& text)
     {
         switch (item.kind) {
         case Item::Kind::PageNumber:
         case Item::Kind::Variable: // the totals
             return true;
         case Item::Kind::Field:
-            return item.format != Format::Text
+            if (item.format == Format::Date)
+                return !text.contains(u' ');
+            return item.format == Format::Money
                 || (item.field >= 1 && item.field <= kFieldCount
                     && lark::field(item.field).kind == FieldKind::Decimal);
         default:
@@ -256,7 +260,7 @@ Renderer::LaidOutBand Renderer::layOut(const Band& band, const Values& values, i
         Content c { &item, {}, {}, item.box.height(), 0, item.box, item.font };
         if (item.kind != Item::Kind::Rule && item.kind != Item::Kind::Box) {
             c.text = itemText(item, values, pageNumber);
-            c.whole = printsWhole(item);
+            c.whole = printsWhole(item, c.text);
             if (item.flow == Flow::Wrap && !c.whole) {
                 c.lines = wrapText(m_runtime, font(item.font), c.text, item.box.width());
                 c.height = std::max(item.box.height(), int(c.lines.size()) * lineHeight(item.font));
