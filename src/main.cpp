@@ -40,7 +40,10 @@ void describeCommandLine(QCommandLineParser& parser)
 {
     parser.setApplicationDescription(
         QStringLiteral("Larkspur, a catalogue for collectors of sports trading cards.\n"
-                       "Without options it opens CATALOGUE, or the catalogue used last."));
+                       "Without options it opens CATALOGUE, or the catalogue used last.\n"
+                       "The reports and conversions run without a window and exit with 0 when done, 1 when\n"
+                       "they failed, 2 for a wrong command line, and 3 when --from-csv made the catalogue\n"
+                       "but could not read some values (listed on standard error)."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("catalogue"),

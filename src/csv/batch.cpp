@@ -88,6 +88,14 @@ int convertCsvFile(CsvDirection direction, const QString& source, const QString&
         printError(messages, job->error());
         return kBatchFailed;
     }
+    if (direction == CsvDirection::FromCsv) {
+        const QString unread = unreadReport(static_cast<const CsvImport&>(*job));
+        if (!unread.isEmpty()) {
+            messages << unread << '\n';
+            messages.flush();
+            return kBatchValuesNotRead;
+        }
+    }
     messages.flush();
     return 0;
 }
@@ -117,7 +125,8 @@ QList<QCommandLineOption> csvBatchOptions()
             QStringLiteral("Convert CATALOGUE to a CSV file of the same name with .CSV."),
             QStringLiteral("CATALOGUE")),
         QCommandLineOption(kFromCsv,
-            QStringLiteral("Convert CSVFILE to a catalogue of the same name with .LKP."),
+            QStringLiteral("Convert CSVFILE to a catalogue of the same name with .LKP. Values it cannot "
+                           "read are listed on standard error, and the exit status is then 3."),
             QStringLiteral("CSVFILE")),
         QCommandLineOption(kReplace, QStringLiteral("Let --to-csv or --from-csv replace an existing file.")),
     };

@@ -7,7 +7,9 @@
 // The same files, names and format as the menu commands. Progress goes to
 // standard error when it is a terminal; there is no sound. Without --replace
 // neither form overwrites an existing file. A failure prints the text the
-// window would show ("Error: ..."), and the exit status is non-zero.
+// window would show ("Error: ..."), and the exit status is non-zero. An import
+// that completes but could not read some values lists them as the window does
+// and exits with 3.
 
 #include <QCommandLineOption>
 #include <QList>
@@ -34,6 +36,9 @@ struct CsvBatchOptions
 
 inline constexpr int kBatchFailed = 1;
 inline constexpr int kBatchUsage = 2;
+// The import made the catalogue, but some values could not be read as their
+// columns ask; they are listed on the messages stream.
+inline constexpr int kBatchValuesNotRead = 3;
 
 // Converts `source` to `target` (names used as given, made absolute), printing
 // errors and progress on `messages`. Returns the exit status: 0 on success.

@@ -1,9 +1,11 @@
 #include "csv/conversion.h"
 
+#include "csv/csvvalues.h"
 #include "runtime/filelock.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -299,6 +301,32 @@ bool CsvImport::complete()
     m_temporary.clear();
     m_targetLock.reset();
     return true;
+}
+
+QString unreadReport(const CsvImport& job)
+{
+    const qint64 count = job.unreadCount();
+    if (count == 0)
+        return {};
+    QStringList lines;
+    lines << (count == 1 ? QStringLiteral("1 value of %1 could not be read as its column asks; %2 was made "
+                                          "all the same:")
+                               .arg(job.sourcePath(), job.targetPath())
+                         : QStringLiteral("%1 values of %2 could not be read as their columns ask; %3 was "
+                                          "made all the same:")
+                               .arg(count)
+                               .arg(job.sourcePath(), job.targetPath()));
+    const std::vector<CsvReader::UnreadValue> shown = job.firstUnread();
+    for (const CsvReader::UnreadValue& value : shown)
+        lines << QStringLiteral("  record %1, %2: %3")
+                     .arg(value.record)
+                     .arg(csv::columnName(value.column), value.text);
+    if (count > qint64(shown.size()))
+        lines << QStringLiteral("  and %1 more").arg(count - qint64(shown.size()));
+    lines << QStringLiteral(
+        "Numbers are read without a currency sign, thousands separators or quotes, dates as "
+        "day numbers, and a card has at most 31 values.");
+    return lines.join(QLatin1Char('\n'));
 }
 
 void CsvImport::abandon()

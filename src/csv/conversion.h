@@ -26,6 +26,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace lark {
 
@@ -130,6 +131,13 @@ public:
     ~CsvImport() override;
 
     bool openSource();
+    // Values of the file the catalogue could not take as they stood (see
+    // CsvReader::unreadCount()); the import completes all the same.
+    qint64 unreadCount() const { return m_reader ? m_reader->unreadCount() : 0; }
+    std::vector<CsvReader::UnreadValue> firstUnread() const
+    {
+        return m_reader ? m_reader->firstUnread() : std::vector<CsvReader::UnreadValue> {};
+    }
     // Refuses, with 5 "Access Denied", a target that is open in this process
     // (the main window's catalogue) or locked by another; else holds the
     // target's lock until the new file is in place, so no one opens it meanwhile.
@@ -150,5 +158,10 @@ private:
     QString m_temporary;
     CatalogueFile m_catalogue;
 };
+
+// What an import that could not read some values tells the user, on lines of
+// its own: how many, the first few by record, column and text, and what the
+// columns take. Empty when every value was read.
+QString unreadReport(const CsvImport& job);
 
 } // namespace lark

@@ -64,6 +64,10 @@ QString fromCsvFilter()
 {
     return QStringLiteral("Comma-Delimited|*.CSV|ALL|*.*");
 }
+QString unreadTitle()
+{
+    return QStringLiteral("Values Not Read");
+}
 QString toCsvProgressTitle()
 {
     return QStringLiteral("Converting File");
@@ -121,6 +125,12 @@ void fromCsv()
         return;
     }
     convertWithProgress(job, fromCsvProgressTitle(), false);
+    if (job.done() && job.unreadCount() > 0) {
+        // A bar would end a line of the box: the values' own bars show as broken bars.
+        QString text = unreadReport(job);
+        text.replace(QLatin1Char('|'), QChar(0x00A6));
+        runtime().message(text, unreadTitle(), MessageIcon::Exclamation, Button::Ok);
+    }
 }
 
 } // namespace lark

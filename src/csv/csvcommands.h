@@ -30,7 +30,8 @@ void toCsv();
 
 // FROMCSV: every line of the chosen CSV file into a new catalogue of the derived
 // name. An existing catalogue of that name is replaced only when the user
-// agrees, and never while it is open in this program ("Access Denied").
+// agrees, and never while it is open in this program ("Access Denied"). Values
+// the import could not read are listed in a box afterwards (unreadReport()).
 void fromCsv();
 
 // The dialogs' titles and filters, and the windows' titles.
@@ -39,6 +40,7 @@ QString toCsvFilter(); // "Larkspur|*.lkp|ALL|*.*"
 QString fromCsvDialogTitle(); // "Select File to Convert from .CSV"
 QString fromCsvFilter(); // "Comma-Delimited|*.CSV|ALL|*.*"
 QString toCsvProgressTitle(); // "Converting File"
+QString unreadTitle(); // "Values Not Read": the box after an import that could not read some values
 QString fromCsvProgressTitle(); // "Converting File from .CSV"
 
 } // namespace lark

@@ -1,9 +1,11 @@
 #include "csv/csvreader.h"
 
 #include "csv/csvvalues.h"
+#include "runtime/formats.h"
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -14,6 +16,9 @@ namespace {
     constexpr qsizetype kBlockBytes = 1 << 20;
     constexpr size_t kNumberCap = 1024; // a number is read from its first 1024 characters
 
+    constexpr int kShownCharacters = 40; // of a value that could not be read
+    constexpr size_t kShownBytes = 4 * kShownCharacters;
+
     constexpr char kEndOfFile = 26; // control-Z
     constexpr char kSqliteMagic[] = "SQLite format 3"; // followed by a NUL
     constexpr qsizetype kStartBytes = 16; // what the start of a file is told by
@@ -21,6 +26,20 @@ namespace {
     bool startsWith(const char* data, qsizetype size, const char* prefix, qsizetype length)
     {
         return size >= length && std::memcmp(data, prefix, static_cast<size_t>(length)) == 0;
+    }
+
+    // Whether a date text is blank or a day number the window shows as a date.
+    bool holdsDayNumber(const QString& text)
+    {
+        const QString digits = text.trimmed();
+        if (digits.isEmpty())
+            return true;
+        if (digits.size() > 9)
+            return false;
+        for (const QChar c : digits)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        return !formatDate(digits.toInt()).isEmpty();
     }
 
 } // namespace
@@ -219,24 +238,61 @@ void CsvReader::readValue(size_t cap)
     readUnquoted(false); // whatever stands between the closing quote and the next comma
 }
 
+// The value just read, as a message shows it.
+void CsvReader::noteUnread()
+{
+    // The first record is the catalogue's header record, never listed: a file made
+    // in a spreadsheet holds its column names there.
+    if (m_records == 0)
+        return;
+    ++m_unreadCount;
+    if (m_unread.size() >= size_t(kShownUnread))
+        return;
+    QString text = csv::decodeText(m_value, m_cut, kShownCharacters + 1);
+    if (m_cut || codePointCount(text) > kShownCharacters)
+        text = cutToWidth(text, kShownCharacters) + QChar(0x2026); // an ellipsis: there is more
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    if (m_quoted)
+        text = QLatin1Char('"') + text + QLatin1Char('"');
+    m_unread.push_back({ m_records + 1, m_column, text });
+}
+
 void CsvReader::assign(CardRecord& record, size_t index)
 {
     const auto fields = storedFields();
-    if (index >= fields.size())
+    if (index >= fields.size()) {
+        if (!m_tooLong && !m_value.empty()) {
+            m_tooLong = true;
+            noteUnread();
+        }
         return;
+    }
     const FieldDef& def = *fields[index];
     const std::string_view value = m_quoted ? std::string_view() : std::string_view(m_value);
+    // A quoted number reads 0: unless the quotes hold nothing, it is not read.
+    const bool quotedNumber = m_quoted && !m_value.empty();
     std::visit(
         [&](auto member) {
             using M = decltype(member);
             if constexpr (std::is_same_v<M, QString CardRecord::*>) {
                 record.*member = csv::decodeText(m_value, m_cut, def.width);
+                if ((def.number == F::LendDate || def.number == F::CopyDate)
+                    && !holdsDayNumber(record.*member))
+                    noteUnread();
             } else if constexpr (std::is_same_v<M, qint64 CardRecord::*>) {
                 record.*member = csv::readCents(value);
+                if (quotedNumber || !csv::isWholeDecimal(value))
+                    noteUnread();
             } else if constexpr (!std::is_same_v<M, std::monostate>) {
                 using V = std::remove_reference_t<decltype(record.*member)>;
+                constexpr qint64 kBeyond = qint64(1) << 40; // past every field's range
+                const qint64 read = csv::readInteger(value, -kBeyond, kBeyond);
                 record.*member = static_cast<V>(
-                    csv::readInteger(value, std::numeric_limits<V>::min(), std::numeric_limits<V>::max()));
+                    std::clamp<qint64>(read, std::numeric_limits<V>::min(), std::numeric_limits<V>::max()));
+                if (quotedNumber || !csv::isWholeInteger(value) || read != qint64(record.*member))
+                    noteUnread();
             }
         },
         def.member);
@@ -247,6 +303,7 @@ CsvReader::Result CsvReader::next(CardRecord& record)
     if (m_failure != Failure::None)
         return Result::Failed;
     record = CardRecord {};
+    m_tooLong = false;
     skipBlanks();
     if (!more())
         return m_failure == Failure::None ? Result::End : Result::Failed;
@@ -266,7 +323,7 @@ CsvReader::Result CsvReader::next(CardRecord& record)
             skipLineEnd();
             break;
         }
-        size_t cap = 0;
+        size_t cap = kShownBytes; // a value past the last field: enough to show it
         if (index < fields.size()) {
             const FieldDef& def = *fields[index];
             cap = def.kind == FieldKind::Text ? 4 * static_cast<size_t>(def.width) : kNumberCap;

@@ -22,7 +22,9 @@
 // - A number reads its leading sign and digits (a money field: a decimal,
 //   rounded to cents half away from zero); anything after them is ignored, a
 //   value without leading digits (a quoted one too) reads 0, and a value out
-//   of the field's range is clamped to it.
+//   of the field's range is clamped to it. Such values are counted and the
+//   first few kept (unreadCount()), as are date texts that hold no day number
+//   and records with values past the last field.
 // - Outside quotes, a byte 26 (control-Z) ends the file. Inside quotes it is
 //   part of the text, as are a NUL byte and every other control character, so
 //   whatever text a catalogue holds comes back as it was written. A UTF-8
@@ -78,6 +80,23 @@ public:
     QString errorString() const { return m_error; }
     qint64 recordsRead() const { return m_records; }
 
+    // Values read by the rules above that the field does not hold as the file
+    // gave them: a number column holding no whole number ("$1,234.50", "12
+    // cards", a number in quotes) or one beyond the field's range, a date column
+    // holding no day number, and values past the last field (once a record).
+    // How many there were, and the first kShownUnread of them. The first
+    // record is left out: it is the header record, which no list shows, and
+    // a file made in a spreadsheet holds its column names there.
+    struct UnreadValue
+    {
+        qint64 record; // counted from 1
+        int column; // counted from 1; past the last field for a record too long
+        QString text; // as it stood, cut for showing; quoted values in their quotes
+    };
+    static constexpr int kShownUnread = 5;
+    qint64 unreadCount() const { return m_unreadCount; }
+    const std::vector<UnreadValue>& firstUnread() const { return m_unread; }
+
 private:
     bool available(qsizetype bytes) { return m_end - m_pos >= bytes || fill(bytes); }
     bool fill(qsizetype bytes);
@@ -95,6 +114,7 @@ private:
     void readUnquoted(bool keep);
     void take(const char* from, qsizetype count);
     void assign(CardRecord& record, size_t index);
+    void noteUnread();
 
     QIODevice& m_device;
     std::vector<char> m_buffer;
@@ -107,6 +127,9 @@ private:
     QString m_error;
     qint64 m_records = 0;
     int m_column = 0; // of the value being read, counted from 1
+    qint64 m_unreadCount = 0;
+    std::vector<UnreadValue> m_unread;
+    bool m_tooLong = false; // the record being read has values past the last field
 
     std::string m_value; // the bytes of the value being read, up to its cap
     size_t m_cap = 0;

@@ -160,6 +160,56 @@ qint64 readInteger(std::string_view text, qint64 min, qint64 max)
     return std::clamp(negative ? -value : value, min, max);
 }
 
+namespace {
+    std::string_view withoutTrailingBlanks(std::string_view text)
+    {
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+            text.remove_suffix(1);
+        return text;
+    }
+
+    // Steps over digits from `i`; returns how many there were.
+    size_t digitsAt(std::string_view text, size_t& i)
+    {
+        const size_t from = i;
+        while (i < text.size() && isDigit(text[i]))
+            ++i;
+        return i - from;
+    }
+} // namespace
+
+bool isWholeInteger(std::string_view text)
+{
+    text = withoutTrailingBlanks(text);
+    if (text.empty())
+        return true;
+    size_t i = text[0] == '+' || text[0] == '-' ? 1 : 0;
+    return digitsAt(text, i) > 0 && i == text.size();
+}
+
+bool isWholeDecimal(std::string_view text)
+{
+    text = withoutTrailingBlanks(text);
+    if (text.empty())
+        return true;
+    size_t i = text[0] == '+' || text[0] == '-' ? 1 : 0;
+    size_t digits = digitsAt(text, i);
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        digits += digitsAt(text, i);
+    }
+    if (digits == 0)
+        return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digitsAt(text, i) == 0)
+            return false;
+    }
+    return i == text.size();
+}
+
 qint64 readCents(std::string_view text)
 {
     const size_t n = text.size();

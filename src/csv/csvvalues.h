@@ -21,6 +21,12 @@ QString columnName(int column);
 // first other character, clamped to [min, max]. No leading digits gives 0.
 qint64 readInteger(std::string_view text, qint64 min, qint64 max);
 
+// Whether `text`, trailing blanks and tabs aside, is empty or one whole number
+// as a field reads it: an optional sign and digits; for money also a decimal
+// point with digits and an exponent. "12abc", "$5" and "1 234" are not.
+bool isWholeInteger(std::string_view text);
+bool isWholeDecimal(std::string_view text);
+
 // Reads a decimal number from the start of `text` (sign, digits, ".", digits,
 // an optional exponent) up to the first other character, as cents rounded half
 // away from zero: "2.345" gives 235, "-2.345" gives -235, "1.5e2" gives 15000.

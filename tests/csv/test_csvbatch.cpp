@@ -84,6 +84,35 @@ TEST_F(CsvBatchTest, ImportsEveryRecordWhateverTheLineEnds)
     }
 }
 
+// Spreadsheet money and an over-long record: the catalogue is made, the values
+// are listed on the messages stream, and the status is 3; a clean file says nothing.
+TEST_F(CsvBatchTest, ValuesItCouldNotReadAreListedWithStatusThree)
+{
+    QByteArray csv = "Card Name,Buy Price\r\n";
+    for (int i = 0; i < 8; ++i)
+        csv += "\"Card " + QByteArray::number(i) + "\",\"\",$" + QByteArray::number(i) + ",234.50"
+            + QByteArray(27, ',') + ",\"Stats\"\r\n";
+    writeFile(path("money.CSV"), csv);
+    EXPECT_EQ(run(CsvDirection::FromCsv, path("money.CSV"), false), kBatchValuesNotRead);
+    EXPECT_EQ(messages,
+        QStringLiteral(
+            "16 values of %1 could not be read as their columns ask; %2 was made all the same:\n"
+            "  record 2, column 3 (Buy Price): $0\n"
+            "  record 2, column 32: \"Stats\"\n"
+            "  record 3, column 3 (Buy Price): $1\n"
+            "  record 3, column 32: \"Stats\"\n"
+            "  record 4, column 3 (Buy Price): $2\n"
+            "  and 11 more\n"
+            "Numbers are read without a currency sign, thousands separators or quotes, dates as day "
+            "numbers, and a card has at most 31 values.\n")
+            .arg(path("money.CSV"), path("money.LKP")));
+    EXPECT_EQ(recordsOf(path("money.LKP")).size(), 9u) << "every record imported";
+
+    writeFile(path("clean.CSV"), csvOf(sampleRecords()));
+    EXPECT_EQ(run(CsvDirection::FromCsv, path("clean.CSV"), false), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.toStdString();
+}
+
 TEST_F(CsvBatchTest, NeverOverwritesWithoutReplace)
 {
     makeCatalogue(path("cards.lkp"), sampleRecords());

@@ -135,6 +135,39 @@ TEST_F(CsvCommandTest, FromCsvMakesAKeyedCatalogueBesideTheCsv)
     EXPECT_EQ(conversionNames().csvFile, path("Hockey.csv"));
 }
 
+// A sheet saved from a spreadsheet: the catalogue is made, then one box says how
+// many values could not be read and which.
+TEST_F(CsvCommandTest, FromCsvNamesTheValuesItCouldNotReadInABox)
+{
+    writeFile(path("sheet.csv"),
+        "Card Name,Buy Date,Buy Price\n\"Ace\",03/15/1998,$1,234.50\n\"King|Queen\",72000,12.50,"
+            + QByteArray(28, ',') + "extra\n");
+    rt.answerOpenFile(path("sheet.csv"));
+    fromCsv();
+
+    const auto boxes = rt.messages();
+    ASSERT_EQ(boxes.size(), 1u) << rt.transcript().toStdString();
+    EXPECT_EQ(boxes[0].caption, QStringLiteral("Values Not Read"));
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(boxes[0].buttons, Buttons(Button::Ok));
+    EXPECT_EQ(boxes[0].text.toStdString(),
+        QStringLiteral(
+            "3 values of %1 could not be read as their columns ask; %2 was made all the same:\n"
+            "  record 2, column 2 (Buy Date): 03/15/1998\n"
+            "  record 2, column 3 (Buy Price): $1\n"
+            "  record 3, column 32: extra\n"
+            "Numbers are read without a currency sign, thousands separators or quotes, dates as day "
+            "numbers, and a card has at most 31 values.")
+            .arg(path("sheet.csv"), path("sheet.LKP"))
+            .toStdString());
+    const std::vector<CardRecord> made = recordsOf(path("sheet.LKP"));
+    ASSERT_EQ(made.size(), 3u) << "the import completes";
+    EXPECT_EQ(made[1].buyPrice, 0) << "a value that does not start with a number reads 0";
+    EXPECT_EQ(made[1].givenTo, QStringLiteral("234.50"));
+    EXPECT_EQ(made[2].title, QStringLiteral("King|Queen"));
+    EXPECT_EQ(made[2].buyPrice, 1250);
+}
+
 TEST_F(CsvCommandTest, BothCommandsStartFromTheFileChosenLast)
 {
     writeFile(path("a.CSV"), "\"A\"\r\n");

@@ -325,6 +325,90 @@ TEST(CsvReader, TakesACrLfAcrossTwoBlocksAsOneLineEnd)
     EXPECT_EQ(outcome.records[1].title, QStringLiteral("B"));
 }
 
+// What a spreadsheet writes that the fields cannot take as it stands is read by
+// the rules all the same, and counted and named: record, column, text.
+TEST(CsvReader, CountsAndNamesTheValuesItCannotRead)
+{
+    struct Unread
+    {
+        qint64 record;
+        int column;
+        const char* text;
+    };
+    struct Row
+    {
+        const char* name;
+        QByteArray lines; // after a first line of column names, which is never counted
+        qint64 count;
+        std::vector<Unread> shown;
+    };
+    const QByteArray full = lineOf({ { 1, "\"A\"" }, { 31, "\"S\"" } }).chopped(2);
+    const Row rows[] = {
+        { "a clean file",
+            csvLine(recordWith([](CardRecord& r) {
+                r.title = QStringLiteral("Tobias Wrenfield");
+                r.lendDate = QStringLiteral("79000");
+                r.copyDate = QStringLiteral("4");
+                r.buyPrice = -75;
+                r.createdDate = 81522;
+            }))
+                + lineOf({ { 3, "12.50  " }, { 12, "1.5e2" }, { 2, "\"72680\"" }, { 14, "  " }, { 21, "+1" },
+                    { 22, "\"\"" } }),
+            0, {} },
+        { "spreadsheet money: the sign, and the comma shifting every later column",
+            "\"Card\",\"\",$1,234.50" + QByteArray(27, ',') + ",\"S\"\r\n", 2,
+            { { 2, 3, "$1" }, { 2, 32, "\"S\"" } } },
+        { "a number in quotes", lineOf({ { 12, "\"1234.50\"" }, { 22, "\"81000\"" } }), 2,
+            { { 2, 12, "\"1234.50\"" }, { 2, 22, "\"81000\"" } } },
+        { "text after a number", lineOf({ { 3, "12 cards" }, { 21, "1x" }, { 23, "1e3" } }), 3,
+            { { 2, 3, "12 cards" }, { 2, 21, "1x" }, { 2, 23, "1e3" } } },
+        { "numbers beyond their field", lineOf({ { 21, "300" }, { 28, "-1" }, { 24, "99999999999" } }), 3,
+            { { 2, 21, "300" }, { 2, 24, "99999999999" }, { 2, 28, "-1" } } },
+        { "dates that are not day numbers",
+            lineOf({ { 2, "\"12/25/1999\"" }, { 14, "0" } }) + lineOf({ { 14, "\"1999\"" } }), 2,
+            { { 2, 2, "\"12/25/1999\"" }, { 2, 14, "0" } } },
+        { "more than 31 values, counted once a record",
+            full + ",\"extra\",\"more\"\r\n" + full + ",,\"\"\r\n", 1, { { 2, 32, "\"extra\"" } } },
+        { "a long value is cut for showing, line breaks shown as blanks",
+            lineOf({ { 2, "\"" + QByteArray(50, 'd') + "\"" }, { 14, "\"12\r\n25\"" } }), 2,
+            { { 2, 2, "\"dddddddddddddddddddddddddddddddddddddddd\u2026\"" }, { 2, 14, "\"12  25\"" } } },
+        { "seven, the first five shown",
+            lineOf({ { 3, "a" }, { 12, "b" } }) + lineOf({ { 3, "c" }, { 12, "d" } })
+                + lineOf({ { 3, "e" }, { 12, "f" } }) + lineOf({ { 21, "g" } }),
+            7, { { 2, 3, "a" }, { 2, 12, "b" }, { 3, 3, "c" }, { 3, 12, "d" }, { 4, 3, "e" } } },
+    };
+    for (const Row& row : rows) {
+        QByteArray bytes = "Card Name,Buy Date,Buy Price,$,\"12/25/1999\"\n" + row.lines;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CsvReader reader(buffer);
+        CardRecord record;
+        CsvReader::Result result;
+        while ((result = reader.next(record)) == CsvReader::Result::Record) { }
+        EXPECT_EQ(result, CsvReader::Result::End) << row.name;
+        EXPECT_EQ(reader.unreadCount(), row.count) << row.name;
+        const auto& shown = reader.firstUnread();
+        ASSERT_EQ(shown.size(), row.shown.size()) << row.name;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].record, row.shown[i].record) << row.name << ", " << i;
+            EXPECT_EQ(shown[i].column, row.shown[i].column) << row.name << ", " << i;
+            EXPECT_EQ(shown[i].text, QString::fromUtf8(row.shown[i].text)) << row.name << ", " << i;
+        }
+    }
+}
+
+TEST(CsvValues, NamesEveryColumnByItsCaption)
+{
+    EXPECT_EQ(csv::columnName(1), QStringLiteral("column 1 (Card Name)"));
+    EXPECT_EQ(csv::columnName(3), QStringLiteral("column 3 (Buy Price)"));
+    EXPECT_EQ(csv::columnName(4), QStringLiteral("column 4"));
+    EXPECT_EQ(csv::columnName(14), QStringLiteral("column 14 (Card Date)"));
+    EXPECT_EQ(csv::columnName(22), QStringLiteral("column 22 (created: day number)"));
+    EXPECT_EQ(csv::columnName(29), QStringLiteral("column 29 (Notes)"));
+    EXPECT_EQ(csv::columnName(31), QStringLiteral("column 31 (Statistics)"));
+    EXPECT_EQ(csv::columnName(32), QStringLiteral("column 32"));
+}
+
 TEST(CsvReader, RefusesWhatIsNotACsvFileWithAClearMessage)
 {
     struct Row
