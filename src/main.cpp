@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStringList>
 
 #include <csignal>
 #include <cstdio>
@@ -66,23 +67,76 @@ bool haveDisplay()
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// What Qt itself reports while a batch form runs (a missing XDG_RUNTIME_DIR when
+// its platform starts, say) is held back: a run that succeeds prints nothing on
+// standard error, so cron mails no one; a run that fails prints it after its
+// own message, where it may help. A fatal message goes out at once.
+class HeldDiagnostics
+{
+public:
+    HeldDiagnostics()
+    {
+        s_held = &m_lines;
+        m_previous = qInstallMessageHandler(&HeldDiagnostics::hold);
+    }
+    ~HeldDiagnostics()
+    {
+        qInstallMessageHandler(m_previous);
+        s_held = nullptr;
+    }
+    HeldDiagnostics(const HeldDiagnostics&) = delete;
+    HeldDiagnostics& operator=(const HeldDiagnostics&) = delete;
+
+    void print() const
+    {
+        for (const QString& line : m_lines)
+            std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    }
+
+private:
+    static void hold(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        const QString line = qFormatLogMessage(type, context, message);
+        if (type == QtFatalMsg || !s_held) {
+            std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+            return;
+        }
+        s_held->append(line);
+    }
+
+    static inline QStringList* s_held = nullptr;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
 int runBatch(int argc, char** argv, const QCommandLineParser& parser, const QString& settingsPath)
 {
-    // No window opens: Qt's offscreen platform serves the fonts and the PDF writer.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    nameTheProgram();
-    if (lark::report::isReportBatch(parser))
-        return lark::report::runReportBatch(parser, settingsPath);
-    return lark::runCsvBatchFromCommandLine(parser).value_or(lark::kBatchUsage);
+    HeldDiagnostics diagnostics;
+    int status = 0;
+    if (lark::report::isReportBatch(parser)) {
+        // No window opens: Qt's offscreen platform serves the fonts and the PDF writer.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        nameTheProgram();
+        status = lark::report::runReportBatch(parser, settingsPath);
+    } else {
+        // A conversion draws nothing: no window system is started at all.
+        QCoreApplication app(argc, argv);
+        nameTheProgram();
+        status = lark::runCsvBatchFromCommandLine(parser).value_or(lark::kBatchUsage);
+    }
+    if (status != 0 && status != lark::kBatchValuesNotRead)
+        diagnostics.print();
+    return status;
 }
 
 int runWindow(int argc, char** argv, const QString& catalogue)
 {
     QApplication app(argc, argv);
     nameTheProgram();
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Larkspur")); // the launcher's icon on Wayland
+    QGuiApplication::setDesktopFileName(
+        QStringLiteral("org.example.Larkspur")); // the launcher's icon on Wayland
     lark::QtRuntime runtime;
     lark::ScopedRuntime installed(runtime);
     lark::installStoreHaltHook();

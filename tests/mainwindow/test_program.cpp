@@ -6,6 +6,7 @@
 #include "windows/about.h"
 #include "windows/splash.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -21,18 +22,20 @@ struct Outcome
     QString err;
 };
 
-// Runs the program with no display at all and configuration and data folders of its own.
-Outcome runProgram(const QStringList& arguments)
+// Runs the program with no display at all, no runtime folder (as cron runs it)
+// and configuration and data folders of its own, in `folder` or a new one.
+Outcome runProgram(const QStringList& arguments, const QString& folder = {})
 {
     QTemporaryDir config;
+    const QString home = folder.isEmpty() ? config.path() : folder;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+    for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR" })
         env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), config.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home);
     QProcess program;
     program.setProcessEnvironment(env);
-    program.setWorkingDirectory(config.path());
+    program.setWorkingDirectory(home);
     program.start(QStringLiteral(LARKSPUR_PROGRAM), arguments);
     EXPECT_TRUE(program.waitForFinished(30000)) << "the program did not end";
     Outcome run;
@@ -75,6 +78,47 @@ TEST(Program, WithoutADisplayTheWindowSaysSoInOneLine)
         EXPECT_TRUE(run.err.contains(QStringLiteral("no display"))) << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
+}
+
+// Cron mails whatever a job prints on standard error: every batch form that
+// succeeds prints nothing there, with no display and no XDG_RUNTIME_DIR.
+TEST(Program, ABatchRunThatSucceedsPrintsNothingOnStandardError)
+{
+    QTemporaryDir folder;
+    {
+        QFile csv(folder.filePath(QStringLiteral("cards.csv")));
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write("Card Name\n\"Tobias Wrenfield\",\"72680\",12.50\n");
+    }
+    struct Row
+    {
+        const char* name;
+        QStringList arguments;
+        const char* output; // expected in the file named, or on standard output
+    };
+    const Row rows[] = {
+        { "--from-csv", { QStringLiteral("--from-csv"), QStringLiteral("cards.csv") }, "cards.LKP" },
+        { "--to-csv", { QStringLiteral("--to-csv"), QStringLiteral("cards.LKP") }, "cards.CSV" },
+        { "--report list", { QStringLiteral("--report"), QStringLiteral("list") }, "justtitlereport" },
+        { "--report to PDF",
+            { QStringLiteral("--report"), QStringLiteral("justtitlereport"), QStringLiteral("--pdf"),
+                QStringLiteral("cards.pdf"), QStringLiteral("cards.LKP") },
+            "cards.pdf" },
+    };
+    for (const Row& row : rows) {
+        const Outcome run = runProgram(row.arguments, folder.path());
+        EXPECT_EQ(run.status, 0) << row.name << ": " << run.err.toStdString();
+        EXPECT_EQ(run.err.toStdString(), "") << row.name;
+        const QString output = QString::fromLatin1(row.output);
+        EXPECT_TRUE(QFile::exists(folder.filePath(output)) || run.out.contains(output))
+            << row.name << ": " << run.out.toStdString();
+    }
+
+    // A failure still says what went wrong, and nothing else for a conversion.
+    const Outcome failed
+        = runProgram({ QStringLiteral("--to-csv"), QStringLiteral("none.lkp") }, folder.path());
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err.toStdString(), "Error: File Not Found\n");
 }
 
 TEST(Program, MistakesOnTheCommandLineAreAnswered)
