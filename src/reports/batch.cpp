@@ -8,6 +8,7 @@
 #include "reports/listings.h"
 #include "reports/painter.h"
 #include "reports/shortreports.h"
+#include "runtime/formats.h"
 #include "runtime/runtime.h"
 
 #include <QCommandLineParser>
@@ -235,7 +236,11 @@ int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStr
             << Qt::endl;
         return kBatchUsage;
     }
-    if (options.pdf.isEmpty() || options.catalogue.isEmpty()) {
+    // Without a catalogue named, the one used last (the window's current one).
+    ReportBatchOptions chosen = options;
+    if (chosen.catalogue.trimmed().isEmpty() && !chosen.settingsPath.isEmpty())
+        chosen.catalogue = clip(readCurrentFile(SettingsFile(chosen.settingsPath)));
+    if (chosen.pdf.isEmpty() || chosen.catalogue.isEmpty()) {
         err << "Usage: larkspur --report NAME --pdf OUT.pdf [--pages FROM-TO] CATALOGUE" << Qt::endl;
         return kBatchUsage;
     }
@@ -269,7 +274,7 @@ int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStr
         definition = report->definition();
     }
     try {
-        return render(*report, *definition, options, *range, out, err);
+        return render(*report, *definition, chosen, *range, out, err);
     } catch (const BatchHalt&) {
         return kBatchFailed;
     }

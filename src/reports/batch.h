@@ -13,7 +13,8 @@
 //
 // NAME is the report's procedure name in lower case (justtitlereport, ...).
 // The catalogue is opened through a file object of the batch's own and never
-// created; the captions come from the settings file. Whatever a window would
+// created; without CATALOGUE, the one used last (the settings file's current
+// catalogue) is taken. The captions come from the settings file. Whatever a window would
 // show goes to standard error; a question (the damaged keys' rebuild) is
 // answered No. Exit status: 0 written, 1 the report failed (its message on
 // standard error), 2 the command line was wrong.
@@ -50,7 +51,7 @@ struct ReportBatchOptions
     QString report; // a procedure name in any case, or "list"
     QString pdf; // the file to write
     QString pages; // "FROM-TO", "N", or empty for every page
-    QString catalogue;
+    QString catalogue; // empty: the settings file's current catalogue
     QString settingsPath; // the captions' settings file; empty: built-in captions
     // The custom report's choices (customreport only): --fields, --sort, --from, --to.
     QString fields = {};

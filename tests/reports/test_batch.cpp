@@ -190,6 +190,35 @@ TEST_F(BatchTest, CaptionsComeFromTheSettingsFile)
     labelSlots().resetToDefaults();
 }
 
+TEST_F(BatchTest, WithoutACatalogueNamedTheOneUsedLastIsTaken)
+{
+    const QString ini = dir.filePath(QStringLiteral("Larkspur.ini"));
+    QFile settings(ini);
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write(QStringLiteral("[CurrentFile]\nQuenbyFile=%1\n").arg(catalogue).toUtf8());
+    settings.close();
+    out.clear();
+    err.clear();
+    {
+        QTextStream o(&out);
+        QTextStream e(&err);
+        EXPECT_EQ(runReportBatch({ QStringLiteral("justtitlereport"), pdf, {}, {}, ini }, o, e), 0);
+    }
+    EXPECT_EQ(pdfPages(), 2) << err.toStdString();
+
+    // With no catalogue used yet, the form says how it goes.
+    const QString none = dir.filePath(QStringLiteral("None.ini"));
+    QFile::remove(pdf);
+    {
+        QTextStream o(&out);
+        QTextStream e(&err);
+        EXPECT_EQ(runReportBatch({ QStringLiteral("justtitlereport"), pdf, {}, {}, none }, o, e), kBatchUsage);
+    }
+    EXPECT_TRUE(err.contains(QStringLiteral("Usage:")));
+    EXPECT_FALSE(QFile::exists(pdf));
+    labelSlots().resetToDefaults();
+}
+
 TEST(BatchCommandLine, TheOptionsParse)
 {
     QCommandLineParser parser;
