@@ -44,7 +44,8 @@ public:
     int letter = 0;
     QString picture;
     Control focus = Control::None;
-    int widthUnits = 429;
+    int widthUnits = 429; // the room for the sheet
+    int heightUnits = 300;
     int redraws = 0;
     std::map<Control, Placement> placements;
 
@@ -56,6 +57,7 @@ public:
     void setWindowCaption(const QString& text) override;
     void setStatusText(const QString& text) override;
     int widthInDialogUnits() const override { return widthUnits; }
+    int heightInDialogUnits() const override { return heightUnits; }
     void redraw() override;
     void setEnabled(Control control, bool on) override;
     bool isEnabled(Control control) const override;

@@ -14,16 +14,22 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLayout>
 #include <QListView>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <QTabWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -72,17 +78,26 @@ QtMainView::QtMainView(Runtime& runtime, QWidget* parent)
 {
     setObjectName(QStringLiteral("MAINWINDOW"));
     setWindowIcon(programIcon());
-    m_client = new QWidget(this);
+    m_sheetArea = new QScrollArea(this);
+    m_sheetArea->setFrameShape(QFrame::NoFrame);
+    m_sheetArea->setWidgetResizable(true); // the client area fills the window where it fits
+    m_client = new QWidget;
     m_client->setObjectName(QStringLiteral("SHEETAREA"));
-    setCentralWidget(m_client);
-    const QRect sheet = placeOf(Control::Sheet);
-    m_client->setMinimumSize(m_du.size(sheet.right() + 4, sheet.bottom() + 4));
+    m_sheetArea->setWidget(m_client);
+    setCentralWidget(m_sheetArea);
+    // A control the user reaches with the keyboard (Tab, a shortcut) or the
+    // program gives the focus to comes into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_client->isAncestorOf(now))
+            showWhole(now);
+    });
 
     buildMenus();
     buildSheetAndList();
     buildButtons();
     buildLetters();
     buildEntryArea();
+    fitClientToSheet();
 }
 
 QtMainView::~QtMainView() = default;
@@ -124,6 +139,24 @@ void QtMainView::open()
 {
     setWindowIcon(programIcon());
     showMaximized();
+    // The screen fitting measures the window: let the window system give it its
+    // maximized size first (a window manager may take a moment). The user's input
+    // waits until the start-up is over.
+    QElapsedTimer waited;
+    waited.start();
+    while (!isExposed() && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+}
+
+bool QtMainView::isExposed() const
+{
+    return windowHandle() && windowHandle()->isExposed();
+}
+
+void QtMainView::showWhole(QWidget* control)
+{
+    const QRect r(control->mapTo(m_client, QPoint(0, 0)), control->size());
+    m_sheetArea->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 4, r.height() / 2 + 4);
 }
 
 void QtMainView::runEventLoop()
@@ -193,16 +226,40 @@ void QtMainView::setStatusText(const QString& text)
     m_status->setText(text);
 }
 
+QSize QtMainView::roomInPixels() const
+{
+    // The client area as it is, without scroll bars.
+    if (QLayout* l = layout())
+        l->activate();
+    QSize room = m_sheetArea->maximumViewportSize();
+    // A maximized window that is not on the screen yet may not have its size (the
+    // window manager gives it later); it will fill the screen's available area less
+    // its frame, and the client area that less the menu bar and the status bar.
+    if (isMaximized() && !isExposed() && screen()) {
+        const QSize frame = frameGeometry().size() - size();
+        const QSize window = screen()->availableGeometry().size() - frame;
+        const int menu = menuBar()->heightForWidth(window.width());
+        const int bars = (menu > 0 ? menu : menuBar()->sizeHint().height()) + statusBar()->sizeHint().height();
+        room = room.expandedTo(QSize(window.width(), window.height() - bars));
+    }
+    return room;
+}
+
 int QtMainView::widthInDialogUnits() const
 {
-    // Right after it opens, a maximized window may not have its size yet (the window
-    // manager gives it later); it will fill the screen's available width, less its frame.
-    int pixels = m_client->width();
-    if (isMaximized() && screen()) {
-        const int frame = frameGeometry().width() - width();
-        pixels = std::max(pixels, screen()->availableGeometry().width() - frame);
-    }
-    return int(std::floor(pixels * 4.0 / m_du.averageCharWidth()));
+    return int(std::floor(roomInPixels().width() * 4.0 / m_du.averageCharWidth()));
+}
+
+int QtMainView::heightInDialogUnits() const
+{
+    return int(std::floor(roomInPixels().height() * 8.0 / m_du.fontHeight()));
+}
+
+void QtMainView::fitClientToSheet()
+{
+    // Below this size the scroll area shows its scroll bars.
+    const QSize units = roomForSheet(m_units[Control::Sheet]);
+    m_client->setMinimumSize(m_du.size(units.width(), units.height()));
 }
 
 void QtMainView::redraw()
@@ -301,6 +358,8 @@ void QtMainView::place(Control control, const Placement& placement)
         w->move(m_du.point(units.x(), units.y())); // it keeps the size of its picture
     else
         w->setGeometry(m_du.rect(units));
+    if (control == Control::Sheet)
+        fitClientToSheet();
 }
 
 QSize QtMainView::sizeOf(Control control) const
