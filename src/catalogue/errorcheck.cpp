@@ -89,13 +89,26 @@ namespace {
 
 } // namespace
 
+namespace {
+    // The error text after `lead`; a file-system error adds the system's reason
+    // ("No space left on device (28)") on a line of its own, as the batch forms print it.
+    QString errorLines(const QString& lead, const QString& indent)
+    {
+        const ErrorState& error = lastError();
+        QString text = lead + clip(error.text);
+        if (error.code == Err::FileSystemError && !isBlank(error.driverText))
+            text += QLatin1Char('|') + indent + describeError(error);
+        return text;
+    }
+} // namespace
+
 int checkError()
 {
     const int code = errorCode();
     if (code == Err::None)
         return 0;
     runtime().message(
-        QStringLiteral("Error: ") + clip(errorText()), QString(), MessageIcon::None, Button::Ok);
+        errorLines(QStringLiteral("Error: "), QString()), QString(), MessageIcon::None, Button::Ok);
     return code;
 }
 
@@ -103,8 +116,8 @@ void checkError(const QString& caption)
 {
     if (errorCode() == Err::None)
         return;
-    runtime().message(
-        QString(10, QLatin1Char(' ')) + clip(errorText()), caption, MessageIcon::Exclamation, Button::Ok);
+    const QString blanks(10, QLatin1Char(' '));
+    runtime().message(errorLines(blanks, blanks), caption, MessageIcon::Exclamation, Button::Ok);
 }
 
 int standardWarning(int warningId, const QString& text1, const QString& /*text2: used by no warning*/)

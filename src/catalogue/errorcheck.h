@@ -19,7 +19,8 @@ namespace lark {
 
 // CHECKERROR(): nothing shown and 0 when the last operation succeeded; otherwise
 // a box with no title and no icon, "Error: " and the error text, OK; returns the
-// error code. The CSV conversions use it.
+// error code. The CSV conversions use it. Both checks show a file-system error
+// (90) with the system's reason on a second line: "No space left on device (28)".
 int checkError();
 
 // CHECKERROR(CAPTION): nothing when the last operation succeeded; otherwise a box

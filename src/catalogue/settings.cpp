@@ -321,10 +321,17 @@ WebLinks readWebLinks(const SettingsFile& settings)
     const std::vector<QString> pages
         = settings.values({{QStringLiteral("Web"), QStringLiteral("ProductPage"), {}},
                            {QStringLiteral("Web"), QStringLiteral("MakerPage"), {}}});
-    if (!pages[0].trimmed().isEmpty())
-        links.productPage = pages[0].trimmed();
-    if (!pages[1].trimmed().isEmpty())
-        links.makerPage = pages[1].trimmed();
+    const auto take = [](const QString& entry, QString& page, QString& ignored) {
+        const QString address = entry.trimmed();
+        if (address.isEmpty())
+            return;
+        if (isWebAddress(address))
+            page = address;
+        else
+            ignored = address;
+    };
+    take(pages[0], links.productPage, links.ignoredProductPage);
+    take(pages[1], links.makerPage, links.ignoredMakerPage);
     return links;
 }
 

@@ -11,10 +11,13 @@
 namespace lark {
 
 namespace {
-    void openPage(MainWindow& w, const QString& address)
+    void openPage(MainWindow& w, const QString& address, const char* entry, const QString& ignored)
     {
         if (!w.runtime.openUrl(address))
             w.view.setStatusText(QStringLiteral("Could not open %1 in the web browser").arg(address));
+        else if (!ignored.isEmpty())
+            w.view.setStatusText(
+                ignoredWebAddressText(entry, ignored) + QStringLiteral("; opening ") + address);
     }
 } // namespace
 
@@ -44,16 +47,20 @@ void windowFocusLost(MainWindow& w)
 
 void productPageCommand(MainWindow& w)
 {
-    openPage(w, w.links.productPage);
+    openPage(w, w.links.productPage, "ProductPage", w.links.ignoredProductPage);
 }
 
 void makerPageCommand(MainWindow& w)
 {
-    openPage(w, w.links.makerPage);
+    openPage(w, w.links.makerPage, "MakerPage", w.links.ignoredMakerPage);
 }
 
 void aboutCommand(MainWindow& w)
 {
+    // The About box links the maker's page: the status bar says beforehand when its entry is ignored.
+    if (!w.links.ignoredMakerPage.isEmpty())
+        w.view.setStatusText(ignoredWebAddressText("MakerPage", w.links.ignoredMakerPage)
+            + QStringLiteral("; the About box links ") + w.links.makerPage);
     aboutWindow(w.runtime, w.links);
 }
 

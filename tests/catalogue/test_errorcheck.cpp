@@ -12,6 +12,8 @@
 
 #include <deque>
 #include <gtest/gtest.h>
+
+#include <cerrno>
 #include <sqlite3.h>
 
 using namespace lark;
@@ -62,7 +64,34 @@ TEST_F(ErrorCheckTest, CheckErrorShowsTheErrorTextAndReturnsTheCode)
     EXPECT_EQ(box.caption, QString());
     EXPECT_EQ(box.icon, MessageIcon::None);
     EXPECT_EQ(box.buttons, Buttons(Button::Ok));
-    EXPECT_EQ(rt.messages()[1].text, QStringLiteral("Error: File System Error"));
+    EXPECT_EQ(rt.messages()[1].text, QStringLiteral("Error: File System Error|disk I/O error (10)"))
+        << "the reason on a line of its own";
+}
+
+// A full disk or a file-size limit: the window says so, as the batch forms do.
+TEST_F(ErrorCheckTest, AFileSystemErrorShowsTheSystemsReason)
+{
+    const struct
+    {
+        int code;
+        const char* reason;
+    } rows[] = { { ENOSPC, "No space left on device" }, { EFBIG, "File too large" } };
+    for (const auto& row : rows) {
+        rt.clearLog();
+        setDriverError(row.code, QString::fromLatin1(row.reason));
+        EXPECT_EQ(checkError(), Err::FileSystemError);
+        checkError(QString::fromLatin1(CantCaption::AddSavedRecord));
+        ASSERT_EQ(rt.messages().size(), 2u);
+        EXPECT_EQ(rt.messages()[0].text,
+            QStringLiteral("Error: File System Error|%1 (%2)").arg(QLatin1String(row.reason)).arg(row.code));
+        EXPECT_EQ(rt.messages()[1].text,
+            QStringLiteral("          File System Error|          %1 (%2)")
+                .arg(QLatin1String(row.reason))
+                .arg(row.code));
+    }
+    setDriverError(0, QString());
+    checkError();
+    EXPECT_EQ(rt.messages().back().text, QStringLiteral("Error: File System Error")) << "no reason known";
 }
 
 TEST_F(ErrorCheckTest, CheckErrorWithACaptionShowsTenBlanksBeforeTheText)

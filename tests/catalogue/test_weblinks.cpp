@@ -52,8 +52,44 @@ TEST_F(WebLinksTest, BlankEntryFallsBackToTheDefault)
 
 TEST_F(WebLinksTest, AHandWrittenLineWithAnUnmatchedQuoteSpoilsNothingAfterIt)
 {
-    const SettingsFile settings(writeIni("[field7]\nf7=6\" card\n[Web]\nMakerPage=https://maker.example.net/\n"));
+    const SettingsFile settings(
+        writeIni("[field7]\nf7=6\" card\n[Web]\nMakerPage=https://maker.example.net/\n"));
     EXPECT_EQ(readWebLinks(settings).makerPage, "https://maker.example.net/");
+}
+
+TEST(WebAddress, OnlyHttpAndHttpsWithAHost)
+{
+    const struct
+    {
+        const char* address;
+        bool web;
+    } rows[] = {
+        { "https://larkspur.example.org/", true },
+        { "http://example.org/a?b=1#c", true },
+        { "HTTPS://EXAMPLE.ORG/", true },
+        { "  https://example.org/  ", true },
+        { "example.org", false },
+        { "https://", false },
+        { "file:///etc/passwd", false },
+        { "/etc/passwd", false },
+        { "mailto:a@example.org", false },
+        { "javascript:alert(1)", false },
+        { "ftp://example.org/", false },
+        { "data:text/html,<b>x</b>", false },
+        { "x-scheme-handler://run", false },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(isWebAddress(QString::fromLatin1(row.address)), row.web) << row.address;
+}
+
+TEST_F(WebLinksTest, AnEntryThatIsNoWebAddressIsIgnoredAndKeptToBeNamed)
+{
+    const WebLinks links = readWebLinks(SettingsFile(
+        writeIni("[Web]\nProductPage=file:///etc/passwd\nMakerPage=https://maker.example.net/\n")));
+    EXPECT_EQ(links.productPage, kDefaultProductPage);
+    EXPECT_EQ(links.ignoredProductPage, "file:///etc/passwd");
+    EXPECT_EQ(links.makerPage, "https://maker.example.net/");
+    EXPECT_TRUE(links.ignoredMakerPage.isEmpty());
 }
 
 } // namespace

@@ -395,6 +395,54 @@ TEST(CommandTable, ControlNamesAreUniqueAndFoundAgain)
     EXPECT_EQ(controlName(prompt(10)), "FC10");
 }
 
+// The Help menu's two pages open only as http or https addresses: any other entry
+// in the settings file is ignored, the built-in page opens, and the status bar
+// says so.
+TEST(HelpMenu, OpensOnlyWebAddressesFromTheSettingsFile)
+{
+    struct Row
+    {
+        const char* entry;
+        const char* value;
+        Control command;
+        const char* opened;
+        bool ignored;
+    };
+    const Row rows[] = {
+        { "ProductPage", "https://cards.example.net/larkspur", Control::Larkspur,
+            "https://cards.example.net/larkspur", false },
+        { "MakerPage", "http://maker.example.net/", Control::Fennick, "http://maker.example.net/", false },
+        { "ProductPage", "file:///etc/passwd", Control::Larkspur, kDefaultProductPage, true },
+        { "MakerPage", "/usr/bin/xterm", Control::Fennick, kDefaultMakerPage, true },
+        { "MakerPage", "javascript:alert(1)", Control::Fennick, kDefaultMakerPage, true },
+        { "ProductPage", "mailto:someone@example.org", Control::Larkspur, kDefaultProductPage, true },
+        { "ProductPage", "smb://server/share", Control::Larkspur, kDefaultProductPage, true },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        Session s;
+        makeCatalogue(s.path(QStringLiteral("Example.lkp")), { card("Ace", "Acme") });
+        ASSERT_TRUE(s.settings.setValue(
+            QStringLiteral("Web"), QString::fromLatin1(row.entry), QString::fromLatin1(row.value)));
+        s.view.whileRunning = [&](RecordingView& v) {
+            s.rt.clearLog();
+            v.status.clear();
+            v.send(accepted(row.command));
+            v.send(accepted(Control::FileExit));
+        };
+        mainWindow(*s.w);
+        EXPECT_EQ(s.rt.openedUrls(), QStringList { QString::fromLatin1(row.opened) });
+        if (row.ignored) {
+            EXPECT_EQ(s.view.status,
+                QStringLiteral("[Web] %1=%2 in Larkspur.ini is not an http or https address and is ignored; "
+                               "opening %3")
+                    .arg(QLatin1String(row.entry), QLatin1String(row.value), QLatin1String(row.opened)));
+        } else {
+            EXPECT_TRUE(s.view.status.isEmpty()) << s.view.status.toStdString();
+        }
+    }
+}
+
 // Leaving the window saves nothing: the catalogue and the settings file stay
 // byte for byte as they were, edits of the displayed card are lost.
 TEST(CloseSequence, ExitClosesTheCatalogueAndWritesNothing)

@@ -1,6 +1,7 @@
 #include "runtime/qt/qtruntime.h"
 
 #include "runtime/filefilter.h"
+#include "runtime/weblinks.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -231,8 +232,10 @@ void QtRuntime::exclamationSound()
 
 bool QtRuntime::openUrl(const QString& address)
 {
-    const QUrl url = QUrl::fromUserInput(address.trimmed());
-    return url.isValid() && QDesktopServices::openUrl(url);
+    // Only web pages: a file, a mail address or a program's own scheme is never handed on.
+    if (!isWebAddress(address))
+        return false;
+    return QDesktopServices::openUrl(QUrl(address.trimmed(), QUrl::StrictMode));
 }
 
 bool QtRuntime::runDetached(const QString& program, const QStringList& arguments)
