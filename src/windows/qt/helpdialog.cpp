@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -43,6 +44,10 @@ HelpDialog::HelpDialog(Runtime& runtime, const HelpManual& manual, QWidget* pare
     setAccessibleName(helpTitle());
     setWindowIcon(programIcon());
     resize(940, 660);
+    // Escape closes the help window, as it closes every other window.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     auto* home = new QPushButton(QStringLiteral("&Contents"), this);
     m_back = new QPushButton(QStringLiteral("&Back"), this);
