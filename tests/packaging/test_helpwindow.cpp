@@ -14,6 +14,7 @@
 #include "windows/help.h"
 #include "windows/qt/helpdialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -113,6 +114,11 @@ TEST_F(HelpDialogTest, EscapeClosesTheWindowWhereverTheFocusIs)
         QTest::keyClick(focus, Qt::Key_Escape);
         EXPECT_FALSE(dialog.isVisible());
     }
+    // A screen reader finds it as a window, by its title.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&dialog);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Larkspur Help"));
 }
 
 TEST_F(HelpDialogTest, ContentsRowShowsItsPageAndSection)

@@ -2,6 +2,8 @@
 
 #include "windows/qt/pictures.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -33,6 +35,15 @@ namespace {
         url.setFragment(QString());
         return url;
     }
+
+    // A screen reader meets the help window as a window of its own, as it meets
+    // the dialogs; a plain top-level widget would be a nameless client area.
+    QAccessibleInterface* helpWindowAccessible(const QString& className, QObject* object)
+    {
+        if (className == QLatin1String("lark::HelpDialog") && object && object->isWidgetType())
+            return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+        return nullptr;
+    }
 } // namespace
 
 HelpDialog::HelpDialog(Runtime& runtime, const HelpManual& manual, QWidget* parent)
@@ -40,6 +51,11 @@ HelpDialog::HelpDialog(Runtime& runtime, const HelpManual& manual, QWidget* pare
     , m_runtime(runtime)
     , m_manual(manual)
 {
+    static const bool accessibleAsAWindow = [] {
+        QAccessible::installFactory(&helpWindowAccessible);
+        return true;
+    }();
+    (void)accessibleAsAWindow;
     setWindowTitle(helpTitle());
     setAccessibleName(helpTitle());
     setWindowIcon(programIcon());
