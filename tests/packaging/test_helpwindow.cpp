@@ -14,6 +14,7 @@
 #include "windows/help.h"
 #include "windows/qt/helpdialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTreeWidget>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +99,26 @@ TEST_F(HelpDialogTest, OpensAtTheContents)
     // One top row per page of the manual, in the order of the contents.
     ASSERT_EQ(dialog.contents()->topLevelItemCount(), HelpManual::builtIn().pages().size());
     EXPECT_EQ(dialog.contents()->topLevelItem(0)->text(0), QStringLiteral("Larkspur Help"));
+}
+
+TEST_F(HelpDialogTest, EscapeClosesTheWindowWhereverTheFocusIs)
+{
+    for (int pane : { 0, 1 }) {
+        SCOPED_TRACE(pane);
+        dialog.start(HelpWindow { pane == 0 ? HelpStart::Contents : HelpStart::Search, {} });
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QWidget* focus = pane == 0 ? static_cast<QWidget*>(dialog.contents()) : dialog.searchField();
+        focus->setFocus();
+        ASSERT_TRUE(dialog.isVisible());
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    // A screen reader finds it as a window, by its title.
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&dialog);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("Larkspur Help"));
 }
 
 TEST_F(HelpDialogTest, ContentsRowShowsItsPageAndSection)

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,17 +50,64 @@ namespace {
             || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     }
 
-    // A prompt's type, made smaller (down to 7 points) until its text fits its place.
-    void fitPromptFont(QLabel* prompt, const QString& text)
+    constexpr qreal kSmallestPromptPoints = 8;
+    const char* const kPromptTextProperty = "promptText"; // the prompt's text, as one line
+
+    bool fitsIn(const QFont& font, const QString& text, int width)
     {
+        return QFontMetrics(font).horizontalAdvance(text) <= width;
+    }
+
+    // How many UTF-16 units of `text` go on a prompt's first line: as many as fit,
+    // ending after a blank when the rest then fits too; 0 when none fit.
+    qsizetype firstLineLength(const QFont& font, const QString& text, int width)
+    {
+        qsizetype n = text.size();
+        while (n > 0 && !fitsIn(font, text.left(n), width))
+            --n;
+        if (n > 0 && n < text.size() && text.at(n).isLowSurrogate())
+            --n;
+        const qsizetype blank = text.left(n).lastIndexOf(u' ');
+        if (blank > 0 && fitsIn(font, text.mid(blank + 1), width))
+            return blank + 1;
+        return n;
+    }
+
+    // A prompt in its place (in pixels), its type made smaller down to 8 points
+    // until its text fits on one line. A text that still does not fit (slot 10's
+    // caption holds 15 characters) takes two lines, centred on its row in the
+    // room between the rows above and below, in the largest type that lets both
+    // lines fit.
+    void fitPrompt(QLabel* prompt, const QString& text, const QRect& place)
+    {
+        prompt->setProperty(kPromptTextProperty, text);
+        const int width = place.width();
         QFont font = QApplication::font();
-        const int width = prompt->contentsRect().width();
-        for (qreal points = font.pointSizeF(); points > 7; points -= 0.5) {
-            font.setPointSizeF(points);
-            if (QFontMetrics(font).horizontalAdvance(text) <= width)
+        const qreal largest = QFontInfo(font).pointSizeF(); // also for a type set in pixels
+        const qreal smallest = std::min(kSmallestPromptPoints, largest);
+        for (qreal points = largest; points >= smallest; points -= 0.5) {
+            if (points < largest)
+                font.setPointSizeF(points);
+            if (fitsIn(font, text, width)) {
+                prompt->setFont(font);
+                prompt->setText(escapeAmpersands(text));
+                prompt->setGeometry(place);
+                return;
+            }
+        }
+        qsizetype cut = 0;
+        font = QApplication::font();
+        for (qreal points = largest; points >= smallest; points -= 0.5) {
+            if (points < largest)
+                font.setPointSizeF(points);
+            cut = firstLineLength(font, text, width);
+            if (cut > 0 && fitsIn(font, text.mid(cut), width))
                 break;
         }
         prompt->setFont(font);
+        prompt->setText(escapeAmpersands(text.left(cut)) + u'\n' + escapeAmpersands(text.mid(cut)));
+        const int height = std::max(place.height(), 2 * QFontMetrics(font).lineSpacing());
+        prompt->setGeometry(place.x(), place.center().y() - height / 2, width, height);
     }
 
     // An entry's caption for screen readers: its prompt without the colon.
@@ -311,12 +359,14 @@ void QtMainView::setText(Control control, const QString& text)
     }
     QWidget* w = widget(control);
     if (auto* label = qobject_cast<QLabel*>(w)) {
-        label->setText(label->buddy() ? escapeAmpersands(text) : text);
         if (label->buddy()) {
-            fitPromptFont(label, text);
+            fitPrompt(label, text, m_du.rect(m_units[control]));
             label->buddy()->setAccessibleName(entryName(text));
         } else {
-            label->setAccessibleName(control == Control::TotalEntries ? QStringLiteral("Total Cards") : text);
+            label->setText(text);
+            // A screen reader hears the count with its caption: "Total Cards: 12".
+            label->setAccessibleName(
+                control == Control::TotalEntries ? QStringLiteral("Total Cards: %1").arg(text) : text);
         }
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         if (!button->text().isEmpty())
@@ -334,7 +384,7 @@ QString QtMainView::text(Control control) const
         return lineEdit(control)->text();
     QWidget* w = widget(control);
     if (auto* label = qobject_cast<QLabel*>(w))
-        return label->buddy() ? withoutMnemonic(label->text()) : label->text();
+        return label->buddy() ? label->property(kPromptTextProperty).toString() : label->text();
     if (auto* button = qobject_cast<QAbstractButton*>(w))
         return button->accessibleName();
     return {};
@@ -354,8 +404,11 @@ void QtMainView::place(Control control, const Placement& placement)
         units.setWidth(*placement.width);
     if (placement.height)
         units.setHeight(*placement.height);
+    auto* label = qobject_cast<QLabel*>(w);
     if (control == Control::Image)
         w->move(m_du.point(units.x(), units.y())); // it keeps the size of its picture
+    else if (label && label->buddy())
+        fitPrompt(label, label->property(kPromptTextProperty).toString(), m_du.rect(units));
     else
         w->setGeometry(m_du.rect(units));
     if (control == Control::Sheet)

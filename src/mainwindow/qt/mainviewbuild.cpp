@@ -108,7 +108,7 @@ void QtMainView::buildSheetAndList()
     totalLabel->setAccessibleName(QStringLiteral("Total Cards:"));
     addPlaced(Control::TotalLabel, totalLabel);
     auto* total = new QLabel(QStringLiteral("0"), m_client);
-    total->setAccessibleName(QStringLiteral("Total Cards"));
+    total->setAccessibleName(QStringLiteral("Total Cards: 0"));
     addPlaced(Control::TotalEntries, total);
 
     // The picture box takes its size from its picture, in pixels of the picture.

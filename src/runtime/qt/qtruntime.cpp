@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -78,6 +80,22 @@ namespace {
         return QMessageBox::NoIcon;
     }
 
+    // The window manager's title bar shows the caption beside the window's icon
+    // and its buttons; QMessageBox leaves the caption only 50 pixels of a small
+    // title type to spare, so a short message cuts a long caption off. A spacer
+    // as wide as the caption in bold type, with room for the bar's icon and
+    // three buttons, keeps the caption whole.
+    void keepCaptionWhole(QMessageBox& box, const QString& caption)
+    {
+        QFont titleFont = QApplication::font();
+        titleFont.setBold(true);
+        const QFontMetrics metrics(titleFont);
+        const int width = metrics.horizontalAdvance(caption) + 8 * metrics.height();
+        if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0,
+                1, grid->columnCount());
+    }
+
     bool haveWidgets()
     {
         return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
@@ -116,6 +134,7 @@ std::unique_ptr<QMessageBox> makeMessageBox(const MessageRequest& request, QWidg
         if (b == Button::Cancel || (shown == Buttons(b)))
             box->setEscapeButton(pushButton);
     }
+    keepCaptionWhole(*box, request.caption);
     return box;
 }
 

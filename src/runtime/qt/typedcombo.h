@@ -3,19 +3,15 @@
 // completion ignores case: "golf" typed over a list holding "Golf" shows one
 // and leaves the other, and Enter picks the listed "Golf". Here completion and
 // Enter's match both heed case, since values differing in case are distinct;
-// the completion offered inline is taken only as typed further or left so.
+// the completion offered inline is kept only as typed further or left so.
+// A screen reader hears every combo box of the program by its accessible name
+// (its caption), with the text in it as its value, where Qt on Linux would
+// name it by its text.
 
-#include <QComboBox>
-#include <QCompleter>
+class QComboBox;
 
 namespace lark {
 
-inline void makeTypedCombo(QComboBox* box)
-{
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    if (QCompleter* completer = box->completer())
-        completer->setCaseSensitivity(Qt::CaseSensitive);
-}
+void makeTypedCombo(QComboBox* box);
 
 } // namespace lark

@@ -2,6 +2,8 @@
 
 #include "windows/qt/pictures.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,6 +12,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -32,6 +35,15 @@ namespace {
         url.setFragment(QString());
         return url;
     }
+
+    // A screen reader meets the help window as a window of its own, as it meets
+    // the dialogs; a plain top-level widget would be a nameless client area.
+    QAccessibleInterface* helpWindowAccessible(const QString& className, QObject* object)
+    {
+        if (className == QLatin1String("lark::HelpDialog") && object && object->isWidgetType())
+            return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+        return nullptr;
+    }
 } // namespace
 
 HelpDialog::HelpDialog(Runtime& runtime, const HelpManual& manual, QWidget* parent)
@@ -39,10 +51,19 @@ HelpDialog::HelpDialog(Runtime& runtime, const HelpManual& manual, QWidget* pare
     , m_runtime(runtime)
     , m_manual(manual)
 {
+    static const bool accessibleAsAWindow = [] {
+        QAccessible::installFactory(&helpWindowAccessible);
+        return true;
+    }();
+    (void)accessibleAsAWindow;
     setWindowTitle(helpTitle());
     setAccessibleName(helpTitle());
     setWindowIcon(programIcon());
     resize(940, 660);
+    // Escape closes the help window, as it closes every other window.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     auto* home = new QPushButton(QStringLiteral("&Contents"), this);
     m_back = new QPushButton(QStringLiteral("&Back"), this);

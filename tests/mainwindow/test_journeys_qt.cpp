@@ -1,0 +1,327 @@
+// Journeys through the real Qt window, with its logic on the scripted runtime:
+// mouse clicks and keys from QTest on the real widgets (offscreen), with real
+// focus, completers and shortcuts. Copies of one card saved and clicked; a
+// save that takes the last card out of the tab shown; File New over the open
+// catalogue; a category typed in its own case; what a screen reader reaches.
+
+#include "catalogue/backup.h"
+#include "catalogue/labelslots.h"
+#include "catalogue/quenby.h"
+#include "catalogue/settings.h"
+#include "mainwindow/entryfields.h"
+#include "mainwindow/indexqueues.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/qt/mainview.h"
+#include "mainwindow/showcaptions.h"
+#include "mainwindow/startup.h"
+#include "mainwindow/state.h"
+#include "runtime/formats.h"
+#include "support/catalogues.h"
+#include "support/scriptedruntime.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+using namespace lark;
+using namespace lark::test;
+
+namespace {
+
+class QtJourney : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(backups.isValid());
+        previousFolder = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        settings.setPath(dir.filePath(QStringLiteral("Larkspur.ini")));
+        setBackupFolder(backups.path());
+        view = std::make_unique<QtMainView>(rt);
+        w = std::make_unique<MainWindow>(*view, rt, quenby(), settings, slots);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        view.reset();
+        quenby().close();
+        quenby().name.clear();
+        quenby().record = CardRecord();
+        setBackupFolder({});
+        QDir::setCurrent(previousFolder);
+    }
+
+    QString example() const { return dir.filePath(QString::fromLatin1(kExampleCatalogue)); }
+
+    void startWith(const std::vector<CardRecord>& cards)
+    {
+        makeCatalogue(example(), cards);
+        startUp(*w);
+        QApplication::setActiveWindow(view.get());
+        settle();
+    }
+
+    // What the event loop and the runtime have queued runs.
+    void settle()
+    {
+        QApplication::processEvents();
+        rt.drainEvents();
+        QApplication::processEvents();
+    }
+
+    void clickLine(int line)
+    {
+        QListView* list = view->list();
+        const QRect rect = list->visualRect(list->model()->index(line - 1, 0));
+        ASSERT_TRUE(rect.isValid()) << line;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        settle();
+    }
+
+    void clickTab(const QString& caption)
+    {
+        QTabBar* bar = view->sheet()->tabBar();
+        for (int i = 0; i < bar->count(); ++i) {
+            if (view->tabCaption(i + 1) == caption) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                settle();
+                return;
+            }
+        }
+        FAIL() << "no tab " << caption.toStdString();
+    }
+
+    void press(Control button)
+    {
+        auto* b = qobject_cast<QAbstractButton*>(view->widget(button));
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+        settle();
+    }
+
+    // A click into the entry, its text selected with the keyboard, then typed over.
+    void typeInto(Control entry, const QString& text)
+    {
+        QLineEdit* line = view->lineEdit(entry);
+        ASSERT_NE(line, nullptr);
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(4, line->height() / 2));
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, text);
+        settle();
+    }
+
+    QStringList lines() const
+    {
+        QStringList rows;
+        const QAbstractItemModel* model = view->list()->model();
+        for (int i = 0; i < model->rowCount(); ++i)
+            rows << model->index(i, 0).data().toString();
+        return rows;
+    }
+
+    QStringList tabs() const
+    {
+        QStringList captions;
+        for (int i = 1; i <= view->tabCount(); ++i)
+            captions << view->tabCaption(i);
+        return captions;
+    }
+
+    // The record number of the line selected in the list.
+    qint32 selectedPosition() { return activeQueue(*w).at(view->selectedListLine()).pointer; }
+
+    QTemporaryDir dir;
+    QTemporaryDir backups;
+    QString previousFolder;
+    ScriptedRuntime rt;
+    ScopedRuntime installed { rt };
+    SettingsFile settings;
+    LabelSlots slots;
+    std::unique_ptr<QtMainView> view;
+    std::unique_ptr<MainWindow> w;
+};
+
+// Two copies of one card share the line "Bat ()": the copy saved, or the copy
+// clicked while another is saved, is the one selected and shown.
+TEST_F(QtJourney, CopiesOfOneCardSavedAndClickedStayApart)
+{
+    struct Case
+    {
+        const char* name;
+        int edited; // the line typed into
+        bool clickNext; // the next line is clicked (an automatic save); else "Save Card Contents"
+    };
+    for (const Case c : { Case { "the second copy saved", 3, false }, Case { "the first copy saved", 2, false },
+             Case { "the second copy clicked after typing into the first", 2, true } }) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        startWith({ card("Ace"), card("Bat"), card("Bat"), card("Cap") });
+        clickLine(c.edited);
+        const qint32 clicked = activeQueue(*w).at(c.edited + 1).pointer;
+        typeInto(Control::Location, QStringLiteral("Shelf 9"));
+        if (c.clickNext)
+            clickLine(c.edited + 1);
+        else
+            press(Control::Save);
+
+        EXPECT_EQ(lines(), QStringList({ "Ace ()", "Bat ()", "Bat ()", "Cap ()" }));
+        EXPECT_EQ(selectedPosition(), w->state.currentPointer);
+        if (c.clickNext) {
+            EXPECT_EQ(w->state.currentPointer, clicked);
+            EXPECT_EQ(view->lineEdit(Control::Location)->text(), "");
+        } else {
+            EXPECT_EQ(w->state.currentPointer, w->state.undoQueue.at(1).pointer); // the new version
+            EXPECT_EQ(view->lineEdit(Control::Location)->text(), "Shelf 9");
+        }
+        EXPECT_TRUE(rt.messages().empty()) << rt.transcript().toStdString();
+    }
+}
+
+// The only card of the tab shown moves to another category: the tab goes once,
+// "ALL" is shown with the card selected, and no box appears.
+TEST_F(QtJourney, SaveTakingTheLastCardOutOfTheTabShownShowsAll)
+{
+    startWith({ card("Ace", "", "Inserts"), card("Bat", "", "Rookies") });
+    clickTab(QStringLiteral("Inserts"));
+    ASSERT_EQ(lines(), QStringList { "Ace ()" });
+    typeInto(Control::Category, QStringLiteral("Rookies"));
+    press(Control::Save);
+
+    EXPECT_TRUE(rt.messages().empty()) << rt.transcript().toStdString();
+    EXPECT_EQ(tabs(), QStringList({ "ALL", "Rookies" }));
+    EXPECT_EQ(view->sheet()->currentIndex(), 0);
+    EXPECT_EQ(w->state.currentText, "ALL");
+    EXPECT_EQ(lines(), QStringList({ "Ace ()", "Bat ()" }));
+    EXPECT_EQ(view->selectedListLine(), 1);
+    EXPECT_EQ(view->lineEdit(Control::Category)->text(), "Rookies");
+    EXPECT_EQ(rt.pendingEvents(), 0);
+}
+
+// File New proposes a new name; taken over the open catalogue's own name (the
+// dialog asked before replacing it), a backup of the collection is kept first.
+TEST_F(QtJourney, FileNewWithTheOpenCataloguesNameKeepsABackup)
+{
+    startWith({ card("Ace"), card("Bat") });
+    rt.answerSaveFile(example());
+    view->action(Control::FileNew)->trigger();
+    settle();
+
+    ASSERT_EQ(rt.fileDialogs().size(), 1u);
+    EXPECT_EQ(rt.fileDialogs()[0].start, dir.filePath(QStringLiteral("Newfile.lkp")));
+    EXPECT_TRUE(lines().isEmpty());
+    const QStringList made = backupsOf(example(), backups.path());
+    ASSERT_EQ(made.size(), 1);
+    CatalogueFile backup(made.first());
+    ASSERT_TRUE(backup.open(OpenMode::ReadOnly));
+    QStringList titles;
+    backup.set();
+    while (backup.next())
+        titles << clip(backup.record.title);
+    EXPECT_EQ(titles, QStringList({ "", "Ace", "Bat" }));
+}
+
+// "golf" typed over a list holding "Golf" is saved as "golf", a category of its own.
+TEST_F(QtJourney, CategoryTypedInItsOwnCaseIsSavedSo)
+{
+    startWith({ card("Ace", "Acme", "Golf"), card("Bat", "Bolt") });
+    clickLine(2);
+    typeInto(Control::Category, QStringLiteral("golf"));
+    typeInto(Control::Artist, QStringLiteral("acme"));
+    EXPECT_EQ(view->lineEdit(Control::Category)->text(), "golf");
+    press(Control::Save);
+
+    EXPECT_EQ(tabs(), QStringList({ "ALL", "Golf", "golf" }));
+    EXPECT_EQ(clip(quenby().record.category), "golf");
+    EXPECT_EQ(clip(quenby().record.artist), "acme");
+    EXPECT_EQ(view->lineEdit(Control::Category)->text(), "golf");
+}
+
+// ---- What a screen reader reaches ----
+
+// Every name in the window's accessibility tree, with the value where one is given.
+void collectNames(QAccessibleInterface* node, std::multimap<QString, QString>& names, int depth = 0)
+{
+    if (!node || depth > 40)
+        return;
+    names.emplace(node->text(QAccessible::Name), node->text(QAccessible::Value));
+    for (int i = 0; i < node->childCount(); ++i)
+        collectNames(node->child(i), names, depth + 1);
+}
+
+TEST_F(QtJourney, EveryControlIsReachedByItsNameAndTheTotalIsHeard)
+{
+    startWith({ card("Ace", "Acme", "Golf"), card("Bat", "Bolt") });
+    std::multimap<QString, QString> names;
+    collectNames(QAccessible::queryAccessibleInterface(view.get()), names);
+
+    QStringList wanted { "Cards", "Sort by Brand:", "Total Cards:", "Total Cards: 2", "Picture", "View Graphic",
+        "Add Graphic", "Add New Card", "Create Duplicate Card", "Delete Card", "Save Card Contents",
+        "Undo Last Operation", "Find Matching Card", "Notes About Card", "Enter Player Statistics", "A", "Z" };
+    for (const EntryDef& entry : entryDefs())
+        wanted << clip(slots.caption(entry.slot));
+    for (const QString& name : wanted)
+        EXPECT_TRUE(names.count(name) > 0) << "nothing named " << name.toStdString();
+
+    // A combo box keeps its caption as its name, whatever it holds; the text is its value.
+    for (Control combo : { Control::Category, Control::Artist }) {
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(view->widget(combo));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->role(), QAccessible::ComboBox);
+        EXPECT_EQ(box->text(QAccessible::Name), combo == Control::Category ? "Category" : "Brand");
+        EXPECT_EQ(box->text(QAccessible::Value), combo == Control::Category ? "Golf" : "Acme");
+    }
+
+    // The count follows the catalogue.
+    press(Control::New);
+    typeInto(Control::Title, QStringLiteral("Cap"));
+    press(Control::Save);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(view->widget(Control::TotalEntries))->text(QAccessible::Name),
+        "Total Cards: 3");
+}
+
+// A fifteen-character caption of slot 10 shows whole, in type of 8 points or
+// more, in the room of its row and the gaps around it, clear of the entries.
+TEST_F(QtJourney, FifteenCharacterCardDateCaptionShowsWhole)
+{
+    startWith({ card("Ace") });
+    for (const char* caption : { "Purchased Dates", "PurchaseDateXYZ", "Card Date" }) {
+        SCOPED_TRACE(caption);
+        slots.caption(10) = QString::fromLatin1(caption);
+        showFieldComma(*view, slots);
+        const EntryDef* copyDate = entryDef(Control::CopyDate);
+        auto* prompt = qobject_cast<QLabel*>(view->widget(copyDate->prompt()));
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(view->text(copyDate->prompt()), QString::fromLatin1(caption) + u':');
+        EXPECT_GE(QFontInfo(prompt->font()).pointSizeF(), 7.9);
+        const QFontMetrics metrics(prompt->font());
+        const QStringList shown = prompt->text().split(u'\n');
+        EXPECT_EQ(shown.join(QString()), QString::fromLatin1(caption) + u':');
+        EXPECT_LE(shown.size(), 2);
+        for (const QString& line : shown)
+            EXPECT_LE(metrics.horizontalAdvance(line), prompt->contentsRect().width()) << line.toStdString();
+        EXPECT_GE(prompt->height(), int(shown.size()) * metrics.height());
+        for (Control neighbour : { Control::CopyDate, Control::Label, Control::Value, Control::Custom1 })
+            EXPECT_FALSE(prompt->geometry().intersects(view->widget(neighbour)->geometry()))
+                << controlName(neighbour).toStdString();
+        EXPECT_EQ(view->widget(Control::CopyDate)->accessibleName(), QString::fromLatin1(caption));
+    }
+}
+
+} // namespace
