@@ -94,8 +94,11 @@ int checkError()
     const int code = errorCode();
     if (code == Err::None)
         return 0;
-    runtime().message(
-        QStringLiteral("Error: ") + clip(errorText()), QString(), MessageIcon::None, Button::Ok);
+    // A file that could not be used is named on a line of its own, with why.
+    QString text = QStringLiteral("Error: ") + clip(errorText());
+    if (!lastError().detail.isEmpty())
+        text += QLatin1Char('|') + lastError().detail;
+    runtime().message(text, QString(), MessageIcon::None, Button::Ok);
     return code;
 }
 
@@ -103,8 +106,10 @@ void checkError(const QString& caption)
 {
     if (errorCode() == Err::None)
         return;
-    runtime().message(
-        QString(10, QLatin1Char(' ')) + clip(errorText()), caption, MessageIcon::Exclamation, Button::Ok);
+    QString text = QString(10, QLatin1Char(' ')) + clip(errorText());
+    if (!lastError().detail.isEmpty())
+        text += QLatin1Char('|') + lastError().detail;
+    runtime().message(text, caption, MessageIcon::Exclamation, Button::Ok);
 }
 
 int standardWarning(int warningId, const QString& text1, const QString& /*text2: used by no warning*/)
