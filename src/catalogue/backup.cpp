@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lark {
@@ -123,8 +124,10 @@ namespace {
     void prune(const QString& cataloguePath, const QString& folder)
     {
         const QStringList backups = backupsOf(cataloguePath, folder);
-        for (qsizetype i = kBackupsKept; i < backups.size(); ++i)
+        for (qsizetype i = kBackupsKept; i < backups.size(); ++i) {
             QFile::remove(backups[i]);
+            QFile::remove(journalCopyOf(backups[i]));
+        }
         // The catalogue is held open by whoever backs it up, so a temporary file of
         // its backups is never still being written by someone else.
         const QString temporaryPrefix = QLatin1Char('.') + prefixOf(cataloguePath);
@@ -133,6 +136,41 @@ namespace {
             { temporaryPrefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden | QDir::System);
         for (const QString& name : leftovers)
             QFile::remove(dir.filePath(name));
+    }
+
+    // Copies the bytes of `source` into the file `target`, made private; the error text, or empty.
+    QString copyBytes(const QString& source, const QString& target)
+    {
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly))
+            return QStringLiteral("%1: %2").arg(source, in.errorString());
+        const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return QString::fromLocal8Bit(std::strerror(errno));
+        QString error;
+        while (error.isEmpty()) {
+            const QByteArray block = in.read(1 << 20);
+            if (block.isEmpty()) {
+                if (in.error() != QFileDevice::NoError)
+                    error = QStringLiteral("%1: %2").arg(source, in.errorString());
+                break;
+            }
+            qsizetype done = 0;
+            while (done < block.size()) {
+                const ssize_t n = ::write(fd, block.constData() + done, static_cast<size_t>(block.size() - done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    error = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+                    break;
+                }
+                done += n;
+            }
+        }
+        if (error.isEmpty() && ::fsync(fd) != 0)
+            error = QString::fromLocal8Bit(std::strerror(errno));
+        ::close(fd);
+        return error;
     }
 
     QString freeName(const QString& cataloguePath, const QString& folder, QDateTime when)
@@ -235,6 +273,57 @@ BackupOutcome writeBackup(CatalogueFile& file, const QString& folder, const QDat
         }
         prune(cataloguePath, folder);
     }
+    restoreError(saved);
+    return outcome;
+}
+
+QString journalCopyOf(const QString& backupPath)
+{
+    QString name = backupPath;
+    if (name.endsWith(QStringLiteral(".lkp")))
+        name.chop(4);
+    return name + QStringLiteral(".journal");
+}
+
+BackupOutcome backupBeforeRollback(const QString& cataloguePath, const QString& folder, const QDateTime& when)
+{
+    const ErrorState saved = lastError();
+    BackupOutcome outcome;
+    if (!QDir().mkpath(folder)) {
+        outcome.error = QStringLiteral("the folder %1 could not be made").arg(folder);
+        restoreError(saved);
+        return outcome;
+    }
+    const QString name = freeName(cataloguePath, folder, when);
+    const QString target = QDir(folder).filePath(name);
+    QString temporary = temporaryFor(folder, name, outcome.error);
+    QString journalTemporary;
+    if (!temporary.isEmpty())
+        journalTemporary = temporaryFor(folder, name, outcome.error);
+    if (!journalTemporary.isEmpty()) {
+        outcome.error = copyBytes(cataloguePath, temporary);
+        if (outcome.error.isEmpty())
+            outcome.error = copyBytes(cataloguePath + QStringLiteral("-journal"), journalTemporary);
+        // The journal's copy first: a backup under its name is always whole with its journal.
+        if (outcome.error.isEmpty()
+            && (::rename(QFile::encodeName(journalTemporary).constData(),
+                    QFile::encodeName(journalCopyOf(target)).constData())
+                    != 0
+                || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0))
+            outcome.error = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    if (outcome.error.isEmpty()) {
+        syncFolder(folder);
+        outcome.ok = true;
+        outcome.path = target;
+    } else {
+        QFile::remove(journalCopyOf(target));
+    }
+    if (!temporary.isEmpty())
+        QFile::remove(temporary);
+    if (!journalTemporary.isEmpty())
+        QFile::remove(journalTemporary);
+    prune(cataloguePath, folder);
     restoreError(saved);
     return outcome;
 }

@@ -64,6 +64,19 @@ struct BackupOutcome
 // itself is only read; the error state is left as it was.
 BackupOutcome writeBackup(CatalogueFile& file, const QString& folder, const QDateTime& when);
 
+// Copies the catalogue at `cataloguePath` and its journal byte for byte into
+// `folder` before SQLite rolls the journal back into the catalogue: the
+// journal may be another file's (a catalogue restored from a copy beside a
+// journal a crash left). The catalogue's copy is a backup like the others,
+// the file as it was before the roll-back; the journal's has its name with
+// ".journal" in place of ".lkp" (renamed to the catalogue's name plus
+// "-journal", SQLite would roll it back into that copy). Both are private to
+// the user. The error state is left as it was.
+BackupOutcome backupBeforeRollback(const QString& cataloguePath, const QString& folder, const QDateTime& when);
+
+// The name of the journal copy that goes with the backup at `backupPath`.
+QString journalCopyOf(const QString& backupPath);
+
 // What the scan runs before it removes anything: a backup into backupFolder()
 // when a folder is set and the scan would remove a record. `day` and `time` are
 // the runtime clock's date and time. Returns the status-bar text for a backup

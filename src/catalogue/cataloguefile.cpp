@@ -1,5 +1,6 @@
 #include "catalogue/cataloguefile.h"
 
+#include "catalogue/backup.h"
 #include "catalogue/schema.h"
 #include "runtime/errorstate.h"
 #include "runtime/faultvfs.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lark {
@@ -37,53 +39,17 @@ QSet<CatalogueFile*>& openFiles()
 // Where an interrupted write of `path` would leave its rollback journal.
 QString journalOf(const QString& path) { return path + QStringLiteral("-journal"); }
 
-// A new, empty file beside `target` for writing a whole file before it is
-// renamed into place. Empty result on failure, with the error state set.
-QString temporaryBeside(const QString& target)
-{
-    const QFileInfo info(target);
-    QByteArray pattern = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") + info.fileName()
-                                           + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        setError(errno == ENOENT || errno == ENOTDIR ? Err::PathNotFound : Err::AccessDenied);
-        return {};
-    }
-    ::close(fd);
-    return QFile::decodeName(pattern);
-}
-
-void syncFolderOf(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Moves a finished temporary file over `target`, first removing the target's
-// leftover journal, which SQLite would otherwise replay into the new file.
-bool replaceWith(const QString& temporary, const QString& target)
-{
-    QFile::remove(journalOf(target));
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        setError(Err::AccessDenied);
-        QFile::remove(temporary);
-        return false;
-    }
-    syncFolderOf(target);
-    return true;
-}
+const QString kWhat = QStringLiteral("the catalogue");
 
 // Locks an existing target before it is replaced; a missing one needs none.
 bool lockTarget(const QString& path, std::unique_ptr<FileLock>& lock)
 {
     int error = Err::None;
-    lock = FileLock::acquire(path, FileLock::Kind::Exclusive, error);
+    int systemError = 0;
+    lock = FileLock::acquire(path, FileLock::Kind::Exclusive, error, &systemError);
     if (lock || error == Err::FileNotFound)
         return true;
-    setError(error);
+    setFileError(systemError, FileUse::Write, kWhat, path);
     return false;
 }
 
@@ -171,14 +137,67 @@ bool CatalogueFile::open(OpenMode mode)
 
 bool CatalogueFile::openDatabase(const QString& path, OpenMode mode, bool forRebuild)
 {
-    int lockError = Err::None;
-    m_lock = FileLock::acquire(path, mode == OpenMode::ReadWrite ? FileLock::Kind::Exclusive : FileLock::Kind::Shared,
-                               lockError);
-    if (!m_lock) {
-        setError(lockError);
-        return false;
+    if (mode == OpenMode::ReadWrite) {
+        m_recovery = {};
+        int lockError = Err::None;
+        int systemError = 0;
+        m_lock = FileLock::acquire(path, FileLock::Kind::Exclusive, lockError, &systemError);
+        if (!m_lock) {
+            setFileError(systemError, FileUse::Write, kWhat, path);
+            return false;
+        }
+        removeStaleTemporaries(path);
+        recoverWithBackup(path);
+    } else {
+        // A reader takes no lock of ours: the window denies others writing, not
+        // reading. No descriptor is opened here either (closing one would drop
+        // the locks SQLite holds on the file for this process).
+        const QByteArray native = QFile::encodeName(path);
+        struct stat info {};
+        int systemError = 0;
+        if (::stat(native.constData(), &info) != 0)
+            systemError = errno;
+        else if (S_ISDIR(info.st_mode))
+            systemError = EISDIR;
+        else if (::access(native.constData(), R_OK) != 0)
+            systemError = errno;
+        if (systemError != 0) {
+            setFileError(systemError, FileUse::Read, kWhat, path);
+            return false;
+        }
     }
+    return openConnectionTo(path, mode, forRebuild, false);
+}
+
+// A journal beside the file that SQLite will roll back into it as the file is
+// opened for writing: the two are copied into the backups first, since the
+// journal may belong to another file of that name.
+void CatalogueFile::recoverWithBackup(const QString& path)
+{
+    if (QFileInfo(journalOf(path)).size() <= 0)
+        return;
     int rc = SQLITE_OK;
+    sqlite3* probe = openConnection(path, SQLITE_OPEN_READONLY, rc);
+    const bool hot = rc == SQLITE_OK
+        && sqlite3_exec(probe, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_READONLY_ROLLBACK;
+    sqlite3_close_v2(probe);
+    if (!hot)
+        return;
+    m_recovery.happened = true;
+    const QString folder = backupFolder();
+    if (folder.isEmpty()) {
+        m_recovery.error = QStringLiteral("no backup folder is set");
+        return;
+    }
+    const BackupOutcome outcome = backupBeforeRollback(path, folder, QDateTime::currentDateTime());
+    m_recovery.backup = outcome.path;
+    m_recovery.error = outcome.error;
+}
+
+bool CatalogueFile::openConnectionTo(const QString& path, OpenMode mode, bool forRebuild, bool fresh)
+{
+    int rc = SQLITE_OK;
+    m_readOnly = mode == OpenMode::ReadOnly;
     const int flags = mode == OpenMode::ReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
     m_db = openConnection(path, flags, rc);
     if (rc == SQLITE_OK && m_recoverSeconds > 0)
@@ -189,12 +208,27 @@ bool CatalogueFile::openDatabase(const QString& path, OpenMode mode, bool forReb
         close();
         return false;
     }
+    if (fresh && !exec(m_db, createSchemaSql())) {
+        close();
+        return false;
+    }
     const LayoutCheck check = checkLayout(m_db, path);
     if (check != LayoutCheck::Good && !(forRebuild && check == LayoutCheck::KeysDamaged)) {
+        if (m_readOnly && errorCode() == Err::FileSystemError && lastError().driverCode == SQLITE_READONLY_ROLLBACK) {
+            setError(Err::AccessDenied);
+            const QString reason = QStringLiteral("a write to it was interrupted, and its journal %1 is beside it; "
+                                                  "it will be recovered when the catalogue is opened in the "
+                                                  "Larkspur window")
+                                       .arg(QFileInfo(journalOf(path)).fileName());
+            setErrorDetail(
+                QStringLiteral("Can't read the catalogue %1: %2").arg(QDir::toNativeSeparators(path), reason), reason);
+        }
         close(); // keeps the error state that the check left
         return false;
     }
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    // Writing goes back to the rollback journal (a file a tool switched to WAL
+    // is complete on its own again between transactions).
     if (!exec(m_db, mode == OpenMode::ReadWrite ? "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
                                                   "PRAGMA cache_size=-32768;"
                                                 : "PRAGMA cache_size=-32768;")) {
@@ -221,7 +255,12 @@ void CatalogueFile::close()
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
+    if (!m_besideTarget.isEmpty() && m_lock) {
+        removeTemporary(m_lock->path()); // never put in place
+        m_besideTarget.clear();
+    }
     m_lock.reset(); // after the connection: closing our descriptor first would drop SQLite's locks
+    m_readOnly = false;
     m_openPath.clear();
     m_current = 0;
     m_streaming = false;
@@ -236,7 +275,7 @@ void CatalogueFile::closeAll()
         file->close();
 }
 
-bool CatalogueFile::create()
+bool CatalogueFile::create(const Replacing& replacing)
 {
     if (m_db) {
         setError(Err::AccessDenied);
@@ -246,25 +285,56 @@ bool CatalogueFile::create()
     std::unique_ptr<FileLock> lock;
     if (!lockTarget(path, lock))
         return false;
-    const QString temporary = temporaryBeside(path);
-    if (temporary.isEmpty())
+    removeStaleTemporaries(path);
+    const auto temporary = temporaryBeside(path, FileState::of(path), kWhat);
+    if (!temporary)
         return false;
     int rc = SQLITE_OK;
-    sqlite3* db = openConnection(temporary, SQLITE_OPEN_READWRITE, rc);
+    sqlite3* db = openConnection(temporary->path(), SQLITE_OPEN_READWRITE, rc);
     const bool written = rc == SQLITE_OK ? exec(db, createSchemaSql()) : reportSqliteError(db, rc);
     sqlite3_close_v2(db);
-    if (!written) {
-        QFile::remove(temporary);
-        QFile::remove(journalOf(temporary));
+    if (!written || !lark::putInPlace(*temporary, path, replacing, kWhat, true)) {
+        removeTemporary(temporary->path());
         return false;
     }
-    if (!replaceWith(temporary, path))
-        return false;
     clearError();
     return true;
 }
 
-bool CatalogueFile::copyTo(const QString& target)
+bool CatalogueFile::createBeside(const QString& target, const FileState& replaced)
+{
+    if (m_db) {
+        setError(Err::AccessDenied);
+        return false;
+    }
+    const QString targetPath = QFileInfo(clip(target)).absoluteFilePath();
+    auto temporary = temporaryBeside(targetPath, replaced, kWhat);
+    if (!temporary)
+        return false;
+    m_recovery = {};
+    m_lock = std::move(temporary);
+    m_besideTarget = targetPath;
+    name = m_lock->path();
+    return openConnectionTo(m_lock->path(), OpenMode::ReadWrite, false, true);
+}
+
+bool CatalogueFile::putInPlace(const Replacing& replacing)
+{
+    if (!m_db || m_besideTarget.isEmpty() || m_inTransaction) {
+        setError(Err::FileNotOpen);
+        return false;
+    }
+    if (!lark::putInPlace(*m_lock, m_besideTarget, replacing, kWhat, true))
+        return false;
+    const QString target = m_besideTarget;
+    m_besideTarget.clear();
+    close();
+    name = target;
+    clearError();
+    return true;
+}
+
+bool CatalogueFile::copyTo(const QString& target, const Replacing& replacing)
 {
     if (m_db) {
         setError(Err::AccessDenied);
@@ -273,16 +343,18 @@ bool CatalogueFile::copyTo(const QString& target)
     const QString source = fullName();
     const QString targetPath = QFileInfo(clip(target)).absoluteFilePath();
     int lockError = Err::None;
-    const auto sourceLock = FileLock::acquire(source, FileLock::Kind::Shared, lockError);
+    int systemError = 0;
+    const auto sourceLock = FileLock::acquire(source, FileLock::Kind::Shared, lockError, &systemError);
     if (!sourceLock) {
-        setError(lockError);
+        setFileError(systemError, FileUse::Read, kWhat, source);
         return false;
     }
     std::unique_ptr<FileLock> targetLock;
     if (!lockTarget(targetPath, targetLock))
         return false;
-    const QString temporary = temporaryBeside(targetPath);
-    if (temporary.isEmpty())
+    removeStaleTemporaries(targetPath);
+    const auto temporary = temporaryBeside(targetPath, FileState::of(targetPath), kWhat);
+    if (!temporary)
         return false;
 
     int rc = SQLITE_OK;
@@ -290,7 +362,7 @@ bool CatalogueFile::copyTo(const QString& target)
     bool copied = rc == SQLITE_OK || reportSqliteError(from, rc);
     sqlite3* to = nullptr;
     if (copied) {
-        to = openConnection(temporary, SQLITE_OPEN_READWRITE, rc);
+        to = openConnection(temporary->path(), SQLITE_OPEN_READWRITE, rc);
         copied = rc == SQLITE_OK || reportSqliteError(to, rc);
     }
     if (copied) {
@@ -305,13 +377,10 @@ bool CatalogueFile::copyTo(const QString& target)
     }
     sqlite3_close_v2(from);
     sqlite3_close_v2(to);
-    if (!copied) {
-        QFile::remove(temporary);
-        QFile::remove(journalOf(temporary));
+    if (!copied || !lark::putInPlace(*temporary, targetPath, replacing, kWhat, true)) {
+        removeTemporary(temporary->path());
         return false;
     }
-    if (!replaceWith(temporary, targetPath))
-        return false;
     clearError();
     return true;
 }
@@ -535,7 +604,8 @@ bool CatalogueFile::begin()
         setError(Err::AccessDenied, QStringLiteral("Transaction Already Active"));
         return false;
     }
-    const int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    // A reader's transaction only keeps what it reads whole.
+    const int rc = sqlite3_exec(m_db, m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         if ((rc & 0xff) == SQLITE_BUSY)
             setError(Err::FileLocked);

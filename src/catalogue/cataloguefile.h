@@ -5,6 +5,7 @@
 // state (runtime/errorstate.h) and returns whether it succeeded.
 
 #include "catalogue/cardrecord.h"
+#include "runtime/wholefile.h"
 
 #include <QString>
 
@@ -21,8 +22,17 @@ namespace lark {
 class FileLock;
 
 enum class OpenMode {
-    ReadWrite, // others may read, no other Larkspur object or process may open it
-    ReadOnly,  // others may read; a writer elsewhere refuses us and we refuse writers
+    ReadWrite, // others may read, no other Larkspur object or process may open it for writing
+    ReadOnly,  // takes no lock of ours and never rolls a journal back; SQLite's locks keep reads whole
+};
+
+// What an open for writing found: a journal that an interrupted write left,
+// which SQLite rolled back into the file. The file and the journal as they
+// were are copied into the backup folder first (when one is set).
+struct Recovery {
+    bool happened = false;
+    QString backup; // the copy of the file as it was; empty when none was written
+    QString error;  // why no copy was written
 };
 
 class CatalogueFile {
@@ -37,20 +47,32 @@ public:
     QString name;      // the name variable: read at open, create and copy time
 
     // Opens the file named by `name`. Opening an object that is open already
-    // answers 52 "File Already Open" and leaves it as it is. A file held by
-    // another object of this process, or by another process, is refused with
-    // 5 "Access Denied".
+    // answers 52 "File Already Open" and leaves it as it is. For writing, a
+    // file held by another object of this process, or by another process, is
+    // refused with 5 "Access Denied"; the temporary files a killed conversion
+    // left beside it go, and a journal left by an interrupted write is rolled
+    // back (see recovery()). For reading, a file with such a journal is refused
+    // with 5: only an open for writing recovers it.
     bool open(OpenMode mode = OpenMode::ReadWrite);
     void close();
     bool isOpen() const;
+    const Recovery& recovery() const { return m_recovery; } // of the last open for writing
 
-    // Creates an empty catalogue (no records) under `name`, replacing a file of
-    // that name once its lock is taken. The object stays closed.
-    bool create();
+    // Creates an empty catalogue (no records) under `name`, once a file there
+    // is locked, in a temporary file beside it put in place as `replacing`
+    // allows. The object stays closed.
+    bool create(const Replacing& replacing = Replacing::anything());
+
+    // Creates an empty catalogue in a new temporary file beside `target` and
+    // opens it for writing, with the mode and group the finished file is to
+    // have (those of `replaced`, when it found a file). putInPlace() then puts
+    // it in place of `target`; closing it before removes it.
+    bool createBeside(const QString& target, const FileState& replaced);
+    bool putInPlace(const Replacing& replacing);
 
     // Copies this closed file to `target` through SQLite into a temporary file
-    // beside it, then renames it into place.
-    bool copyTo(const QString& target);
+    // beside it, then puts it in place as `replacing` allows.
+    bool copyTo(const QString& target, const Replacing& replacing = Replacing::anything());
 
     // The full path of the file named by `name`.
     QString fullName() const;
@@ -123,6 +145,8 @@ private:
     sqlite3_stmt* prepared(Prepared which); // reset and ready to bind; null with the error state set
 
     bool openDatabase(const QString& path, OpenMode mode, bool forRebuild);
+    bool openConnectionTo(const QString& path, OpenMode mode, bool forRebuild, bool fresh);
+    void recoverWithBackup(const QString& path);
     bool insert(bool keepKeys);
     bool changeCurrent(Prepared which); // rewrites (Update) or deletes (Delete) the current record
     bool failWithDb(int rc);
@@ -132,6 +156,9 @@ private:
     std::array<sqlite3_stmt*, static_cast<size_t>(Prepared::Total)> m_prepared{};
     std::unique_ptr<FileLock> m_lock;
     QString m_openPath;
+    QString m_besideTarget; // createBeside(): the file this temporary one is to become
+    Recovery m_recovery;
+    bool m_readOnly = false;
     qint32 m_current = 0;
     qint32 m_scanAfter = 0;
     std::vector<ScannedRecord> m_scanBatch;

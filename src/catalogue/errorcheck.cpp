@@ -90,12 +90,15 @@ namespace {
 } // namespace
 
 namespace {
-    // The error text after `lead`; a file-system error adds the system's reason
+    // The error text after `lead`; a file that could not be used is named on a
+    // line of its own, with why, and a file-system error adds the system's reason
     // ("No space left on device (28)") on a line of its own, as the batch forms print it.
     QString errorLines(const QString& lead, const QString& indent)
     {
         const ErrorState& error = lastError();
         QString text = lead + clip(error.text);
+        if (!error.detail.isEmpty())
+            text += QLatin1Char('|') + error.detail;
         if (error.code == Err::FileSystemError && !isBlank(error.driverText))
             text += QLatin1Char('|') + indent + describeError(error);
         return text;

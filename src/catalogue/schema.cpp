@@ -222,6 +222,17 @@ bool pragmaInt(sqlite3* db, const char* sql, qint64& value)
     return rc == SQLITE_OK || reportSqliteError(db, rc);
 }
 
+bool inWalMode(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        wal = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal") == 0;
+    sqlite3_finalize(statement);
+    return wal;
+}
+
 } // namespace
 
 LayoutCheck checkLayout(sqlite3* db, const QString& path)
@@ -235,7 +246,9 @@ LayoutCheck checkLayout(sqlite3* db, const QString& path)
     }
     if (!pragmaInt(db, "PRAGMA page_count", pageCount) || !pragmaInt(db, "PRAGMA page_size", pageSize))
         return LayoutCheck::Failed;
-    if (QFileInfo(path).size() < pageCount * pageSize) {
+    // A file cut short lacks pages its header counts. In WAL mode the newest
+    // pages may still be in the write-ahead log beside it.
+    if (!inWalMode(db) && QFileInfo(path).size() < pageCount * pageSize) {
         setDriverError(SQLITE_CORRUPT, QString::fromUtf8(sqlite3_errstr(SQLITE_CORRUPT)));
         return LayoutCheck::Failed;
     }
@@ -246,7 +259,7 @@ LayoutCheck checkLayout(sqlite3* db, const QString& path)
             expectedKeys.insert(key.name, createIndexSql(key));
 
     sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql FROM sqlite_schema", -1, &statement, nullptr);
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql, tbl_name FROM sqlite_schema", -1, &statement, nullptr);
     bool foreign = false, hasTable = false, keysDamaged = false;
     int keysFound = 0;
     while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -254,6 +267,7 @@ LayoutCheck checkLayout(sqlite3* db, const QString& path)
         const QByteArray type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
         const QByteArray name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
         const QByteArray sql = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+        const QByteArray table = reinterpret_cast<const char*>(sqlite3_column_text(statement, 3));
         if (type == "table" && name == "cards") {
             hasTable = sql == createTableSql();
             foreign |= !hasTable;
@@ -262,6 +276,8 @@ LayoutCheck checkLayout(sqlite3* db, const QString& path)
         } else if (type == "index" && expectedKeys.contains(name)) {
             ++keysFound;
             keysDamaged |= sql != expectedKeys.value(name);
+        } else if (type == "index" && table == "cards") {
+            // An index a collector added with an SQLite tool runs no code: it stays.
         } else {
             foreign = true; // a trigger, a view, a table or an index of its own
         }

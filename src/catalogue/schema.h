@@ -40,7 +40,8 @@ bool reportSqliteError(sqlite3* db, int rc);
 enum class LayoutCheck { Good, NotACatalogue, KeysDamaged, Failed };
 
 // Checks that the open database is a catalogue of this layout and nothing else
-// (no trigger, view or table of its own), leaving the error state: 47 for
+// (no trigger, view or table of its own; an extra index on the cards is no
+// reason to refuse it), leaving the error state: 47 for
 // another layout, 46 for a missing or changed key, 90 for a damaged file.
 LayoutCheck checkLayout(sqlite3* db, const QString& path);
 

@@ -20,10 +20,13 @@ namespace {
 
     // What the window's check shows: "Error: " and the error text; a file-system
     // error also names the system's own reason on the next line.
+    // A file that could not be used is named on the next line, with why.
     void printError(QTextStream& messages, const ErrorState& error)
     {
         messages << "Error: " << error.text << '\n';
-        if (error.code == Err::FileSystemError && !error.driverText.isEmpty())
+        if (!error.detail.isEmpty())
+            messages << error.detail << '\n';
+        else if (error.code == Err::FileSystemError && !error.driverText.isEmpty())
             messages << describeError(error) << '\n';
         messages.flush();
     }
@@ -57,6 +60,7 @@ int convertCsvFile(CsvDirection direction, const QString& source, const QString&
         }
         if (exporter->targetExists() && !options.replace)
             return refuseExisting(messages, to);
+        exporter->setReplacing(options.replace ? Replacing::anything() : Replacing::nothing());
         if (!exporter->openTarget()) {
             printError(messages, exporter->error());
             return kBatchFailed;
@@ -70,6 +74,7 @@ int convertCsvFile(CsvDirection direction, const QString& source, const QString&
         }
         if (importer->targetExists() && !options.replace)
             return refuseExisting(messages, to);
+        importer->setReplacing(options.replace ? Replacing::anything() : Replacing::nothing());
         if (!importer->openTarget()) {
             printError(messages, importer->error());
             return kBatchFailed;

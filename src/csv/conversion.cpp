@@ -6,36 +6,24 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lark {
 
 namespace {
 
-    // 3 "Path Not Found" when the folder of `path` is missing, else 5 "Access Denied".
-    int cannotOpen(const QString& path)
-    {
-        return QFileInfo(QFileInfo(path).absolutePath()).isDir() ? Err::AccessDenied : Err::PathNotFound;
-    }
+    const QString kCsvFile = QStringLiteral("the CSV file");
+    const QString kCatalogue = QStringLiteral("the catalogue");
 
-    void setDeviceError(const QFileDevice& file)
+    // The errno of a failed write of `file`; EIO when the system left none.
+    void setWriteError(const QString& path)
     {
-        setDriverError(static_cast<int>(file.error()), file.errorString());
-    }
-
-    void syncFolderOf(const QString& path)
-    {
-        const int fd
-            = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-        if (fd >= 0) {
-            ::fsync(fd);
-            ::close(fd);
-        }
+        setFileError(errno != 0 ? errno : EIO, FileUse::Write, kCsvFile, path);
     }
 
 } // namespace
@@ -75,7 +63,7 @@ bool Conversion::failNow()
 {
     m_error = lastError();
     if (m_error.ok())
-        m_error = ErrorState { Err::AccessDenied, standardErrorText(Err::AccessDenied), 0, {} };
+        m_error = ErrorState { Err::AccessDenied, standardErrorText(Err::AccessDenied), 0, {}, {}, {} };
     abandon();
     restoreError(m_error);
     m_state = State::Failed;
@@ -123,7 +111,7 @@ CsvExport::~CsvExport()
 bool CsvExport::openSource()
 {
     m_catalogue.name = sourcePath();
-    if (!m_catalogue.open(OpenMode::ReadWrite))
+    if (!m_catalogue.open(OpenMode::ReadOnly))
         return failNow();
     if (!m_catalogue.stream())
         return failNow();
@@ -137,12 +125,27 @@ bool CsvExport::openTarget()
     if (!m_catalogue.isOpen() && !openSource())
         return false;
     if (FileLock::heldHere(targetPath())) {
-        setError(Err::AccessDenied);
+        setFileError(EALREADY, FileUse::Write, kCsvFile, targetPath());
         return failNow();
     }
-    m_csv.setFileName(targetPath());
-    if (!m_csv.open(QIODevice::WriteOnly)) {
-        setError(cannotOpen(targetPath()));
+    const FileState source = FileState::of(sourcePath());
+    const FileState target = FileState::of(targetPath());
+    if (target.exists && source.device == target.device && source.inode == target.inode) {
+        const QString reason = QStringLiteral("it is the catalogue being converted");
+        setError(Err::AccessDenied);
+        setErrorDetail(QStringLiteral("Can't write %1 %2: %3").arg(kCsvFile, targetPath(), reason), reason);
+        return failNow();
+    }
+    if (QFileInfo(targetPath()).isDir()) {
+        setFileError(EISDIR, FileUse::Write, kCsvFile, targetPath());
+        return failNow();
+    }
+    removeStaleTemporaries(targetPath());
+    m_temporary = temporaryBeside(targetPath(), FileState::of(targetPath()), kCsvFile);
+    if (!m_temporary)
+        return failNow();
+    if (!m_csv.open(m_temporary->descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
+        setWriteError(targetPath());
         return failNow();
     }
     m_writer.emplace(m_csv);
@@ -151,6 +154,7 @@ bool CsvExport::openTarget()
 
 Conversion::Next CsvExport::convertNext()
 {
+    errno = 0;
     switch (m_rows->writeNext(*m_writer)) {
     case StoredRows::Result::Row:
         return Next::Record;
@@ -161,14 +165,15 @@ Conversion::Next CsvExport::convertNext()
     case StoredRows::Result::WriteFailed:
         break;
     }
-    setDeviceError(m_csv);
+    setWriteError(targetPath());
     return Next::Failed;
 }
 
 bool CsvExport::complete()
 {
+    errno = 0;
     if (!m_writer->flush()) {
-        setDeviceError(m_csv);
+        setWriteError(targetPath());
         return false;
     }
     m_rows.reset();
@@ -176,12 +181,15 @@ bool CsvExport::complete()
         return false;
     m_catalogue.close();
     m_writer.reset();
-    // The last bytes go out first: commit() would still put a file whose final
-    // write fell short (a full disk, a file-size limit) in place.
-    if (!m_csv.flush() || !m_csv.commit()) {
-        setDeviceError(m_csv);
+    errno = 0;
+    if (!m_csv.flush()) {
+        setWriteError(targetPath());
         return false;
     }
+    m_csv.close();
+    if (!putInPlace(*m_temporary, targetPath(), replacing(), kCsvFile, false))
+        return false;
+    m_temporary.reset();
     return true;
 }
 
@@ -189,9 +197,10 @@ void CsvExport::abandon()
 {
     m_rows.reset();
     m_writer.reset();
-    if (m_csv.isOpen()) {
-        m_csv.cancelWriting();
-        m_csv.commit(); // after cancelWriting, removes the temporary file
+    m_csv.close();
+    if (m_temporary) {
+        removeTemporary(m_temporary->path());
+        m_temporary.reset();
     }
     m_catalogue.close();
 }
@@ -211,14 +220,20 @@ CsvImport::~CsvImport()
 
 bool CsvImport::openSource()
 {
-    const QFileInfo info(sourcePath());
-    if (!info.exists()) {
-        setError(QFileInfo(info.absolutePath()).isDir() ? Err::FileNotFound : Err::PathNotFound);
-        return failNow();
-    }
+    const QByteArray native = QFile::encodeName(sourcePath());
+    struct stat info {};
+    int systemError = 0;
+    if (::stat(native.constData(), &info) != 0)
+        systemError = errno;
+    else if (S_ISDIR(info.st_mode))
+        systemError = EISDIR;
+    else if (::access(native.constData(), R_OK) != 0)
+        systemError = errno;
     m_csv.setFileName(sourcePath());
-    if (info.isDir() || !m_csv.open(QIODevice::ReadOnly)) {
-        setError(Err::AccessDenied);
+    if (systemError == 0 && !m_csv.open(QIODevice::ReadOnly))
+        systemError = errno != 0 ? errno : EACCES;
+    if (systemError != 0) {
+        setFileError(systemError, FileUse::Read, kCsvFile, sourcePath());
         return failNow();
     }
     m_reader.emplace(m_csv);
@@ -233,13 +248,14 @@ bool CsvImport::claimTarget()
         return true;
     }
     if (FileLock::heldHere(targetPath())) {
-        setError(Err::AccessDenied);
+        setFileError(EALREADY, FileUse::Write, kCatalogue, targetPath());
         return failNow();
     }
     int error = Err::None;
-    m_targetLock = FileLock::acquire(targetPath(), FileLock::Kind::Exclusive, error);
+    int systemError = 0;
+    m_targetLock = FileLock::acquire(targetPath(), FileLock::Kind::Exclusive, error, &systemError);
     if (!m_targetLock && error != Err::FileNotFound) {
-        setError(error);
+        setFileError(systemError, FileUse::Write, kCatalogue, targetPath());
         return failNow();
     }
     m_claimed = true;
@@ -251,18 +267,8 @@ bool CsvImport::openTarget()
 {
     if ((!m_reader && !openSource()) || !claimTarget())
         return false;
-    const QFileInfo target(targetPath());
-    QTemporaryFile temporary(
-        target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    temporary.setAutoRemove(false);
-    if (!temporary.open()) {
-        setError(cannotOpen(targetPath()));
-        return failNow();
-    }
-    m_temporary = temporary.fileName();
-    temporary.close();
-    m_catalogue.name = m_temporary;
-    if (!m_catalogue.create() || !m_catalogue.open(OpenMode::ReadWrite) || !m_catalogue.stream())
+    removeStaleTemporaries(targetPath());
+    if (!m_catalogue.createBeside(targetPath(), FileState::of(targetPath())) || !m_catalogue.stream())
         return failNow();
     return start();
 }
@@ -289,16 +295,9 @@ bool CsvImport::complete()
     // The keys are built inside the bulk transaction, so the file is committed once.
     if (!m_catalogue.rebuildKeys() || !m_catalogue.flush())
         return false;
-    m_catalogue.close();
     m_csv.close();
-    const QString target = QFileInfo(targetPath()).absoluteFilePath();
-    QFile::remove(target + QStringLiteral("-journal")); // SQLite would replay it into the new file
-    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(target).constData()) != 0) {
-        setError(Err::AccessDenied);
+    if (!m_catalogue.putInPlace(replacing()))
         return false;
-    }
-    syncFolderOf(target);
-    m_temporary.clear();
     m_targetLock.reset();
     return true;
 }
@@ -331,12 +330,7 @@ QString unreadReport(const CsvImport& job)
 
 void CsvImport::abandon()
 {
-    m_catalogue.close();
-    if (!m_temporary.isEmpty()) {
-        QFile::remove(m_temporary);
-        QFile::remove(m_temporary + QStringLiteral("-journal"));
-        m_temporary.clear();
-    }
+    m_catalogue.close(); // a temporary catalogue never put in place goes with it
     m_targetLock.reset();
     m_claimed = false;
     m_csv.close();

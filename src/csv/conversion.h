@@ -4,12 +4,16 @@
 //
 // Each writes its output to a temporary file beside the target and renames it
 // into place only when it is complete: a conversion that fails or is given up
-// leaves the target as it was. Every step leaves the program's error state;
-// the error that stopped a job stays in error().
+// leaves the target as it was. The finished file replaces only what
+// setReplacing() allows (by default nothing: a target that came there
+// meanwhile stays, and the conversion fails). Every step leaves the program's
+// error state; the error that stopped a job stays in error().
 //
 //     CsvExport job(cataloguePath, csvPath);
 //     if (!job.openSource()) return report();          // 2, 5 (held), 47, 90...
-//     if (job.targetExists() && !askToReplace()) return;
+//     const FileState seen = FileState::of(csvPath);
+//     if (seen.exists && !askToReplace()) return;
+//     job.setReplacing(Replacing::only(seen));
 //     if (!job.openTarget()) return report();
 //     while (job.running()) job.step(kRecordsPerTick);
 //     if (job.failed()) { restoreError(job.error()); report(); }
@@ -19,9 +23,9 @@
 #include "csv/csvwriter.h"
 #include "csv/storedrows.h"
 #include "runtime/errorstate.h"
+#include "runtime/wholefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 
 #include <memory>
@@ -58,6 +62,9 @@ public:
     const QString& sourcePath() const { return m_source; }
     const QString& targetPath() const { return m_target; }
     bool targetExists() const;
+    // What the finished file may replace at the target.
+    void setReplacing(const Replacing& replacing) { m_replacing = replacing; }
+    const Replacing& replacing() const { return m_replacing; }
 
     // Converts up to `limit` records; at the end of the source the output is
     // completed and put in place. Returns how many records it converted.
@@ -92,6 +99,7 @@ private:
     State m_state = State::Preparing;
     qint32 m_count = 0;
     ErrorState m_error;
+    Replacing m_replacing = Replacing::nothing();
 };
 
 // A catalogue to CSV: every record in storage order, the header record and
@@ -102,12 +110,12 @@ public:
     CsvExport(QString cataloguePath, QString csvPath);
     ~CsvExport() override;
 
-    // Opens the catalogue for reading and writing with others kept out, as a
-    // file object of its own: the catalogue open in the main window answers
-    // 5 "Access Denied".
+    // Opens the catalogue for reading only, as a file object of its own: the
+    // catalogue open in a window exports too, read as one consistent whole.
     bool openSource();
-    // Starts the CSV in a temporary file beside the target. A target that is a
-    // catalogue open in this process (the source itself, say) is refused with 5.
+    // Starts the CSV in a temporary file beside the target, after removing the
+    // ones a killed export left. A target that is a catalogue open in this
+    // process (the source itself, say) is refused with 5.
     bool openTarget();
 
 protected:
@@ -118,7 +126,8 @@ protected:
 private:
     CatalogueFile m_catalogue;
     std::optional<StoredRows> m_rows;
-    QSaveFile m_csv;
+    std::unique_ptr<FileLock> m_temporary;
+    QFile m_csv;
     std::optional<CsvWriter> m_writer;
 };
 
@@ -142,7 +151,8 @@ public:
     // (the main window's catalogue) or locked by another; else holds the
     // target's lock until the new file is in place, so no one opens it meanwhile.
     bool claimTarget();
-    // Creates the new catalogue under a temporary name beside the target.
+    // Creates the new catalogue under a temporary name beside the target,
+    // after removing the ones a killed import left.
     bool openTarget();
 
 protected:
@@ -155,7 +165,6 @@ private:
     std::optional<CsvReader> m_reader;
     std::unique_ptr<FileLock> m_targetLock;
     bool m_claimed = false;
-    QString m_temporary;
     CatalogueFile m_catalogue;
 };
 

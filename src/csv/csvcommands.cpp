@@ -93,8 +93,10 @@ void toCsv()
         checkError();
         return;
     }
-    if (job.targetExists() && !replaceAgreed(names.csvFile, QStringLiteral("Convert To .CSV")))
+    const FileState seen = FileState::of(job.targetPath());
+    if (seen.exists && !replaceAgreed(names.csvFile, QStringLiteral("Convert To .CSV")))
         return;
+    job.setReplacing(Replacing::only(seen)); // that file, as it was when the user agreed
     if (!job.openTarget()) {
         checkError();
         return;
@@ -118,8 +120,10 @@ void fromCsv()
         checkError();
         return;
     }
-    if (job.targetExists() && !replaceAgreed(names.catalogueName, QStringLiteral("Convert From .CSV")))
+    const FileState seen = FileState::of(job.targetPath());
+    if (seen.exists && !replaceAgreed(names.catalogueName, QStringLiteral("Convert From .CSV")))
         return;
+    job.setReplacing(Replacing::only(seen));
     if (!job.openTarget()) {
         checkError();
         return;

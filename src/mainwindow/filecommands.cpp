@@ -102,9 +102,11 @@ void fileNew(MainWindow& w, const Event&)
         return;
     const QString backupFailed = backupBeforeReplacing(w, *chosen);
     s.quenbyFile = *chosen;
+    // The dialog asked before a file of that name is replaced: that one, as it is now.
+    const FileState confirmed = FileState::of(clip(*chosen));
     // Closed, created (emptying a file of that name), opened, given its header
     // record and closed again, each failure reported; then loaded.
-    createCatalogueFile(w);
+    createCatalogueFile(w, Replacing::only(confirmed));
     openCatalogue(w);
     if (!backupFailed.isEmpty())
         w.view.setStatusText(backupFailed);
@@ -134,6 +136,7 @@ void fileSaveAs(MainWindow& w, const Event&)
     if (!chosen)
         return;
     s.changeFile = *chosen;
+    const FileState confirmed = FileState::of(clip(*chosen)); // what the dialog asked to replace
     if (sameFile(s.changeFile, s.quenbyFile)) {
         // Copying a file onto itself would destroy it: the catalogue stays as it is.
         w.view.setStatusText(
@@ -146,7 +149,7 @@ void fileSaveAs(MainWindow& w, const Event&)
     w.file.close();
     checkError(QString::fromLatin1(CantCaption::CloseLarkspur));
 
-    if (w.file.copyTo(s.changeFile))
+    if (w.file.copyTo(s.changeFile, Replacing::only(confirmed)))
         s.quenbyFile = s.changeFile;
     else
         checkError(QString::fromLatin1(CantCaption::CopyLarkspur)); // the original stays current

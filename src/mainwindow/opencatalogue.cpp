@@ -12,6 +12,9 @@
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace lark {
 
 QString windowCaption(const QString& titleString, const QString& quenbyFile)
@@ -22,6 +25,18 @@ QString windowCaption(const QString& titleString, const QString& quenbyFile)
 QString cannotOpenText(const QString& file)
 {
     return QStringLiteral("Could not open %1: %2").arg(clip(file), describeError());
+}
+
+QString recoveryText(const QString& file, const Recovery& recovery)
+{
+    const QString name = QFileInfo(clip(file)).fileName();
+    if (!recovery.backup.isEmpty())
+        return QStringLiteral("%1 was recovered from the journal an interrupted write left beside it; the file "
+                              "and the journal as they were are kept in %2")
+            .arg(name, QDir::toNativeSeparators(recovery.backup));
+    return QStringLiteral("%1 was recovered from the journal an interrupted write left beside it; no copy of "
+                          "them was kept: %2")
+        .arg(name, recovery.error);
 }
 
 void openCatalogue(MainWindow& w)
@@ -39,7 +54,7 @@ void openCatalogue(MainWindow& w)
 
     w.file.name = s.quenbyFile;
     if (w.file.open(OpenMode::ReadWrite))
-        w.view.setStatusText({});
+        w.view.setStatusText(w.file.recovery().happened ? recoveryText(s.quenbyFile, w.file.recovery()) : QString());
     else
         w.view.setStatusText(cannotOpenText(s.quenbyFile));
     // A pending new entry and the find state end here; the undo list is kept

@@ -94,15 +94,15 @@ void firstStart(MainWindow& w)
     s.quenbyFile = QDir::current().absoluteFilePath(QString::fromLatin1(kNewCatalogue));
     if (QFileInfo::exists(s.quenbyFile))
         return;
-    createCatalogueFile(w);
+    createCatalogueFile(w, Replacing::nothing()); // a Newfile.lkp that came meanwhile stays
     s.newFile = true;
 }
 
-void createCatalogueFile(MainWindow& w)
+void createCatalogueFile(MainWindow& w, const Replacing& replacing)
 {
     w.file.close();
     w.file.name = w.state.quenbyFile;
-    w.file.create();
+    w.file.create(replacing);
     checkError(QString::fromLatin1(CantCaption::CreateFile));
     w.file.open(OpenMode::ReadWrite);
     checkError(QString::fromLatin1(CantCaption::OpenNewFile));

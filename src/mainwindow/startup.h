@@ -3,6 +3,8 @@
 // current catalogue (or at first start the example catalogue, or "Newfile.lkp"),
 // the first-use notice.
 
+#include "runtime/wholefile.h"
+
 #include <QString>
 
 namespace lark {
@@ -27,6 +29,6 @@ void firstStart(MainWindow& w);
 // closed again; each failure is reported ("Can't Create File", "Can't Open New
 // File", "Can't Add First Record") and the next step runs. New and Duplicate
 // are enabled afterwards.
-void createCatalogueFile(MainWindow& w);
+void createCatalogueFile(MainWindow& w, const Replacing& replacing = Replacing::anything());
 
 } // namespace lark

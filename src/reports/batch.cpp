@@ -99,7 +99,9 @@ namespace {
         const ReportBatchOptions& options, PageRange range, QTextStream& out, QTextStream& err)
     {
         CatalogueFile file(QFileInfo(options.catalogue).absoluteFilePath());
-        checkOpen(file);
+        // Read only: the catalogue open in a window prints too, and a journal
+        // beside it is left for the window to recover.
+        checkOpen(file, std::nullopt, OpenMode::ReadOnly);
         file.send(QStringLiteral("QUICKSCAN=on"));
         const RenderOutcome outcome = renderReport(definition, file, range);
         file.send(QStringLiteral("QUICKSCAN=off"));

@@ -30,6 +30,11 @@ struct ErrorState {
     QString text;
     int driverCode = 0;
     QString driverText;
+    // For a file that could not be used: which file, on which side, and why
+    // ("Can't read the catalogue /home/ann/cards.lkp: it is a folder"). Empty
+    // for other errors.
+    QString detail;
+    QString reason; // the why of the detail alone ("it is a folder")
 
     bool ok() const { return code == 0; }
 };
@@ -47,8 +52,26 @@ void restoreError(const ErrorState& error);
 void setError(int code);
 void setError(int code, const QString& text);
 void setDriverError(int driverCode, const QString& driverText); // sets code 90
+void setErrorDetail(const QString& detail, const QString& reason); // to the error set last
 
-// "Text (code)", or for code 90 "driver text (driver code)": how warnings show an error.
+// "Text (code)", or for code 90 "driver text (driver code)": how warnings show
+// an error, beside the name of the file. Why a file could not be used follows
+// after a colon ("Access Denied (5): it is a folder"), but for 2, which says it.
 QString describeError(const ErrorState& error = lastError());
+
+// What a file was to be used for, in the error's detail.
+enum class FileUse { Read, Write };
+
+// Leaves the error of a file that could not be used: `systemError` is the
+// errno of the failed step, `what` names the file ("the catalogue", "the CSV
+// file"). ENOENT gives 2 (3 when the folder is missing too), ENOTDIR 3; no
+// permission, a folder, a read-only file or disk and a file held by another
+// Larkspur window (EWOULDBLOCK; EALREADY: by this one) give 5; anything else
+// gives 90 with the errno as the driver's code. The detail names the file.
+void setFileError(int systemError, FileUse use, const QString& what, const QString& path);
+
+// As setFileError, for a file that a finished file was not put over: it
+// appeared (or changed) after the check, and stays as it is.
+void setFileInTheWay(const QString& what, const QString& path);
 
 } // namespace lark

@@ -81,19 +81,59 @@ int xDeviceCharacteristics(sqlite3_file* f)
     return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f));
 }
 
-// Version 1: no shared memory and no memory mapping, which a rollback journal
-// does without.
-const sqlite3_io_methods methods = {
+// Shared memory (a WAL file's index) and memory mapping go straight through,
+// where the base layer has them.
+int xShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out)
+{
+    return realOf(f)->pMethods->xShmMap(realOf(f), page, size, extend, out);
+}
+int xShmLock(sqlite3_file* f, int offset, int n, int flags)
+{
+    return realOf(f)->pMethods->xShmLock(realOf(f), offset, n, flags);
+}
+void xShmBarrier(sqlite3_file* f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); }
+int xShmUnmap(sqlite3_file* f, int deleteFlag) { return realOf(f)->pMethods->xShmUnmap(realOf(f), deleteFlag); }
+int xFetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out)
+{
+    return realOf(f)->pMethods->xFetch(realOf(f), offset, amount, out);
+}
+int xUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* page)
+{
+    return realOf(f)->pMethods->xUnfetch(realOf(f), offset, page);
+}
+
+// One table of methods per version the base layer may give a file: a method
+// the base file lacks is missing here too, so SQLite never calls it.
+const sqlite3_io_methods methodsV1 = {
     1, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock, xCheckReservedLock, xFileControl,
     xSectorSize, xDeviceCharacteristics, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
 };
+const sqlite3_io_methods methodsV2 = {
+    2, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock, xCheckReservedLock, xFileControl,
+    xSectorSize, xDeviceCharacteristics, xShmMap, xShmLock, xShmBarrier, xShmUnmap, nullptr, nullptr,
+};
+const sqlite3_io_methods methodsV3 = {
+    3, xClose, xRead, xWrite, xTruncate, xSync, xFileSize, xLock, xUnlock, xCheckReservedLock, xFileControl,
+    xSectorSize, xDeviceCharacteristics, xShmMap, xShmLock, xShmBarrier, xShmUnmap, xFetch, xUnfetch,
+};
+
+const sqlite3_io_methods* methodsLike(const sqlite3_io_methods* real)
+{
+    if (!real)
+        return nullptr;
+    if (real->iVersion >= 3 && real->xFetch && real->xShmMap)
+        return &methodsV3;
+    if (real->iVersion >= 2 && real->xShmMap)
+        return &methodsV2;
+    return &methodsV1;
+}
 
 int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags)
 {
     File* file = fileOf(f);
     std::memset(file->real(), 0, static_cast<size_t>(base()->szOsFile));
     const int rc = base()->xOpen(base(), name, file->real(), flags, outFlags);
-    f->pMethods = file->real()->pMethods ? &methods : nullptr;
+    f->pMethods = methodsLike(file->real()->pMethods);
     return rc;
 }
 int xDelete(sqlite3_vfs*, const char* name, int syncDir) { return base()->xDelete(base(), name, syncDir); }
@@ -145,9 +185,24 @@ sqlite3_vfs* layer()
     return &vfs;
 }
 
+bool& installedFlag()
+{
+    static bool installed = false;
+    return installed;
+}
+
 } // namespace
 
-const char* vfsName() { return layer()->zName; }
+const char* vfsName() { return installedFlag() ? layer()->zName : nullptr; }
+
+void install(bool on)
+{
+    if (on)
+        layer();
+    installedFlag() = on;
+}
+
+bool installed() { return installedFlag(); }
 
 void failAt(Op op, int n)
 {

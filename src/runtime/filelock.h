@@ -16,8 +16,20 @@ public:
 
     // Takes the lock on an existing file. On failure returns null and sets
     // `error` to 2 (no such file), 3 (no such folder) or 5 (held elsewhere,
-    // or no access).
-    static std::unique_ptr<FileLock> acquire(const QString& path, Kind kind, int& error);
+    // or no access), and `systemError` to the errno of the step that failed:
+    // EWOULDBLOCK when another process holds the lock, EALREADY when this one does.
+    static std::unique_ptr<FileLock> acquire(const QString& path, Kind kind, int& error, int* systemError = nullptr);
+
+    // Makes a new, empty file from `pattern` (ending in "XXXXXX", as for
+    // mkstemp) with `mode`, locked exclusively from the start, so that no one
+    // takes it for a leftover of a killed program while it is written. On
+    // failure returns null with errno in `systemError`.
+    static std::unique_ptr<FileLock> createTemporary(const QString& pattern, unsigned mode, int& systemError);
+
+    // The file's path as locked (for createTemporary, the name it was given),
+    // and its descriptor, open for reading and writing when the lock is exclusive.
+    const QString& path() const { return m_path; }
+    int descriptor() const { return m_fd; }
 
     // True when this process holds a lock on the file at `path`.
     static bool heldHere(const QString& path);
@@ -27,8 +39,9 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
 private:
-    FileLock(int fd, unsigned long long device, unsigned long long inode);
+    FileLock(int fd, unsigned long long device, unsigned long long inode, QString path);
     int m_fd;
+    QString m_path;
     unsigned long long m_device;
     unsigned long long m_inode;
 };

@@ -326,11 +326,15 @@ TEST_F(CatalogueFileTest, ASecondObjectOfThisProcessIsRefused)
     CatalogueFile second(path());
     EXPECT_FALSE(second.open());
     EXPECT_EQ(errorCode(), Err::AccessDenied);
-    EXPECT_FALSE(second.open(OpenMode::ReadOnly));
-    EXPECT_EQ(errorCode(), Err::AccessDenied);
-    // The refusal did not cost the first object its lock or its connection.
+    // A reader is let in: the window denies others writing, not reading.
+    EXPECT_TRUE(second.open(OpenMode::ReadOnly)) << describeError().toStdString();
+    EXPECT_EQ(second.recordCount(), 1);
+    second.close();
+    // Neither cost the first object its lock or its connection.
     first.record = card(QStringLiteral("Still writable"));
     EXPECT_TRUE(first.add());
+    EXPECT_FALSE(second.open());
+    EXPECT_EQ(errorCode(), Err::AccessDenied);
     EXPECT_FALSE(second.create());
     EXPECT_EQ(errorCode(), Err::AccessDenied);
     first.close();

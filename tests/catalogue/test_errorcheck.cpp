@@ -401,7 +401,9 @@ TEST_F(CheckOpenTest, ACatalogueHeldByAnotherProcessIsADiskError)
     ASSERT_EQ(rt.messages().size(), 2u) << rt.transcript().toStdString();
     EXPECT_EQ(rt.messages()[0].caption, QStringLiteral("File Access Error"));
     EXPECT_EQ(rt.messages()[0].text,
-        QStringLiteral("File (%1) could not be opened.  Error: Access Denied (5).").arg(path()));
+        QStringLiteral("File (%1) could not be opened.  Error: Access Denied (5): it is open in another "
+                       "Larkspur window.")
+            .arg(path()));
     EXPECT_EQ(rt.messages()[1].caption, QStringLiteral("Halt"));
     EXPECT_EQ(rt.messages()[1].text, QStringLiteral("Disk Error"));
 }

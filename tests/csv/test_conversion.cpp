@@ -317,8 +317,8 @@ TEST_F(ConversionTest, RefusesFilesThatAreMissingOrInUse)
         { "export from a missing folder",
             [&] { return CsvExport(path("no/cards.lkp"), path("no/cards.CSV")).openSource(); },
             Err::PathNotFound },
-        { "export of the catalogue open in the main window",
-            [&] { return CsvExport(path("held.lkp"), path("held.CSV")).openSource(); }, Err::AccessDenied },
+        { "export of a folder", [&] { return CsvExport(dir.path(), path("x.CSV")).openSource(); },
+            Err::AccessDenied },
         { "export onto the catalogue it reads",
             [&] { return CsvExport(path("cards.lkp"), path("cards.lkp")).openTarget(); }, Err::AccessDenied },
         { "export into a missing folder",
@@ -359,6 +359,7 @@ TEST_F(ConversionTest, AnImportHoldsTheTargetUntilTheNewFileIsInPlace)
     makeCatalogue(path("cards.LKP"), { headerRecord(1, 1) });
     writeFile(path("cards.CSV"), csvLine(headerRecord(2, 2)) + csvLine(sampleRecords()[1]));
     CsvImport job(path("cards.CSV"), path("cards.LKP"));
+    job.setReplacing(Replacing::anything());
     ASSERT_TRUE(job.openTarget());
     CatalogueFile meanwhile(path("cards.LKP"));
     EXPECT_FALSE(meanwhile.open());

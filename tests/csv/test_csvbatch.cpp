@@ -150,8 +150,11 @@ TEST_F(CsvBatchTest, FailuresPrintTheWindowsErrorText)
         QString message;
     };
     const Row rows[] = {
-        { "missing", CsvDirection::ToCsv, path("none.lkp"), "Error: File Not Found\n" },
-        { "held, even with --replace", CsvDirection::FromCsv, path("held.CSV"), "Error: Access Denied\n" },
+        { "missing", CsvDirection::ToCsv, path("none.lkp"),
+            QStringLiteral("Error: File Not Found\nThe catalogue %1 does not exist\n").arg(path("none.lkp")) },
+        { "held, even with --replace", CsvDirection::FromCsv, path("held.CSV"),
+            QStringLiteral("Error: Access Denied\nCan't write the catalogue %1: it is open in this Larkspur window\n")
+                .arg(path("held.LKP")) },
         { "bad input", CsvDirection::FromCsv, path("cut.CSV"),
             "Error: The file ends inside a quoted value of record 1, column 2 (Buy Date), whose quote opens "
             "at "

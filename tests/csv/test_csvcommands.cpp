@@ -223,23 +223,28 @@ TEST_F(CsvCommandTest, AnExistingTargetIsReplacedOnlyWhenTheUserAgrees)
     }
 }
 
-TEST_F(CsvCommandTest, TheCatalogueOpenInTheMainWindowIsNeverUsed)
+TEST_F(CsvCommandTest, TheCatalogueOpenInTheMainWindowExportsButIsNeverReplaced)
 {
     makeCatalogue(path("Main.lkp"), sampleRecords());
-    writeFile(path("Main.CSV"), csvLine(headerRecord(5, 5)));
     quenby().name = path("Main.lkp");
     ASSERT_TRUE(quenby().open());
 
+    // The window denies others writing, not reading.
     rt.answerOpenFile(path("Main.lkp"));
     toCsv();
-    expectErrorBox(QStringLiteral("Access Denied"));
-    EXPECT_EQ(bytesOf(path("Main.CSV")), csvLine(headerRecord(5, 5)));
+    EXPECT_TRUE(rt.messages().empty()) << rt.transcript().toStdString();
+    QByteArray exported;
+    for (const CardRecord& record : sampleRecords())
+        exported += csvLine(record);
+    EXPECT_EQ(bytesOf(path("Main.CSV")), exported);
 
     rt.clearLog();
     rt.answerOpenFile(path("Main.CSV"));
     QFile::rename(path("Main.lkp"), path("Main.LKP"));
     fromCsv();
-    expectErrorBox(QStringLiteral("Access Denied")); // not asked whether to replace it
+    // not asked whether to replace it
+    expectErrorBox(QStringLiteral("Access Denied|Can't write the catalogue %1: it is open in this Larkspur window")
+                       .arg(path("Main.LKP")));
     quenby().close();
     EXPECT_EQ(recordsOf(path("Main.LKP")), sampleRecords());
     EXPECT_TRUE(rt.windowsShown().isEmpty());
@@ -256,8 +261,10 @@ TEST_F(CsvCommandTest, FailuresAreShownAsErrorBoxes)
         QString text;
     };
     const Row rows[] = {
-        { "a missing catalogue", path("gone.lkp"), {}, toCsv, QStringLiteral("File Not Found") },
-        { "a missing CSV", path("gone.CSV"), {}, fromCsv, QStringLiteral("File Not Found") },
+        { "a missing catalogue", path("gone.lkp"), {}, toCsv,
+            QStringLiteral("File Not Found|The catalogue %1 does not exist").arg(path("gone.lkp")) },
+        { "a missing CSV", path("gone.CSV"), {}, fromCsv,
+            QStringLiteral("File Not Found|The CSV file %1 does not exist").arg(path("gone.CSV")) },
         { "a CSV cut short", path("short.CSV"), "\"A\"\r\n\"B, with notes that never end", fromCsv,
             QStringLiteral(
                 "The file ends inside a quoted value of record 2, column 1 (Card Name), whose quote "

@@ -112,64 +112,108 @@ protected:
     void TearDown() override { faults::reset(); }
 };
 
+// One run of the operation with `arm` making it fail somewhere: the window and
+// the file hold the old or the new state, never a mix, and a failure that
+// kept the old one said so. Returns whether the old state was kept.
+bool checkFailedEdit(const EditOperation& op, const std::vector<Row>& oldRows, const std::vector<Row>& newRows,
+    const std::function<void()>& arm, const std::function<void()>& disarm)
+{
+    Session s;
+    startSession(s);
+    op.before(s);
+    const size_t shownBefore = s.rt.messages().size();
+    faults::reset();
+    arm();
+    op.act(s);
+    disarm();
+    faults::reset();
+
+    const std::vector<Row> rows = rowsOf(s.file.handle());
+    EXPECT_EQ(integrityOf(s.file.handle()), QStringLiteral("ok"));
+    const bool kept = rows == oldRows;
+    EXPECT_TRUE(kept || rows == newRows) << describe(rows).toStdString();
+    for (auto [title, times] : liveTitles(rows).asKeyValueRange())
+        EXPECT_EQ(times, 1) << title.toStdString();
+    const auto [listed, live] = listedAndLive(s, rows);
+    EXPECT_EQ(listed, live) << "the window lists other cards than the file holds";
+
+    std::vector<RuntimeCall> shown = s.rt.messages();
+    shown.erase(shown.begin(), shown.begin() + qsizetype(shownBefore));
+    if (kept && op.caption) {
+        EXPECT_EQ(shown.size(), 1u) << s.rt.transcript().toStdString();
+        if (!shown.empty()) {
+            EXPECT_EQ(shown.front().caption, QString::fromLatin1(op.caption));
+            EXPECT_FALSE(shown.front().text.trimmed().isEmpty());
+        }
+    } else {
+        EXPECT_TRUE(shown.empty()) << s.rt.transcript().toStdString();
+    }
+    return kept;
+}
+
+// The rows of the file before and after the operation, run once with no fault.
+struct EditOutcome
+{
+    std::vector<Row> oldRows;
+    std::vector<Row> newRows;
+    int writes = 0;
+    int syncs = 0;
+};
+
+EditOutcome cleanRun(const EditOperation& op)
+{
+    EditOutcome outcome;
+    Session s;
+    startSession(s);
+    op.before(s);
+    outcome.oldRows = rowsOf(s.file.handle());
+    faults::reset();
+    op.act(s);
+    outcome.writes = faults::count(Op::Write);
+    outcome.syncs = faults::count(Op::Sync);
+    outcome.newRows = rowsOf(s.file.handle());
+    EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+    return outcome;
+}
+
 TEST_P(EditFaults, EveryWriteAndSyncFailedLeavesTheOldOrTheNewState)
 {
     const EditOperation& op = GetParam();
-    std::vector<Row> oldRows;
-    std::vector<Row> newRows;
-    int counts[2] = {};
-    {
-        Session s;
-        startSession(s);
-        op.before(s);
-        oldRows = rowsOf(s.file.handle());
-        faults::reset();
-        op.act(s);
-        counts[0] = faults::count(Op::Write);
-        counts[1] = faults::count(Op::Sync);
-        newRows = rowsOf(s.file.handle());
-        ASSERT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
-    }
-    RecordProperty("writes", counts[0]);
-    RecordProperty("syncs", counts[1]);
-    ASSERT_NE(oldRows, newRows) << "the operation changes nothing";
-    ASSERT_GT(counts[0], 0);
-    ASSERT_GT(counts[1], 0);
+    const EditOutcome clean = cleanRun(op);
+    RecordProperty("writes", clean.writes);
+    RecordProperty("syncs", clean.syncs);
+    ASSERT_NE(clean.oldRows, clean.newRows) << "the operation changes nothing";
+    ASSERT_GT(clean.writes, 0);
+    ASSERT_GT(clean.syncs, 0);
 
     int failures = 0;
     for (Op kind : { Op::Write, Op::Sync }) {
-        for (int n = 1; n <= counts[kind == Op::Write ? 0 : 1]; ++n) {
+        for (int n = 1; n <= (kind == Op::Write ? clean.writes : clean.syncs); ++n) {
             SCOPED_TRACE(testing::Message() << op.name << ": " << opName(kind) << " " << n << " fails");
-            Session s;
-            startSession(s);
-            op.before(s);
-            const size_t shownBefore = s.rt.messages().size();
-            faults::reset();
-            faults::failAt(kind, n);
-            op.act(s);
-            faults::reset();
-
-            const std::vector<Row> rows = rowsOf(s.file.handle());
-            EXPECT_EQ(integrityOf(s.file.handle()), QStringLiteral("ok"));
-            const bool kept = rows == oldRows;
-            EXPECT_TRUE(kept || rows == newRows) << describe(rows).toStdString();
-            for (auto [title, times] : liveTitles(rows).asKeyValueRange())
-                EXPECT_EQ(times, 1) << title.toStdString();
-            const auto [listed, live] = listedAndLive(s, rows);
-            EXPECT_EQ(listed, live) << "the window lists other cards than the file holds";
-
-            std::vector<RuntimeCall> shown = s.rt.messages();
-            shown.erase(shown.begin(), shown.begin() + qsizetype(shownBefore));
-            if (kept && op.caption) {
-                ++failures;
-                ASSERT_EQ(shown.size(), 1u) << s.rt.transcript().toStdString();
-                EXPECT_EQ(shown.front().caption, QString::fromLatin1(op.caption));
-                EXPECT_FALSE(shown.front().text.trimmed().isEmpty());
-            } else {
-                failures += kept;
-                EXPECT_TRUE(shown.empty()) << s.rt.transcript().toStdString();
-            }
+            failures += checkFailedEdit(
+                op, clean.oldRows, clean.newRows, [kind, n] { faults::failAt(kind, n); }, [] {});
         }
+    }
+    EXPECT_GT(failures, 0);
+}
+
+// The same operations on the program's own file layer (SQLite's, with no
+// fault layer in between), failed by the system: a full disk after so many
+// bytes of any file the operation writes.
+TEST_P(EditFaults, OnTheProgramsOwnLayerAFullDiskLeavesTheOldOrTheNewState)
+{
+    const faults::ScopedLayer programsOwnLayer { false };
+    const EditOperation& op = GetParam();
+    const EditOutcome clean = cleanRun(op);
+    ASSERT_NE(clean.oldRows, clean.newRows) << "the operation changes nothing";
+    std::shared_ptr<ScopedFileSizeLimit> limit;
+    int failures = 0;
+    // The journal is the first file an operation writes, from its first byte.
+    for (rlim_t bytes : { rlim_t(0), rlim_t(512), rlim_t(4096), rlim_t(8192) }) {
+        SCOPED_TRACE(testing::Message() << op.name << ": the disk full after " << bytes << " bytes");
+        failures += checkFailedEdit(
+            op, clean.oldRows, clean.newRows,
+            [&limit, bytes] { limit = std::make_shared<ScopedFileSizeLimit>(bytes); }, [&limit] { limit.reset(); });
     }
     EXPECT_GT(failures, 0);
 }
@@ -276,59 +320,95 @@ protected:
     void TearDown() override { faults::reset(); }
 };
 
-TEST_P(FileFaults, EveryFailureIsReportedAndTheTargetStaysAsItWas)
+// One run of the operation with `fault` armed: a message in the program's
+// words, the target as it was, nothing of the output left, catalogues whole.
+void checkFailedFileOperation(const FileOperation& op, const Fault& fault)
 {
-    const FileOperation& op = GetParam();
-    int counts[2] = {};
-    qint64 outputSize = 0;
-    {
-        Files f;
-        op.prepare(f);
-        QString messages;
-        faults::reset();
-        ASSERT_EQ(op.run(f, messages), 0) << messages.toStdString();
-        counts[0] = faults::count(Op::Write);
-        counts[1] = faults::count(Op::Sync);
-        outputSize = readFile(f.target).size();
-    }
-    RecordProperty("writes", counts[0]);
-    RecordProperty("syncs", counts[1]);
+    SCOPED_TRACE(fault.name.toStdString());
+    Files f;
+    op.prepare(f);
+    const QByteArray oldTarget = readFile(f.target);
+    const QStringList oldFiles = filesIn(f.dir.path());
+    QString messages;
+    faults::reset();
+    fault.arm();
+    const int status = op.run(f, messages);
+    fault.disarm();
 
-    std::vector<Fault> table;
-    for (Op kind : { Op::Write, Op::Sync }) {
-        for (int n = 1; n <= counts[kind == Op::Write ? 0 : 1]; ++n)
-            table.push_back({ QStringLiteral("%1 %2 of the store").arg(QLatin1String(opName(kind))).arg(n),
-                [kind, n] { faults::failAt(kind, n); }, [] { faults::reset(); } });
+    EXPECT_NE(status, 0);
+    EXPECT_TRUE(messages.startsWith(QLatin1String(op.failureText))) << messages.toStdString();
+    EXPECT_EQ(readFile(f.target), oldTarget);
+    EXPECT_EQ(filesIn(f.dir.path()), oldFiles) << "a piece of the output was left behind";
+    for (const QString& catalogue : { f.source, f.target }) {
+        if (catalogue.endsWith(QStringLiteral(".lkp"), Qt::CaseInsensitive)) {
+            EXPECT_EQ(integrityOfFile(catalogue), QStringLiteral("ok"));
+        }
     }
-    std::shared_ptr<ScopedFileSizeLimit> limit;
+}
+
+struct FileOutcome
+{
+    int writes = 0;
+    int syncs = 0;
+    qint64 outputSize = 0;
+};
+
+FileOutcome cleanFileRun(const FileOperation& op)
+{
+    FileOutcome outcome;
+    Files f;
+    op.prepare(f);
+    QString messages;
+    faults::reset();
+    EXPECT_EQ(op.run(f, messages), 0) << messages.toStdString();
+    outcome.writes = faults::count(Op::Write);
+    outcome.syncs = faults::count(Op::Sync);
+    outcome.outputSize = readFile(f.target).size();
+    return outcome;
+}
+
+// A full disk after no byte, one byte, and a third, two thirds and all but one of the output.
+std::vector<Fault> fullDisks(qint64 outputSize, std::shared_ptr<ScopedFileSizeLimit>& limit)
+{
+    std::vector<Fault> table;
     for (qint64 bytes : { qint64(0), qint64(1), outputSize / 3, 2 * outputSize / 3, outputSize - 1 }) {
         table.push_back({ QStringLiteral("the disk full after %1 bytes").arg(bytes),
             [&limit, bytes] { limit = std::make_shared<ScopedFileSizeLimit>(rlim_t(bytes)); },
             [&limit] { limit.reset(); } });
     }
+    return table;
+}
 
-    for (const Fault& fault : table) {
-        SCOPED_TRACE(fault.name.toStdString());
-        Files f;
-        op.prepare(f);
-        const QByteArray oldTarget = readFile(f.target);
-        const QStringList oldFiles = filesIn(f.dir.path());
-        QString messages;
-        faults::reset();
-        fault.arm();
-        const int status = op.run(f, messages);
-        fault.disarm();
+TEST_P(FileFaults, EveryFailureIsReportedAndTheTargetStaysAsItWas)
+{
+    const FileOperation& op = GetParam();
+    const FileOutcome clean = cleanFileRun(op);
+    RecordProperty("writes", clean.writes);
+    RecordProperty("syncs", clean.syncs);
 
-        EXPECT_NE(status, 0);
-        EXPECT_TRUE(messages.startsWith(QLatin1String(op.failureText))) << messages.toStdString();
-        EXPECT_EQ(readFile(f.target), oldTarget);
-        EXPECT_EQ(filesIn(f.dir.path()), oldFiles) << "a piece of the output was left behind";
-        for (const QString& catalogue : { f.source, f.target }) {
-            if (catalogue.endsWith(QStringLiteral(".lkp"), Qt::CaseInsensitive)) {
-                EXPECT_EQ(integrityOfFile(catalogue), QStringLiteral("ok"));
-            }
-        }
+    std::vector<Fault> table;
+    for (Op kind : { Op::Write, Op::Sync }) {
+        for (int n = 1; n <= (kind == Op::Write ? clean.writes : clean.syncs); ++n)
+            table.push_back({ QStringLiteral("%1 %2 of the store").arg(QLatin1String(opName(kind))).arg(n),
+                [kind, n] { faults::failAt(kind, n); }, [] { faults::reset(); } });
     }
+    std::shared_ptr<ScopedFileSizeLimit> limit;
+    for (Fault& fault : fullDisks(clean.outputSize, limit))
+        table.push_back(std::move(fault));
+    for (const Fault& fault : table)
+        checkFailedFileOperation(op, fault);
+}
+
+// The same on the program's own file layer (SQLite's), failed by the system.
+TEST_P(FileFaults, OnTheProgramsOwnLayerAFullDiskIsReportedAndTheTargetStaysAsItWas)
+{
+    const faults::ScopedLayer programsOwnLayer { false };
+    const FileOperation& op = GetParam();
+    const FileOutcome clean = cleanFileRun(op);
+    EXPECT_EQ(clean.writes, 0) << "the fault layer was in between";
+    std::shared_ptr<ScopedFileSizeLimit> limit;
+    for (const Fault& fault : fullDisks(clean.outputSize, limit))
+        checkFailedFileOperation(op, fault);
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversions, FileFaults, ::testing::ValuesIn(kFileOperations),

@@ -161,16 +161,16 @@ TEST_F(BatchTest, BadInputGetsAClearMessageAndAFailingStatus)
     EXPECT_FALSE(QFile::exists(missing)) << "the batch form never creates a catalogue";
 }
 
-TEST_F(BatchTest, ACatalogueHeldByAnotherProgramIsAccessDenied)
+TEST_F(BatchTest, ACatalogueAnotherProgramHoldsForWritingPrints)
 {
+    // As the window holds its catalogue: others may read it, not write it.
     QProcess holder;
     holder.start(QStringLiteral("flock"),
         { QStringLiteral("-x"), catalogue, QStringLiteral("-c"),
             QStringLiteral("echo locked; exec sleep 30") });
     ASSERT_TRUE(holder.waitForReadyRead(5000));
-    EXPECT_EQ(run(QStringLiteral("justtitlereport")), kBatchFailed);
-    EXPECT_TRUE(err.contains(QStringLiteral("Access Denied (5)"))) << err.toStdString();
-    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(run(QStringLiteral("justtitlereport")), 0) << err.toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
     holder.kill();
     holder.waitForFinished();
 }

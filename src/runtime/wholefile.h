@@ -1,0 +1,93 @@
+#pragma once
+// Files written whole: a temporary file beside the target, locked while it is
+// written, put in place only when complete, and only over what the user let it
+// replace. A new file gets the mode the user's umask gives; one that replaces
+// another keeps that file's mode and, where the owner may set it, its group.
+//
+//     const FileState seen = FileState::of(target);         // when the user is asked
+//     auto temporary = temporaryBeside(target, seen, "the CSV file");
+//     ... write through temporary->descriptor() ...
+//     if (!putInPlace(*temporary, target, Replacing::only(seen), "the CSV file")) report();
+
+#include <QString>
+
+#include <memory>
+
+namespace lark {
+
+class FileLock;
+
+// A file at a path as it was looked at: which file, how big and how recent.
+struct FileState
+{
+    bool exists = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long modifiedNs = 0;
+    unsigned mode = 0; // permission bits
+    unsigned group = 0;
+
+    static FileState of(const QString& path);
+    // The same file, unchanged since `earlier` was taken.
+    bool unchangedSince(const FileState& earlier) const;
+};
+
+// What a finished file may replace when it is put in place.
+class Replacing
+{
+public:
+    // Nothing: whatever is there by then stays, and the finished file is refused.
+    static Replacing nothing();
+    // Whatever is there by then.
+    static Replacing anything();
+    // The very file `seen` was taken of, unchanged; when `seen` found no file,
+    // nothing.
+    static Replacing only(const FileState& seen);
+
+    bool mayReplaceAnything() const { return m_kind == Kind::Anything; }
+
+private:
+    enum class Kind
+    {
+        Nothing,
+        Anything,
+        Only
+    };
+    Replacing(Kind kind, FileState seen)
+        : m_kind(kind)
+        , m_seen(seen)
+    {
+    }
+    Kind m_kind;
+    FileState m_seen;
+    friend bool putInPlace(FileLock&, const QString&, const Replacing&, const QString&, bool);
+};
+
+// 0666 without the bits of the process's umask: the mode of a new file.
+unsigned newFileMode();
+
+// A new temporary file ".NAME.XXXXXX" beside `target`, locked, with the mode
+// and group that the finished file is to have (those of `replaced` when it
+// found a file, else a new file's). Null on failure, with the error state set
+// for writing `what` ("the CSV file") at `target`.
+std::unique_ptr<FileLock> temporaryBeside(const QString& target, const FileState& replaced, const QString& what);
+
+// Syncs the finished `temporary` and renames it to `target` as `replacing`
+// allows: refused (the error names `what` at `target`, both files stay as
+// they are) when a file is there that it may not replace. For a catalogue
+// (`catalogue`), the journal and write-ahead log that an old file of that
+// name left go first, as SQLite would replay them into the new file. The lock
+// stays with the caller; the temporary name is gone on success.
+bool putInPlace(FileLock& temporary, const QString& target, const Replacing& replacing, const QString& what,
+    bool catalogue);
+
+// Removes the temporary files (".NAME.XXXXXX" and their journals) that a
+// killed or crashed conversion of `target` left beside it: those whose lock
+// is free. A temporary file still being written, here or elsewhere, stays.
+void removeStaleTemporaries(const QString& target);
+
+// The temporary file's name and its journal, for removing an abandoned one.
+void removeTemporary(const QString& temporary);
+
+} // namespace lark
