@@ -8,6 +8,7 @@
 #include "catalogue/settings.h"
 #include "csv/batch.h"
 #include "csv/qt/registercsvwindows.h"
+#include "csv/sheetbatch.h"
 #include "mainwindow/qt/customnamesdialog.h"
 #include "mainwindow/qt/finddialog.h"
 #include "mainwindow/qt/runmainwindow.h"
@@ -48,12 +49,13 @@ void describeCommandLine(QCommandLineParser& parser)
         QStringLiteral("[CATALOGUE]"));
     lark::report::addReportBatchOptions(parser);
     parser.addOptions(lark::csvBatchOptions());
+    parser.addOptions(lark::sheetBatchOptions());
 }
 
 bool isBatch(const QCommandLineParser& parser)
 {
     return lark::report::isReportBatch(parser) || parser.isSet(QStringLiteral("to-csv"))
-        || parser.isSet(QStringLiteral("from-csv"));
+        || parser.isSet(QStringLiteral("from-csv")) || lark::isSheetBatch(parser);
 }
 
 // Whether a window can be opened: a platform chosen, or an X or Wayland display named.
@@ -72,6 +74,8 @@ int runBatch(int argc, char** argv, const QCommandLineParser& parser, const QStr
     nameTheProgram();
     if (lark::report::isReportBatch(parser))
         return lark::report::runReportBatch(parser, settingsPath);
+    if (lark::isSheetBatch(parser))
+        return lark::runSheetBatchFromCommandLine(parser, settingsPath).value_or(lark::kBatchUsage);
     return lark::runCsvBatchFromCommandLine(parser).value_or(lark::kBatchUsage);
 }
 

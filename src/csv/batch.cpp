@@ -119,7 +119,7 @@ QList<QCommandLineOption> csvBatchOptions()
         QCommandLineOption(kFromCsv,
             QStringLiteral("Convert CSVFILE to a catalogue of the same name with .LKP."),
             QStringLiteral("CSVFILE")),
-        QCommandLineOption(kReplace, QStringLiteral("Let --to-csv or --from-csv replace an existing file.")),
+        QCommandLineOption(kReplace, QStringLiteral("Let --to-csv, --from-csv or --export-sheet replace an existing file.")),
     };
 }
 

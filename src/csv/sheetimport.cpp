@@ -159,6 +159,15 @@ bool addSheetCards(CatalogueFile& file, SheetReader& sheet, const SheetCards& ca
         summary.added = 0;
         return false;
     };
+    // A catalogue without its header record would take the first card for it.
+    const qint64 records = file.recordCount();
+    if (records == 0 && !lastError().ok())
+        return fail();
+    if (records == 0) {
+        file.record = headerRecord(cards.day(), cards.time());
+        if (!file.add())
+            return fail();
+    }
     QStringList values;
     qint64 added = 0;
     for (;;) {

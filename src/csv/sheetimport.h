@@ -59,6 +59,8 @@ public:
 
     // The headings of the columns kept in the notes.
     QStringList notesHeadings() const;
+    qint32 day() const { return m_day; }
+    qint32 time() const { return m_time; }
 
 private:
     QString headingOf(qsizetype column) const;

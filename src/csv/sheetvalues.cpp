@@ -220,7 +220,7 @@ QString dateText(const QString& stored)
     const QString text = clip(stored);
     bool number = false;
     const int day = text.toInt(&number);
-    if (number && day > 0 && !text.startsWith(QLatin1Char('+')) && !text.startsWith(QLatin1Char('0'))) {
+    if (number && day > 0 && dateTextToDisplay(text) != text) {
         const QDate date = dateOfDay(day);
         if (date.isValid())
             return date.toString(QStringLiteral("yyyy-MM-dd"));
