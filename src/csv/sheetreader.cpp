@@ -77,7 +77,7 @@ bool SheetReader::open()
         m_device = &m_file;
     }
     m_separator = findSeparator();
-    m_reader.emplace(*m_device, CsvReader::Options { m_separator, true });
+    m_reader.emplace(*m_device, CsvReader::Options { m_separator });
     QStringList headings;
     const Result result = read(headings);
     if (result == Result::Failed)
