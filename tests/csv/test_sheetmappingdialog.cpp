@@ -11,7 +11,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QLabel>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -82,9 +82,9 @@ TEST(SheetMappingDialog, ChoosingAnotherFieldThenImportTakesTheChoice)
     QStringList shownChoices;
     test::whenModalShown([&](QWidget* window) {
         EXPECT_EQ(window->windowTitle(), importSheetTitle());
-        auto* table = window->findChild<QTableWidget*>();
-        ASSERT_NE(table, nullptr);
-        before = table->item(1, 2)->text();
+        auto* preview = window->findChild<QLabel*>(QStringLiteral("preview-1-0"));
+        ASSERT_NE(preview, nullptr);
+        before = preview->text();
         QComboBox* box = boxNamed(window, QStringLiteral("Goes to, for Binder Page"));
         ASSERT_NE(box, nullptr);
         shownChoices << box->currentText();
@@ -93,7 +93,7 @@ TEST(SheetMappingDialog, ChoosingAnotherFieldThenImportTakesTheChoice)
         for (const QChar c : QStringLiteral("Locat"))
             key(box, c.toUpper().unicode(), QString(c));
         shownChoices << box->currentText();
-        after = table->item(1, 2)->text();
+        after = preview->text();
         QPushButton* import = buttonNamed(window, importButtonText());
         ASSERT_NE(import, nullptr);
         click(import);

@@ -3,19 +3,26 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QHeaderView>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace lark {
 
 namespace {
-    constexpr int kHeadingColumn = 0;
-    constexpr int kChoiceColumn = 1;
-    constexpr int kFirstRowColumn = 2;
+    constexpr int kPreviewWidth = 160; // pixels a preview shows before it is cut with "..."
+
+    QLabel* boldLabel(const QString& text, QWidget* parent)
+    {
+        auto* label = new QLabel(text, parent);
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+        return label;
+    }
 } // namespace
 
 SheetMappingDialog::SheetMappingDialog(SheetMappingWindow& model, QWidget* parent)
@@ -32,29 +39,40 @@ SheetMappingDialog::SheetMappingDialog(SheetMappingWindow& model, QWidget* paren
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
-    const int columns = int(model.headings.size());
-    m_table = new QTableWidget(columns, kFirstRowColumn + int(model.rows.size()), this);
-    m_table->setAccessibleName(QStringLiteral("Columns of the spreadsheet"));
-    QStringList titles { QStringLiteral("Heading"), QStringLiteral("Goes to") };
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setAccessibleName(QStringLiteral("Columns of the spreadsheet"));
+    auto* lines = new QWidget(scroll);
+    auto* grid = new QGridLayout(lines);
+    grid->addWidget(boldLabel(QStringLiteral("Heading"), lines), 0, 0);
+    grid->addWidget(boldLabel(QStringLiteral("Goes to"), lines), 0, 1);
     for (size_t row = 0; row < model.rows.size(); ++row)
-        titles << QStringLiteral("Row %1").arg(row + 2);
-    m_table->setHorizontalHeaderLabels(titles);
-    m_table->verticalHeader()->hide();
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+        grid->addWidget(boldLabel(QStringLiteral("Row %1").arg(row + 2), lines), 0, 2 + int(row));
+
+    const int columns = int(model.headings.size());
     for (int column = 0; column < columns; ++column) {
-        m_table->setItem(column, kHeadingColumn, new QTableWidgetItem(model.headings[column]));
-        auto* box = new QComboBox(m_table);
-        box->setAccessibleName(QStringLiteral("Goes to, for %1").arg(model.headings[column]));
+        const QString heading = model.headings[column];
+        grid->addWidget(new QLabel(heading, lines), column + 1, 0);
+        auto* box = new QComboBox(lines);
+        box->setAccessibleName(QStringLiteral("Goes to, for %1").arg(heading));
         for (const auto& [target, text] : model.choices)
             box->addItem(text, target);
         m_boxes.push_back(box);
-        m_table->setCellWidget(column, kChoiceColumn, box);
+        grid->addWidget(box, column + 1, 1);
+        std::vector<QLabel*> previews;
+        for (size_t row = 0; row < model.rows.size(); ++row) {
+            auto* preview = new QLabel(lines);
+            preview->setObjectName(QStringLiteral("preview-%1-%2").arg(column).arg(row));
+            previews.push_back(preview);
+            grid->addWidget(preview, column + 1, 2 + int(row));
+        }
+        m_previews.push_back(previews);
         showColumn(column);
         connect(box, &QComboBox::activated, this, [this, column] { chosen(column); });
     }
-    m_table->resizeColumnsToContents();
-    layout->addWidget(m_table, 1);
+    grid->setRowStretch(columns + 1, 1);
+    scroll->setWidget(lines);
+    layout->addWidget(scroll, 1);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* import = buttons->addButton(importButtonText(), QDialogButtonBox::AcceptRole);
@@ -70,6 +88,14 @@ SheetMappingDialog::SheetMappingDialog(SheetMappingWindow& model, QWidget* paren
 QComboBox* SheetMappingDialog::choiceBox(int column) const
 {
     return column >= 0 && size_t(column) < m_boxes.size() ? m_boxes[size_t(column)] : nullptr;
+}
+
+QLabel* SheetMappingDialog::previewLabel(int column, int row) const
+{
+    if (column < 0 || size_t(column) >= m_previews.size() || row < 0
+        || size_t(row) >= m_previews[size_t(column)].size())
+        return nullptr;
+    return m_previews[size_t(column)][size_t(row)];
 }
 
 void SheetMappingDialog::chosen(int column)
@@ -88,9 +114,10 @@ void SheetMappingDialog::showColumn(int column)
     }
     for (size_t row = 0; row < m_model.rows.size(); ++row) {
         const QString text = m_model.preview(row, column);
-        auto* item = new QTableWidgetItem(QString(text).replace(QLatin1Char('\n'), QStringLiteral(" / ")));
-        item->setToolTip(text);
-        m_table->setItem(column, kFirstRowColumn + int(row), item);
+        QLabel* label = m_previews[size_t(column)][row];
+        const QString line = QString(text).replace(QLatin1Char('\n'), QStringLiteral(" / "));
+        label->setText(label->fontMetrics().elidedText(line, Qt::ElideRight, kPreviewWidth));
+        label->setToolTip(text);
     }
 }
 
