@@ -6,7 +6,12 @@
 // turns so that a busy machine slows both alike.
 
 #include "catalogue/cataloguefile.h"
+#include "catalogue/labelslots.h"
 #include "csv/conversion.h"
+#include "csv/sheetexport.h"
+#include "csv/sheetheadings.h"
+#include "csv/sheetimport.h"
+#include "csv/sheetreader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -142,6 +147,27 @@ bool makeImportTable(const QString& file, const QByteArray& columns, const QList
     return ok;
 }
 
+// A spreadsheet of `count` cards as collectors keep them: a heading line of
+// their own words, money with signs and separators, dates month first, a
+// column Larkspur keeps in the notes.
+QByteArray spreadsheet(int count)
+{
+    std::mt19937 random(7);
+    QByteArray sheet("Player,Year,Set,Card #,Team,Condition,Value,Price Paid,Date Bought,Notes,Binder Page\r\n");
+    sheet.reserve(count * 160);
+    for (int i = 0; i < count; ++i) {
+        const unsigned cents = random() % 500000;
+        sheet += "\"Player " + QByteArray::number(random() % 50000) + ", Jr.\"," + QByteArray::number(1950 + i % 70)
+            + ",Series " + QByteArray::number(random() % 40) + "," + QByteArray::number(random() % 800)
+            + ",Harbor City Gulls,Near Mint,\"$" + QByteArray::number(cents / 100000) + ","
+            + QByteArray::number(100 + cents / 100 % 900) + "." + QByteArray::number(10 + cents % 90) + "\","
+            + QByteArray::number(random() % 900) + ".50," + QByteArray::number(1 + random() % 12) + "/"
+            + QByteArray::number(1 + random() % 28) + "/" + QByteArray::number(1990 + random() % 30)
+            + ",\"Corner ding.\nSigned \"\"in blue\"\".\",p. " + QByteArray::number(random() % 40) + "\r\n";
+    }
+    return sheet;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -183,6 +209,46 @@ int main(int argc, char** argv)
             job.step(5000);
         return job.done();
     };
+
+    // The spreadsheet forms: the whole catalogue out in the list's order, and a
+    // sheet of as many cards into an empty catalogue.
+    LabelSlots slots;
+    slots.setDefaults();
+    slots.resetToDefaults();
+    const QString sheetOut = dir.filePath(QStringLiteral("out.csv"));
+    const double exportSheetTime = bestOf([&] {
+        CatalogueFile file(catalogue);
+        return file.open(OpenMode::ReadOnly) && exportSheet(file, liveCardsInListOrder(file), sheetOut, slots);
+    });
+    const QString sheetIn = dir.filePath(QStringLiteral("in.csv"));
+    {
+        QFile file(sheetIn);
+        if (!file.open(QIODevice::WriteOnly) || file.write(spreadsheet(kCards)) < 0)
+            return 1;
+    }
+    const QString target = dir.filePath(QStringLiteral("sheet.lkp"));
+    qint64 added = 0;
+    const double importSheetTime = bestOf([&] {
+        CatalogueFile file(target);
+        if (!file.create() || !file.open())
+            return false;
+        file.record = headerRecord(82000, 1);
+        if (!file.add())
+            return false;
+        SheetReader sheet(sheetIn);
+        if (!sheet.open())
+            return false;
+        const SheetCards cards(sheet.headings(), sheet::matchHeadings(sheet.headings(), slots), 82000, 1);
+        SheetSummary summary;
+        if (!addSheetCards(file, sheet, cards, summary))
+            return false;
+        added = summary.added;
+        return summary.unreadable == 0;
+    });
+    if (exportSheetTime < 0 || importSheetTime < 0 || added != kCards)
+        return 1;
+    print("export_sheet_100k", exportSheetTime, "s (aim: under 2 s on 2 cores)");
+    print("import_sheet_100k", importSheetTime, "s (aim: under 2 s on 2 cores)");
 
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (shell.isEmpty()) {

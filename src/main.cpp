@@ -8,6 +8,7 @@
 #include "catalogue/settings.h"
 #include "csv/batch.h"
 #include "csv/qt/registercsvwindows.h"
+#include "csv/sheetbatch.h"
 #include "mainwindow/qt/customnamesdialog.h"
 #include "mainwindow/qt/finddialog.h"
 #include "mainwindow/qt/runmainwindow.h"
@@ -52,12 +53,13 @@ void describeCommandLine(QCommandLineParser& parser)
         QStringLiteral("[CATALOGUE]"));
     lark::report::addReportBatchOptions(parser);
     parser.addOptions(lark::csvBatchOptions());
+    parser.addOptions(lark::sheetBatchOptions());
 }
 
 bool isBatch(const QCommandLineParser& parser)
 {
     return lark::report::isReportBatch(parser) || parser.isSet(QStringLiteral("to-csv"))
-        || parser.isSet(QStringLiteral("from-csv"));
+        || parser.isSet(QStringLiteral("from-csv")) || lark::isSheetBatch(parser);
 }
 
 // Whether a window can be opened: a platform chosen, or an X or Wayland display named.
@@ -124,7 +126,9 @@ int runBatch(int argc, char** argv, const QCommandLineParser& parser, const QStr
         // A conversion draws nothing: no window system is started at all.
         QCoreApplication app(argc, argv);
         nameTheProgram();
-        status = lark::runCsvBatchFromCommandLine(parser).value_or(lark::kBatchUsage);
+        status = lark::isSheetBatch(parser)
+            ? lark::runSheetBatchFromCommandLine(parser, settingsPath).value_or(lark::kBatchUsage)
+            : lark::runCsvBatchFromCommandLine(parser).value_or(lark::kBatchUsage);
     }
     if (status != 0 && status != lark::kBatchValuesNotRead)
         diagnostics.print();

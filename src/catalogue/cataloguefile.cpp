@@ -397,8 +397,12 @@ qint64 CatalogueFile::recordCount()
         failWithDb(rc);
         return 0;
     }
+    const qint64 records = sqlite3_column_int64(count, 0);
+    // Left stepped, the statement would keep the table busy and refuse a later
+    // change of the schema (the bulk append's dropping of the keys).
+    sqlite3_reset(count);
     clearError();
-    return sqlite3_column_int64(count, 0);
+    return records;
 }
 
 bool CatalogueFile::insert(bool keepKeys)

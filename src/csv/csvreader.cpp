@@ -45,7 +45,13 @@ namespace {
 } // namespace
 
 CsvReader::CsvReader(QIODevice& device)
+    : CsvReader(device, Options {})
+{
+}
+
+CsvReader::CsvReader(QIODevice& device, Options options)
     : m_device(device)
+    , m_options(options)
     , m_buffer(static_cast<size_t>(kBlockBytes))
 {
 }
@@ -158,7 +164,7 @@ void CsvReader::skipBlanks()
 {
     while (available(1)) {
         const char c = m_buffer[m_pos];
-        if (c == ' ' || c == '\t')
+        if ((c == ' ' || c == '\t') && !isSeparator(c))
             ++m_pos;
         else
             return;
@@ -181,7 +187,7 @@ void CsvReader::readUnquoted(bool keep)
         const char* begin = m_buffer.data() + m_pos;
         const char* end = m_buffer.data() + m_end;
         const char* p = begin;
-        while (p < end && *p != ',' && *p != '\r' && *p != '\n' && *p != kEndOfFile && *p != '\0')
+        while (p < end && !isSeparator(*p) && *p != '\r' && *p != '\n' && *p != kEndOfFile && *p != '\0')
             ++p;
         if (keep)
             take(begin, p - begin);
@@ -314,7 +320,7 @@ CsvReader::Result CsvReader::next(CardRecord& record)
         skipBlanks();
         if (!available(1))
             break;
-        if (m_buffer[m_pos] == ',') {
+        if (isSeparator(m_buffer[m_pos])) {
             ++m_pos;
             ++index;
             continue;
@@ -335,12 +341,56 @@ CsvReader::Result CsvReader::next(CardRecord& record)
         assign(record, index);
         if (!available(1))
             break;
-        if (m_buffer[m_pos] == ',') {
+        if (isSeparator(m_buffer[m_pos])) {
             ++m_pos;
             ++index;
             continue;
         }
         skipLineEnd(); // the value stopped at a line end
+        break;
+    }
+    ++m_records;
+    return m_failure == Failure::None ? Result::Record : Result::Failed;
+}
+
+CsvReader::Result CsvReader::nextValues(std::vector<Value>& values, size_t capBytes)
+{
+    values.clear();
+    if (m_failure != Failure::None)
+        return Result::Failed;
+    skipBlanks();
+    if (!available(1))
+        return m_failure == Failure::None ? Result::End : Result::Failed;
+    bool pending = false; // a separator was passed: a value follows, maybe empty
+    for (;;) {
+        skipBlanks();
+        if (!available(1) || atLineEnd()) {
+            if (pending)
+                values.push_back({});
+            if (available(1))
+                skipLineEnd();
+            break;
+        }
+        if (isSeparator(m_buffer[m_pos])) {
+            ++m_pos;
+            values.push_back({});
+            pending = true;
+            continue;
+        }
+        readValue(capBytes);
+        if (m_failure != Failure::None)
+            return Result::Failed;
+        values.push_back({ std::move(m_value), m_cut, m_quoted });
+        m_value.clear();
+        pending = false;
+        if (!available(1))
+            break;
+        if (isSeparator(m_buffer[m_pos])) {
+            ++m_pos;
+            pending = true;
+            continue;
+        }
+        skipLineEnd();
         break;
     }
     ++m_records;

@@ -39,6 +39,9 @@
 //     while ((result = reader.next(record)) == CsvReader::Result::Record)
 //         use(record);
 //     if (result == CsvReader::Result::Failed) report(reader.errorString());
+//
+// The same tokenizer reads the lines of a spreadsheet's CSV, with its own
+// separator (a comma, semicolon or tab), as plain values: nextValues().
 
 #include "catalogue/cardrecord.h"
 
@@ -68,13 +71,29 @@ public:
         UnclosedQuote, // the file ends inside a quoted value
     };
 
+    struct Options
+    {
+        char separator = ',';
+    };
+
+    // One value of a line, as the file holds it (quotes taken off).
+    struct Value
+    {
+        std::string bytes; // at most the cap given to nextValues
+        bool cut = false; // bytes past the cap were dropped
+        bool quoted = false;
+    };
+
     explicit CsvReader(QIODevice& device);
+    CsvReader(QIODevice& device, Options options);
     CsvReader(const CsvReader&) = delete;
     CsvReader& operator=(const CsvReader&) = delete;
 
     // The next line's record. End: no more lines. Failed: see failure(); every
     // later call fails too.
     Result next(CardRecord& record);
+    // The next line's values, each cut at `capBytes`. An empty line gives no value.
+    Result nextValues(std::vector<Value>& values, size_t capBytes);
 
     Failure failure() const { return m_failure; }
     QString errorString() const { return m_error; }
@@ -116,7 +135,10 @@ private:
     void assign(CardRecord& record, size_t index);
     void noteUnread();
 
+    bool isSeparator(char c) const { return c == m_options.separator; }
+
     QIODevice& m_device;
+    Options m_options;
     std::vector<char> m_buffer;
     qsizetype m_pos = 0;
     qsizetype m_end = 0;

@@ -2,6 +2,7 @@
 
 #include "catalogue/cataloguefile.h"
 #include "csv/csvcommands.h"
+#include "csv/sheetcommands.h"
 #include "mainwindow/captions.h"
 #include "mainwindow/editing.h"
 #include "mainwindow/entryedit.h"
@@ -24,6 +25,14 @@ namespace lark {
 
 namespace {
     using K = EventKind;
+
+    std::vector<qint32> listedPositions(const Queue<IndexRow>& queue)
+    {
+        std::vector<qint32> positions;
+        for (int i = 1; i <= queue.count(); ++i)
+            positions.push_back(queue.at(i).pointer);
+        return positions;
+    }
 
     // The Insert and Delete keys in the list act as the menu items: their accept
     // event is posted and meets the item as the user would.
@@ -52,6 +61,16 @@ namespace {
         // The conversions work on files of their own: nothing here is refreshed.
         { Control::ConvertToCsv, K::Accepted, [](MainWindow&, const Event&) { toCsv(); } },
         { Control::ConvertFromCsv, K::Accepted, [](MainWindow&, const Event&) { fromCsv(); } },
+        // The spreadsheet import adds cards to this catalogue: the lists reload.
+        { Control::ImportSheet, K::Accepted,
+            [](MainWindow& w, const Event&) {
+                if (importSheetCommand(w.runtime, w.file, w.slots))
+                    openCatalogue(w);
+            } },
+        { Control::ExportSheet, K::Accepted,
+            [](MainWindow& w, const Event&) {
+                exportSheetCommand(w.runtime, w.file, w.slots, listedPositions(w.state.allQueue));
+            } },
         { Control::FileExit, K::Accepted, [](MainWindow& w, const Event&) { closeSequence(w); } },
         // Menu "&Card"
         { Control::QuenbyNew, K::Accepted, &newEntry },

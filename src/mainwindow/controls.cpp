@@ -20,6 +20,8 @@ namespace {
         { Control::FileSaveAs, "FILESAVEAS" },
         { Control::ConvertToCsv, "CONVERTTOCSV" },
         { Control::ConvertFromCsv, "CONVERTFROMCSV" },
+        { Control::ImportSheet, "IMPORTSHEET" },
+        { Control::ExportSheet, "EXPORTSHEET" },
         { Control::FileExit, "FILEEXIT" },
         { Control::QuenbyNew, "QUENBYNEW" },
         { Control::QuenbyDuplicate, "QUENBYDUPLICATE" },

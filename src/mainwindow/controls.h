@@ -20,6 +20,8 @@ enum class Control : int
     FileSaveAs,
     ConvertToCsv,
     ConvertFromCsv,
+    ImportSheet,
+    ExportSheet,
     FileExit,
     // Menu "&Card"
     QuenbyNew,

@@ -12,6 +12,8 @@ namespace {
         kSeparator,
         { Control::ConvertToCsv, "Convert To .CSV (comma-delimited) File...", nullptr },
         { Control::ConvertFromCsv, "Convert From .CSV (comma-delimited) File...", nullptr },
+        { Control::ImportSheet, "Import Cards from a Spreadsheet (CSV)...", nullptr },
+        { Control::ExportSheet, "Export Cards to a Spreadsheet (CSV)...", nullptr },
         kSeparator,
         kSeparator,
         { Control::FileExit, "E&xit", nullptr },

@@ -183,6 +183,10 @@ QString dateTextToDisplay(const QString& dayDigits)
         return QString();
     if (!allDigits(digits) || digits.size() > 9)
         return dayDigits;
+    // Four digits are a year alone ("1989", from a spreadsheet), shown as they are:
+    // the days they would number fall in 1803 to 1828, before any trading card.
+    if (digits.size() == 4)
+        return dayDigits;
     const QString shown = formatDate(digits.toInt());
     return shown.isEmpty() ? dayDigits : shown;
 }

@@ -57,7 +57,8 @@ std::optional<qint32> parseDate(const QString& text);
 // A date text field holds the day number as decimal digits, blank-padded; blank =
 // no date. "72000" -> its date as formatDate shows it; blank -> ""; text that is
 // not a plain positive day number ("0", "abc", "12/25/1999" from an imported
-// CSV) is returned unchanged. "72680" -> "12/25/1999".
+// CSV) is returned unchanged, and so is a year alone, four digits ("1989").
+// "72680" -> "12/25/1999".
 QString dateTextToDisplay(const QString& dayDigits);
 // What the user typed -> the day digits to store: "12/25/1999" -> "72680";
 // blank -> "" (a cleared date stays blank, never "0"); invalid -> nullopt.

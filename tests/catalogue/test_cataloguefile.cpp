@@ -230,6 +230,20 @@ TEST_F(CatalogueFileTest, PutRewritesTheRecordLastRead)
     EXPECT_EQ(errorCode(), Err::RecordNotFound);
 }
 
+TEST_F(CatalogueFileTest, CountingTheRecordsLeavesTheFileFreeForBulkWork)
+{
+    makeCatalogue(path(), {card(QStringLiteral("Keep"))});
+    CatalogueFile file(path());
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.begin());
+    EXPECT_EQ(file.recordCount(), 2);
+    file.record = card(QStringLiteral("Bulk"));
+    ASSERT_TRUE(file.append()) << describeError().toStdString(); // drops the keys: no statement may be running
+    ASSERT_TRUE(file.rebuildKeys()) << describeError().toStdString();
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(file.recordCount(), 3);
+}
+
 TEST_F(CatalogueFileTest, ARolledBackTransactionChangesNothing)
 {
     makeCatalogue(path(), {card(QStringLiteral("Keep"))});

@@ -5,6 +5,7 @@
 #include "session.h"
 
 #include "csv/csvcommands.h"
+#include "csv/sheetcommands.h"
 #include "mainwindow/commands.h"
 #include "mainwindow/customnames.h"
 #include "mainwindow/entryfields.h"
@@ -17,6 +18,7 @@
 #include "windows/editors.h"
 #include "windows/viewgraphic.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -130,6 +132,34 @@ std::vector<Expectation> expectations()
     std::vector<Expectation> rows = {
         conversion(Control::ConvertToCsv, toCsvDialogTitle()),
         conversion(Control::ConvertFromCsv, fromCsvDialogTitle()),
+        // The spreadsheet import adds to this catalogue and the lists reload with the new cards.
+        { Control::ImportSheet, EventKind::Accepted,
+            [](Session& s) {
+                QFile sheet(s.path(QStringLiteral("sheet.csv")));
+                ASSERT_TRUE(sheet.open(QIODevice::WriteOnly));
+                sheet.write("Player,Brand\r\nBat,Crestline\r\nCap,\r\n");
+                sheet.close();
+                s.rt.answerOpenFile(s.path(QStringLiteral("sheet.csv")));
+                s.rt.answerWindow<SheetMappingWindow>([](SheetMappingWindow&) { return WindowResult::Completed; });
+            },
+            accepted(Control::ImportSheet),
+            [](Session& s) {
+                EXPECT_EQ(s.view.rows, QStringList({ "Ace ()", "Bat (Crestline)", "Cap ()" }));
+                ASSERT_EQ(s.rt.messages().size(), 1u) << s.rt.transcript().toStdString();
+                EXPECT_EQ(s.rt.messages()[0].text, QStringLiteral("2 cards were added to Example.lkp."));
+                EXPECT_EQ(s.view.tab, 1);
+            } },
+        { Control::ExportSheet, EventKind::Accepted,
+            [](Session& s) { s.rt.answerSaveFile(s.path(QStringLiteral("cards.csv"))); },
+            accepted(Control::ExportSheet),
+            [](Session& s) {
+                ASSERT_EQ(s.rt.fileDialogs().size(), 1u);
+                EXPECT_EQ(s.rt.fileDialogs()[0].caption, exportSheetTitle());
+                const QByteArray bytes = bytesOf(s.path(QStringLiteral("cards.csv")));
+                EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "Card Name,")) << bytes.left(40).toStdString();
+                EXPECT_TRUE(bytes.contains("\r\nAce,")) << bytes.toStdString();
+                EXPECT_EQ(s.file.record.title, QStringLiteral("Ace")) << "the card shown stays in the buffer";
+            } },
         { Control::FileExit, EventKind::Accepted, none, accepted(Control::FileExit),
             [](Session& s) {
                 EXPECT_TRUE(s.view.closed);

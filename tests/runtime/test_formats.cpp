@@ -246,6 +246,7 @@ TEST(FormatsDateText, ShowsStoredDayDigits)
         { "4", "01/01/1801" }, { "", "" }, { "          ", "" },
         { "0", "0" }, // not a positive day: shown as it is
         { "-5", "-5" }, { "12/25/1999", "12/25/1999" }, // already a date, from an imported file
+        { "1989", "1989" }, { "1989      ", "1989      " }, // a year alone, from a spreadsheet
         { "soon", "soon" }, { "99999999999", "99999999999" }, { "2994627", "2994627" }, // past the year 9999
     };
     for (const Row& row : rows) {

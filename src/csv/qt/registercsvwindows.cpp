@@ -1,6 +1,7 @@
 #include "csv/qt/registercsvwindows.h"
 
 #include "csv/qt/progressdialog.h"
+#include "csv/qt/sheetmappingdialog.h"
 #include "runtime/qt/qtruntime.h"
 #include "windows/qt/windowparts.h"
 
@@ -16,6 +17,12 @@ void registerCsvWindows(QtRuntime& runtime)
         centreOnScreen(&dialog);
         dialog.exec();
         return WindowResult::Completed;
+    });
+    runtime.registerWindow<SheetMappingWindow>([](SheetMappingWindow& model) {
+        SheetMappingDialog dialog(model, QApplication::activeWindow());
+        dialog.setModal(true);
+        centreOnScreen(&dialog);
+        return dialog.exec() == QDialog::Accepted ? WindowResult::Completed : WindowResult::Cancelled;
     });
 }
 

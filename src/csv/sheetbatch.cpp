@@ -1,0 +1,157 @@
+#include "csv/sheetbatch.h"
+
+#include "catalogue/backup.h"
+#include "catalogue/cataloguefile.h"
+#include "catalogue/labelslots.h"
+#include "catalogue/settings.h"
+#include "csv/batch.h"
+#include "csv/conversion.h"
+#include "csv/sheetexport.h"
+#include "csv/sheetheadings.h"
+#include "csv/sheetimport.h"
+#include "csv/sheetreader.h"
+#include "runtime/errorstate.h"
+#include "runtime/filelock.h"
+#include "runtime/formats.h"
+
+#include <QCommandLineParser>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace lark {
+
+namespace {
+
+    const QString kImportSheet = QStringLiteral("import-sheet");
+    const QString kInto = QStringLiteral("into");
+    const QString kExportSheet = QStringLiteral("export-sheet");
+    const QString kOut = QStringLiteral("out");
+    const QString kReplace = QStringLiteral("replace");
+
+    int fail(QTextStream& errors, const QString& file, const ErrorState& error = lastError())
+    {
+        errors << "Error: " << (error.code == Err::FileSystemError ? describeError(error) : error.text) << " ("
+               << file << ")\n";
+        errors.flush();
+        return kBatchFailed;
+    }
+
+} // namespace
+
+int importSheetFile(const QString& sheetPath, const QString& cataloguePath, const LabelSlots& slots,
+    QTextStream& out, QTextStream& errors)
+{
+    const QString sheetName = QFileInfo(sheetPath).absoluteFilePath();
+    CatalogueFile file(QFileInfo(cataloguePath).absoluteFilePath());
+    SheetReader sheet(sheetName);
+    if (!sheet.open())
+        return fail(errors, sheetName);
+    if (!QFileInfo::exists(file.name)) {
+        setError(Err::FileNotFound);
+        return fail(errors, file.name);
+    }
+    if (!file.open(OpenMode::ReadWrite))
+        return fail(errors, file.name);
+    if (!backupFolder().isEmpty()) {
+        const BackupOutcome backup = writeBackup(file, backupFolder(), QDateTime::currentDateTime());
+        if (!backup.ok) {
+            errors << "Error: the catalogue could not be backed up, so no card was added: " << backup.error
+                   << " (" << file.name << ")\n";
+            errors.flush();
+            return kBatchFailed;
+        }
+    }
+    const SheetCards cards(sheet.headings(), sheet::matchHeadings(sheet.headings(), slots), todayDayNumber(), timeNow());
+    SheetSummary summary;
+    if (!addSheetCards(file, sheet, cards, summary)) {
+        const ErrorState error = lastError();
+        file.close();
+        errors << "No card was added.\n";
+        return fail(errors, sheetName, error);
+    }
+    file.close();
+    for (const QString& line : summaryLines(summary, QFileInfo(file.name).fileName()))
+        out << line << '\n';
+    out.flush();
+    return summary.valuesUnread() ? kSheetValuesUnread : 0;
+}
+
+int exportSheetFile(const QString& cataloguePath, const QString& sheetPath, bool replace,
+    const LabelSlots& slots, QTextStream& errors)
+{
+    CatalogueFile file(QFileInfo(cataloguePath).absoluteFilePath());
+    const QString target = QFileInfo(sheetPath).absoluteFilePath();
+    if (!QFileInfo::exists(file.name)) {
+        setError(Err::FileNotFound);
+        return fail(errors, file.name);
+    }
+    if (!file.open(OpenMode::ReadOnly))
+        return fail(errors, file.name);
+    if (QFileInfo::exists(target) && !replace) {
+        errors << "Error: " << target << " already exists; add --replace to replace it\n";
+        errors.flush();
+        return kBatchFailed;
+    }
+    if (FileLock::heldHere(target) || QFileInfo(target).absoluteFilePath() == QFileInfo(file.name).absoluteFilePath()) {
+        setError(Err::AccessDenied);
+        return fail(errors, target);
+    }
+    const std::vector<qint32> positions = liveCardsInListOrder(file);
+    if (!exportSheet(file, positions, target, slots))
+        return fail(errors, target);
+    file.close();
+    return 0;
+}
+
+QList<QCommandLineOption> sheetBatchOptions()
+{
+    return {
+        QCommandLineOption(kImportSheet,
+            QStringLiteral("Add the cards of a spreadsheet's CSV file (with a heading line) to the catalogue "
+                           "given by --into."),
+            QStringLiteral("FILE.csv")),
+        QCommandLineOption(kInto, QStringLiteral("The catalogue --import-sheet adds the cards to."),
+            QStringLiteral("CATALOGUE")),
+        QCommandLineOption(kExportSheet,
+            QStringLiteral("Write the cards of CATALOGUE to a spreadsheet's CSV file (see --out)."),
+            QStringLiteral("CATALOGUE")),
+        QCommandLineOption(kOut,
+            QStringLiteral("The file --export-sheet writes; CATALOGUE's name with .csv when not given."),
+            QStringLiteral("FILE.csv")),
+    };
+}
+
+bool isSheetBatch(const QCommandLineParser& parser)
+{
+    return parser.isSet(kImportSheet) || parser.isSet(kExportSheet);
+}
+
+std::optional<int> runSheetBatchFromCommandLine(const QCommandLineParser& parser, const QString& settingsPath)
+{
+    if (!isSheetBatch(parser))
+        return std::nullopt;
+    QTextStream out(stdout);
+    QTextStream errors(stderr);
+    if (parser.isSet(kImportSheet) && parser.isSet(kExportSheet)) {
+        errors << "Error: give either --import-sheet or --export-sheet, not both\n";
+        return kBatchUsage;
+    }
+    LabelSlots slots;
+    loadLabelSlots(slots, SettingsFile(settingsPath));
+    if (parser.isSet(kImportSheet)) {
+        if (!parser.isSet(kInto)) {
+            errors << "Error: --import-sheet needs --into CATALOGUE\n";
+            return kBatchUsage;
+        }
+        return importSheetFile(parser.value(kImportSheet), parser.value(kInto), slots, out, errors);
+    }
+    const QString catalogue = parser.value(kExportSheet);
+    const QString target = parser.isSet(kOut) ? parser.value(kOut)
+                                              : derivedName(QFileInfo(catalogue).absoluteFilePath(), QStringLiteral("csv"));
+    return exportSheetFile(catalogue, target, parser.isSet(kReplace), slots, errors);
+}
+
+} // namespace lark

@@ -1,0 +1,46 @@
+#pragma once
+// The spreadsheet commands without a window, for the command line:
+//
+//     larkspur --import-sheet FILE.csv --into CATALOGUE
+//     larkspur --export-sheet CATALOGUE [--out FILE.csv] [--replace]
+//
+// The import chooses the columns' fields from the headings as the window
+// does at first, backs the catalogue up, adds the cards in one transaction and
+// prints the summary on standard output. The export writes the live cards in
+// the list's order to FILE.csv (CATALOGUE's name with ".csv" when not given),
+// never over an existing file unless --replace is given. A failure prints
+// "Error: ..." on standard error and exits with status 1.
+
+#include <QCommandLineOption>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QCommandLineParser;
+class QTextStream;
+
+namespace lark {
+
+struct LabelSlots;
+
+inline constexpr int kSheetValuesUnread = 3; // the import's status when values could not be read
+
+// Imports `sheetPath` into the catalogue at `cataloguePath`. Returns 0, 1 on
+// failure, or kSheetValuesUnread when the cards went in but values could not
+// be read (or rows had no card name).
+int importSheetFile(const QString& sheetPath, const QString& cataloguePath, const LabelSlots& slots,
+    QTextStream& out, QTextStream& errors);
+
+// Exports the catalogue at `cataloguePath` to `sheetPath`. Returns 0 or 1.
+int exportSheetFile(const QString& cataloguePath, const QString& sheetPath, bool replace,
+    const LabelSlots& slots, QTextStream& errors);
+
+// "--import-sheet FILE", "--into CATALOGUE", "--export-sheet CATALOGUE", "--out FILE".
+QList<QCommandLineOption> sheetBatchOptions();
+bool isSheetBatch(const QCommandLineParser& parser);
+// Runs the form the command line asks for, with the captions of the settings
+// file at `settingsPath`; nothing when it asks for neither.
+std::optional<int> runSheetBatchFromCommandLine(const QCommandLineParser& parser, const QString& settingsPath);
+
+} // namespace lark

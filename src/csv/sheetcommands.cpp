@@ -1,0 +1,172 @@
+#include "csv/sheetcommands.h"
+
+#include "catalogue/backup.h"
+#include "catalogue/cataloguefile.h"
+#include "catalogue/errorcheck.h"
+#include "csv/conversion.h"
+#include "csv/sheetexport.h"
+#include "csv/sheetheadings.h"
+#include "csv/sheetimport.h"
+#include "csv/sheetreader.h"
+#include "runtime/errorstate.h"
+#include "runtime/filelock.h"
+#include "runtime/formats.h"
+#include "runtime/runtime.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+namespace lark {
+
+namespace {
+
+    const char* kCantImport = "Can't Import Cards";
+    const char* kCantExport = "Can't Export Cards";
+
+    QDateTime now(const Runtime& runtime)
+    {
+        QDateTime when(dateOfDay(runtime.today()), timeOfValue(runtime.timeOfDay()));
+        return when.isValid() ? when : QDateTime::currentDateTime();
+    }
+
+} // namespace
+
+QString importSheetTitle()
+{
+    return QStringLiteral("Import Cards from a Spreadsheet (CSV)");
+}
+QString exportSheetTitle()
+{
+    return QStringLiteral("Export Cards to a Spreadsheet (CSV)");
+}
+QString sheetFilter()
+{
+    return QStringLiteral("Spreadsheet (CSV)|*.csv|ALL|*.*");
+}
+QString importButtonText()
+{
+    return QStringLiteral("Import");
+}
+QString notesChoiceText()
+{
+    return QStringLiteral("Notes (as Heading: value)");
+}
+
+QString& lastSheetFile()
+{
+    static QString name;
+    return name;
+}
+
+std::vector<std::pair<int, QString>> mappingChoices(const LabelSlots& slots)
+{
+    std::vector<std::pair<int, QString>> choices;
+    choices.emplace_back(sheet::kToNotes, notesChoiceText());
+    for (int field : sheet::sheetFields())
+        choices.emplace_back(field, sheet::fieldHeading(field, slots));
+    return choices;
+}
+
+QString SheetMappingWindow::preview(size_t row, qsizetype column) const
+{
+    if (row >= rows.size() || column >= rows[row].size() || size_t(column) >= targets.size())
+        return {};
+    const QString heading = column < headings.size() && !headings[column].trimmed().isEmpty()
+        ? headings[column].trimmed()
+        : QStringLiteral("Column %1").arg(column + 1);
+    return storedPreview(rows[row][column], targets[size_t(column)], heading);
+}
+
+void SheetMappingWindow::choose(qsizetype column, int target)
+{
+    if (column < 0 || size_t(column) >= targets.size())
+        return;
+    if (target != sheet::kToNotes)
+        for (int& other : targets)
+            if (other == target)
+                other = sheet::kToNotes;
+    targets[size_t(column)] = target;
+}
+
+QString SheetMappingWindow::choiceText(int target) const
+{
+    for (const auto& [value, text] : choices)
+        if (value == target)
+            return text;
+    return {};
+}
+
+bool importSheetCommand(Runtime& runtime, CatalogueFile& file, const LabelSlots& slots)
+{
+    const auto chosen = runtime.openFileDialog(importSheetTitle(), sheetFilter(), lastSheetFile());
+    if (!chosen)
+        return false;
+    lastSheetFile() = *chosen;
+
+    SheetMappingWindow mapping;
+    {
+        SheetReader sheet(*chosen);
+        if (!sheet.open()) {
+            checkError(QString::fromLatin1(kCantImport));
+            return false;
+        }
+        mapping.fileName = *chosen;
+        mapping.headings = sheet.headings();
+        mapping.targets = sheet::matchHeadings(sheet.headings(), slots);
+        mapping.choices = mappingChoices(slots);
+        QStringList values;
+        while (mapping.rows.size() < size_t(kPreviewRows) && sheet.next(values) == SheetReader::Result::Row)
+            mapping.rows.push_back(values);
+    }
+    if (runtime.runWindow(mapping) != WindowResult::Completed)
+        return false;
+    mapping.targets.resize(size_t(mapping.headings.size()), sheet::kToNotes);
+
+    if (!file.isOpen()) {
+        setError(Err::FileNotOpen, QStringLiteral("No catalogue is open"));
+        checkError(QString::fromLatin1(kCantImport));
+        return false;
+    }
+    if (!backupFolder().isEmpty()) {
+        const BackupOutcome backup = writeBackup(file, backupFolder(), now(runtime));
+        if (!backup.ok) {
+            runtime.message(QStringLiteral("The catalogue could not be backed up, so no card was added:|%1")
+                                .arg(backup.error),
+                QString::fromLatin1(kCantImport), MessageIcon::Exclamation);
+            return false;
+        }
+    }
+    SheetReader sheet(*chosen);
+    SheetSummary summary;
+    const SheetCards cards(mapping.headings, mapping.targets, runtime.today(), runtime.timeOfDay());
+    if (!sheet.open() || !addSheetCards(file, sheet, cards, summary)) {
+        setError(errorCode(), errorText() + QStringLiteral(" (no card was added)"));
+        checkError(QString::fromLatin1(kCantImport));
+        return true;
+    }
+    runtime.message(summaryLines(summary, QFileInfo(file.fullName()).fileName()).join(QLatin1Char('|')),
+        importSheetTitle(), summary.valuesUnread() || summary.cut > 0 ? MessageIcon::Exclamation : MessageIcon::None);
+    return true;
+}
+
+void exportSheetCommand(
+    Runtime& runtime, CatalogueFile& file, const LabelSlots& slots, const std::vector<qint32>& positions)
+{
+    const QString start = lastSheetFile().isEmpty() && !file.name.isEmpty()
+        ? derivedName(file.fullName(), QStringLiteral("csv"))
+        : lastSheetFile();
+    const auto chosen = runtime.saveFileDialog(exportSheetTitle(), sheetFilter(), start);
+    if (!chosen)
+        return;
+    lastSheetFile() = *chosen;
+    if (FileLock::heldHere(*chosen)) {
+        // A catalogue open here (this one, say) is never written over.
+        setError(Err::AccessDenied);
+        checkError(QString::fromLatin1(kCantExport));
+        return;
+    }
+    if (!exportSheet(file, positions, *chosen, slots))
+        checkError(QString::fromLatin1(kCantExport));
+}
+
+} // namespace lark

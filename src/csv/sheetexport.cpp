@@ -1,0 +1,169 @@
+#include "csv/sheetexport.h"
+
+#include "catalogue/cataloguefile.h"
+#include "csv/sheetheadings.h"
+#include "csv/sheetvalues.h"
+#include "runtime/errorstate.h"
+#include "runtime/formats.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace lark {
+
+namespace {
+
+    bool startsLikeFormula(const QString& text)
+    {
+        if (text.isEmpty())
+            return false;
+        const QChar c = text[0];
+        if (c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('@'))
+            return true;
+        // An apostrophe the import would take off must be doubled to stay.
+        return c == QLatin1Char('\'') && text.size() >= 2
+            && (text[1] == QLatin1Char('=') || text[1] == QLatin1Char('+') || text[1] == QLatin1Char('@')
+                || text[1] == QLatin1Char('\''));
+    }
+
+    void appendValue(QByteArray& line, const QString& text)
+    {
+        if (!sheetNeedsQuotes(text)) {
+            line += text.toUtf8();
+            return;
+        }
+        QString quoted = text;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        line += '"';
+        line += quoted.toUtf8();
+        line += '"';
+    }
+
+    QString cellOf(const CardRecord& card, int number)
+    {
+        const FieldDef& def = field(number);
+        if (def.kind == FieldKind::Decimal)
+            return sheet::amountText(card.*std::get<qint64 CardRecord::*>(def.member));
+        const QString text = clip(textOf(card, def));
+        if (number == F::LendDate || number == F::CopyDate)
+            return sheet::dateText(text);
+        return startsLikeFormula(text) ? QStringLiteral("'") + text : text;
+    }
+
+} // namespace
+
+bool sheetNeedsQuotes(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    if (text.front().isSpace() || text.back().isSpace())
+        return true;
+    for (QChar c : text)
+        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
+            || c == QLatin1Char(';') || c == QLatin1Char('\t'))
+            return true;
+    return false;
+}
+
+bool writeSheet(QIODevice& device, const LabelSlots& slots, const std::function<bool(CardRecord&)>& nextCard)
+{
+    const auto fields = sheet::sheetFields();
+    QByteArray line("\xEF\xBB\xBF");
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += ',';
+        appendValue(line, sheet::fieldHeading(fields[i], slots));
+    }
+    line += "\r\n";
+    QByteArray block;
+    block.reserve(1 << 20);
+    block += line;
+    CardRecord card;
+    while (nextCard(card)) {
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                block += ',';
+            appendValue(block, cellOf(card, fields[i]));
+        }
+        block += "\r\n";
+        if (block.size() >= (1 << 20)) {
+            if (device.write(block) != block.size())
+                return false;
+            block.clear();
+        }
+    }
+    return device.write(block) == block.size();
+}
+
+bool exportSheet(CatalogueFile& file, const std::vector<qint32>& positions, const QString& path,
+    const LabelSlots& slots)
+{
+    const CardRecord keptRecord = file.record;
+    const qint32 keptPosition = file.position();
+    const auto restore = [&] {
+        const ErrorState error = lastError();
+        if (keptPosition > 0)
+            file.get(keptPosition);
+        file.record = keptRecord;
+        restoreError(error);
+    };
+
+    QSaveFile out(QFileInfo(path).absoluteFilePath());
+    if (!out.open(QIODevice::WriteOnly)) {
+        setError(QFileInfo(QFileInfo(path).absolutePath()).isDir() ? Err::AccessDenied : Err::PathNotFound);
+        return false;
+    }
+    size_t next = 0;
+    bool readFailed = false;
+    const bool written = writeSheet(out, slots, [&](CardRecord& card) {
+        if (next >= positions.size())
+            return false;
+        if (!file.get(positions[next++])) {
+            readFailed = true;
+            return false;
+        }
+        card = file.record;
+        return true;
+    });
+    if (readFailed || !written || !out.flush() || !out.commit()) {
+        if (!readFailed)
+            setDriverError(static_cast<int>(out.error()), out.errorString());
+        out.cancelWriting();
+        restore();
+        return false;
+    }
+    restore();
+    clearError();
+    return true;
+}
+
+std::vector<qint32> liveCardsInListOrder(CatalogueFile& file)
+{
+    struct Line
+    {
+        QString key;
+        qint32 position;
+    };
+    std::vector<Line> lines;
+    file.set();
+    bool header = true;
+    while (file.next()) {
+        if (header) {
+            header = false;
+            continue;
+        }
+        if (file.record.deleted != 0 || isBlank(file.record.title))
+            continue;
+        lines.push_back({ clip(file.record.titleKey), file.position() });
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.key < b.key; });
+    std::vector<qint32> positions;
+    positions.reserve(lines.size());
+    for (const Line& line : lines)
+        positions.push_back(line.position);
+    return positions;
+}
+
+} // namespace lark

@@ -1,0 +1,48 @@
+#pragma once
+// Cards out to a spreadsheet: a CSV file with a heading line of the current
+// captions, then Notes, Statistics and Picture, and one line per card. Amounts
+// are plain numbers ("1234.50"), dates "1999-12-25" (blank when none; a date
+// text that is not a day number as it is). UTF-8 with a byte-order mark, so
+// spreadsheet programs read accents; CR LF line ends; a value is quoted as
+// RFC 4180 says when it holds a comma, a quote or a line break, or begins or
+// ends with a blank. A text that a spreadsheet would take for a formula
+// (beginning with "=", "+" or "@") gets an apostrophe before it, which the
+// import takes off again.
+//
+// The file is written through a temporary file beside it and renamed into
+// place when complete: a failure leaves any file of that name as it was.
+
+#include "catalogue/cardrecord.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QIODevice;
+
+namespace lark {
+
+class CatalogueFile;
+struct LabelSlots;
+
+// Writes the heading line and the cards `nextCard` hands out (false: no more)
+// to `device`. False when a write failed.
+bool writeSheet(QIODevice& device, const LabelSlots& slots, const std::function<bool(CardRecord&)>& nextCard);
+
+// The records at `positions` of the open `file`, in that order, to `path`.
+// The file's record buffer and current record are left as they were. False
+// with the error state set when a record could not be read or the file not
+// written.
+bool exportSheet(CatalogueFile& file, const std::vector<qint32>& positions, const QString& path,
+    const LabelSlots& slots);
+
+// The live cards of the open `file` (not the header record, none marked
+// deleted or without a name), in the order the list shows them after an open:
+// by their title key, then by position.
+std::vector<qint32> liveCardsInListOrder(CatalogueFile& file);
+
+// Whether the export quotes `text`.
+bool sheetNeedsQuotes(const QString& text);
+
+} // namespace lark

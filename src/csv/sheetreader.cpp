@@ -1,0 +1,130 @@
+#include "csv/sheetreader.h"
+
+#include "csv/csvvalues.h"
+#include "runtime/errorstate.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace lark {
+
+namespace {
+
+    // The most bytes kept of a value: room for the widest field (2000 characters
+    // of four bytes each) and one more, so that a value cut here is known to be
+    // longer than any field.
+    constexpr size_t kValueCap = 8200;
+    constexpr int kValueCharacters = 2100;
+    constexpr qint64 kHeadingPeek = 1 << 16;
+
+} // namespace
+
+SheetReader::SheetReader(QString path)
+    : m_path(std::move(path))
+{
+}
+
+SheetReader::SheetReader(QIODevice& device)
+    : m_device(&device)
+{
+}
+
+// The separator the heading line holds most of, outside quotes; a comma when it holds none.
+char SheetReader::findSeparator()
+{
+    const QByteArray start = m_device->peek(kHeadingPeek);
+    int commas = 0;
+    int semicolons = 0;
+    int tabs = 0;
+    bool quoted = false;
+    for (const char c : start) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == '\r' || c == '\n')
+            break;
+        else if (c == ',')
+            ++commas;
+        else if (c == ';')
+            ++semicolons;
+        else if (c == '\t')
+            ++tabs;
+    }
+    if (tabs > commas && tabs >= semicolons)
+        return '\t';
+    if (semicolons > commas)
+        return ';';
+    return ',';
+}
+
+bool SheetReader::open()
+{
+    if (!m_device) {
+        const QFileInfo info(m_path);
+        if (!info.exists()) {
+            setError(QFileInfo(info.absolutePath()).isDir() ? Err::FileNotFound : Err::PathNotFound);
+            m_error = errorText();
+            return false;
+        }
+        m_file.setFileName(m_path);
+        if (info.isDir() || !m_file.open(QIODevice::ReadOnly)) {
+            setError(Err::AccessDenied);
+            m_error = errorText();
+            return false;
+        }
+        m_device = &m_file;
+    }
+    m_separator = findSeparator();
+    m_reader.emplace(*m_device, CsvReader::Options { m_separator });
+    QStringList headings;
+    const Result result = read(headings);
+    if (result == Result::Failed)
+        return false;
+    if (result == Result::End) {
+        m_error = QStringLiteral("The file holds no heading line: it is empty");
+        setError(Err::InvalidRecordDeclaration, m_error);
+        return false;
+    }
+    m_headings = headings;
+    clearError();
+    return true;
+}
+
+SheetReader::Result SheetReader::read(QStringList& values)
+{
+    for (;;) {
+        values.clear();
+        switch (m_reader->nextValues(m_values, kValueCap)) {
+        case CsvReader::Result::End:
+            return Result::End;
+        case CsvReader::Result::Failed:
+            m_error = m_reader->errorString();
+            if (m_reader->failure() == CsvReader::Failure::Device)
+                setDriverError(EIO, m_error);
+            else
+                setError(Err::InvalidRecordDeclaration, m_error);
+            return Result::Failed;
+        case CsvReader::Result::Record:
+            break;
+        }
+        ++m_row;
+        bool blank = true;
+        for (const CsvReader::Value& value : m_values) {
+            values.push_back(csv::decodeText(value.bytes, value.cut, kValueCharacters));
+            blank = blank && values.back().trimmed().isEmpty();
+        }
+        if (!blank)
+            return Result::Row;
+    }
+}
+
+SheetReader::Result SheetReader::next(QStringList& values)
+{
+    if (!m_reader)
+        return Result::Failed;
+    return read(values);
+}
+
+} // namespace lark

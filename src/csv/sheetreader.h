@@ -1,0 +1,69 @@
+#pragma once
+// Reads a spreadsheet's CSV: a heading line, then one card a line. The
+// separator (comma, semicolon or tab) is the one the heading line holds most
+// of, outside quotes; a line may end in CR LF, LF or CR. Values are read by
+// the CSV reader's tokenizer and decoded as the fixed-column import decodes
+// them: UTF-8 (a byte-order mark is skipped), or Windows-1252 per value.
+//
+//     SheetReader sheet(path);
+//     if (!sheet.open()) return report(sheet.errorString());
+//     QStringList values;
+//     while (sheet.next(values) == SheetReader::Result::Row) use(sheet.row(), values);
+
+#include "csv/csvreader.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace lark {
+
+class SheetReader
+{
+public:
+    enum class Result
+    {
+        Row,
+        End,
+        Failed
+    };
+
+    explicit SheetReader(QString path);
+    // The same on a device of the caller's, open for reading.
+    explicit SheetReader(QIODevice& device);
+    SheetReader(const SheetReader&) = delete;
+    SheetReader& operator=(const SheetReader&) = delete;
+
+    // Opens the file and reads its heading line. False with the error state
+    // set: 2 or 3 (missing), 5 (not readable), 47 (not a CSV text, or no
+    // heading line).
+    bool open();
+
+    const QStringList& headings() const { return m_headings; }
+    char separator() const { return m_separator; }
+
+    // The next line's values, as many as the line holds; blank lines are skipped.
+    Result next(QStringList& values);
+    // The spreadsheet's row number of the line last read: the heading line is row 1.
+    qint64 row() const { return m_row; }
+    QString errorString() const { return m_error; }
+
+private:
+    char findSeparator();
+    Result read(QStringList& values);
+
+    QString m_path;
+    QFile m_file;
+    QIODevice* m_device = nullptr;
+    std::optional<CsvReader> m_reader;
+    std::vector<CsvReader::Value> m_values;
+    QStringList m_headings;
+    char m_separator = ',';
+    qint64 m_row = 0;
+    QString m_error;
+};
+
+} // namespace lark

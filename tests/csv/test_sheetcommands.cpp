@@ -1,0 +1,205 @@
+// The spreadsheet commands through the scripted runtime (the mapping window
+// answered like a message box), and their batch forms.
+
+#include "catalogue/backup.h"
+#include "catalogue/cataloguefile.h"
+#include "catalogue/labelslots.h"
+#include "csv/csvtesting.h"
+#include "csv/sheetbatch.h"
+#include "csv/sheetcommands.h"
+#include "csv/sheetheadings.h"
+#include "runtime/errorstate.h"
+#include "support/catalogues.h"
+#include "support/scriptedruntime.h"
+
+#include <QDir>
+#include <QTextStream>
+
+using namespace lark;
+using namespace lark::test;
+
+namespace {
+
+class SheetCommandTest : public ConversionFolder
+{
+protected:
+    void SetUp() override
+    {
+        ConversionFolder::SetUp();
+        slots.setDefaults();
+        slots.resetToDefaults();
+        lastSheetFile().clear();
+        makeCatalogue(path("cards.lkp"), { headerRecord(81000, 1), test::card("Ace", "Halcyon") });
+        file.name = path("cards.lkp");
+        ASSERT_TRUE(file.open());
+        writeFile(path("sheet.csv"),
+            "Player;Grade;Binder Page;Value\r\nBat;Mint;p. 4;\"1.234,50 €\"\r\nCap;Good;;abc\r\n");
+    }
+    void TearDown() override
+    {
+        file.close();
+        setBackupFolder({});
+        ConversionFolder::TearDown();
+    }
+
+    ScriptedRuntime rt;
+    ScopedRuntime installed { rt };
+    LabelSlots slots;
+    CatalogueFile file;
+};
+
+TEST_F(SheetCommandTest, TheMappingWindowShowsTheColumnsAndItsChoiceIsImported)
+{
+    setBackupFolder(path("backups"));
+    rt.answerOpenFile(path("sheet.csv"));
+    rt.answerWindow<SheetMappingWindow>([](SheetMappingWindow& m) {
+        EXPECT_EQ(m.headings, QStringList({ "Player", "Grade", "Binder Page", "Value" }));
+        EXPECT_EQ(m.targets, std::vector<int>({ F::Title, F::Condition, sheet::kToNotes, F::Value }));
+        EXPECT_EQ(m.rows.size(), 2u);
+        EXPECT_EQ(m.preview(0, 3), QStringLiteral("$1,234.50"));
+        EXPECT_EQ(m.preview(0, 2), QStringLiteral("Binder Page: p. 4"));
+        EXPECT_EQ(m.choices.front().second, notesChoiceText());
+        EXPECT_EQ(m.choiceText(F::Location), QStringLiteral("Location"));
+        m.choose(2, F::Location); // the page goes to the location
+        EXPECT_EQ(m.preview(0, 2), QStringLiteral("p. 4"));
+        m.choose(1, F::Location); // a field goes to one column only: the page goes to the notes again
+        EXPECT_EQ(m.targets[2], sheet::kToNotes);
+        m.choose(2, F::Location);
+        m.choose(1, F::Condition);
+        return WindowResult::Completed;
+    });
+    EXPECT_TRUE(importSheetCommand(rt, file, slots));
+
+    const auto boxes = rt.messages();
+    ASSERT_EQ(boxes.size(), 1u) << rt.transcript().toStdString();
+    EXPECT_EQ(boxes[0].caption, importSheetTitle());
+    EXPECT_EQ(boxes[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(boxes[0].text,
+        QStringLiteral("2 cards were added to cards.lkp.|1 value could not be read: row 3 Value \"abc\"."));
+    EXPECT_EQ(rt.fileDialogs()[0].caption, importSheetTitle());
+    EXPECT_EQ(rt.fileDialogs()[0].text, sheetFilter());
+    EXPECT_EQ(backupsOf(path("cards.lkp"), path("backups")).size(), 1u) << "a backup before the cards went in";
+
+    file.close();
+    const auto records = recordsOf(path("cards.lkp"));
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[2].title, QStringLiteral("Bat"));
+    EXPECT_EQ(records[2].location, QStringLiteral("p. 4"));
+    EXPECT_EQ(records[2].condition, QStringLiteral("Mint"));
+    EXPECT_EQ(records[2].value, 123450);
+    EXPECT_EQ(records[3].contents, QStringLiteral("Value: abc"));
+}
+
+TEST_F(SheetCommandTest, CancelChangesNothing)
+{
+    const QByteArray before = bytesOf(path("cards.lkp"));
+    rt.answerOpenFile(path("sheet.csv"));
+    rt.answerWindow<SheetMappingWindow>([](SheetMappingWindow&) { return WindowResult::Cancelled; });
+    EXPECT_FALSE(importSheetCommand(rt, file, slots));
+    EXPECT_TRUE(rt.messages().empty());
+    file.close();
+    EXPECT_EQ(bytesOf(path("cards.lkp")), before);
+
+    rt.cancelFileDialog();
+    EXPECT_FALSE(importSheetCommand(rt, file, slots));
+    EXPECT_EQ(rt.windowsShown(), QStringList({ "SHEETMAPPING" }));
+}
+
+TEST_F(SheetCommandTest, AFileThatIsNoSheetGetsAClearMessage)
+{
+    writeFile(path("empty.csv"), "");
+    rt.answerOpenFile(path("empty.csv"));
+    EXPECT_FALSE(importSheetCommand(rt, file, slots));
+    ASSERT_EQ(rt.messages().size(), 1u);
+    EXPECT_EQ(rt.messages()[0].caption, QStringLiteral("Can't Import Cards"));
+    EXPECT_TRUE(rt.messages()[0].text.contains(QStringLiteral("no heading line")));
+    EXPECT_TRUE(rt.windowsShown().isEmpty());
+}
+
+TEST_F(SheetCommandTest, ABackupThatCannotBeWrittenAddsNoCard)
+{
+    writeFile(path("not-a-folder"), "x");
+    setBackupFolder(path("not-a-folder"));
+    const QByteArray before = bytesOf(path("cards.lkp"));
+    rt.answerOpenFile(path("sheet.csv"));
+    rt.answerWindow<SheetMappingWindow>([](SheetMappingWindow&) { return WindowResult::Completed; });
+    EXPECT_FALSE(importSheetCommand(rt, file, slots));
+    ASSERT_EQ(rt.messages().size(), 1u);
+    EXPECT_TRUE(rt.messages()[0].text.startsWith(QStringLiteral("The catalogue could not be backed up")));
+    file.close();
+    EXPECT_EQ(bytesOf(path("cards.lkp")), before);
+}
+
+TEST_F(SheetCommandTest, TheExportWritesTheListedCardsAndNeverOverTheCatalogue)
+{
+    rt.answerSaveFile(path("out.csv"));
+    exportSheetCommand(rt, file, slots, { 2 });
+    EXPECT_TRUE(rt.messages().empty()) << rt.transcript().toStdString();
+    EXPECT_EQ(rt.fileDialogs()[0].start, path("cards.csv")) << "beside the catalogue at first";
+    EXPECT_TRUE(bytesOf(path("out.csv")).contains("\r\nAce,,Halcyon,"));
+
+    const QByteArray before = bytesOf(path("cards.lkp"));
+    rt.answerSaveFile(path("cards.lkp"));
+    exportSheetCommand(rt, file, slots, { 2 });
+    ASSERT_EQ(rt.messages().size(), 1u);
+    EXPECT_EQ(rt.messages()[0].caption, QStringLiteral("Can't Export Cards"));
+    EXPECT_EQ(bytesOf(path("cards.lkp")), before);
+}
+
+// ---- The batch forms -------------------------------------------------------------
+
+TEST_F(SheetCommandTest, TheBatchImportPrintsTheSummaryAndSaysWhenValuesWereNotRead)
+{
+    file.close();
+    struct Row
+    {
+        const char* name;
+        QByteArray sheet;
+        int status;
+        QString out;
+    };
+    const Row rows[] = {
+        { "every value read", "Player,Team\r\nBat,Gulls\r\n", 0, "1 card was added to cards.lkp.\n" },
+        { "a value not read", "Player,Value\r\nBat,abc\r\n", kSheetValuesUnread,
+            "1 card was added to cards.lkp.\n1 value could not be read: row 2 Value \"abc\".\n" },
+        { "a row without a name", "Player,Team,Extra\r\n,Gulls,1\r\n", kSheetValuesUnread,
+            "0 cards were added to cards.lkp.\n1 row had no card name and was not added: row 2.\n"
+            "Kept in the notes: Extra.\n" },
+    };
+    for (const Row& row : rows) {
+        writeFile(path("batch.csv"), row.sheet);
+        QString out;
+        QString errors;
+        QTextStream outStream(&out);
+        QTextStream errorStream(&errors);
+        EXPECT_EQ(importSheetFile(path("batch.csv"), path("cards.lkp"), slots, outStream, errorStream), row.status)
+            << row.name;
+        EXPECT_EQ(out, row.out) << row.name;
+        EXPECT_TRUE(errors.isEmpty()) << row.name << ": " << errors.toStdString();
+    }
+}
+
+TEST_F(SheetCommandTest, TheBatchFormsFailWithTheErrorAndNameTheFile)
+{
+    QString out;
+    QString errors;
+    QTextStream outStream(&out);
+    QTextStream errorStream(&errors);
+    // The catalogue is open here, as in the window: no second writer.
+    EXPECT_EQ(importSheetFile(path("sheet.csv"), path("cards.lkp"), slots, outStream, errorStream), 1);
+    EXPECT_EQ(errors, QStringLiteral("Error: Access Denied (%1)\n").arg(path("cards.lkp")));
+    file.close();
+
+    errors.clear();
+    EXPECT_EQ(importSheetFile(path("missing.csv"), path("cards.lkp"), slots, outStream, errorStream), 1);
+    EXPECT_EQ(errors, QStringLiteral("Error: File Not Found (%1)\n").arg(path("missing.csv")));
+
+    errors.clear();
+    EXPECT_EQ(exportSheetFile(path("cards.lkp"), path("sheet.csv"), false, slots, errorStream), 1);
+    EXPECT_TRUE(errors.contains(QStringLiteral("already exists; add --replace"))) << errors.toStdString();
+    EXPECT_EQ(exportSheetFile(path("cards.lkp"), path("sheet.csv"), true, slots, errorStream), 0);
+    EXPECT_TRUE(bytesOf(path("sheet.csv")).contains("\r\nAce,,Halcyon,"));
+    EXPECT_TRUE(out.isEmpty());
+}
+
+} // namespace

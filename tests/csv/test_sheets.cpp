@@ -1,0 +1,513 @@
+// Spreadsheet CSV files with a heading line: the headings matched to fields,
+// values as spreadsheets write them, every separator, encoding and line end,
+// the cards added to an open catalogue in one transaction, the export and the
+// round trip through both.
+
+#include "catalogue/backup.h"
+#include "catalogue/cataloguefile.h"
+#include "catalogue/labelslots.h"
+#include "csv/csvtesting.h"
+#include "csv/sheetexport.h"
+#include "csv/sheetheadings.h"
+#include "csv/sheetimport.h"
+#include "csv/sheetreader.h"
+#include "csv/sheetvalues.h"
+#include "runtime/errorstate.h"
+#include "runtime/faultvfs.h"
+#include "runtime/formats.h"
+#include "support/catalogues.h"
+
+#include <QBuffer>
+#include <QTextStream>
+
+#include <random>
+
+using namespace lark;
+using namespace lark::test;
+
+namespace {
+
+LabelSlots defaultSlots()
+{
+    LabelSlots slots;
+    slots.setDefaults();
+    slots.resetToDefaults();
+    return slots;
+}
+
+// ---- Headings ----------------------------------------------------------------
+
+TEST(SheetHeadings, AreMatchedToFieldsAsTheTableSays)
+{
+    using namespace lark::sheet;
+    struct Row
+    {
+        const char* name;
+        QStringList headings;
+        std::vector<int> expected;
+        std::function<void(LabelSlots&)> rename = {};
+    };
+    const std::vector<Row> rows = {
+        { "the collector's usual sheet",
+            { "Player", "Year", "Set", "Card #", "Team", "Condition", "Grade", "Value", "Price Paid",
+                "Date Bought", "Notes" },
+            { F::Title, F::CopyDate, F::Media, F::Length, F::Label, F::Condition, kToNotes, F::Value,
+                F::BuyPrice, F::LendDate, F::Contents } },
+        { "default captions, any case, blanks and punctuation", { "card name", "BUY-PRICE", "Card_Date", "cardno" },
+            { F::Title, F::BuyPrice, F::CopyDate, F::Length } },
+        { "stored field names", { "title", "media", "artist", "songs", "graphicfile" },
+            { F::Title, F::Media, F::Artist, F::Songs, F::GraphicFile } },
+        { "other programs' headings",
+            { "Name", "Manufacturer", "Series", "No", "Sport", "Cost", "Purchase Date", "Club", "RC", "Binder",
+                "Stats", "Image" },
+            { F::Title, F::Artist, F::Media, F::Length, F::Rating, F::BuyPrice, F::LendDate, F::Label,
+                F::Custom1, F::Location, F::Songs, F::GraphicFile } },
+        { "# alone is the card number", { "#", "Title" }, { F::Length, F::Title } },
+        { "two columns for one field: the first wins", { "Date", "Year", "Player", "Name" },
+            { F::CopyDate, kToNotes, F::Title, kToNotes } },
+        { "nothing matched, blank headings too", { "Binder Page", "", "???" }, { kToNotes, kToNotes, kToNotes } },
+        { "a renamed caption matches its field first", { "Rookie Year", "Card Date" }, { F::CopyDate, kToNotes },
+            [](LabelSlots& s) { s.setCaption(10, QStringLiteral("Rookie Year")); } },
+        { "a caption renamed to another field's default caption",
+            { "Team", "Team", "Custom1" }, { F::Label, F::Custom1, kToNotes },
+            [](LabelSlots& s) { s.setCaption(17, QStringLiteral("Team")); } },
+        { "a renamed caption still finds its default", { "Custom2", "Grade" }, { F::Custom2, F::Condition },
+            [](LabelSlots& s) { s.setCaption(18, QStringLiteral("Signed")); } },
+    };
+    for (const Row& row : rows) {
+        LabelSlots slots = defaultSlots();
+        if (row.rename)
+            row.rename(slots);
+        EXPECT_EQ(matchHeadings(row.headings, slots), row.expected) << row.name;
+    }
+}
+
+// ---- Values ------------------------------------------------------------------
+
+TEST(SheetValues, AmountsAreReadAsSpreadsheetsWriteThem)
+{
+    struct Row
+    {
+        const char* text;
+        std::optional<qint64> cents;
+    };
+    const Row rows[] = {
+        { "", 0 },
+        { "  ", 0 },
+        { "1234.50", 123450 },
+        { "1234.5", 123450 },
+        { "$1,234.50", 123450 },
+        { "1.234,50 €", 123450 },
+        { "€1.234,50", 123450 },
+        { "1 234,50", 123450 },
+        { "1'234.50", 123450 },
+        { "USD 12.30", 1230 },
+        { "12,30 EUR", 1230 },
+        { "1,5", 150 },
+        { ".5", 50 },
+        { "1,234", 123400 },
+        { "1.234", 123 },
+        { "1.234 €", 123400 },
+        { "1,234,567", 123456700 },
+        { "1.234.567,891", 123456789 },
+        { "2.345", 235 },
+        { "-2.345", -235 },
+        { "-$5.00", -500 },
+        { "$-5.00", -500 },
+        { "(12.30)", -1230 },
+        { "5-", -500 },
+        { "abc", std::nullopt },
+        { "12abc", std::nullopt },
+        { "1,2,3", std::nullopt },
+        { "12,34,567", std::nullopt },
+        { "1.2,3.4", std::nullopt },
+        { "$", 0 },
+        { "99999999999999999", std::nullopt },
+        { "9999999999999.99", 999999999999999 },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(sheet::readAmount(QString::fromUtf8(row.text)), row.cents) << row.text;
+}
+
+TEST(SheetValues, DatesAreReadInTheirThreeFormsAndAYearIsKeptAsWritten)
+{
+    const QString christmas = QString::number(dayNumber(QDate(1999, 12, 25)));
+    struct Row
+    {
+        const char* text;
+        std::optional<QString> stored;
+    };
+    const Row rows[] = {
+        { "", QString() },
+        { "12/25/1999", christmas },
+        { "1/5/2001", QString::number(dayNumber(QDate(2001, 1, 5))) },
+        { "1999-12-25", christmas },
+        { "1999/12/25", christmas },
+        { "25.12.1999", christmas },
+        { " 12/25/1999 ", christmas },
+        { "1999-12-25 00:00:00", christmas },
+        { "12/25/1999 12:30 PM", christmas },
+        { "1989", QStringLiteral("1989") },
+        { "2/30/2020", std::nullopt },
+        { "12/25/99", std::nullopt },
+        { "1700-01-01", std::nullopt },
+        { "Summer 1990", std::nullopt },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(sheet::readDate(QString::fromUtf8(row.text)), row.stored) << row.text;
+}
+
+TEST(SheetValues, TheExportWritesPlainAmountsAndIsoDates)
+{
+    EXPECT_EQ(sheet::amountText(123450), QStringLiteral("1234.50"));
+    EXPECT_EQ(sheet::amountText(-5), QStringLiteral("-0.05"));
+    EXPECT_EQ(sheet::dateText(QString::number(dayNumber(QDate(1999, 12, 25)))), QStringLiteral("1999-12-25"));
+    EXPECT_EQ(sheet::dateText(QString()), QString());
+    EXPECT_EQ(sheet::dateText(QStringLiteral("1989")), QStringLiteral("1989")) << "a year is no day number here";
+    EXPECT_EQ(sheet::dateText(QStringLiteral("Summer 1990")), QStringLiteral("Summer 1990"));
+}
+
+// ---- Reading the file ----------------------------------------------------------
+
+struct SheetRead
+{
+    QStringList headings;
+    std::vector<QStringList> rows;
+    std::vector<qint64> rowNumbers;
+    char separator = 0;
+    QString error;
+};
+
+SheetRead readSheet(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    SheetReader reader(buffer);
+    SheetRead read;
+    if (!reader.open()) {
+        read.error = reader.errorString();
+        return read;
+    }
+    read.headings = reader.headings();
+    read.separator = reader.separator();
+    QStringList values;
+    SheetReader::Result result;
+    while ((result = reader.next(values)) == SheetReader::Result::Row) {
+        read.rows.push_back(values);
+        read.rowNumbers.push_back(reader.row());
+    }
+    if (result == SheetReader::Result::Failed)
+        read.error = reader.errorString();
+    return read;
+}
+
+TEST(SheetReading, EverySeparatorEncodingAndLineEndReadsTheSame)
+{
+    const QStringList headings { "Player", "Team", "Notes" };
+    const std::vector<QStringList> expected {
+        { QString::fromUtf8("René Dufresne"), "Gulls; North", "Signed,\nin blue" },
+        { "Joe \"Ace\" Smith", "", "" },
+    };
+    // The sheet with its separator and line end, each text in the given encoding.
+    const auto sheetIn = [](char separator, const QByteArray& lineEnd, bool windows1252, bool bom) {
+        const auto text = [&](const QString& s) { return windows1252 ? s.toLatin1() : s.toUtf8(); };
+        const QByteArray sep(1, separator);
+        QByteArray bytes = bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+        bytes += "Player" + sep + "Team" + sep + "Notes" + lineEnd;
+        bytes += text(QString::fromUtf8("René Dufresne")) + sep + "\"Gulls; North\"" + sep + "\"Signed,\nin blue\""
+            + lineEnd;
+        bytes += lineEnd; // a blank line is skipped
+        bytes += "\"Joe \"\"Ace\"\" Smith\"" + sep + sep + lineEnd;
+        return bytes;
+    };
+    for (char separator : { ',', ';', '\t' })
+        for (const QByteArray& lineEnd : { QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r") })
+            for (bool windows1252 : { false, true })
+                for (bool bom : { false, true }) {
+                    if (windows1252 && bom)
+                        continue;
+                    const std::string name = std::string("separator ") + separator + ", line end "
+                        + lineEnd.toHex().toStdString() + (windows1252 ? ", Windows-1252" : ", UTF-8")
+                        + (bom ? " with BOM" : "");
+                    const SheetRead read = readSheet(sheetIn(separator, lineEnd, windows1252, bom));
+                    EXPECT_TRUE(read.error.isEmpty()) << name << ": " << read.error.toStdString();
+                    EXPECT_EQ(read.separator, separator) << name;
+                    EXPECT_EQ(read.headings, headings) << name;
+                    EXPECT_EQ(read.rows, expected) << name;
+                    EXPECT_EQ(read.rowNumbers, std::vector<qint64>({ 2, 4 })) << name;
+                }
+}
+
+TEST(SheetReading, WhatIsNoSheetIsRefusedWithAClearMessage)
+{
+    EXPECT_EQ(readSheet({}).error, QStringLiteral("The file holds no heading line: it is empty"));
+    EXPECT_TRUE(readSheet(QByteArray("SQLite format 3\0xxxxxxxxxxxxxxxxxxxx", 36)).error.contains("database"));
+    EXPECT_TRUE(readSheet("Player\r\n\"open quote\r\n").error.contains("closing quote is missing"));
+}
+
+// ---- Cards from lines ------------------------------------------------------------
+
+TEST(SheetCardsTest, AColumnThatMatchesNothingArrivesInTheNotes)
+{
+    const QStringList headings { "Player", "Binder Page", "Notes", "Signed by" };
+    const SheetCards cards(headings, sheet::matchHeadings(headings, defaultSlots()), 82000, 100);
+    SheetSummary summary;
+    const CardRecord card = cards.card({ "Ann Lee", "p. 4", "Corner ding.", "" }, 2, summary);
+    EXPECT_EQ(card.title, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(card.contents, QStringLiteral("Corner ding.\nBinder Page: p. 4")) << "a blank value adds no line";
+    EXPECT_EQ(card.titleKey, QStringLiteral("Ann Lee ()"));
+    EXPECT_EQ(card.createdDate, 82000);
+    EXPECT_EQ(card.changedTime, 100);
+    EXPECT_EQ(card.deleted, 0);
+    EXPECT_EQ(cards.notesHeadings(), QStringList({ "Binder Page", "Signed by" }));
+    EXPECT_EQ(summary.cut + summary.unreadable, 0);
+}
+
+TEST(SheetCardsTest, TextsAreCutAndValuesNotReadAreCountedAndKept)
+{
+    const QStringList headings { "Player", "Value", "Year", "Team" };
+    const SheetCards cards(headings, sheet::matchHeadings(headings, defaultSlots()), 82000, 100);
+    SheetSummary summary;
+    const CardRecord card = cards.card({ QString(120, QLatin1Char('x')), "about ten", "Summer 1990", "Gulls" }, 7, summary);
+    EXPECT_EQ(card.title, QString(100, QLatin1Char('x')));
+    EXPECT_EQ(card.value, 0);
+    EXPECT_EQ(card.contents, QStringLiteral("Value: about ten")) << "an amount not read is kept in the notes";
+    EXPECT_EQ(card.copyDate, QStringLiteral("Summer 1990")) << "a date not read is kept as written";
+    EXPECT_EQ(summary.cut, 1);
+    ASSERT_EQ(summary.cutAt.size(), 1u);
+    EXPECT_EQ(summary.cutAt[0].row, 7);
+    EXPECT_EQ(summary.cutAt[0].heading, QStringLiteral("Player"));
+    EXPECT_EQ(summary.unreadable, 2);
+    ASSERT_EQ(summary.unreadableAt.size(), 2u);
+    EXPECT_EQ(summary.unreadableAt[1].heading, QStringLiteral("Year"));
+    EXPECT_EQ(summary.unreadableAt[1].value, QStringLiteral("Summer 1990"));
+    const QStringList lines = summaryLines(summary, QStringLiteral("Baseball.lkp"));
+    EXPECT_EQ(lines.value(1), QStringLiteral("1 value was cut to fit its field: row 7 Player."));
+    EXPECT_EQ(lines.value(2),
+        QStringLiteral("2 values could not be read: row 7 Value \"about ten\", row 7 Year \"Summer 1990\"."));
+}
+
+TEST(SheetCardsTest, ThePreviewShowsValuesAsTheyWillBeStored)
+{
+    EXPECT_EQ(storedPreview(QStringLiteral("$1,234.50"), F::BuyPrice, "Paid"), QStringLiteral("$1,234.50"));
+    EXPECT_EQ(storedPreview(QStringLiteral("abc"), F::Value, "Value"), QStringLiteral("(not readable)"));
+    EXPECT_EQ(storedPreview(QStringLiteral("1999-12-25"), F::CopyDate, "Year"), QStringLiteral("12/25/1999"));
+    EXPECT_EQ(storedPreview(QStringLiteral("1989"), F::CopyDate, "Year"), QStringLiteral("1989"));
+    EXPECT_EQ(storedPreview(QStringLiteral("p. 4"), sheet::kToNotes, "Page"), QStringLiteral("Page: p. 4"));
+    EXPECT_EQ(storedPreview(QString(60, QLatin1Char('y')), F::Label, "Team"), QString(50, QLatin1Char('y')));
+}
+
+// ---- Into a catalogue ------------------------------------------------------------
+
+class SheetImportTest : public ConversionFolder
+{
+protected:
+    // Adds the sheet's cards to the catalogue at `catalogue`, as the command does.
+    bool importInto(const QString& catalogue, const QByteArray& sheetBytes, SheetSummary& summary)
+    {
+        writeFile(path("sheet.csv"), sheetBytes);
+        SheetReader sheet(path("sheet.csv"));
+        EXPECT_TRUE(sheet.open()) << sheet.errorString().toStdString();
+        const SheetCards cards(sheet.headings(), sheet::matchHeadings(sheet.headings(), slots), 82000, 100);
+        CatalogueFile file(catalogue);
+        EXPECT_TRUE(file.open()) << describeError().toStdString();
+        const bool ok = addSheetCards(file, sheet, cards, summary);
+        const ErrorState error = lastError();
+        file.close();
+        restoreError(error);
+        return ok;
+    }
+
+    LabelSlots slots = defaultSlots();
+};
+
+TEST_F(SheetImportTest, CardsAreAddedAfterTheCardsThereAndKeyed)
+{
+    makeCatalogue(path("cards.lkp"), sampleRecords());
+    SheetSummary summary;
+    ASSERT_TRUE(importInto(path("cards.lkp"),
+        "Player,Brand,Price Paid,Date Bought,Signed By\r\nAnn Lee,Crestline,\"$1,234.50\",3/4/2001,p4\r\n,,,,\r\n"
+        ",Halcyon,,,\r\nBo Tan,,,,\r\n",
+        summary))
+        << describeError().toStdString();
+    EXPECT_EQ(summary.added, 2);
+    EXPECT_EQ(summary.withoutName, 1);
+    EXPECT_EQ(summary.withoutNameRows, std::vector<qint64>({ 4 }));
+    EXPECT_EQ(summary.toNotes, QStringList({ "Signed By" }));
+    EXPECT_TRUE(summary.valuesUnread());
+
+    const std::vector<CardRecord> records = recordsOf(path("cards.lkp"));
+    ASSERT_EQ(records.size(), sampleRecords().size() + 2);
+    const CardRecord& ann = records[records.size() - 2];
+    EXPECT_EQ(ann.title, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(ann.artist, QStringLiteral("Crestline"));
+    EXPECT_EQ(ann.buyPrice, 123450);
+    EXPECT_EQ(ann.lendDate, QString::number(dayNumber(QDate(2001, 3, 4))));
+    EXPECT_EQ(ann.titleKey, QStringLiteral("Ann Lee (Crestline)"));
+    EXPECT_EQ(ann.artistKey, QStringLiteral("Crestline (Ann Lee)"));
+
+    CatalogueFile file(path("cards.lkp"));
+    ASSERT_TRUE(file.open(OpenMode::ReadOnly));
+    CatalogueFile::View view(file, Key::TitleKey);
+    ASSERT_TRUE(view.open()) << "the keys were built again";
+    QStringList titles;
+    while (view.next())
+        titles << file.record.title;
+    EXPECT_TRUE(titles.contains(QStringLiteral("Bo Tan")));
+}
+
+TEST_F(SheetImportTest, AFailureMidImportLeavesTheCatalogueAsItWas)
+{
+    makeCatalogue(path("cards.lkp"), sampleRecords());
+    const QByteArray before = bytesOf(path("cards.lkp"));
+    QByteArray sheet("Player,Team,Notes\r\n");
+    for (int i = 0; i < 3000; ++i)
+        sheet += "Player " + QByteArray::number(i) + ",Gulls," + QByteArray(300, 'n') + "\r\n";
+    faults::failAt(faults::Op::Write, 3);
+    SheetSummary summary;
+    EXPECT_FALSE(importInto(path("cards.lkp"), sheet, summary));
+    EXPECT_FALSE(lastError().ok());
+    EXPECT_EQ(summary.added, 0);
+    faults::reset();
+    EXPECT_EQ(recordsOf(path("cards.lkp")), sampleRecords());
+    EXPECT_EQ(bytesOf(path("cards.lkp")), before);
+}
+
+TEST_F(SheetImportTest, ASheetThatBreaksOffMidWayAddsNothing)
+{
+    makeCatalogue(path("cards.lkp"), sampleRecords());
+    SheetSummary summary;
+    EXPECT_FALSE(importInto(path("cards.lkp"), "Player,Notes\r\nAnn,fine\r\nBo,\"never closed\r\n", summary));
+    EXPECT_TRUE(errorText().contains(QStringLiteral("closing quote")));
+    EXPECT_EQ(recordsOf(path("cards.lkp")), sampleRecords());
+}
+
+TEST_F(SheetImportTest, AnEmptyCatalogueGetsItsHeaderRecordFirst)
+{
+    CatalogueFile file(path("empty.lkp"));
+    ASSERT_TRUE(file.create());
+    SheetSummary summary;
+    ASSERT_TRUE(importInto(path("empty.lkp"), "Player\r\nAnn\r\n", summary));
+    const auto records = recordsOf(path("empty.lkp"));
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_TRUE(records[0].title.isEmpty());
+    EXPECT_EQ(records[1].title, QStringLiteral("Ann"));
+}
+
+// ---- Export and the round trip ------------------------------------------------
+
+CardRecord generatedCard(std::mt19937& random, int i)
+{
+    static const char* names[] = { "Ann \"Ace\" Lee", "Bo, Jr.", "René Dufresne", "=SUM(A1)", "'quoted", "+1",
+        " leading", "@home", "Plain" };
+    CardRecord r;
+    r.title = QString::fromUtf8(names[i % 9]) + QStringLiteral(" %1").arg(i);
+    r.category = (random() % 2) ? QStringLiteral("Baseball") : QStringLiteral("Hockey; Ice");
+    r.artist = i % 4 ? QStringLiteral("Crestline") : QString();
+    r.location = QStringLiteral("Binder %1, page %2").arg(random() % 9).arg(random() % 40);
+    r.media = QStringLiteral("Series\t%1").arg(random() % 40);
+    r.rating = QString::fromUtf8("Insert – €");
+    r.length = QString::number(random() % 800);
+    r.value = static_cast<qint64>(random() % 1000000) - 1000;
+    r.buyPrice = static_cast<qint64>(random() % 50000);
+    r.label = QStringLiteral("Gulls");
+    r.copyDate = i % 3 == 0 ? QString::number(40000 + random() % 45000)
+                            : (i % 3 == 1 ? QStringLiteral("1989") : QString());
+    r.lendDate = i % 2 ? QString::number(70000 + random() % 15000) : QString();
+    r.engineer = QStringLiteral("Trade");
+    r.producer = QStringLiteral("1990 Round 7, Pick 22");
+    r.condition = QStringLiteral("Near \"mint\"");
+    r.lentTo = QStringLiteral("Pitcher");
+    r.custom1 = QStringLiteral("RC");
+    r.custom2 = i % 5 ? QString() : QStringLiteral("2, signed");
+    r.graphicFile = i % 6 ? QString() : QStringLiteral("/home/me/Pictures/card %1.jpg").arg(i);
+    r.contents = QStringLiteral("Corner ding.\r\nSigned, in \"blue\".\nLast line");
+    r.songs = QStringLiteral("Year  G  AVG\r\n1989 142 .291");
+    r.createdDate = r.changedDate = 81000;
+    r.createdTime = r.changedTime = 5;
+    buildKeys(r);
+    return r;
+}
+
+// A card's fields but for the stamps and keys, which the import makes itself.
+CardRecord withoutStamps(CardRecord r)
+{
+    r.createdDate = r.createdTime = r.changedDate = r.changedTime = 0;
+    return r;
+}
+
+TEST_F(SheetImportTest, ExportThenImportGivesBackEveryLiveCard)
+{
+    std::mt19937 random(20);
+    std::vector<CardRecord> records { headerRecord(81000, 1) };
+    for (int i = 0; i < 60; ++i)
+        records.push_back(generatedCard(random, i));
+    records[5].deleted = 1; // not live: not exported
+    makeCatalogue(path("cards.lkp"), records);
+
+    CatalogueFile source(path("cards.lkp"));
+    ASSERT_TRUE(source.open(OpenMode::ReadOnly));
+    const std::vector<qint32> positions = liveCardsInListOrder(source);
+    ASSERT_EQ(positions.size(), records.size() - 2);
+    ASSERT_TRUE(exportSheet(source, positions, path("cards.csv"), slots)) << describeError().toStdString();
+    source.close();
+
+    const QByteArray bytes = bytesOf(path("cards.csv"));
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "Card Name,Category,Brand,Location,Series,Theme,Card #,Value,Team,"
+                                 "Card Date,Aquired,Drafted,Condition,Buy Price,Position,Buy Date,Custom1,"
+                                 "Custom2,Notes,Statistics,Picture\r\n"));
+    EXPECT_TRUE(bytes.contains("'=SUM(A1) 3,")) << "a formula is kept from the spreadsheet";
+
+    makeCatalogue(path("new.lkp"), { headerRecord(82000, 1) });
+    SheetSummary summary;
+    ASSERT_TRUE(importInto(path("new.lkp"), bytes, summary)) << describeError().toStdString();
+    EXPECT_EQ(summary.added, qint64(positions.size()));
+    EXPECT_EQ(summary.cut + summary.unreadable + summary.withoutName, 0);
+    EXPECT_TRUE(summary.toNotes.isEmpty());
+
+    const std::vector<CardRecord> imported = recordsOf(path("new.lkp"));
+    ASSERT_EQ(imported.size(), positions.size() + 1);
+    std::vector<CardRecord> live;
+    for (size_t i = 1; i < records.size(); ++i)
+        if (records[i].deleted == 0)
+            live.push_back(withoutStamps(records[i]));
+    std::vector<CardRecord> back;
+    for (size_t i = 1; i < imported.size(); ++i)
+        back.push_back(withoutStamps(imported[i]));
+    const auto byTitle = [](const CardRecord& a, const CardRecord& b) { return a.title < b.title; };
+    std::sort(live.begin(), live.end(), byTitle);
+    std::sort(back.begin(), back.end(), byTitle);
+    ASSERT_EQ(back.size(), live.size());
+    for (size_t i = 0; i < live.size(); ++i)
+        EXPECT_EQ(back[i], live[i]) << live[i].title.toStdString();
+    EXPECT_EQ(imported[1].createdDate, 82000) << "the import's own stamps";
+}
+
+TEST_F(SheetImportTest, TheExportUsesTheCurrentCaptionsAndTheListsOrder)
+{
+    makeCatalogue(path("cards.lkp"), { headerRecord(81000, 1), test::card("Zed"), test::card("ann"), test::card("Bo") });
+    slots.setCaption(1, QStringLiteral("Player"));
+    CatalogueFile source(path("cards.lkp"));
+    ASSERT_TRUE(source.open(OpenMode::ReadOnly));
+    ASSERT_TRUE(exportSheet(source, liveCardsInListOrder(source), path("out.csv"), slots));
+    const QList<QByteArray> lines = bytesOf(path("out.csv")).split('\n');
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[0].startsWith("\xEF\xBB\xBFPlayer,Category,"));
+    EXPECT_TRUE(lines[1].startsWith("Bo,"));
+    EXPECT_TRUE(lines[2].startsWith("Zed,"));
+    EXPECT_TRUE(lines[3].startsWith("ann,")) << "byte order, as the list sorts";
+}
+
+TEST_F(SheetImportTest, AFailedExportLeavesTheFileItWasToReplace)
+{
+    makeCatalogue(path("cards.lkp"), { headerRecord(81000, 1), test::card("Ann") });
+    writeFile(path("out.csv"), "old contents");
+    CatalogueFile source(path("cards.lkp"));
+    ASSERT_TRUE(source.open(OpenMode::ReadOnly));
+    EXPECT_FALSE(exportSheet(source, { 2, 99 }, path("out.csv"), slots)) << "record 99 is not there";
+    EXPECT_EQ(bytesOf(path("out.csv")), QByteArray("old contents"));
+    EXPECT_EQ(entries(), QStringList({ "cards.lkp", "out.csv" }));
+}
+
+} // namespace
