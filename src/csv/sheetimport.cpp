@@ -154,7 +154,7 @@ bool addSheetCards(CatalogueFile& file, SheetReader& sheet, const SheetCards& ca
     const auto fail = [&] {
         const ErrorState error = lastError();
         file.rollback();
-        restoreError(error.ok() ? ErrorState { Err::AccessDenied, standardErrorText(Err::AccessDenied), 0, {} }
+        restoreError(error.ok() ? ErrorState { Err::AccessDenied, standardErrorText(Err::AccessDenied), 0, {}, {}, {} }
                                 : error);
         summary.added = 0;
         return false;
