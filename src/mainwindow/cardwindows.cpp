@@ -2,6 +2,7 @@
 
 #include "catalogue/cataloguefile.h"
 #include "mainwindow/editing.h"
+#include "mainwindow/entryedit.h"
 #include "mainwindow/mainwindow.h"
 #include "windows/editors.h"
 #include "windows/notices.h"
@@ -14,10 +15,12 @@ namespace {
     // A card is displayed to edit and save: the catalogue holds at least one entry.
     bool haveCard(MainWindow& w)
     {
-        if (!w.state.allQueue.empty())
-            return true;
-        pressAdd(w.runtime);
-        return false;
+        if (w.state.allQueue.empty()) {
+            pressAdd(w.runtime);
+            return false;
+        }
+        // What the entry holding the focus shows goes with the card.
+        return commitFocusedEntry(w);
     }
 } // namespace
 
@@ -39,6 +42,8 @@ void statisticsCommand(MainWindow& w, const Event&)
 
 void viewGraphicThenSave(MainWindow& w, const Event&)
 {
+    if (!w.state.allQueue.empty() && !commitFocusedEntry(w))
+        return;
     viewGraphic(w.runtime, w.file.record);
     // Without a card there is nothing to save.
     if (!w.state.allQueue.empty())

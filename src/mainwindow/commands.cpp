@@ -34,8 +34,12 @@ namespace {
     }
 
     // A report or label sheet releases the catalogue when it ends: the window reloads it.
+    // The displayed card is saved first (as a click on another line would), so
+    // the report shows it and the reload drops no edit.
     template <void (*Procedure)()> void thenReload(MainWindow& w, const Event&)
     {
+        if (!saveMarkedCard(w))
+            return;
         Procedure();
         openCatalogue(w);
     }
@@ -69,6 +73,8 @@ namespace {
         // The options window runs the report on "Print"; a cancelled window left the catalogue alone.
         { Control::CustomReport, K::Accepted,
             [](MainWindow& w, const Event&) {
+                if (!saveMarkedCard(w))
+                    return;
                 report::customOptions(w.file, w.slots, buildTempFieldQueue(w.slots));
                 if (!report::customReportState().cancelPrint)
                     openCatalogue(w);
@@ -122,6 +128,7 @@ namespace {
         { Control::EntryArea, K::Selected, &changeMarking },
         { Control::EntryArea, K::Edited, &entryEdited },
         { Control::EntryArea, K::Accepted, &entryAccepted },
+        { Control::EntryArea, K::Reverted, &entryReverted },
         { Control::Window, K::FocusGained, [](MainWindow& w, const Event&) { windowFocusGained(w); } },
         { Control::Window, K::FocusLost, [](MainWindow& w, const Event&) { windowFocusLost(w); } },
         { Control::Window, K::CloseRequested, [](MainWindow& w, const Event&) { closeSequence(w); } },

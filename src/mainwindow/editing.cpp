@@ -5,6 +5,7 @@
 #include "mainwindow/categories.h"
 #include "mainwindow/commands.h"
 #include "mainwindow/editlists.h"
+#include "mainwindow/entryedit.h"
 #include "mainwindow/find.h"
 #include "mainwindow/indexqueues.h"
 #include "mainwindow/mainwindow.h"
@@ -50,19 +51,6 @@ namespace {
         insertCategory(w);
         insertArtist(w);
         followTabAfterInsert(w);
-    }
-
-    // The list's selection goes back to the line of the displayed card (a click
-    // that asked for a save which could not be made moved it).
-    void selectDisplayedLine(MainWindow& w)
-    {
-        const auto& rows = activeQueue(w).rows();
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (rows[i].pointer == w.state.currentPointer) {
-                w.view.selectListLine(int(i) + 1);
-                return;
-            }
-        }
     }
 
     void stamp(MainWindow& w, qint32& date, qint32& time)
@@ -177,6 +165,8 @@ namespace {
         CatalogueFile& f = w.file;
         const CardRecord edited = f.record;
         const qint32 oldPointer = s.currentPointer;
+        // The version displayed is the placeholder of a new entry (marked deleted).
+        const bool newEntry = s.currentRecord.deleted != 0;
         const QString caption = QString::fromLatin1(CantCaption::AddSavedRecord);
 
         if (!f.begin()) {
@@ -235,7 +225,7 @@ namespace {
 
         // INSERTQUEUE showed ALLQUEUE's lines; a tab's lines are shown as TABQUEUE follows.
         s.pendingAdd = 0;
-        refreshTabQueue(w, oldPointer, newPointer);
+        refreshTabQueue(w, oldPointer, newPointer, newEntry);
         enableStart(w);
         enableUndo(w, true);
         selectCurrentEntry(w);
@@ -292,6 +282,36 @@ namespace {
         return true;
     }
 
+    // The undo entry (action 1) of the New or Duplicate whose placeholder the
+    // save `save` (action 3) superseded: the save that made the entry a card.
+    // 0 when the save was of a card that was already there.
+    int startOfSavedEntry(const MainState& s, const UndoRow& save)
+    {
+        if (save.action != 3)
+            return 0;
+        const auto& rows = s.undoQueue.rows();
+        for (size_t i = rows.size(); i-- > 0;) {
+            if (rows[i].action == 1 && rows[i].pointer == save.oldPointer)
+                return int(i) + 1;
+        }
+        return 0;
+    }
+
+    // Undo of the save that made a new entry a card: the card goes (its version
+    // marked deleted), and its placeholder is never made live again.
+    bool undoNewEntrySave(MainWindow& w, const UndoRow& undo)
+    {
+        if (!w.file.get(undo.pointer))
+            return false;
+        if (!writeFlags(w, { { undo.pointer, 1 } })) {
+            checkError(QString::fromLatin1(CantCaption::PutUndoSaveRecord));
+            return false;
+        }
+        removeRowsOf(w.state.allQueue, undo.pointer);
+        refreshTabQueue(w, undo.pointer, 0);
+        return true;
+    }
+
     // Undo of a delete (action 4): the card is live again under its own position.
     bool undoDelete(MainWindow& w, const UndoRow& undo)
     {
@@ -333,6 +353,40 @@ namespace {
     }
 
 } // namespace
+
+void selectDisplayedLine(MainWindow& w)
+{
+    const auto& rows = activeQueue(w).rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].pointer == w.state.currentPointer) {
+            w.view.selectListLine(int(i) + 1);
+            return;
+        }
+    }
+}
+
+bool saveMarkedCard(MainWindow& w)
+{
+    MainState& s = w.state;
+    if (!commitFocusedEntry(w))
+        return false;
+    const qint32 pending = s.pendingAdd;
+    bool save = s.recordChanged;
+    if (pending != 0) {
+        if (isBlank(w.file.record.title)) {
+            deletePendingAdd(w);
+            return true;
+        }
+        // Kept, also under the find tab, where entering a field marks nothing.
+        s.pendingAdd = 0;
+        save = true;
+    }
+    if (save && !saveRecord(w)) {
+        s.pendingAdd = pending;
+        return false;
+    }
+    return true;
+}
 
 void addRecord(MainWindow& w)
 {
@@ -390,6 +444,9 @@ void newEntry(MainWindow& w, const Event&)
 
 void duplicateEntry(MainWindow& w, const Event&)
 {
+    // The copy takes what the entries show, an amount typed just now included.
+    if (!commitFocusedEntry(w))
+        return;
     startEntry(w, false);
     // The menu items can start another copy at once; the buttons wait for this one.
     enableControl(w, Control::QuenbyNew);
@@ -399,6 +456,10 @@ void duplicateEntry(MainWindow& w, const Event&)
 void saveEntry(MainWindow& w, const Event&)
 {
     MainState& s = w.state;
+    if (!commitFocusedEntry(w))
+        return;
+    if (s.pendingAdd == 0 && (s.currentPointer == 0 || s.allQueue.empty()))
+        return; // no card is displayed: nothing to save
     if (s.pendingAdd != 0 && isBlank(w.file.record.title)) {
         deletePendingAdd(w);
         s.totalEntries = s.allQueue.count();
@@ -471,6 +532,10 @@ void undoLast(MainWindow& w, const Event&)
     if (s.undoQueue.empty())
         return;
     const UndoRow undo = s.undoQueue.at(s.undoQueue.count());
+    // Undoing the save of a new entry undoes the New (or Duplicate) with it:
+    // the card goes, and the card shown before the New is shown again.
+    const int start = startOfSavedEntry(s, undo);
+    const UndoRow shownBefore = start != 0 ? s.undoQueue.at(start) : undo;
     // An undo that cannot be made leaves the displayed card as it was.
     const CardRecord buffer = w.file.record;
     const qint32 position = w.file.position();
@@ -480,7 +545,7 @@ void undoLast(MainWindow& w, const Event&)
         done = undoStart(w, undo);
         break;
     case 3:
-        done = undoSave(w, undo);
+        done = start != 0 ? undoNewEntrySave(w, undo) : undoSave(w, undo);
         break;
     case 4:
         done = undoDelete(w, undo);
@@ -496,10 +561,11 @@ void undoLast(MainWindow& w, const Event&)
             return; // the entry stays: repeating Undo repeats the attempt
         }
         // The card the undo brings back is selected by its record number: the
-        // old version of a save, the deleted card, the card shown before a New.
-        s.currentPointer = undo.action == 4 ? undo.pointer : undo.oldPointer;
-        s.currentSortKey = undo.sortKey;
-        s.currentKeyType = undo.keyType;
+        // old version of a save, the deleted card, the card shown before a New
+        // (also when the save of the new card is undone with it).
+        s.currentPointer = undo.action == 4 ? undo.pointer : shownBefore.oldPointer;
+        s.currentSortKey = shownBefore.sortKey;
+        s.currentKeyType = shownBefore.keyType;
         showActiveList(w);
         selectCurrentEntry(w);
         s.totalEntries = s.allQueue.count();
@@ -509,6 +575,10 @@ void undoLast(MainWindow& w, const Event&)
     UndoRow last;
     s.undoQueue.get(s.undoQueue.count(), last);
     s.undoQueue.removeLast();
+    if (start != 0 && done) {
+        s.undoQueue.get(start, last);
+        s.undoQueue.removeLast();
+    }
     if (s.undoQueue.empty())
         enableUndo(w, false);
     w.view.setFocus(Control::QuenbyList);

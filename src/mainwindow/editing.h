@@ -35,6 +35,17 @@ bool saveRecord(MainWindow& w);
 // pending. A record that is not a placeholder (not marked deleted) is never removed.
 void deletePendingAdd(MainWindow& w);
 
+// The displayed card before the window shows another one or lets the catalogue
+// go: the entry holding the focus is committed, then a marked card is saved and
+// a pending new entry kept (saved) when it has a name, else discarded, as a
+// click on another line does. False when nothing may move on: an amount or a
+// date that cannot be read holds the focus, or the save could not be made (its
+// message shown); the edits stay on the screen, a new entry stays pending.
+bool saveMarkedCard(MainWindow& w);
+// The list's selection goes back to the line of the displayed card (a click
+// that asked for a save which could not be made moved it).
+void selectDisplayedLine(MainWindow& w);
+
 // Command actions.
 void changeMarking(MainWindow& w, const Event& event); // an entry got the focus from the user
 void newEntry(MainWindow& w, const Event& event); // "&New", "Add New Card", the Insert key

@@ -2,6 +2,7 @@
 
 #include "catalogue/cataloguefile.h"
 #include "mainwindow/categories.h"
+#include "mainwindow/find.h"
 #include "mainwindow/indexqueues.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/view.h"
@@ -59,7 +60,7 @@ bool sortKeyLess(const IndexRow& a, const IndexRow& b)
     return textLess(a.sortKey, b.sortKey);
 }
 
-void refreshTabQueue(MainWindow& w, qint32 oldPointer, qint32 newPointer)
+void refreshTabQueue(MainWindow& w, qint32 oldPointer, qint32 newPointer, bool newEntry)
 {
     MainState& s = w.state;
     if (s.binding == ListBinding::ShowTab) {
@@ -69,6 +70,8 @@ void refreshTabQueue(MainWindow& w, qint32 oldPointer, qint32 newPointer)
     if (s.binding != ListBinding::ShowFind || oldPointer == 0)
         return;
     removeRowsOf(s.tabQueue, oldPointer);
+    if (newEntry && !recordMatches(w.file.record, clip(s.findString), s.ignoreCase))
+        newPointer = 0;
     if (newPointer != 0)
         s.tabQueue.insertSorted(matchRow(newPointer, w.file.record), &sortKeyLess);
     showActiveList(w);

@@ -30,8 +30,10 @@ bool sortKeyLess(const IndexRow& a, const IndexRow& b);
 // TABQUEUE after a card's version `oldPointer` gave way to `newPointer` (0: to
 // none). Under a category tab it is built anew; under the find tab the match
 // follows the card to its new version (the buffer holds it) and keeps its place
-// in SORTKEY order, or leaves the list. The list shows TABQUEUE's lines again.
-void refreshTabQueue(MainWindow& w, qint32 oldPointer, qint32 newPointer);
+// in SORTKEY order, or leaves the list. A new entry saved there (its blank line
+// was `oldPointer`) is listed only when it matches the find. The list shows
+// TABQUEUE's lines again.
+void refreshTabQueue(MainWindow& w, qint32 oldPointer, qint32 newPointer, bool newEntry = false);
 
 // SAVERECORD's step after INSERTCATEGORY: when a category tab inserted before
 // the selected one moved the captions one place on, the selection follows its

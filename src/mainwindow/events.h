@@ -16,6 +16,7 @@ enum class EventKind
     NewSelection, // another tab or list line selected
     Selected, // the user moved the focus into an entry (a click, Tab, Backtab or a shortcut)
     Edited, // the text of an entry changed as the user typed, pasted or chose from a drop-down
+    Reverted, // Escape in an entry: what it shows goes back to what the record holds
     InsertKey, // the Insert key in the list
     DeleteKey, // the Delete key in the list
     FocusGained, // the window became the active one

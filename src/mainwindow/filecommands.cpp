@@ -4,6 +4,7 @@
 #include "catalogue/cataloguefile.h"
 #include "catalogue/errorcheck.h"
 #include "mainwindow/commands.h"
+#include "mainwindow/editing.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/opencatalogue.h"
 #include "mainwindow/startup.h"
@@ -90,6 +91,10 @@ QString proposedNewCatalogue(const QString& besides)
 void fileNew(MainWindow& w, const Event&)
 {
     MainState& s = w.state;
+    // The displayed card is settled before the catalogue goes, as a click on
+    // another line would; an entry that cannot be read keeps the catalogue open.
+    if (!saveMarkedCard(w))
+        return;
     // The dialog proposes a name no file has, so Enter never empties a collection.
     const auto chosen = w.runtime.saveFileDialog(
         QString::fromLatin1(kFileNewTitle), filter(), proposedNewCatalogue(s.quenbyFile));
@@ -108,6 +113,8 @@ void fileNew(MainWindow& w, const Event&)
 void fileOpen(MainWindow& w, const Event&)
 {
     MainState& s = w.state;
+    if (!saveMarkedCard(w))
+        return;
     const auto chosen = w.runtime.openFileDialog(QString::fromLatin1(kFileOpenTitle), filter(), s.quenbyFile);
     if (!chosen)
         return;
@@ -120,6 +127,8 @@ void fileOpen(MainWindow& w, const Event&)
 void fileSaveAs(MainWindow& w, const Event&)
 {
     MainState& s = w.state;
+    if (!saveMarkedCard(w))
+        return;
     const auto chosen
         = w.runtime.saveFileDialog(QString::fromLatin1(kFileSaveAsTitle), filter(), s.changeFile);
     if (!chosen)

@@ -4,6 +4,7 @@
 #include "mainwindow/commands.h"
 #include "mainwindow/editing.h"
 #include "mainwindow/editlists.h"
+#include "mainwindow/entryedit.h"
 #include "mainwindow/entryfields.h"
 #include "mainwindow/findprompt.h"
 #include "mainwindow/indexqueues.h"
@@ -73,28 +74,6 @@ namespace {
             ++j;
         }
         return position;
-    }
-
-    // A new entry still pending, or an entry being edited, is settled as a click
-    // on another line would: kept (saved) when it has a name, else discarded.
-    // False when the save could not be made (the edits stay on the screen).
-    bool settleDisplayedEntry(MainWindow& w)
-    {
-        MainState& s = w.state;
-        const qint32 pending = s.pendingAdd;
-        if (pending != 0) {
-            if (isBlank(w.file.record.title)) {
-                deletePendingAdd(w);
-                return true;
-            }
-            s.pendingAdd = 0;
-            s.recordChanged = true;
-        }
-        if (s.recordChanged && !saveRecord(w)) {
-            s.pendingAdd = pending;
-            return false;
-        }
-        return true;
     }
 
     void showMatches(MainWindow& w, const QString& caption, Queue<IndexRow>& matches)
@@ -198,6 +177,9 @@ void searchCatalogue(CatalogueFile& file, const QString& needle, bool ignoreCase
 void findEntries(MainWindow& w, const Event&)
 {
     MainState& s = w.state;
+    // An amount or a date being typed is read before the prompt takes the focus.
+    if (!commitFocusedEntry(w))
+        return;
     getFindString(w.runtime, s.findString, s.ignoreCase);
     if (isBlank(s.findString))
         return;
@@ -205,7 +187,8 @@ void findEntries(MainWindow& w, const Event&)
     if (s.ignoreCase)
         s.findString = upperByCharacter(s.findString);
 
-    if (!settleDisplayedEntry(w))
+    // The displayed card is settled as a click on another line would.
+    if (!saveMarkedCard(w))
         return;
 
     // The search reads every record through the buffer: the displayed card stays in it.
@@ -237,6 +220,7 @@ void leaveFindTab(MainWindow& w)
         return;
     const int tab = s.pendingFind;
     s.pendingFind = 0;
+    w.view.setEntriesReadOnly(false);
     // The find tab is the last one, after the category tabs; a reload that
     // removed every tab but "ALL" has taken it already.
     if (tab == w.view.tabCount() && tab == s.categoryQueue.count() + 2)

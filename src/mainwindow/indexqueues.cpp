@@ -300,9 +300,19 @@ void catalogueScan(MainWindow& w, bool fromOpen)
 void displaySelection(MainWindow& w)
 {
     MainState& s = w.state;
-    if (s.allQueue.empty())
+    if (s.allQueue.empty()) {
+        // No card is displayed: there is nothing to save.
+        s.currentPointer = 0;
+        s.currentRecord = CardRecord();
+        s.recordChanged = false;
+        disableControl(w, Control::Save);
+        disableControl(w, Control::QuenbySave);
+        w.view.setEntriesReadOnly(false);
         return;
+    }
     s.totalEntries = s.allQueue.count();
+    // Under the find tab a found card is only looked at; a new card is typed.
+    w.view.setEntriesReadOnly(s.pendingFind != 0 && s.pendingAdd == 0);
 
     Queue<IndexRow>& queue = activeQueue(w);
     IndexRow row;

@@ -5,12 +5,15 @@
 #include "mainwindow/categories.h"
 #include "mainwindow/commands.h"
 #include "mainwindow/editing.h"
+#include "mainwindow/entryedit.h"
 #include "mainwindow/find.h"
 #include "mainwindow/indexqueues.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/redraw.h"
 #include "mainwindow/view.h"
 #include "runtime/formats.h"
+
+#include <algorithm>
 
 namespace lark {
 
@@ -25,16 +28,41 @@ namespace {
     {
         return sameText(caption, QString::fromLatin1(kAllTab));
     }
+
+    // The number of the category tab (or "ALL") captioned `caption`; "ALL" when none is.
+    int tabNumberOf(MainWindow& w, const QString& caption)
+    {
+        const int last = std::min(w.view.tabCount(), w.state.categoryQueue.count() + 1);
+        for (int tab = 1; tab <= last; ++tab) {
+            if (sameText(w.view.tabCaption(tab), caption))
+                return tab;
+        }
+        return kAllTabNumber;
+    }
 } // namespace
 
 void tabChange(MainWindow& w, const Event& event)
 {
     MainState& s = w.state;
+    int tab = event.value > 0 ? event.value : w.view.selectedTab();
+    const QString caption = w.view.tabCaption(tab);
+    if (!sameText(caption, s.currentText)) {
+        // The displayed card is settled under the tab it was shown in, as a click
+        // on another line would; a new category it brings may move the tab chosen.
+        const bool findTab = tab == s.pendingFind;
+        w.view.selectTab(s.currentTab);
+        if (!saveMarkedCard(w)) {
+            w.view.selectTab(s.currentTab);
+            return;
+        }
+        tab = findTab ? s.pendingFind : tabNumberOf(w, caption);
+        w.view.selectTab(tab);
+    }
+
     if (s.pendingFind != 0)
         leaveFindTab(w);
 
-    s.currentTab = event.value > 0 ? event.value : w.view.selectedTab();
-    const QString caption = w.view.tabCaption(s.currentTab);
+    s.currentTab = tab;
     if (sameText(caption, s.currentText))
         return;
 
@@ -60,10 +88,17 @@ void tabChange(MainWindow& w, const Event& event)
 void letterJump(MainWindow& w, const Event& event)
 {
     MainState& s = w.state;
+    int letter = s.letter;
     if (isLetterRadio(event.control))
-        s.letter = letterOf(event.control);
+        letter = letterOf(event.control);
     else if (event.value >= 1 && event.value <= 26)
-        s.letter = event.value;
+        letter = event.value;
+    // The displayed card is settled first, as a click on another line would.
+    if (!saveMarkedCard(w)) {
+        w.view.setLetter(letterOfKey(s.currentSortKey));
+        return;
+    }
+    s.letter = letter;
 
     const Queue<IndexRow>& queue = activeQueue(w);
     const auto& rows = queue.rows();
@@ -82,6 +117,11 @@ void listLineSelected(MainWindow& w, const Event& event)
 {
     MainState& s = w.state;
     const int line = event.value > 0 ? event.value : w.view.selectedListLine();
+    // An amount or a date that cannot be read keeps the displayed card, unsaved.
+    if (!commitFocusedEntry(w)) {
+        selectDisplayedLine(w);
+        return;
+    }
     IndexRow row;
     const bool clicked = activeQueue(w).get(line, row);
     s.newSortKey = clicked ? activeSortKey(s, row) : QString();
@@ -116,6 +156,15 @@ void listLineSelected(MainWindow& w, const Event& event)
 void sortToggle(MainWindow& w, const Event&)
 {
     MainState& s = w.state;
+    // The displayed card is settled in the order it was listed in, as a click
+    // on another line would; if it cannot be, the box goes back as it was.
+    const bool byBrand = s.listByStars;
+    s.listByStars = !byBrand;
+    if (!saveMarkedCard(w)) {
+        w.view.setChecked(Control::ListByStars, s.listByStars);
+        return;
+    }
+    s.listByStars = byBrand;
     deletePendingAdd(w);
     catalogueScan(w, false);
 

@@ -38,6 +38,7 @@ void mainWindow(MainWindow& w)
     if (!w.closed)
         w.view.runEventLoop();
     closeSequence(w);
+    closeNow(w);
 }
 
 void startUp(MainWindow& w)

@@ -15,6 +15,8 @@ QString eventKindName(EventKind kind)
         return QStringLiteral("Selected");
     case EventKind::Edited:
         return QStringLiteral("Edited");
+    case EventKind::Reverted:
+        return QStringLiteral("Reverted");
     case EventKind::InsertKey:
         return QStringLiteral("InsertKey");
     case EventKind::DeleteKey:

@@ -23,6 +23,15 @@ namespace lark {
 
 struct CardRecord;
 
+// The entry that holds the keyboard focus: its text as shown, and whether the
+// user changed that text since the program last showed or committed it.
+struct FocusedEntry
+{
+    Control entry = Control::None; // None: no entry has the focus
+    QString text;
+    bool changed = false;
+};
+
 // Coordinates to set; the others stay as they are.
 struct Placement
 {
@@ -87,6 +96,12 @@ public:
     virtual void setLetter(int letter) = 0;
     // The picture box's picture file; empty shows the program's "noimage.gif".
     virtual void setPicture(const QString& file) = 0;
+    // The entry holding the focus (a text typed into an amount or a date is read
+    // into the record only when it is committed).
+    virtual FocusedEntry focusedEntry() const = 0;
+    // Read-only entries show their text and take the focus but refuse typing,
+    // pasting and choosing from a drop-down list.
+    virtual void setEntriesReadOnly(bool readOnly) = 0;
 };
 
 } // namespace lark

@@ -2,6 +2,8 @@
 
 #include "catalogue/cataloguefile.h"
 #include "mainwindow/customnames.h"
+#include "mainwindow/editing.h"
+#include "mainwindow/entryedit.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/showcaptions.h"
 #include "mainwindow/view.h"
@@ -19,6 +21,20 @@ namespace {
 } // namespace
 
 void closeSequence(MainWindow& w)
+{
+    if (w.closed)
+        return;
+    // A marked card is saved on the way out, as a click on another line would
+    // save it. An amount or a date that cannot be read keeps the window open
+    // (corrected, or given up with Escape, it lets the window close); a save
+    // that fails has shown its message, and the window closes.
+    if (!commitFocusedEntry(w))
+        return;
+    saveMarkedCard(w);
+    closeNow(w);
+}
+
+void closeNow(MainWindow& w)
 {
     if (w.closed)
         return;

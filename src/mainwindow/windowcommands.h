@@ -6,10 +6,13 @@ namespace lark {
 
 struct MainWindow;
 
-// The close sequence ("E&xit", or the frame closing the window): the catalogue
-// file is closed and the window with it. Nothing is saved: edits of the
-// displayed card that were not saved are lost.
+// The close sequence ("E&xit", the frame closing the window, the session
+// ending): a marked card is saved as a click on another line would save it,
+// then the catalogue file is closed and the window with it. An amount or a
+// date that cannot be read keeps the window open, its entry holding the focus.
 void closeSequence(MainWindow& w);
+// The catalogue file and the window close, nothing saved (the run is over).
+void closeNow(MainWindow& w);
 
 // While the window has the focus its timer fires every 20 hundredths of a
 // second; nothing answers it, it keeps the event loop turning.

@@ -1,5 +1,7 @@
 #include "recordingview.h"
 
+#include "mainwindow/entryfields.h"
+
 #include <gtest/gtest.h>
 
 namespace lark::test {
@@ -82,6 +84,10 @@ void RecordingView::setText(Control control, const QString& text)
 {
     log << QStringLiteral("setText %1 %2").arg(controlName(control), text);
     texts[control] = text;
+    if (control == focused.entry) {
+        focused.text = text;
+        focused.changed = false;
+    }
 }
 
 QString RecordingView::text(Control control) const
@@ -156,6 +162,11 @@ void RecordingView::showRecord(const CardRecord& record)
 {
     log << QStringLiteral("showRecord");
     shown = record;
+    // The entry holding the focus shows its field afresh, as the window's does.
+    if (const EntryDef* entry = entryDef(focused.entry)) {
+        focused.text = shownText(record, *entry);
+        focused.changed = false;
+    }
 }
 
 void RecordingView::selectEntryText(Control entry, int start, int length)
@@ -186,6 +197,13 @@ void RecordingView::setPicture(const QString& file)
 {
     log << QStringLiteral("setPicture ") + file;
     picture = file;
+}
+
+void RecordingView::setEntriesReadOnly(bool readOnly)
+{
+    if (readOnly != entriesReadOnly)
+        log << QStringLiteral("setEntriesReadOnly %1").arg(readOnly);
+    entriesReadOnly = readOnly;
 }
 
 } // namespace lark::test

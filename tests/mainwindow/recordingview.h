@@ -44,6 +44,9 @@ public:
     int letter = 0;
     QString picture;
     Control focus = Control::None;
+    // The entry the test gives the keyboard focus, and what it shows there.
+    FocusedEntry focused;
+    bool entriesReadOnly = false;
     int widthUnits = 429;
     int redraws = 0;
     std::map<Control, Placement> placements;
@@ -81,6 +84,8 @@ public:
     void setChecked(Control checkBox, bool on) override;
     void setLetter(int letter) override;
     void setPicture(const QString& file) override;
+    FocusedEntry focusedEntry() const override { return focused; }
+    void setEntriesReadOnly(bool readOnly) override;
 
 private:
     std::function<void(const Event&)> m_sink;

@@ -270,6 +270,10 @@ std::vector<Expectation> expectations()
         { Control::EntryArea, EventKind::Edited, none,
             { Control::Title, EventKind::Edited, 0, "Rookie 1987" },
             [](Session& s) { EXPECT_EQ(s.file.record.title, "Rookie 1987"); } },
+        { Control::EntryArea, EventKind::Reverted,
+            [](Session& s) { s.view.send({ Control::Value, EventKind::Accepted, 0, "12.5" }); },
+            { Control::Value, EventKind::Reverted, 0, {} },
+            [](Session& s) { EXPECT_EQ(s.view.text(Control::Value), "$12.50"); } },
         { Control::EntryArea, EventKind::Accepted, none, { Control::Value, EventKind::Accepted, 0, "12.5" },
             [](Session& s) {
                 EXPECT_EQ(s.file.record.value, 1250);
@@ -334,6 +338,8 @@ TEST(CommandTable, ControlsWithoutAnActionAreDisabledAndTheOthersEnabled)
         SCOPED_TRACE(controlName(c).toStdString());
         if (!isBuilt(c)) {
             EXPECT_FALSE(s.view.isEnabled(c));
+        } else if (c == Control::Save || c == Control::QuenbySave) {
+            EXPECT_FALSE(s.view.isEnabled(c)); // the new catalogue is empty: nothing to save
         } else if (c != Control::Undo && c != Control::QuenbyUndo) {
             EXPECT_TRUE(s.view.isEnabled(c));
         }

@@ -428,30 +428,61 @@ TEST(Undo, OfASaveBringsTheOldVersionBack)
     EXPECT_FALSE(s.view.isEnabled(Control::Undo));
 }
 
-TEST(Undo, OfANewThatWasSavedTakesTwoUndos)
+// The save that made a new entry a card is undone with its New: the card
+// goes, no blank card comes live in its place, the card shown before is shown.
+TEST(Undo, OfANewThatWasSavedRemovesTheCard)
+{
+    for (Control start : { Control::New, Control::Duplicate }) {
+        SCOPED_TRACE(controlName(start).toStdString());
+        Session s;
+        startWith(s, { card("Bat"), card("Cap") });
+        clickLine(s, 2);
+        press(s, start);
+        enter(s, Control::Title);
+        type(s, Control::Title, QStringLiteral("Ace"));
+        press(s, Control::Save);
+        ASSERT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()", "Cap ()" }));
+        ASSERT_EQ(s.view.text(Control::TotalEntries), "3");
+
+        press(s, Control::Undo);
+        EXPECT_EQ(lines(s), QStringList({ "Bat ()", "Cap ()" }));
+        EXPECT_EQ(s.view.text(Control::TotalEntries), "2");
+        EXPECT_TRUE(livePositionsOf(s, QStringLiteral("Ace")).isEmpty());
+        for (const Stored& r : stored(s)) {
+            if (r.position > 3) {
+                EXPECT_EQ(r.deleted, 1) << r.position; // the placeholder and the saved version
+            }
+        }
+        EXPECT_EQ(s.view.shown->title, "Cap");
+        EXPECT_EQ(selectedText(s), "Cap ()");
+        EXPECT_TRUE(undoActions(s).isEmpty());
+        EXPECT_FALSE(s.view.isEnabled(Control::Undo));
+
+        // The next load leaves the file with the two cards alone.
+        s.view.choose(Control::JustTitleReport);
+        EXPECT_EQ(lines(s), QStringList({ "Bat ()", "Cap ()" }));
+    }
+}
+
+// A later save of that card is undone on its own first.
+TEST(Undo, OfASecondSaveOfANewCardKeepsTheCard)
 {
     Session s;
-    startWith(s, { card("Bat"), card("Cap") });
-    clickLine(s, 2);
+    startWith(s, { card("Bat") });
     press(s, Control::New);
     enter(s, Control::Title);
     type(s, Control::Title, QStringLiteral("Ace"));
     press(s, Control::Save);
+    enter(s, Control::Title);
+    type(s, Control::Title, QStringLiteral("Ace II"));
+    press(s, Control::Save);
 
-    // The first brings the placeholder back live: a blank line at the head.
     press(s, Control::Undo);
-    EXPECT_EQ(lines(s), QStringList({ "", "Bat ()", "Cap ()" }));
-    EXPECT_TRUE(livePositionsOf(s, QStringLiteral("Ace")).isEmpty());
-    EXPECT_EQ(undoActions(s), QList<int> { 1 });
-    EXPECT_TRUE(s.view.isEnabled(Control::Undo));
-
-    // The second only selects the card shown before New.
+    EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()" }));
+    EXPECT_EQ(undoActions(s), QList<int>({ 1, 3 }));
     press(s, Control::Undo);
-    EXPECT_EQ(s.view.shown->title, "Cap");
-    EXPECT_EQ(selectedText(s), "Cap ()");
+    EXPECT_EQ(lines(s), QStringList { "Bat ()" });
     EXPECT_TRUE(undoActions(s).isEmpty());
-    EXPECT_FALSE(s.view.isEnabled(Control::Undo));
-    EXPECT_EQ(stored(s).size(), 5u); // nothing was removed; the next load drops the blank card
 }
 
 TEST(Undo, OfANewStillPendingDiscardsIt)

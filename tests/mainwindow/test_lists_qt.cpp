@@ -122,10 +122,13 @@ TEST_F(QtListTest, ComboBoxOffersItsListAndKeepsATypedValue)
 
     combo->setCurrentIndex(2);
     Q_EMIT combo->textActivated(combo->currentText());
-    ASSERT_EQ(events.size(), 1u);
+    // A choice is the first edit of the entry: it enters the entry, then edits it.
+    ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].control, Control::Category);
-    EXPECT_EQ(events[0].kind, EventKind::Edited);
-    EXPECT_EQ(events[0].text, "Rookies");
+    EXPECT_EQ(events[0].kind, EventKind::Selected);
+    EXPECT_EQ(events[1].control, Control::Category);
+    EXPECT_EQ(events[1].kind, EventKind::Edited);
+    EXPECT_EQ(events[1].text, "Rookies");
 }
 
 // What the collector types into the Category or Brand box is what reaches the

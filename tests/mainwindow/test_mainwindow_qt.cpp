@@ -171,7 +171,8 @@ TEST_F(QtMainWindowTest, MenusHaveTheirTextsShortcutsSeparatorsAndOrder)
     }
 }
 
-TEST_F(QtMainWindowTest, EveryMenuItemButUndoIsEnabledAtStart)
+// In the new, empty catalogue there is nothing to undo and nothing to save.
+TEST_F(QtMainWindowTest, EveryMenuItemButUndoAndSaveIsEnabledAtStart)
 {
     start();
     for (const MenuDef& menu : menuDefs()) {
@@ -179,7 +180,8 @@ TEST_F(QtMainWindowTest, EveryMenuItemButUndoIsEnabledAtStart)
             if (item.control == Control::None)
                 continue;
             SCOPED_TRACE(controlName(item.control).toStdString());
-            EXPECT_EQ(view->action(item.control)->isEnabled(), item.control != Control::QuenbyUndo);
+            EXPECT_EQ(view->action(item.control)->isEnabled(),
+                item.control != Control::QuenbyUndo && item.control != Control::QuenbySave);
         }
     }
 }

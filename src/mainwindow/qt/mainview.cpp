@@ -21,6 +21,7 @@
 #include <QListView>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <QTabWidget>
@@ -83,6 +84,18 @@ QtMainView::QtMainView(Runtime& runtime, QWidget* parent)
     buildButtons();
     buildLetters();
     buildEntryArea();
+
+#if QT_CONFIG(sessionmanager)
+    // The session ending closes the window as its close box does (a marked card
+    // is saved); when the window stays open, the logout is cancelled if it may be.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        if (m_closing)
+            return;
+        send({ Control::Window, EventKind::CloseRequested, 0, {} });
+        if (!m_closing && manager.allowsInteraction())
+            manager.cancel();
+    });
+#endif
 }
 
 QtMainView::~QtMainView() = default;
@@ -165,8 +178,52 @@ void QtMainView::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
 }
 
+bool QtMainView::isMenuShortcut(const QKeyEvent* key) const
+{
+    const QKeySequence pressed(key->keyCombination());
+    for (const auto& [control, action] : m_actions) {
+        if (!action->shortcut().isEmpty() && action->shortcut().matches(pressed) == QKeySequence::ExactMatch)
+            return true;
+    }
+    return false;
+}
+
+// A read-only combo box takes the focus but opens no list and steps through none.
+bool QtMainView::refusesDropDown(QObject* watched, QEvent* event) const
+{
+    if (!m_entriesReadOnly || !qobject_cast<QComboBox*>(watched))
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+        return true;
+    case QEvent::KeyPress: {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp
+            || key->key() == Qt::Key_PageDown || key->key() == Qt::Key_F4;
+    }
+    default:
+        return false;
+    }
+}
+
 bool QtMainView::eventFilter(QObject* watched, QEvent* event)
 {
+    const bool entry = m_entryOf.count(watched) != 0 || m_comboLineOf.count(watched) != 0;
+    if (entry && event->type() == QEvent::ShortcutOverride
+        && isMenuShortcut(static_cast<QKeyEvent*>(event))) {
+        // The menu item's, not the entry's own binding (Ctrl+U would delete the line).
+        event->ignore();
+        return true;
+    }
+    if (refusesDropDown(watched, event))
+        return true;
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        const auto it = m_entryOf.find(watched);
+        if (it != m_entryOf.end())
+            send({ it->second, EventKind::Reverted, 0, {} });
+    }
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Insert || key == Qt::Key_Delete) {
@@ -177,8 +234,10 @@ bool QtMainView::eventFilter(QObject* watched, QEvent* event)
     }
     if (event->type() == QEvent::FocusIn) {
         const auto it = m_entryOf.find(watched);
-        if (it != m_entryOf.end() && isUserFocus(static_cast<QFocusEvent*>(event)->reason()))
+        if (it != m_entryOf.end() && isUserFocus(static_cast<QFocusEvent*>(event)->reason())) {
+            m_entered.insert(it->second);
             send({ it->second, EventKind::Selected, 0, {} });
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -393,11 +452,42 @@ int QtMainView::selectedListLine() const
 
 void QtMainView::setEntryLine(const EntryDef& entry, const QString& text)
 {
+    m_entered.erase(entry.control);
     QLineEdit* line = lineEdit(entry.control);
     const QSignalBlocker block(line);
-    line->setText(text);
+    // The same text shown again (the card just saved) keeps the cursor where
+    // the collector is typing.
+    if (line->text() != text) {
+        line->setText(text);
+        line->setCursorPosition(0);
+    }
     line->setModified(false);
-    line->setCursorPosition(0);
+}
+
+void QtMainView::entryEdited(Control entry, const QString& text)
+{
+    if (m_entered.insert(entry).second)
+        send({ entry, EventKind::Selected, 0, {} });
+    send({ entry, EventKind::Edited, 0, text });
+}
+
+FocusedEntry QtMainView::focusedEntry() const
+{
+    for (QWidget* at = QApplication::focusWidget(); at; at = at->parentWidget()) {
+        const auto it = m_entryOf.find(at);
+        if (it == m_entryOf.end())
+            continue;
+        const QLineEdit* line = lineEdit(it->second);
+        return { it->second, line->text(), line->isModified() };
+    }
+    return {};
+}
+
+void QtMainView::setEntriesReadOnly(bool readOnly)
+{
+    m_entriesReadOnly = readOnly;
+    for (const EntryDef& entry : entryDefs())
+        lineEdit(entry.control)->setReadOnly(readOnly);
 }
 
 void QtMainView::showRecord(const CardRecord& record)

@@ -6,10 +6,14 @@
 //
 // Only what the user does becomes an event: whatever the logic selects, ticks
 // or fills here changes with the control's signals blocked. An entry reports
-// Selected only when the user moved the focus there (a click, Tab, Backtab or
-// a shortcut), never when the window is reactivated, a popup closes or the
-// program sets the focus. A line of the list clicked is reported once the
-// click's own handling is over, so the logic may show the list anew.
+// Selected when the user moved the focus there (a click, Tab, Backtab or a
+// shortcut), never when the window is reactivated, a popup closes or the
+// program sets the focus; and when the user first edits the entry that holds
+// the focus (a key, paste, drop, input-method text or a choice from its list)
+// since the program last showed its text. Escape in an entry reports Reverted.
+// The menu's shortcuts reach their items from inside an entry and never edit
+// its text. A line of the list clicked is reported once the click's own
+// handling is over, so the logic may show the list anew.
 
 #include "mainwindow/view.h"
 #include "runtime/qt/dialogunits.h"
@@ -20,11 +24,13 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <set>
 
 class QAction;
 class QCheckBox;
 class QComboBox;
 class QEventLoop;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -89,6 +95,8 @@ public:
     void setChecked(Control checkBox, bool checked) override;
     void setLetter(int letter) override;
     void setPicture(const QString& file) override;
+    FocusedEntry focusedEntry() const override;
+    void setEntriesReadOnly(bool readOnly) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -105,6 +113,9 @@ private:
     void addPlaced(Control control, QWidget* widget);
     void showPicture();
     void setEntryLine(const EntryDef& entry, const QString& text);
+    void entryEdited(Control entry, const QString& text);
+    bool isMenuShortcut(const QKeyEvent* key) const;
+    bool refusesDropDown(QObject* watched, QEvent* event) const;
 
     Runtime& m_runtime;
     DialogUnits m_du;
@@ -120,7 +131,12 @@ private:
     std::map<Control, QAction*> m_actions;
     std::map<Control, QWidget*> m_widgets;
     std::map<Control, QRect> m_units; // each placed control's rect in dialog units
-    std::map<QObject*, Control> m_entryOf; // entry widgets (and combo lines) to their entry
+    std::map<QObject*, Control> m_entryOf; // entry widgets to their entry
+    std::map<QObject*, Control> m_comboLineOf; // the combo boxes' lines to their entry
+    // The entries the logic has heard the user enter since it last showed their
+    // text: the first edit of any other entry tells it the user entered that one.
+    std::set<Control> m_entered;
+    bool m_entriesReadOnly = false;
     std::array<QRadioButton*, 26> m_letters {};
     QEventLoop* m_loop = nullptr;
     bool m_closing = false;

@@ -193,9 +193,10 @@ void QtMainView::buildEntryArea()
             makeTypedCombo(combo);
             line = combo->lineEdit();
             const Control c = entry.control;
-            connect(combo, &QComboBox::textActivated, this, [this, c](const QString& text) {
-                send({ c, EventKind::Edited, 0, text });
-            });
+            connect(combo, &QComboBox::textActivated, this,
+                [this, c](const QString& text) { entryEdited(c, text); });
+            m_comboLineOf[line] = c;
+            line->installEventFilter(this);
             widget = combo;
         } else {
             line = new QLineEdit(m_client);
@@ -210,9 +211,7 @@ void QtMainView::buildEntryArea()
         widget->installEventFilter(this);
 
         const Control c = entry.control;
-        connect(line, &QLineEdit::textEdited, this, [this, c](const QString& text) {
-            send({ c, EventKind::Edited, 0, text });
-        });
+        connect(line, &QLineEdit::textEdited, this, [this, c](const QString& text) { entryEdited(c, text); });
         // Left with a new text. The flag stays up until the text is shown afresh, so
         // a refused text is offered again each time the entry is left.
         connect(line, &QLineEdit::editingFinished, this, [this, c, line] {
