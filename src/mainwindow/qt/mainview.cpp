@@ -178,14 +178,14 @@ void QtMainView::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
 }
 
-bool QtMainView::isMenuShortcut(const QKeyEvent* key) const
+QAction* QtMainView::menuShortcut(const QKeyEvent* key) const
 {
     const QKeySequence pressed(key->keyCombination());
     for (const auto& [control, action] : m_actions) {
         if (!action->shortcut().isEmpty() && action->shortcut().matches(pressed) == QKeySequence::ExactMatch)
-            return true;
+            return action;
     }
-    return false;
+    return nullptr;
 }
 
 // A read-only combo box takes the focus but opens no list and steps through none.
@@ -210,12 +210,18 @@ bool QtMainView::refusesDropDown(QObject* watched, QEvent* event) const
 
 bool QtMainView::eventFilter(QObject* watched, QEvent* event)
 {
+    // A menu shortcut pressed in an entry is the menu item's, never the entry's
+    // own binding for the keys (on X11 Ctrl+U deletes the line, Ctrl+D a character).
     const bool entry = m_entryOf.count(watched) != 0 || m_comboLineOf.count(watched) != 0;
-    if (entry && event->type() == QEvent::ShortcutOverride
-        && isMenuShortcut(static_cast<QKeyEvent*>(event))) {
-        // The menu item's, not the entry's own binding (Ctrl+U would delete the line).
-        event->ignore();
-        return true;
+    if (entry && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
+        if (QAction* item = menuShortcut(static_cast<QKeyEvent*>(event))) {
+            if (event->type() == QEvent::ShortcutOverride) {
+                event->ignore(); // the shortcut runs the item
+            } else if (item->isEnabled()) {
+                item->trigger(); // a key the shortcut did not take: the item all the same
+            }
+            return true;
+        }
     }
     if (refusesDropDown(watched, event))
         return true;

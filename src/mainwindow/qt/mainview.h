@@ -114,7 +114,7 @@ private:
     void showPicture();
     void setEntryLine(const EntryDef& entry, const QString& text);
     void entryEdited(Control entry, const QString& text);
-    bool isMenuShortcut(const QKeyEvent* key) const;
+    QAction* menuShortcut(const QKeyEvent* key) const; // the menu item whose shortcut `key` is
     bool refusesDropDown(QObject* watched, QEvent* event) const;
 
     Runtime& m_runtime;

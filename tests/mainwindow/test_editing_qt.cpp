@@ -1,0 +1,505 @@
+// The editing cycle in the real window, under the offscreen platform: mouse
+// clicks and key clicks on the real widgets, with real focus and the menu's
+// real shortcuts, the logic on the scripted runtime. Each journey reads the
+// catalogue file afterwards: what the collector typed is what is stored.
+
+#include "catalogue/labelslots.h"
+#include "catalogue/quenby.h"
+#include "catalogue/settings.h"
+#include "mainwindow/findprompt.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/qt/mainview.h"
+#include "mainwindow/startup.h"
+#include "support/catalogues.h"
+#include "support/scriptedruntime.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+using namespace lark;
+using namespace lark::test;
+
+namespace {
+
+// A live card as the open catalogue holds it.
+struct Live
+{
+    QString title;
+    QString team; // LABEL
+    qint64 value = 0;
+    QString cardDate; // COPYDATE, a day number
+    bool operator==(const Live&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Live& c)
+{
+    return os << '{' << c.title.toStdString() << ", " << c.team.toStdString() << ", " << c.value << ", "
+              << c.cardDate.toStdString() << '}';
+}
+
+class QtEditingTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        // A folder of its own each time, so a case that runs again starts afresh.
+        dir = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(dir->isValid());
+        previousFolder = QDir::currentPath();
+        QDir::setCurrent(dir->path());
+        settings.setPath(dir->filePath(QStringLiteral("Larkspur.ini")));
+        view = std::make_unique<QtMainView>(rt);
+        w = std::make_unique<MainWindow>(*view, rt, quenby(), settings, slots);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        view.reset();
+        quenby().close();
+        quenby().name.clear();
+        quenby().record = CardRecord();
+        QDir::setCurrent(previousFolder);
+    }
+
+    QString path(const QString& name) const { return dir->filePath(name); }
+
+    // The window started on Example.lkp holding `cards`, active, so that its
+    // shortcuts work as on a desktop.
+    void startWith(const std::vector<CardRecord>& cards)
+    {
+        if (!cards.empty() || !QFile::exists(path(QStringLiteral("Example.lkp"))))
+            makeCatalogue(path(QStringLiteral("Example.lkp")), cards);
+        startUp(*w);
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        settle();
+    }
+
+    // What the event loop would run next: the window's queued events, the logic's posted ones.
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            rt.drainEvents();
+        }
+    }
+
+    QLineEdit* line(Control entry) const { return view->lineEdit(entry); }
+    QWidget* focused() const { return QApplication::focusWidget(); }
+
+    void clickInto(Control entry)
+    {
+        QTest::mouseClick(line(entry), Qt::LeftButton);
+        settle();
+    }
+    void typeKeys(const QString& text)
+    {
+        ASSERT_TRUE(focused());
+        QTest::keyClicks(focused(), text);
+        settle();
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        ASSERT_TRUE(focused());
+        QTest::keyClick(focused(), k, modifiers);
+        settle();
+    }
+    void ctrl(Qt::Key k) { key(k, Qt::ControlModifier); }
+    void clickButton(Control button)
+    {
+        QTest::mouseClick(view->widget(button), Qt::LeftButton);
+        settle();
+    }
+    void clickLine(int n)
+    {
+        QListView* list = view->list();
+        const QRect rect = list->visualRect(list->model()->index(n - 1, 0));
+        ASSERT_TRUE(rect.isValid()) << "no line " << n;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+        settle();
+    }
+    void clickTab(int tab)
+    {
+        QTabBar* bar = view->sheet()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab - 1).center());
+        settle();
+    }
+    void trigger(Control item)
+    {
+        view->action(item)->trigger();
+        settle();
+    }
+
+    QStringList lines() const
+    {
+        QStringList rows;
+        const QAbstractItemModel* model = view->list()->model();
+        for (int r = 0; r < model->rowCount(); ++r)
+            rows << model->index(r, 0).data().toString();
+        return rows;
+    }
+    QString selectedLine() const
+    {
+        const QModelIndexList selected = view->list()->selectionModel()->selectedIndexes();
+        return selected.isEmpty() ? QString() : selected.first().data().toString();
+    }
+    bool saveEnabled() const
+    {
+        return view->widget(Control::Save)->isEnabled() && view->action(Control::QuenbySave)->isEnabled();
+    }
+
+    // The live cards of the catalogue open in the window, by name.
+    std::vector<Live> live() const { return liveIn(quenby().handle()); }
+    // The same of a catalogue file that the window has let go.
+    static std::vector<Live> liveAt(const QString& file)
+    {
+        sqlite3* db = nullptr;
+        std::vector<Live> cards;
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            cards = liveIn(db);
+        sqlite3_close(db);
+        return cards;
+    }
+    static std::vector<Live> liveIn(sqlite3* db)
+    {
+        std::vector<Live> cards;
+        sqlite3_stmt* statement = nullptr;
+        const char* sql = "SELECT title, label, value, copydate FROM cards WHERE deleted = 0 AND position > 1 "
+                          "ORDER BY title, position";
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK);
+        while (statement && sqlite3_step(statement) == SQLITE_ROW) {
+            auto text = [&](int column) {
+                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+            };
+            cards.push_back({ text(0), text(1), sqlite3_column_int64(statement, 2), text(3) });
+        }
+        sqlite3_finalize(statement);
+        return cards;
+    }
+    int recordCount() const
+    {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(quenby().handle(), "SELECT count(*) FROM cards", -1, &statement, nullptr);
+        const int n = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        return n;
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QString previousFolder;
+    ScriptedRuntime rt;
+    ScopedRuntime installed { rt };
+    SettingsFile settings;
+    LabelSlots slots;
+    std::unique_ptr<QtMainView> view;
+    std::unique_ptr<MainWindow> w;
+};
+
+// ---- Change marking comes from editing ----
+
+TEST_F(QtEditingTest, AddThenTypeThenSaveStoresTheNewCard)
+{
+    startWith({ card("Bat") });
+    clickButton(Control::New);
+    EXPECT_EQ(focused(), view->widget(Control::Title)); // the program put the focus there
+    EXPECT_FALSE(saveEnabled());
+    typeKeys(QStringLiteral("Ace"));
+    EXPECT_TRUE(saveEnabled());
+    clickButton(Control::Save);
+
+    EXPECT_EQ(live(), (std::vector<Live> { { "Ace", "", 0, "" }, { "Bat", "", 0, "" } }));
+    EXPECT_EQ(lines(), QStringList({ "Ace ()", "Bat ()" }));
+    EXPECT_EQ(selectedLine(), "Ace ()");
+    EXPECT_EQ(view->text(Control::TotalEntries), "2");
+    EXPECT_TRUE(rt.messages().empty());
+}
+
+TEST_F(QtEditingTest, TypingMoreAfterCtrlSMarksTheCardAgainAndAClickSavesIt)
+{
+    startWith({ card("Ace"), card("Bat") });
+    clickInto(Control::Label);
+    typeKeys(QStringLiteral("Hawks"));
+    ctrl(Qt::Key_S);
+    EXPECT_EQ(live().front().team, "Hawks");
+    EXPECT_FALSE(saveEnabled());
+    EXPECT_EQ(focused(), view->widget(Control::Label)); // the focus stays where the collector types
+
+    typeKeys(QStringLiteral(" II"));
+    EXPECT_TRUE(saveEnabled());
+    clickLine(2);
+    EXPECT_EQ(live(), (std::vector<Live> { { "Ace", "Hawks II", 0, "" }, { "Bat", "", 0, "" } }));
+    EXPECT_EQ(line(Control::Title)->text(), "Bat");
+}
+
+// ---- The entry being typed in reaches the card before the save ----
+
+TEST_F(QtEditingTest, CtrlSInAMoneyOrADateEntryStoresWhatItShows)
+{
+    struct Case
+    {
+        const char* name;
+        Control entry;
+        QString typed;
+        QString shown;
+        Live stored;
+    };
+    const std::vector<Case> cases = {
+        { "money", Control::Value, "1234.5", "$1,234.50", { "Ace", "", 123450, "" } },
+        { "date", Control::CopyDate, "12/25/1999", "12/25/1999", { "Ace", "", 0, "72680" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        startWith({ card("Ace") });
+        clickInto(c.entry);
+        typeKeys(c.typed);
+        ctrl(Qt::Key_S);
+        EXPECT_EQ(live(), std::vector<Live> { c.stored });
+        EXPECT_EQ(line(c.entry)->text(), c.shown);
+        EXPECT_EQ(rt.beeps(), 0);
+    }
+}
+
+TEST_F(QtEditingTest, AnAmountThatCannotBeReadIsNeverSavedAsTheOldOne)
+{
+    CardRecord ace = card("Ace");
+    ace.value = 500;
+    startWith({ ace, card("Bat") });
+    clickInto(Control::Value);
+    line(Control::Value)->selectAll();
+    typeKeys(QStringLiteral("12..5"));
+    const int records = recordCount();
+
+    ctrl(Qt::Key_S);
+    EXPECT_EQ(recordCount(), records);
+    EXPECT_GE(rt.beeps(), 1);
+    EXPECT_EQ(focused(), view->widget(Control::Value));
+    EXPECT_EQ(line(Control::Value)->text(), "12..5");
+
+    clickLine(2); // the click saves nothing either, and the card stays shown
+    EXPECT_EQ(recordCount(), records);
+    EXPECT_EQ(line(Control::Title)->text(), "Ace");
+    EXPECT_EQ(selectedLine(), "Ace ()");
+    EXPECT_EQ(focused(), view->widget(Control::Value));
+
+    key(Qt::Key_Escape); // given up: the entry shows the amount again
+    EXPECT_EQ(line(Control::Value)->text(), "$5.00");
+    clickLine(2);
+    EXPECT_EQ(live(), (std::vector<Live> { { "Ace", "", 500, "" }, { "Bat", "", 0, "" } }));
+    EXPECT_EQ(line(Control::Title)->text(), "Bat");
+}
+
+// ---- The Card menu's shortcuts from inside an entry ----
+
+// Each shortcut pressed in an entry runs its item once, and the entry's own
+// binding for the keys (Ctrl+U deletes the line) never runs.
+TEST_F(QtEditingTest, CardMenuShortcutsReachTheirItemsAndLeaveTheEntryAlone)
+{
+    for (Control item : { Control::QuenbyNew, Control::QuenbyDuplicate, Control::QuenbyDelete,
+             Control::QuenbySave, Control::QuenbyUndo, Control::QuenbyFind, Control::GraphicView,
+             Control::GraphicNew }) {
+        TearDown();
+        SetUp();
+        startWith({ card("Ace"), card("Bat") });
+        clickButton(Control::Delete); // something to undo
+        clickInto(Control::Label);
+        typeKeys(QStringLiteral("Hawks"));
+        line(Control::Label)->setCursorPosition(2);
+        QAction* action = view->action(item);
+        SCOPED_TRACE(action->text().toStdString());
+        ASSERT_TRUE(action->isEnabled());
+        QSignalSpy triggered(action, &QAction::triggered);
+        QSignalSpy edited(line(Control::Label), &QLineEdit::textEdited);
+        rt.discardScript();
+        QTest::keySequence(focused(), action->shortcut());
+        settle();
+        EXPECT_EQ(triggered.count(), 1);
+        EXPECT_EQ(edited.count(), 0);
+    }
+}
+
+// A shortcut's key that reaches the entry as a key (its item switched off,
+// say) runs the item if it is on, and is never the entry's own binding.
+TEST_F(QtEditingTest, AMenuShortcutKeyInAnEntryIsNeverTheEntrysOwn)
+{
+    startWith({ card("Ace"), card("Bat") });
+    clickInto(Control::Label);
+    typeKeys(QStringLiteral("Hawks"));
+    line(Control::Label)->setCursorPosition(2);
+    QAction* undo = view->action(Control::QuenbyUndo);
+    ASSERT_FALSE(undo->isEnabled()); // nothing to undo yet
+    QSignalSpy edited(line(Control::Label), &QLineEdit::textEdited);
+    for (bool on : { false, true }) {
+        SCOPED_TRACE(on ? "Undo on" : "Undo off");
+        undo->setEnabled(on);
+        QSignalSpy triggered(undo, &QAction::triggered);
+        for (QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
+            QKeyEvent key(type, Qt::Key_U, Qt::ControlModifier, QStringLiteral("\x15"));
+            QApplication::sendEvent(line(Control::Label), &key);
+        }
+        settle();
+        EXPECT_EQ(triggered.count(), on ? 1 : 0);
+        EXPECT_EQ(edited.count(), 0);
+    }
+}
+
+TEST_F(QtEditingTest, CtrlUInAnEntryUndoesAndNeverWipesTheEntry)
+{
+    startWith({ card("Ace"), card("Bat"), card("Cap") });
+    // Nothing to undo: nothing happens, the text stays.
+    clickInto(Control::Label);
+    typeKeys(QStringLiteral("Hawks"));
+    ctrl(Qt::Key_U);
+    EXPECT_EQ(line(Control::Label)->text(), "Hawks");
+    clickLine(2);
+    EXPECT_EQ(live().front(), (Live { "Ace", "Hawks", 0, "" })); // the text, not a wiped one
+
+    // A Delete to undo: Ctrl+U from inside an entry brings the card back.
+    clickButton(Control::Delete);
+    EXPECT_EQ(lines(), QStringList({ "Ace ()", "Cap ()" }));
+    clickInto(Control::Label);
+    typeKeys(QStringLiteral("Sox"));
+    ctrl(Qt::Key_U);
+    EXPECT_EQ(lines(), QStringList({ "Ace ()", "Bat ()", "Cap ()" }));
+    EXPECT_EQ(selectedLine(), "Bat ()");
+    EXPECT_EQ(live().size(), 3u);
+}
+
+// ---- Every command that leaves the card saves it first ----
+
+TEST_F(QtEditingTest, EachCommandThatLeavesAnEditedCardSavesItFirst)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(QtEditingTest&)> act;
+    };
+    const std::vector<Case> cases = {
+        { "a letter button",
+            [](QtEditingTest& t) { t.clickButton(letterRadio(2)); } },
+        { "Sort by Brand:", [](QtEditingTest& t) { t.clickButton(Control::ListByStars); } },
+        { "a category tab", [](QtEditingTest& t) { t.clickTab(2); } },
+        { "File New",
+            [](QtEditingTest& t) {
+                t.rt.answerSaveFile(t.path(QStringLiteral("Other.lkp")));
+                t.trigger(Control::FileNew);
+            } },
+        { "File Open",
+            [](QtEditingTest& t) {
+                makeCatalogue(t.path(QStringLiteral("Other.lkp")), { card("Other") });
+                t.rt.answerOpenFile(t.path(QStringLiteral("Other.lkp")));
+                t.trigger(Control::FileOpen);
+            } },
+        { "File Save As",
+            [](QtEditingTest& t) {
+                t.rt.answerSaveFile(t.path(QStringLiteral("Copy.lkp")));
+                t.trigger(Control::FileSaveAs);
+            } },
+        { "Exit", [](QtEditingTest& t) { t.trigger(Control::FileExit); } },
+        { "the close box", [](QtEditingTest& t) { t.view->close(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        startWith({ card("Ace", "Acme"), card("Bat", "Bolt", "Rookies") });
+        clickInto(Control::Label);
+        typeKeys(QStringLiteral("Hawks"));
+        c.act(*this);
+        quenby().close();
+        EXPECT_EQ(liveAt(path(QStringLiteral("Example.lkp"))),
+            (std::vector<Live> { { "Ace", "Hawks", 0, "" }, { "Bat", "", 0, "" } }));
+    }
+}
+
+TEST_F(QtEditingTest, ATabChangeKeepsANamedNewCard)
+{
+    startWith({ card("Bat", "Bolt", "Rookies") });
+    clickButton(Control::New);
+    typeKeys(QStringLiteral("Ace"));
+    clickTab(2);
+    EXPECT_EQ(view->sheet()->currentIndex(), 1);
+    EXPECT_EQ(lines(), QStringList { "Bat (Bolt)" });
+    EXPECT_EQ(live(), (std::vector<Live> { { "Ace", "", 0, "" }, { "Bat", "", 0, "" } }));
+}
+
+// ---- The find tab ----
+
+TEST_F(QtEditingTest, FoundCardsTakeNoTypingButANewCardThereDoes)
+{
+    startWith({ card("Smith"), card("Jones") });
+    rt.answerWindow<FindPrompt>([](FindPrompt& m) {
+        m.findString = QStringLiteral("Smith");
+        return WindowResult::Completed;
+    });
+    clickButton(Control::Find);
+    ASSERT_EQ(view->sheet()->count(), 2);
+
+    clickInto(Control::Label);
+    typeKeys(QStringLiteral("Hawks"));
+    EXPECT_EQ(line(Control::Label)->text(), "");
+    clickInto(Control::Category);
+    typeKeys(QStringLiteral("Rookies"));
+    key(Qt::Key_Down);
+    EXPECT_EQ(line(Control::Category)->text(), "");
+
+    clickButton(Control::New);
+    typeKeys(QStringLiteral("Ace"));
+    EXPECT_EQ(line(Control::Title)->text(), "Ace");
+    clickLine(1);
+    EXPECT_EQ(lines(), QStringList { "Smith ()" }); // saved, but it is no match
+    EXPECT_EQ(live(), (std::vector<Live> { { "Ace", "", 0, "" }, { "Jones", "", 0, "" }, { "Smith", "", 0, "" } }));
+    EXPECT_EQ(line(Control::Title)->text(), "Smith");
+    EXPECT_TRUE(line(Control::Title)->isReadOnly());
+
+    clickTab(1);
+    EXPECT_FALSE(line(Control::Title)->isReadOnly());
+}
+
+// ---- Nothing to save ----
+
+TEST_F(QtEditingTest, AnEmptyCatalogueHasSaveOffAndCtrlSShowsNoBox)
+{
+    startWith({});
+    EXPECT_FALSE(saveEnabled());
+    clickInto(Control::Label);
+    rt.clearLog();
+    ctrl(Qt::Key_S);
+    EXPECT_TRUE(rt.messages().empty());
+    EXPECT_EQ(recordCount(), 1);
+}
+
+// ---- Undo ----
+
+TEST_F(QtEditingTest, UndoOfANewThatWasSavedRemovesTheCard)
+{
+    startWith({ card("Bat") });
+    clickButton(Control::New);
+    typeKeys(QStringLiteral("Ace"));
+    ctrl(Qt::Key_S);
+    ASSERT_EQ(view->text(Control::TotalEntries), "2");
+
+    clickButton(Control::Undo);
+    EXPECT_EQ(lines(), QStringList { "Bat ()" });
+    EXPECT_EQ(view->text(Control::TotalEntries), "1");
+    EXPECT_EQ(live(), (std::vector<Live> { { "Bat", "", 0, "" } }));
+    EXPECT_FALSE(view->widget(Control::Undo)->isEnabled());
+}
+
+} // namespace
