@@ -1,14 +1,17 @@
 // Measures the editing cycle and find on a catalogue of 100,000 cards in 200
 // categories and 500 brands, through the main window's logic on the Qt window
 // drawn offscreen: a save (the file, the list, the category and brand lists;
-// the median of 200 saves of different cards) and a find of a text that 1% of
-// the cards hold, minding case and ignoring it. Prints one "name: value unit"
-// line per figure.
+// the median of 200 saves of different cards), the same save as the collector
+// makes it in the window (a field typed into, then Ctrl+S pressed as a QTest
+// key click, timed until the list has been redrawn; the median of 50), and a
+// find of a text that 1% of the cards hold, minding case and ignoring it.
+// Prints one "name: value unit" line per figure.
 
 #include "benchsupport.h"
 #include "catalogue/cataloguefile.h"
 #include "catalogue/labelslots.h"
 #include "catalogue/settings.h"
+#include "mainwindow/commands.h"
 #include "mainwindow/editing.h"
 #include "mainwindow/find.h"
 #include "mainwindow/findprompt.h"
@@ -17,9 +20,13 @@
 #include "mainwindow/opencatalogue.h"
 #include "mainwindow/qt/mainview.h"
 #include "mainwindow/view.h"
+#include "runtime/formats.h"
 #include "runtime/qt/qtruntime.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -39,6 +46,7 @@ constexpr int kCards = 100000;
 constexpr int kCategories = 200;
 constexpr int kBrands = 500;
 constexpr int kSaves = 200;
+constexpr int kWindowSaves = 50;
 const QString kMarked = QStringLiteral("Gold Foil Parallel"); // in 1% of the cards
 
 CardRecord benchCard(std::mt19937& random, int i)
@@ -105,6 +113,38 @@ int main(int argc, char** argv)
     }
     print("save_100k_median", median(saves), "ms");
     print("save_100k_max", *std::max_element(saves.begin(), saves.end()), "ms");
+
+    // The same save through the window: the collector's clicks and keys reach
+    // the logic as events, and the shortcut runs the menu's Save.
+    view.setEventSink([&w](const Event& event) { dispatch(w, event); });
+    view.show();
+    view.activateWindow();
+    if (!QTest::qWaitForWindowActive(&view)) {
+        std::fprintf(stderr, "the window did not become active\n");
+        return 1;
+    }
+    QLineEdit* team = view.lineEdit(Control::Label);
+    std::vector<double> windowSaves;
+    for (int i = 0; i < kWindowSaves; ++i) {
+        view.selectListLine(1 + int(random() % kCards));
+        displaySelection(w);
+        QApplication::processEvents();
+        QTest::mouseClick(team, Qt::LeftButton);
+        team->selectAll();
+        const QString typed = QStringLiteral("Typed %1").arg(i);
+        QTest::keyClicks(team, typed);
+        QApplication::processEvents();
+        timer.start();
+        QTest::keyClick(team, Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents(); // the list and the entries repainted
+        windowSaves.push_back(timer.nsecsElapsed() / 1e6);
+        if (w.state.recordChanged || clip(w.file.record.label) != typed) {
+            std::fprintf(stderr, "window save %d did not store its text\n", i);
+            return 1;
+        }
+    }
+    print("save_window_ctrl_s_100k_median", median(windowSaves), "ms");
+    print("save_window_ctrl_s_100k_max", *std::max_element(windowSaves.begin(), windowSaves.end()), "ms");
 
     // Find, as the command runs it: the prompt answers at once.
     for (bool ignoreCase : { false, true }) {
