@@ -161,7 +161,16 @@ QtMainView::QtMainView(Runtime& runtime, QWidget* parent)
 #endif
 }
 
-QtMainView::~QtMainView() = default;
+QtMainView::~QtMainView()
+{
+    // The entries outlive this part of the window while its widgets go: one
+    // that loses the focus then (editingFinished) must not reach the half-gone view.
+    m_sink = nullptr;
+    for (const EntryDef& entry : entryDefs()) {
+        QObject::disconnect(widget(entry.control), nullptr, this, nullptr);
+        QObject::disconnect(lineEdit(entry.control), nullptr, this, nullptr);
+    }
+}
 
 QAction* QtMainView::action(Control item) const
 {
