@@ -99,6 +99,11 @@ QRect placeOf(Control control)
     return {};
 }
 
+QSize roomForSheet(const QRect& sheet)
+{
+    return { 2 * sheet.x() + sheet.width(), 2 * sheet.y() + sheet.height() };
+}
+
 std::span<const ButtonDef> buttonDefs()
 {
     return kButtons;

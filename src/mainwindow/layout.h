@@ -8,6 +8,7 @@
 #include "mainwindow/controls.h"
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <span>
@@ -27,6 +28,11 @@ struct ControlPlace
 // entry area, and the eighteen prompts and entries.
 std::span<const ControlPlace> controlPlaces();
 QRect placeOf(Control control); // an empty rect for a control that is not placed
+
+// The room the window's client area must give a sheet standing at `sheet`: the
+// sheet's margin from the top left is kept on the right and at the bottom too.
+// For the sheet as drawn, 423 by 255 units.
+QSize roomForSheet(const QRect& sheet);
 
 struct ButtonDef
 {

@@ -4,8 +4,6 @@
 #include "mainwindow/mainwindow.h"
 #include "runtime/runtime.h"
 
-#include <vector>
-
 namespace lark {
 
 namespace {
@@ -23,71 +21,40 @@ namespace {
     // The enlarged prompts are as high as their entries, not as high as drawn.
     constexpr int kPromptHeight = 12;
 
-    Placement scaled(const QRect& design, unsigned which)
+    Placement scaled(const QRect& design, unsigned which, int factor)
     {
         Placement p;
         if (which & X)
-            p.x = scaledUnits(design.x());
+            p.x = scaledUnits(design.x(), factor);
         if (which & Y)
-            p.y = scaledUnits(design.y());
+            p.y = scaledUnits(design.y(), factor);
         if (which & Width)
-            p.width = scaledUnits(design.width());
+            p.width = scaledUnits(design.width(), factor);
         if (which & Height)
-            p.height = scaledUnits(design.height());
+            p.height = scaledUnits(design.height(), factor);
         return p;
     }
 
     // The eight buttons keep their steps apart: the first button's x is cut once,
-    // then each step of the factor is added to it and the sum cut again, so they
-    // stand at 317, 355, 394 .. where the buttons' own places would give 317, 356, 395 ..
-    int buttonX(int firstX, int offset)
+    // then each step of the factor is added to it and the sum cut again, so at 1.55
+    // they stand at 317, 355, 394 .. where the buttons' own places would give 317, 356, 395 ..
+    int buttonX(int firstX, int offset, int factor)
     {
-        return (scaledUnits(firstX) * 1000 + offset * kResolutionFactor) / 1000;
+        return (scaledUnits(firstX, factor) * 1000 + offset * factor) / 1000;
     }
 
-    std::vector<ScaledPlace> makePlaces()
+    // The sheet enlarged by `factor`, in dialog units.
+    QRect scaledSheet(int factor)
     {
-        std::vector<ScaledPlace> places;
-        auto add = [&places](Control control, unsigned which) {
-            places.push_back({ control, scaled(placeOf(control), which) });
-        };
-
-        add(Control::Sheet, Everything);
-        for (int letter = 1; letter <= 26; ++letter)
-            add(letterRadio(letter), Position);
-
-        const auto buttons = buttonDefs().first(8);
-        const QRect first = placeOf(buttons.front().button);
-        for (const ButtonDef& def : buttons) {
-            const int offset = placeOf(def.button).x() - first.x();
-            places.push_back({ def.button, { buttonX(first.x(), offset), scaledUnits(first.y()), {}, {} } });
-        }
-        for (const ButtonDef& def : buttons)
-            add(def.picture, Position);
-
-        add(Control::QuenbyList, Everything);
-        add(Control::PanelUse, Everything);
-        for (Control c : { Control::Image, Control::ListByStars, Control::TotalLabel, Control::TotalEntries,
-                 Control::ImageButton, Control::AddButton })
-            add(c, Position);
-
-        // The prompts and entries in the layout's order: row by row, each prompt before its entry.
-        for (const ControlPlace& place : controlPlaces()) {
-            if (isPrompt(place.control)) {
-                QRect design = place.units;
-                design.setHeight(kPromptHeight);
-                places.push_back({ place.control, scaled(design, X | Y | Height) });
-            } else if (isEntry(place.control)) {
-                add(place.control, Everything);
-            }
-        }
-        return places;
+        const QRect design = placeOf(Control::Sheet);
+        return { scaledUnits(design.x(), factor), scaledUnits(design.y(), factor),
+            scaledUnits(design.width(), factor), scaledUnits(design.height(), factor) };
     }
 } // namespace
 
-int scaledUnits(int units)
+int scaledUnits(int units, int factor)
 {
-    return units * kResolutionFactor / 1000;
+    return units * factor / 1000;
 }
 
 bool widerThanLayout(int widthUnits)
@@ -95,24 +62,73 @@ bool widerThanLayout(int widthUnits)
     return widthUnits > kLayoutWidth;
 }
 
-std::span<const ScaledPlace> resolutionPlaces()
+int fittingFactor(QSize room)
 {
-    static const std::vector<ScaledPlace> places = makePlaces();
+    for (int factor = kResolutionFactor; factor > kUnscaledFactor; factor -= kFactorStep) {
+        const QSize needed = roomForSheet(scaledSheet(factor));
+        if (needed.width() <= room.width() && needed.height() <= room.height())
+            return factor;
+    }
+    return kUnscaledFactor;
+}
+
+std::vector<ScaledPlace> resolutionPlaces(int factor)
+{
+    std::vector<ScaledPlace> places;
+    auto add = [&places, factor](Control control, unsigned which) {
+        places.push_back({ control, scaled(placeOf(control), which, factor) });
+    };
+
+    add(Control::Sheet, Everything);
+    for (int letter = 1; letter <= 26; ++letter)
+        add(letterRadio(letter), Position);
+
+    const auto buttons = buttonDefs().first(8);
+    const QRect first = placeOf(buttons.front().button);
+    for (const ButtonDef& def : buttons) {
+        const int offset = placeOf(def.button).x() - first.x();
+        places.push_back(
+            { def.button, { buttonX(first.x(), offset, factor), scaledUnits(first.y(), factor), {}, {} } });
+    }
+    for (const ButtonDef& def : buttons)
+        add(def.picture, Position);
+
+    add(Control::QuenbyList, Everything);
+    add(Control::PanelUse, Everything);
+    for (Control c : { Control::Image, Control::ListByStars, Control::TotalLabel, Control::TotalEntries,
+             Control::ImageButton, Control::AddButton })
+        add(c, Position);
+
+    // The prompts and entries in the layout's order: row by row, each prompt before its entry.
+    for (const ControlPlace& place : controlPlaces()) {
+        if (isPrompt(place.control)) {
+            QRect design = place.units;
+            design.setHeight(kPromptHeight);
+            places.push_back({ place.control, scaled(design, X | Y | Height, factor) });
+        } else if (isEntry(place.control)) {
+            add(place.control, Everything);
+        }
+    }
     return places;
 }
 
-void resolution(MainWindow& w)
+void resolution(MainWindow& w, int factor)
 {
-    for (const ScaledPlace& place : resolutionPlaces())
+    for (const ScaledPlace& place : resolutionPlaces(factor))
         w.view.place(place.control, place.placement);
 }
 
-void fitToScreen(MainWindow& w)
+int fitToScreen(MainWindow& w)
 {
-    if (!widerThanLayout(w.view.widthInDialogUnits()))
-        return;
-    resolution(w);
+    const QSize room(w.view.widthInDialogUnits(), w.view.heightInDialogUnits());
+    if (!widerThanLayout(room.width()))
+        return kUnscaledFactor;
+    const int factor = fittingFactor(room);
+    if (factor == kUnscaledFactor)
+        return kUnscaledFactor;
+    resolution(w, factor);
     w.runtime.exclamationSound();
+    return factor;
 }
 
 } // namespace lark

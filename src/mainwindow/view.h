@@ -55,7 +55,12 @@ public:
     virtual void closeWindow() = 0;
     virtual void setWindowCaption(const QString& caption) = 0;
     virtual void setStatusText(const QString& text) = 0; // the status bar; empty clears it
+    // The room for the sheet: the window's client area (under the menu bar, over
+    // the status bar), as large as it is once the window is maximized on its
+    // screen, that is the screen's available area less the frame, the menu bar
+    // and the status bar.
     virtual int widthInDialogUnits() const = 0;
+    virtual int heightInDialogUnits() const = 0;
     virtual void redraw() = 0; // repaints the whole window
 
     // ---- Controls by name ----

@@ -47,7 +47,8 @@ public:
     // The entry the test gives the keyboard focus, and what it shows there.
     FocusedEntry focused;
     bool entriesReadOnly = false;
-    int widthUnits = 429;
+    int widthUnits = 429; // the room for the sheet
+    int heightUnits = 300;
     int redraws = 0;
     std::map<Control, Placement> placements;
 
@@ -59,6 +60,7 @@ public:
     void setWindowCaption(const QString& text) override;
     void setStatusText(const QString& text) override;
     int widthInDialogUnits() const override { return widthUnits; }
+    int heightInDialogUnits() const override { return heightUnits; }
     void redraw() override;
     void setEnabled(Control control, bool on) override;
     bool isEnabled(Control control) const override;

@@ -1,6 +1,7 @@
-// Fitting the main window to a wide screen: the trigger at start-up, the
-// enlarged coordinates (1.55, the fraction cut off), which coordinates each
-// control gets, the order they are set in, and the sound afterwards.
+// Fitting the main window to its screen: the factor a client area takes, the
+// trigger at start-up, the enlarged coordinates (the fraction cut off), which
+// coordinates each control gets, the order they are set in, and the sound
+// afterwards.
 
 #include "session.h"
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <span>
 #include <set>
 
 using namespace lark;
@@ -47,28 +49,37 @@ QStringList placedInOrder(const RecordingView& view)
 struct TriggerCase
 {
     const char* name;
-    int widthUnits;
-    bool enlarged;
+    int widthUnits; // the room for the sheet
+    int heightUnits;
+    int factor; // kUnscaledFactor: left alone
 };
 
 class ScreenFitTrigger : public ::testing::TestWithParam<TriggerCase>
 {
 };
 
-TEST_P(ScreenFitTrigger, EnlargesOnlyAWindowWiderThanTheLayoutAndSoundsAfterwards)
+TEST_P(ScreenFitTrigger, EnlargesByTheLargestFactorThatFitsAndSoundsOnlyThen)
 {
     const TriggerCase& c = GetParam();
     Session s;
     s.view.widthUnits = c.widthUnits;
+    s.view.heightUnits = c.heightUnits;
     s.start();
 
+    const bool enlarged = c.factor != kUnscaledFactor;
     const QStringList placed = placedInOrder(s.view);
-    EXPECT_EQ(placed.size(), c.enlarged ? qsizetype(resolutionPlaces().size()) : 0);
-    EXPECT_EQ(s.rt.exclamationSounds(), c.enlarged ? 1 : 0) << s.rt.transcript().toStdString();
+    EXPECT_EQ(placed.size(), enlarged ? qsizetype(resolutionPlaces().size()) : 0);
+    EXPECT_EQ(s.rt.exclamationSounds(), enlarged ? 1 : 0) << s.rt.transcript().toStdString();
     EXPECT_EQ(s.rt.beeps(), 0);
     EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
-    if (!c.enlarged)
+    if (!enlarged)
         return;
+    // The sheet got the factor's size, and with its margins it fits the room.
+    const Placement& sheet = s.view.placements.at(Control::Sheet);
+    EXPECT_EQ(sheet.width, scaledUnits(417, c.factor));
+    EXPECT_EQ(sheet.height, scaledUnits(249, c.factor));
+    EXPECT_LE(2 * *sheet.x + *sheet.width, c.widthUnits);
+    EXPECT_LE(2 * *sheet.y + *sheet.height, c.heightUnits);
     // Right after the window opened, before anything else of the start-up touches it.
     const qsizetype opened = s.view.log.indexOf(QStringLiteral("open"));
     const qsizetype firstPlace = s.view.log.indexOf(QStringLiteral("place SHEET"));
@@ -77,15 +88,44 @@ TEST_P(ScreenFitTrigger, EnlargesOnlyAWindowWiderThanTheLayoutAndSoundsAfterward
     EXPECT_EQ(s.view.log.at(firstPlace + placed.size()), QStringLiteral("setEnabled UNDO 0"));
 }
 
+// The sheet with its margins needs 423 by 255 units as drawn, 443 by 267 at
+// 1.05, 633 by 381 at 1.50 and 654 by 393 at 1.55.
 const TriggerCase kTriggerCases[] = {
-    { "Narrow", 300, false },
-    { "ExactlyTheLayout", 429, false },
-    { "OneUnitWider", 430, true },
-    { "WideScreen", 1100, true },
+    { "Narrow", 300, 1000, kUnscaledFactor },
+    { "ExactlyTheLayout", 429, 1000, kUnscaledFactor },
+    // Wider than the layout, but 1.05 needs 443 units across.
+    { "OneUnitWider", 430, 1000, kUnscaledFactor },
+    { "OneUnitShortOfTheFirstStepAcross", 442, 1000, kUnscaledFactor },
+    { "OneUnitShortOfTheFirstStepDown", 1000, 266, kUnscaledFactor },
+    { "TheFirstStep", 443, 267, 1050 },
+    { "TheLargestExactly", 654, 393, 1550 },
+    { "OneUnitShortAcross", 653, 393, 1500 },
+    { "OneUnitShortDown", 654, 392, 1500 },
+    { "WideButLow", 1100, 300, 1150 },
+    { "NarrowButHigh", 560, 1000, 1300 },
+    { "WideScreen", 1100, 700, 1550 },
+    // Not even the layout as drawn fits: it stays as drawn (the window scrolls).
+    { "SmallerThanTheLayout", 400, 200, kUnscaledFactor },
 };
 
 INSTANTIATE_TEST_SUITE_P(Widths, ScreenFitTrigger, ::testing::ValuesIn(kTriggerCases),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ScreenFit, TheFactorIsTheLargestStepWithWhichTheSheetFits)
+{
+    EXPECT_EQ(fittingFactor({ 423, 255 }), kUnscaledFactor);
+    EXPECT_EQ(fittingFactor({ 0, 0 }), kUnscaledFactor);
+    // Each step is taken where exactly its own sheet fits, never the one above.
+    for (int factor = 1050; factor <= kResolutionFactor; factor += kFactorStep) {
+        SCOPED_TRACE(factor);
+        const QSize needed(2 * scaledUnits(3, factor) + scaledUnits(417, factor),
+            2 * scaledUnits(3, factor) + scaledUnits(249, factor));
+        EXPECT_EQ(fittingFactor(needed), factor);
+        EXPECT_EQ(fittingFactor(needed + QSize(1000, 1000)), kResolutionFactor);
+        EXPECT_LT(fittingFactor(needed - QSize(0, 1)), factor);
+        EXPECT_LT(fittingFactor(needed - QSize(1, 0)), factor);
+    }
+}
 
 TEST(ScreenFit, ScaledUnitsCutTheFractionOff)
 {
@@ -97,6 +137,10 @@ TEST(ScreenFit, ScaledUnitsCutTheFractionOff)
     EXPECT_EQ(scaledUnits(249), 385); // 385.95
     EXPECT_FALSE(widerThanLayout(429));
     EXPECT_TRUE(widerThanLayout(430));
+    // Other factors, held exactly too.
+    EXPECT_EQ(scaledUnits(249, 1250), 311); // 311.25
+    EXPECT_EQ(scaledUnits(20, 1050), 21); // exactly 21
+    EXPECT_EQ(scaledUnits(417, 1000), 417);
 }
 
 // The enlarged window: each row is what one control is given. kKept marks a
@@ -144,19 +188,52 @@ const ScaledCase kScaledCases[] = {
     { Control::LendDate, { 550, 331, 77, 18 } },
 };
 
-TEST(ScreenFit, EnlargedCoordinatesOfTheWideWindow)
+void expectPlacements(const RecordingView& view, std::span<const ScaledCase> cases)
 {
-    Session s;
-    s.view.widthUnits = 430;
-    s.start();
-    for (const ScaledCase& c : kScaledCases) {
+    for (const ScaledCase& c : cases) {
         const QString name = controlName(c.control);
         SCOPED_TRACE(name.toStdString());
-        const auto it = s.view.placements.find(c.control);
-        ASSERT_NE(it, s.view.placements.end()) << "not placed";
+        const auto it = view.placements.find(c.control);
+        ASSERT_NE(it, view.placements.end()) << "not placed";
         EXPECT_TRUE(samePlacement(it->second, c.expected))
             << "placed at " << describe(it->second) << ", expected " << describe(c.expected);
     }
+}
+
+TEST(ScreenFit, EnlargedCoordinatesOfTheWideWindow)
+{
+    Session s;
+    s.view.widthUnits = 654;
+    s.view.heightUnits = 393;
+    s.start();
+    expectPlacements(s.view, kScaledCases);
+}
+
+// A 1280 by 720 screen takes 1.25: the same rules with that factor.
+const ScaledCase kSmallerCases[] = {
+    { Control::Sheet, { 3, 3, 521, 311 } }, // 3.75, 3.75, 521.25, 311.25
+    { Control::LetterA, { 23, 293, kKept, kKept } },
+    { Control::LetterZ, { 430, 293, kKept, kKept } },
+    // 256 plus each step of 31.25, cut after the sum.
+    { Control::New, { 256, 27, kKept, kKept } },
+    { Control::Duplicate, { 287, 27, kKept, kKept } },
+    { Control::Delete, { 318, 27, kKept, kKept } },
+    { Control::SongsWindow, { 474, 27, kKept, kKept } },
+    { Control::CastPic, { 472, 56, kKept, kKept } },
+    { Control::PanelUse, { 248, 72, 266, 216 } },
+    { prompt(1), { 253, 81, kKept, 15 } },
+    { Control::Title, { 298, 78, 187, 15 } },
+    { Control::LendDate, { 443, 267, 62, 15 } },
+};
+
+TEST(ScreenFit, EnlargedCoordinatesAtASmallerFactor)
+{
+    Session s;
+    s.view.widthUnits = 527; // exactly the sheet at 1.25 with its margins
+    s.view.heightUnits = 317;
+    s.start();
+    expectPlacements(s.view, kSmallerCases);
+    EXPECT_EQ(s.rt.exclamationSounds(), 1);
 }
 
 TEST(ScreenFit, SetsItsControlsOnceEachInTheirOrderAndNothingElse)
@@ -195,7 +272,8 @@ TEST(ScreenFit, SetsItsControlsOnceEachInTheirOrderAndNothingElse)
         expected << controlName(prompt(slot)) << controlName(entry);
 
     Session s;
-    s.view.widthUnits = 430;
+    s.view.widthUnits = 700;
+    s.view.heightUnits = 400;
     s.start();
     EXPECT_EQ(placedInOrder(s.view), expected);
     // Neither the window nor the letter group is placed, and no other control gets a size.

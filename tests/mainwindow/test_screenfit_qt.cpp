@@ -26,11 +26,12 @@ class QtScreenFitTest : public ::testing::Test
 protected:
     void SetUp() override { settings.setPath(dir.filePath(QStringLiteral("Larkspur.ini"))); }
 
-    // Shows the window `widthUnits` dialog units wide (its client area), not maximized.
-    void showWindow(int widthUnits)
+    // Shows the window `widthUnits` by `heightUnits` dialog units large (the menu
+    // and status bars included), not maximized.
+    void showWindow(int widthUnits, int heightUnits = 300)
     {
         const DialogUnits& du = view.dialogUnits();
-        view.resize(du.x(widthUnits), du.y(300));
+        view.resize(du.x(widthUnits), du.y(heightUnits));
         view.show();
         view.layout()->activate();
     }
@@ -48,8 +49,9 @@ protected:
 
 TEST_F(QtScreenFitTest, AWideWindowMovesAndSizesItsControls)
 {
-    showWindow(700);
-    ASSERT_GT(view.widthInDialogUnits(), 429);
+    showWindow(700, 480);
+    ASSERT_GT(view.widthInDialogUnits(), 654);
+    ASSERT_GT(view.heightInDialogUnits(), 393);
     const DialogUnits& du = view.dialogUnits();
 
     fitToScreen(w);

@@ -18,9 +18,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLayout>
 #include <QListView>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
 #include <QSessionManager>
 #include <QSignalBlocker>
 #include <QStringListModel>
@@ -73,17 +77,26 @@ QtMainView::QtMainView(Runtime& runtime, QWidget* parent)
 {
     setObjectName(QStringLiteral("MAINWINDOW"));
     setWindowIcon(programIcon());
-    m_client = new QWidget(this);
+    m_sheetArea = new QScrollArea(this);
+    m_sheetArea->setFrameShape(QFrame::NoFrame);
+    m_sheetArea->setWidgetResizable(true); // the client area fills the window where it fits
+    m_client = new QWidget;
     m_client->setObjectName(QStringLiteral("SHEETAREA"));
-    setCentralWidget(m_client);
-    const QRect sheet = placeOf(Control::Sheet);
-    m_client->setMinimumSize(m_du.size(sheet.right() + 4, sheet.bottom() + 4));
+    m_sheetArea->setWidget(m_client);
+    setCentralWidget(m_sheetArea);
+    // A control the user reaches with the keyboard (Tab, a shortcut) or the
+    // program gives the focus to comes into view.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_client->isAncestorOf(now))
+            m_sheetArea->ensureWidgetVisible(now);
+    });
 
     buildMenus();
     buildSheetAndList();
     buildButtons();
     buildLetters();
     buildEntryArea();
+    fitClientToSheet();
 
 #if QT_CONFIG(sessionmanager)
     // The session ending closes the window as its close box does (a marked card
@@ -103,6 +116,7 @@ QtMainView::~QtMainView()
     // The entries outlive this part of the window while its widgets go: one
     // that loses the focus then (editingFinished) must not reach the half-gone view.
     m_sink = nullptr;
+    QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     for (const EntryDef& entry : entryDefs()) {
         QObject::disconnect(widget(entry.control), nullptr, this, nullptr);
         QObject::disconnect(lineEdit(entry.control), nullptr, this, nullptr);
@@ -267,16 +281,40 @@ void QtMainView::setStatusText(const QString& text)
     m_status->setText(text);
 }
 
+QSize QtMainView::roomInPixels() const
+{
+    // The client area as it is, without scroll bars.
+    if (QLayout* l = layout())
+        l->activate();
+    QSize room = m_sheetArea->maximumViewportSize();
+    // Right after it opens, a maximized window may not have its size yet (the window
+    // manager gives it later); it will fill the screen's available area less its frame,
+    // and the client area that less the menu bar and the status bar.
+    if (isMaximized() && screen()) {
+        const QSize frame = frameGeometry().size() - size();
+        const QSize window = screen()->availableGeometry().size() - frame;
+        const int menu = menuBar()->heightForWidth(window.width());
+        const int bars = (menu > 0 ? menu : menuBar()->sizeHint().height()) + statusBar()->sizeHint().height();
+        room = room.expandedTo(QSize(window.width(), window.height() - bars));
+    }
+    return room;
+}
+
 int QtMainView::widthInDialogUnits() const
 {
-    // Right after it opens, a maximized window may not have its size yet (the window
-    // manager gives it later); it will fill the screen's available width, less its frame.
-    int pixels = m_client->width();
-    if (isMaximized() && screen()) {
-        const int frame = frameGeometry().width() - width();
-        pixels = std::max(pixels, screen()->availableGeometry().width() - frame);
-    }
-    return int(std::floor(pixels * 4.0 / m_du.averageCharWidth()));
+    return int(std::floor(roomInPixels().width() * 4.0 / m_du.averageCharWidth()));
+}
+
+int QtMainView::heightInDialogUnits() const
+{
+    return int(std::floor(roomInPixels().height() * 8.0 / m_du.fontHeight()));
+}
+
+void QtMainView::fitClientToSheet()
+{
+    // Below this size the scroll area shows its scroll bars.
+    const QSize units = roomForSheet(m_units[Control::Sheet]);
+    m_client->setMinimumSize(m_du.size(units.width(), units.height()));
 }
 
 void QtMainView::redraw()
@@ -375,6 +413,8 @@ void QtMainView::place(Control control, const Placement& placement)
         w->move(m_du.point(units.x(), units.y())); // it keeps the size of its picture
     else
         w->setGeometry(m_du.rect(units));
+    if (control == Control::Sheet)
+        fitClientToSheet();
 }
 
 QSize QtMainView::sizeOf(Control control) const

@@ -2,7 +2,10 @@
 // The main window as Qt draws it: a thin view that shows what the logic tells
 // it and passes the user's actions on as events. Every control stands at its
 // place in dialog units (mainwindow/layout.h) over the tab sheet, named for
-// screen readers; the window opens maximized.
+// screen readers; the window opens maximized. The sheet sits in a scroll area:
+// where the window's client area is smaller than the sheet and its margins (a
+// small screen, a large text size), scroll bars reach the rest, and a control
+// that gets the focus is scrolled into view.
 //
 // Only what the user does becomes an event: whatever the logic selects, ticks
 // or fills here changes with the control's signals blocked. An entry reports
@@ -36,6 +39,7 @@ class QLineEdit;
 class QListView;
 class QMenu;
 class QRadioButton;
+class QScrollArea;
 class QStringListModel;
 class QTabWidget;
 
@@ -58,6 +62,8 @@ public:
     QWidget* widget(Control control) const; // a placed control; null for menu items
     QLineEdit* lineEdit(Control entry) const; // an entry's line (also a combo box's)
     QTabWidget* sheet() const { return m_sheet; }
+    QScrollArea* sheetArea() const { return m_sheetArea; } // holds clientArea()
+    QWidget* clientArea() const { return m_client; } // the controls' parent
     QListView* list() const { return m_list; }
     QLabel* statusLabel() const { return m_status; }
     const DialogUnits& dialogUnits() const { return m_du; }
@@ -70,6 +76,7 @@ public:
     void setWindowCaption(const QString& caption) override;
     void setStatusText(const QString& text) override;
     int widthInDialogUnits() const override;
+    int heightInDialogUnits() const override;
     void redraw() override;
     void setEnabled(Control control, bool enabled) override;
     bool isEnabled(Control control) const override;
@@ -112,6 +119,8 @@ private:
     void buildEntryArea();
     void addPlaced(Control control, QWidget* widget);
     void showPicture();
+    QSize roomInPixels() const;
+    void fitClientToSheet();
     void setEntryLine(const EntryDef& entry, const QString& text);
     void entryEdited(Control entry, const QString& text);
     QAction* menuShortcut(const QKeyEvent* key) const; // the menu item whose shortcut `key` is
@@ -120,6 +129,7 @@ private:
     Runtime& m_runtime;
     DialogUnits m_du;
     std::function<void(const Event&)> m_sink;
+    QScrollArea* m_sheetArea = nullptr;
     QWidget* m_client = nullptr;
     QTabWidget* m_sheet = nullptr;
     QStringList m_tabCaptions; // as given, before any "&" is doubled
