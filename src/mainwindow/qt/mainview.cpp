@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <QTabWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +90,7 @@ QtMainView::QtMainView(Runtime& runtime, QWidget* parent)
     // program gives the focus to comes into view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now && m_client->isAncestorOf(now))
-            m_sheetArea->ensureWidgetVisible(now);
+            showWhole(now);
     });
 
     buildMenus();
@@ -160,6 +162,24 @@ void QtMainView::open()
 {
     setWindowIcon(programIcon());
     showMaximized();
+    // The screen fitting measures the window: let the window system give it its
+    // maximized size first (a window manager may take a moment). The user's input
+    // waits until the start-up is over.
+    QElapsedTimer waited;
+    waited.start();
+    while (!isExposed() && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+}
+
+bool QtMainView::isExposed() const
+{
+    return windowHandle() && windowHandle()->isExposed();
+}
+
+void QtMainView::showWhole(QWidget* control)
+{
+    const QRect r(control->mapTo(m_client, QPoint(0, 0)), control->size());
+    m_sheetArea->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 4, r.height() / 2 + 4);
 }
 
 void QtMainView::runEventLoop()
@@ -287,10 +307,10 @@ QSize QtMainView::roomInPixels() const
     if (QLayout* l = layout())
         l->activate();
     QSize room = m_sheetArea->maximumViewportSize();
-    // Right after it opens, a maximized window may not have its size yet (the window
-    // manager gives it later); it will fill the screen's available area less its frame,
-    // and the client area that less the menu bar and the status bar.
-    if (isMaximized() && screen()) {
+    // A maximized window that is not on the screen yet may not have its size (the
+    // window manager gives it later); it will fill the screen's available area less
+    // its frame, and the client area that less the menu bar and the status bar.
+    if (isMaximized() && !isExposed() && screen()) {
         const QSize frame = frameGeometry().size() - size();
         const QSize window = screen()->availableGeometry().size() - frame;
         const int menu = menuBar()->heightForWidth(window.width());

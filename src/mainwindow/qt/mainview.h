@@ -120,6 +120,8 @@ private:
     void addPlaced(Control control, QWidget* widget);
     void showPicture();
     QSize roomInPixels() const;
+    bool isExposed() const;
+    void showWhole(QWidget* control); // scrolls the sheet area until `control` is in view
     void fitClientToSheet();
     void setEntryLine(const EntryDef& entry, const QString& text);
     void entryEdited(Control entry, const QString& text);
