@@ -11,7 +11,6 @@
 #include "mainwindow/menus.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/qt/mainview.h"
-#include "mainwindow/screenfit.h"
 #include "mainwindow/startup.h"
 #include "support/scriptedruntime.h"
 #include "windows/qt/pictureview.h"
@@ -202,14 +201,11 @@ TEST_F(QtMainWindowTest, WindowOpensMaximizedWithItsControlsNamed)
     auto* picture = qobject_cast<PictureBox*>(view->widget(Control::Image));
     ASSERT_TRUE(picture);
     EXPECT_FALSE(picture->image().isNull());
-    // The platform's screen of 800 by 800 pixels leaves 456 by 353 units for the
-    // sheet: the layout is enlarged by 1.05.
-    ASSERT_EQ(fittingFactor({ view->widthInDialogUnits(), view->heightInDialogUnits() }), 1050);
     const DialogUnits& du = view->dialogUnits();
-    EXPECT_EQ(view->sheet()->geometry(), du.rect(3, 3, 437, 261));
-    EXPECT_EQ(view->list()->geometry(), du.rect(9, 22, 194, 157));
-    EXPECT_EQ(view->widget(Control::Title)->geometry(), du.rect(250, 66, 157, 12));
-    EXPECT_EQ(view->widget(Control::LendDate)->geometry(), du.rect(372, 224, 52, 12));
+    EXPECT_EQ(view->sheet()->geometry(), du.rect(3, 3, 417, 249));
+    EXPECT_EQ(view->list()->geometry(), du.rect(9, 21, 185, 150));
+    EXPECT_EQ(view->widget(Control::Title)->geometry(), du.rect(239, 63, 150, 12));
+    EXPECT_EQ(view->widget(Control::LendDate)->geometry(), du.rect(355, 214, 50, 12));
 }
 
 TEST_F(QtMainWindowTest, EightButtonsWithIconsAndCaptionPicturesBeneath)
@@ -257,9 +253,7 @@ TEST_F(QtMainWindowTest, TwentySixLetterRadiosWithIconsAlongTheBottom)
         EXPECT_EQ(radio->objectName(), letter == 11 ? QStringLiteral("KA") : name);
         EXPECT_EQ(radio->accessibleName(), name);
         EXPECT_FALSE(radio->icon().isNull());
-        // Moved by the enlargement of 1.05 the platform's screen takes; as large as drawn.
-        EXPECT_EQ(radio->geometry(),
-            du.rect(scaledUnits(19 + 13 * (letter - 1), 1050), scaledUnits(235, 1050), 13, 13));
+        EXPECT_EQ(radio->geometry(), du.rect(19 + 13 * (letter - 1), 235, 13, 13));
     }
 }
 

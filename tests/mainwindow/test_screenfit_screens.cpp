@@ -17,6 +17,7 @@
 #include "support/scriptedruntime.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,7 +53,7 @@ struct ScreenCase
     bool scrolls; // the layout as drawn does not fit: the sheet area scrolls
 };
 
-// At 9 points a dialog unit is 1.745 pixels across and 2.125 down; the menu and
+// In Noto Sans at 9 points a dialog unit is 1.745 pixels across and 2.125 down; the menu and
 // status bars take 44 pixels, the frame 4 each way. The sheet with its margins
 // needs 423 by 255 units as drawn and 654 by 393 at 1.55.
 const ScreenCase kScreens[] = {
@@ -123,6 +124,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        ASSERT_EQ(QFontInfo(QApplication::font()).family(), QStringLiteral("Noto Sans"))
+            << "the figures need the font of fonts-noto-core (scripts/setup.sh installs it)";
         settings.setPath(dir.filePath(QStringLiteral("Larkspur.ini")));
         const ScreenCase& c = GetParam();
         screen = screenNamed(QString::fromLatin1(c.name));
@@ -300,5 +303,8 @@ int main(int argc, char** argv)
     file.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
     QApplication app(argc, argv);
+    // The figures above hold for this font (the set-up installs it), whatever the
+    // machine's default font is.
+    QApplication::setFont(QFont(QStringLiteral("Noto Sans"), 9));
     return RUN_ALL_TESTS();
 }
