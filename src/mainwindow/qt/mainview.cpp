@@ -166,6 +166,7 @@ QtMainView::~QtMainView()
     // The entries outlive this part of the window while its widgets go: one
     // that loses the focus then (editingFinished) must not reach the half-gone view.
     m_sink = nullptr;
+    QObject::disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     for (const EntryDef& entry : entryDefs()) {
         QObject::disconnect(widget(entry.control), nullptr, this, nullptr);
         QObject::disconnect(lineEdit(entry.control), nullptr, this, nullptr);
