@@ -120,14 +120,27 @@ namespace {
         return QFile::decodeName(pattern);
     }
 
-    // All but the newest kBackupsKept backups go, and what a killed backup left.
-    void prune(const QString& cataloguePath, const QString& folder)
+    // All but the newest `keep` backups go.
+    void removeOlderThan(const QString& cataloguePath, const QString& folder, qsizetype keep)
     {
         const QStringList backups = backupsOf(cataloguePath, folder);
-        for (qsizetype i = kBackupsKept; i < backups.size(); ++i) {
+        for (qsizetype i = keep; i < backups.size(); ++i) {
             QFile::remove(backups[i]);
             QFile::remove(journalCopyOf(backups[i]));
         }
+    }
+
+    // Room for one more backup, made before a finished one is put in place, so
+    // that a program killed between the two never leaves more than kBackupsKept.
+    void makeRoomForOne(const QString& cataloguePath, const QString& folder)
+    {
+        removeOlderThan(cataloguePath, folder, kBackupsKept - 1);
+    }
+
+    // All but the newest kBackupsKept backups go, and what a killed backup left.
+    void prune(const QString& cataloguePath, const QString& folder)
+    {
+        removeOlderThan(cataloguePath, folder, kBackupsKept);
         // The catalogue is held open by whoever backs it up, so a temporary file of
         // its backups is never still being written by someone else.
         const QString temporaryPrefix = QLatin1Char('.') + prefixOf(cataloguePath);
@@ -259,6 +272,8 @@ BackupOutcome writeBackup(CatalogueFile& file, const QString& folder, const QDat
         if (!temporary.isEmpty()) {
             outcome.error = copyDatabase(file.handle(), temporary);
             const QString target = QDir(folder).filePath(name);
+            if (outcome.error.isEmpty())
+                makeRoomForOne(cataloguePath, folder);
             if (outcome.error.isEmpty()
                 && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData())
                     != 0)
@@ -304,6 +319,8 @@ BackupOutcome backupBeforeRollback(const QString& cataloguePath, const QString& 
         outcome.error = copyBytes(cataloguePath, temporary);
         if (outcome.error.isEmpty())
             outcome.error = copyBytes(cataloguePath + QStringLiteral("-journal"), journalTemporary);
+        if (outcome.error.isEmpty())
+            makeRoomForOne(cataloguePath, folder);
         // The journal's copy first: a backup under its name is always whole with its journal.
         if (outcome.error.isEmpty()
             && (::rename(QFile::encodeName(journalTemporary).constData(),
