@@ -11,6 +11,8 @@
 // never over an existing file unless --replace is given. A failure prints
 // "Error: ..." on standard error and exits with status 1.
 
+#include "csv/batch.h"
+
 #include <QCommandLineOption>
 #include <QList>
 #include <QString>
@@ -24,7 +26,7 @@ namespace lark {
 
 struct LabelSlots;
 
-inline constexpr int kSheetValuesUnread = 3; // the import's status when values could not be read
+inline constexpr int kSheetValuesUnread = kBatchValuesNotRead; // the import's status when values could not be read
 
 // Imports `sheetPath` into the catalogue at `cataloguePath`. Returns 0, 1 on
 // failure, or kSheetValuesUnread when the cards went in but values could not

@@ -62,14 +62,17 @@ namespace {
         { Control::ConvertToCsv, K::Accepted, [](MainWindow&, const Event&) { toCsv(); } },
         { Control::ConvertFromCsv, K::Accepted, [](MainWindow&, const Event&) { fromCsv(); } },
         // The spreadsheet import adds cards to this catalogue: the lists reload.
+        // Both save the displayed card first, so the reload drops no edit and
+        // the export holds it.
         { Control::ImportSheet, K::Accepted,
             [](MainWindow& w, const Event&) {
-                if (importSheetCommand(w.runtime, w.file, w.slots))
+                if (saveMarkedCard(w) && importSheetCommand(w.runtime, w.file, w.slots))
                     openCatalogue(w);
             } },
         { Control::ExportSheet, K::Accepted,
             [](MainWindow& w, const Event&) {
-                exportSheetCommand(w.runtime, w.file, w.slots, listedPositions(w.state.allQueue));
+                if (saveMarkedCard(w))
+                    exportSheetCommand(w.runtime, w.file, w.slots, listedPositions(w.state.allQueue));
             } },
         { Control::FileExit, K::Accepted, [](MainWindow& w, const Event&) { closeSequence(w); } },
         // Menu "&Card"
