@@ -1,7 +1,8 @@
 // Measures the CSV export and import of a 100,000-card catalogue beside the
 // sqlite3 shell doing the same work on the same machine in the same run: a
-// ".mode csv" export of the card table, and an ".import" of the same CSV file
-// into a table with the same columns and indexes. Prints "name: value unit"
+// ".mode csv" export of the card table, and the shell's fastest import of the
+// same CSV file: ".import" into a table with the same columns, then the same
+// indexes created over it. Prints "name: value unit"
 // lines; each time is the best of three runs, the two programs' runs taken in
 // turns so that a busy machine slows both alike.
 
@@ -133,15 +134,13 @@ bool readSchema(const QString& catalogue, QByteArray& columns, QList<QByteArray>
     return !columns.isEmpty();
 }
 
-bool makeImportTable(const QString& file, const QByteArray& columns, const QList<QByteArray>& indexes)
+bool makeImportTable(const QString& file, const QByteArray& columns)
 {
     QFile::remove(file);
     sqlite3* db = nullptr;
     if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK)
         return false;
-    QByteArray sql = "CREATE TABLE cards (" + columns + ");\n";
-    for (const QByteArray& index : indexes)
-        sql += index + ";\n";
+    const QByteArray sql = "CREATE TABLE cards (" + columns + ");\n";
     const bool ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
@@ -194,6 +193,7 @@ int main(int argc, char** argv)
     const QString csv = dir.filePath(QStringLiteral("cards.CSV"));
     const QString imported = dir.filePath(QStringLiteral("imported.LKP"));
     const auto larkspurExport = [&] {
+        QFile::remove(csv);
         CsvExport job(catalogue, csv);
         if (!job.openSource() || !job.openTarget())
             return false;
@@ -202,6 +202,7 @@ int main(int argc, char** argv)
         return job.done();
     };
     const auto larkspurImport = [&] {
+        QFile::remove(imported); // an import never replaces a catalogue it was not told it may
         CsvImport job(csv, imported);
         if (!job.openSource() || !job.claimTarget() || !job.openTarget())
             return false;
@@ -278,8 +279,11 @@ int main(int argc, char** argv)
                 QStringLiteral("SELECT %1 FROM cards ORDER BY position;").arg(QString::fromLatin1(names)) });
     };
     const QString table = dir.filePath(QStringLiteral("sqlite3.db"));
+    QString createIndexes;
+    for (const QByteArray& index : indexes)
+        createIndexes += QString::fromUtf8(index) + QStringLiteral(";\n");
     const auto sqliteImport = [&] {
-        return runSqlite(shell, { table, QStringLiteral(".import --csv %1 cards").arg(csv) });
+        return runSqlite(shell, { table, QStringLiteral(".import --csv %1 cards").arg(csv), createIndexes });
     };
 
     Best exports, imports;
@@ -288,7 +292,7 @@ int main(int argc, char** argv)
             return 1;
     }
     for (int run = 0; run < kRuns; ++run) {
-        if (!imports.time(0, larkspurImport) || !makeImportTable(table, columns, indexes)
+        if (!imports.time(0, larkspurImport) || !makeImportTable(table, columns)
             || !imports.time(1, sqliteImport))
             return 1;
     }

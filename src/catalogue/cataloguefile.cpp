@@ -264,6 +264,7 @@ void CatalogueFile::close()
     m_openPath.clear();
     m_current = 0;
     m_streaming = false;
+    m_unjournalled = false;
     m_scanBatch.clear();
     openFiles().remove(this);
 }
@@ -552,10 +553,7 @@ bool CatalogueFile::rebuildKeys()
     if (!wasOpen && !openDatabase(fullName(), OpenMode::ReadWrite, true))
         return false;
     const bool ownTransaction = !m_inTransaction;
-    // Sorting the keys in memory, on two threads where there are two cores.
-    exec(m_db, "PRAGMA temp_store=MEMORY; PRAGMA threads=2;");
     bool ok = (!ownTransaction || begin()) && exec(m_db, dropKeysSql()) && exec(m_db, createKeysSql());
-    exec(m_db, "PRAGMA temp_store=DEFAULT; PRAGMA threads=0;");
     if (ownTransaction)
         ok = ok ? commit() : (rollback(), false);
     if (ok)
@@ -582,6 +580,16 @@ bool CatalogueFile::stream()
     return m_streaming;
 }
 
+bool CatalogueFile::streamNewFile()
+{
+    if (!requireOpen())
+        return false;
+    if (!exec(m_db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-2000;"))
+        return false;
+    m_unjournalled = true;
+    return stream();
+}
+
 bool CatalogueFile::flush()
 {
     if (!m_streaming) {
@@ -589,7 +597,12 @@ bool CatalogueFile::flush()
         return true;
     }
     m_streaming = false;
-    return commit();
+    if (!commit())
+        return false;
+    if (!m_unjournalled)
+        return true;
+    m_unjournalled = false;
+    return exec(m_db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;");
 }
 
 void CatalogueFile::send(const QString& option)

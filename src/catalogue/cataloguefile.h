@@ -98,6 +98,11 @@ public:
     bool stream();
     bool flush();
 
+    // Bulk writing into a new file that nobody else sees yet (one made by
+    // createBeside()): no journal and no syncs while it is built, since a
+    // failure throws the whole file away; putInPlace() syncs it once.
+    bool streamNewFile();
+
     // Option texts: "QUICKSCAN=on", "QUICKSCAN=off", "Recover=N" (the next open
     // waits up to N seconds for a file another process is busy writing).
     void send(const QString& option);
@@ -165,6 +170,7 @@ private:
     size_t m_scanNext = 0;
     bool m_inTransaction = false;
     bool m_streaming = false;
+    bool m_unjournalled = false;
     bool m_keysDropped = false;
     int m_recoverSeconds = 0;
 };

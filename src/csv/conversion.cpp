@@ -268,7 +268,7 @@ bool CsvImport::openTarget()
     if ((!m_reader && !openSource()) || !claimTarget())
         return false;
     removeStaleTemporaries(targetPath());
-    if (!m_catalogue.createBeside(targetPath(), FileState::of(targetPath())) || !m_catalogue.stream())
+    if (!m_catalogue.createBeside(targetPath(), FileState::of(targetPath())) || !m_catalogue.streamNewFile())
         return failNow();
     return start();
 }
