@@ -6,6 +6,7 @@
 #include "runtime/faultvfs.h"
 #include "runtime/filelock.h"
 #include "runtime/formats.h"
+#include "runtime/wholefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lark {
@@ -152,16 +152,7 @@ bool CatalogueFile::openDatabase(const QString& path, OpenMode mode, bool forReb
         // A reader takes no lock of ours: the window denies others writing, not
         // reading. No descriptor is opened here either (closing one would drop
         // the locks SQLite holds on the file for this process).
-        const QByteArray native = QFile::encodeName(path);
-        struct stat info {};
-        int systemError = 0;
-        if (::stat(native.constData(), &info) != 0)
-            systemError = errno;
-        else if (S_ISDIR(info.st_mode))
-            systemError = EISDIR;
-        else if (::access(native.constData(), R_OK) != 0)
-            systemError = errno;
-        if (systemError != 0) {
+        if (const int systemError = whyUnreadable(path); systemError != 0) {
             setFileError(systemError, FileUse::Read, kWhat, path);
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "csv/csvvalues.h"
 #include "runtime/filelock.h"
+#include "runtime/wholefile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lark {
@@ -220,15 +220,7 @@ CsvImport::~CsvImport()
 
 bool CsvImport::openSource()
 {
-    const QByteArray native = QFile::encodeName(sourcePath());
-    struct stat info {};
-    int systemError = 0;
-    if (::stat(native.constData(), &info) != 0)
-        systemError = errno;
-    else if (S_ISDIR(info.st_mode))
-        systemError = EISDIR;
-    else if (::access(native.constData(), R_OK) != 0)
-        systemError = errno;
+    int systemError = whyUnreadable(sourcePath());
     m_csv.setFileName(sourcePath());
     if (systemError == 0 && !m_csv.open(QIODevice::ReadOnly))
         systemError = errno != 0 ? errno : EACCES;

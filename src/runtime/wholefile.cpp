@@ -109,6 +109,19 @@ Replacing Replacing::only(const FileState& seen)
     return seen.exists ? Replacing(Kind::Only, seen) : nothing();
 }
 
+int whyUnreadable(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0)
+        return errno;
+    if (S_ISDIR(info.st_mode))
+        return EISDIR;
+    if (::access(native.constData(), R_OK) != 0)
+        return errno;
+    return 0;
+}
+
 unsigned newFileMode()
 {
     unsigned mask = 022;

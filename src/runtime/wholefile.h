@@ -67,6 +67,10 @@ private:
 // 0666 without the bits of the process's umask: the mode of a new file.
 unsigned newFileMode();
 
+// Why `path` cannot be read as a file, as the system's error number (ENOENT,
+// EISDIR for a folder, EACCES, ...); 0 when it can. Opens no descriptor.
+int whyUnreadable(const QString& path);
+
 // A new temporary file ".NAME.XXXXXX" beside `target`, locked, with the mode
 // and group that the finished file is to have (those of `replaced` when it
 // found a file, else a new file's). Null on failure, with the error state set
