@@ -345,15 +345,18 @@ BackupOutcome backupBeforeRollback(const QString& cataloguePath, const QString& 
     return outcome;
 }
 
+QDateTime backupMoment(qint32 day, qint32 time)
+{
+    const QDateTime when(dateOfDay(day), timeOfValue(time));
+    return when.isValid() ? when : QDateTime::currentDateTime();
+}
+
 QString backupBeforePurge(CatalogueFile& file, const QSet<qint32>& kept, qint32 day, qint32 time)
 {
     const QString folder = backupFolder();
     if (folder.isEmpty() || !wouldPurge(file, kept))
         return {};
-    QDateTime when(dateOfDay(day), timeOfValue(time));
-    if (!when.isValid())
-        when = QDateTime::currentDateTime();
-    const BackupOutcome outcome = writeBackup(file, folder, when);
+    const BackupOutcome outcome = writeBackup(file, folder, backupMoment(day, time));
     if (outcome.ok)
         return {};
     return QStringLiteral("Can't write a backup of %1 before removing deleted cards: %2")

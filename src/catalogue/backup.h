@@ -64,6 +64,10 @@ struct BackupOutcome
 // itself is only read; the error state is left as it was.
 BackupOutcome writeBackup(CatalogueFile& file, const QString& folder, const QDateTime& when);
 
+// The moment a backup is stamped with: the program's day number and time of
+// day, or the system's present moment where they name none.
+QDateTime backupMoment(qint32 day, qint32 time);
+
 // Copies the catalogue at `cataloguePath` and its journal byte for byte into
 // `folder` before SQLite rolls the journal back into the catalogue: the
 // journal may be another file's (a catalogue restored from a copy beside a

@@ -23,12 +23,6 @@ namespace {
     const char* kCantImport = "Can't Import Cards";
     const char* kCantExport = "Can't Export Cards";
 
-    QDateTime now(const Runtime& runtime)
-    {
-        QDateTime when(dateOfDay(runtime.today()), timeOfValue(runtime.timeOfDay()));
-        return when.isValid() ? when : QDateTime::currentDateTime();
-    }
-
 } // namespace
 
 QString importSheetTitle()
@@ -128,7 +122,7 @@ bool importSheetCommand(Runtime& runtime, CatalogueFile& file, const LabelSlots&
         return false;
     }
     if (!backupFolder().isEmpty()) {
-        const BackupOutcome backup = writeBackup(file, backupFolder(), now(runtime));
+        const BackupOutcome backup = writeBackup(file, backupFolder(), backupMoment(runtime.today(), runtime.timeOfDay()));
         if (!backup.ok) {
             runtime.message(QStringLiteral("The catalogue could not be backed up, so no card was added:|%1")
                                 .arg(backup.error),

@@ -35,9 +35,7 @@ namespace {
         const QString folder = backupFolder();
         if (folder.isEmpty() || !QFileInfo(clip(target)).isFile())
             return {};
-        QDateTime when(dateOfDay(w.runtime.today()), timeOfValue(w.runtime.timeOfDay()));
-        if (!when.isValid())
-            when = QDateTime::currentDateTime();
+        const QDateTime when = backupMoment(w.runtime.today(), w.runtime.timeOfDay());
         BackupOutcome outcome;
         if (w.file.isOpen() && sameFile(w.file.fullName(), target)) {
             outcome = writeBackup(w.file, folder, when);
