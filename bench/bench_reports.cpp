@@ -1,33 +1,57 @@
-// Measures the title short report over 100,000 cards (about 3,000 pages): the
-// renderer alone, the painter to PDF, the whole batch run and the opening of the
-// preview; and the renderer alone on the value report of the same cards (two
-// amounts a line, printed whole). Prints one "name: value unit" line per figure.
+// Measures the title short report at 10,000 and 100,000 cards, and at
+// 1,000,000 with --large (about 300, 3,000 and 30,000 pages):
+//
+//  - the batch run to PDF beside a minimal QPdfWriter that reads the same rows
+//    from the same view and draws them on pages of the same fonts, and the
+//    ratio of their speeds (aim: at least 0.9);
+//  - the peak memory of a batch run (aim: under 100 MB at 30,000 pages);
+//  - the renderer alone, the painter to PDF, and the value report's renderer;
+//  - the preview holding a report of 30,000 pages (the 100,000 cards' pages
+//    ten times over at the default sizes, the 1,000,000 cards' with --large):
+//    its peak memory with the first page shown (aim: under 300 MB).
+//
+// Each batch run, minimal writer and preview runs in a child process of its own
+// (this program started again with --child), which reports its time and its
+// peak resident size (getrusage, ru_maxrss), so no run's memory counts in
+// another's. Prints one "name: value unit" line per figure, the aim beside it.
 
+#include "benchsupport.h"
 #include "catalogue/cataloguefile.h"
 #include "catalogue/labelslots.h"
 #include "reports/batch.h"
+#include "reports/fonts.h"
 #include "reports/painter.h"
 #include "reports/qt/previewdialog.h"
 #include "reports/renderer.h"
 #include "reports/shortreports.h"
+#include "runtime/formats.h"
 #include "runtime/qt/qtruntime.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace lark;
 using namespace lark::report;
 
 namespace {
-
-constexpr int kCards = 100000;
 
 CardRecord benchCard(std::mt19937& random, int i)
 {
@@ -44,9 +68,277 @@ CardRecord benchCard(std::mt19937& random, int i)
     return r;
 }
 
-void print(const char* name, double value, const char* unit)
+double peakMegabytes()
 {
-    std::printf("%s: %.2f %s\n", name, value, unit);
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+}
+
+const ShortReport& titleReport()
+{
+    return *findShortReport(QStringLiteral("JUSTTITLEREPORT"));
+}
+
+// ---- The children ------------------------------------------------------------
+
+// The batch form, as `larkspur --report justtitlereport --pdf OUT CATALOGUE` runs it.
+int childBatch(const QString& catalogue, const QString& pdf)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QString out;
+    QString err;
+    QTextStream o(&out);
+    QTextStream e(&err);
+    const int status = runReportBatch({ QStringLiteral("justtitlereport"), pdf, {}, catalogue, {} }, o, e);
+    if (status != 0) {
+        std::fprintf(stderr, "%s", qPrintable(err));
+        return 1;
+    }
+    std::printf("%.4f %.1f\n", timer.nsecsElapsed() / 1e9, peakMegabytes());
+    return 0;
+}
+
+// The least a program can do to print the same rows: the same view of the same
+// file, one QPdfWriter, the heading, the column captions, a rule, the name in
+// bold and the brand per row, 33 rows a page, the page number, all in the same
+// fonts and sizes, written through a save file as the batch run writes.
+int childMinimal(const QString& catalogue, const QString& pdf)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const ReportDefinition definition = shortReportDefinition(titleReport());
+    CatalogueFile file(catalogue);
+    if (!file.open(OpenMode::ReadOnly))
+        return 1;
+    CatalogueFile::View view(file, *definition.key, definition.filter);
+    if (!view.open())
+        return 1;
+
+    QSaveFile out(pdf);
+    if (!out.open(QIODevice::WriteOnly))
+        return 1;
+    {
+        QPdfWriter writer(&out);
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+            QMarginsF(0, 0, 0, 0), QPageLayout::Inch, QMarginsF(0, 0, 0, 0)));
+        QPainter painter(&writer);
+        painter.scale(writer.logicalDpiX() / 1000.0, writer.logicalDpiY() / 1000.0); // thousandths of an inch
+        FontSpec headingSpec;
+        headingSpec.pointSize = 14;
+        headingSpec.bold = true;
+        headingSpec.italic = true;
+        FontSpec boldSpec;
+        boldSpec.pointSize = 9;
+        boldSpec.bold = true;
+        FontSpec plainSpec;
+        plainSpec.pointSize = 9;
+        const QFont heading = reportFont(headingSpec);
+        const QFont bold = reportFont(boldSpec);
+        const QFont plain = reportFont(plainSpec);
+        const QPen rule(Qt::black, 3);
+        const auto pageTop = [&](int number) {
+            painter.setFont(heading);
+            painter.setPen(QColor(128, 0, 0));
+            painter.drawText(QPointF(1729, 600), QStringLiteral("Larkspur sorted by - Name"));
+            painter.fillRect(QRectF(1000, 1413, 5979, 260), QColor(255, 255, 128));
+            painter.setPen(QPen(Qt::black, 10));
+            painter.drawRect(QRectF(1005, 1418, 5969, 250));
+            painter.setFont(bold);
+            painter.drawText(QPointF(1063, 1600), QStringLiteral("Name"));
+            painter.drawText(QPointF(4354, 1600), QStringLiteral("Brand"));
+            painter.setFont(plain);
+            painter.drawText(QPointF(6177, 10130), QStringLiteral("Page #"));
+            painter.drawText(QPointF(6700, 10130), QString::number(number));
+        };
+        int row = 0;
+        int page = 1;
+        pageTop(page);
+        while (view.next()) {
+            if (row == 33) {
+                writer.newPage();
+                pageTop(++page);
+                row = 0;
+            }
+            const int y = 2000 + row * 240;
+            painter.setPen(rule);
+            painter.drawLine(QPointF(1010, y + 10), QPointF(6989, y + 10));
+            painter.setPen(Qt::black);
+            painter.setFont(bold);
+            painter.drawText(QPointF(1052, y + 200), file.record.title.left(45));
+            painter.setFont(plain);
+            painter.drawText(QPointF(4344, y + 200), file.record.artist.left(35));
+            ++row;
+        }
+    }
+    if (!out.flush() || !out.commit())
+        return 1;
+    std::printf("%.4f %.1f\n", timer.nsecsElapsed() / 1e9, peakMegabytes());
+    return 0;
+}
+
+// The preview holding `times` runs of the title report over the catalogue, with
+// its first page shown.
+int childPreview(QtRuntime& runtime, const QString& catalogue, int times)
+{
+    const ReportDefinition definition = shortReportDefinition(titleReport());
+    CatalogueFile file(catalogue);
+    if (!file.open(OpenMode::ReadOnly))
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    Renderer renderer(definition.layout());
+    for (int t = 0; t < times; ++t) {
+        CatalogueFile::View view(file, *definition.key, definition.filter);
+        if (!view.open())
+            return 1;
+        while (view.next())
+            renderer.print(file.record);
+        renderer.endPage();
+    }
+    const Pages pages = renderer.takePages();
+    const double rendered = timer.nsecsElapsed() / 1e9;
+    timer.restart();
+    {
+        PreviewDialog preview(runtime, pages);
+        preview.resize(1000, 800);
+        preview.show();
+        QApplication::processEvents();
+        preview.grab(); // the first page painted, whatever the platform did with the show
+    }
+    std::printf("%.4f %.1f %zu %.4f\n", timer.nsecsElapsed() / 1e9, peakMegabytes(), pages.size(), rendered);
+    return 0;
+}
+
+// ---- The parent ----------------------------------------------------------------
+
+// Runs this program again as a child and reads the numbers it printed.
+std::vector<double> runChild(const QStringList& arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), QStringList { QStringLiteral("--child") } + arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "the child %s failed\n", qPrintable(arguments.join(u' ')));
+        return {};
+    }
+    std::vector<double> numbers;
+    for (const QString& word : QString::fromLatin1(child.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts))
+        numbers.push_back(word.trimmed().toDouble());
+    return numbers;
+}
+
+void line(const std::string& name, double value, const char* unit, const char* aim = nullptr)
+{
+    if (aim)
+        std::printf("%s: %.3f %s (aim: %s)\n", name.c_str(), value, unit, aim);
+    else
+        std::printf("%s: %.3f %s\n", name.c_str(), value, unit);
+    std::fflush(stdout);
+}
+
+std::string sized(const char* name, int cards)
+{
+    return std::string(name) + "_" + std::to_string(cards);
+}
+
+bool measureSize(const QTemporaryDir& dir, int cards)
+{
+    const QString path = dir.filePath(QStringLiteral("bench%1.lkp").arg(cards));
+    if (!bench::makeCatalogue(path, cards, benchCard))
+        return false;
+    const QString pdf = dir.filePath(QStringLiteral("title%1.pdf").arg(cards));
+    const QString minimalPdf = dir.filePath(QStringLiteral("minimal%1.pdf").arg(cards));
+
+    // Best of three runs each, alternating, so that neither gets a warmer cache.
+    std::vector<double> batchTimes;
+    std::vector<double> minimalTimes;
+    double batchMemory = 0;
+    double minimalMemory = 0;
+    const int runs = cards >= 1000000 ? 1 : 3;
+    for (int i = 0; i < runs; ++i) {
+        const std::vector<double> batch = runChild({ QStringLiteral("batch"), path, pdf });
+        const std::vector<double> minimal = runChild({ QStringLiteral("minimal"), path, minimalPdf });
+        if (batch.size() < 2 || minimal.size() < 2)
+            return false;
+        batchTimes.push_back(batch[0]);
+        minimalTimes.push_back(minimal[0]);
+        batchMemory = std::max(batchMemory, batch[1]);
+        minimalMemory = std::max(minimalMemory, minimal[1]);
+    }
+    const double batchTime = *std::min_element(batchTimes.begin(), batchTimes.end());
+    const double minimalTime = *std::min_element(minimalTimes.begin(), minimalTimes.end());
+    line(sized("batch_run_to_pdf", cards), batchTime, "s");
+    line(sized("minimal_qpdfwriter_to_pdf", cards), minimalTime, "s");
+    line(sized("batch_speed_of_minimal", cards), minimalTime / batchTime, "x", "at least 0.9");
+    line(sized("batch_peak_memory", cards), batchMemory, "MB", "under 100 MB at 30,000 pages");
+    line(sized("minimal_peak_memory", cards), minimalMemory, "MB");
+    line(sized("batch_pdf_size", cards), QFileInfo(pdf).size() / 1e6, "MB");
+    line(sized("minimal_pdf_size", cards), QFileInfo(minimalPdf).size() / 1e6, "MB");
+    QFile::remove(pdf);
+    QFile::remove(minimalPdf);
+
+    // In this process: the renderer alone, then the painter.
+    const ShortReport& title = titleReport();
+    const ReportDefinition definition = shortReportDefinition(title);
+    std::vector<CardRecord> entries;
+    {
+        CatalogueFile file(path);
+        file.open(OpenMode::ReadOnly);
+        CatalogueFile::View view(file, *definition.key, definition.filter);
+        view.open();
+        while (view.next())
+            entries.push_back(file.record);
+    }
+    if (cards <= 100000) {
+        QElapsedTimer timer;
+        timer.start();
+        Renderer renderer(shortReportLayout(title, labelSlots()));
+        for (const CardRecord& entry : entries)
+            renderer.print(entry);
+        const Pages pages = renderer.takePages();
+        double seconds = timer.nsecsElapsed() / 1e9;
+        line(sized("title_report_pages", cards), double(pages.size()), "pages");
+        line(sized("render_to_items", cards), pages.size() / seconds, "pages/s");
+
+        const ShortReport& valueReport = *findShortReport(QStringLiteral("JUSTVALUEREPORT"));
+        const ReportDefinition values = shortReportDefinition(valueReport);
+        timer.restart();
+        Renderer amounts(shortReportLayout(valueReport, labelSlots()));
+        for (const CardRecord& entry : entries) {
+            if (values.filter(entry))
+                amounts.print(entry);
+        }
+        const Pages valuePages = amounts.takePages();
+        seconds = timer.nsecsElapsed() / 1e9;
+        line(sized("value_render_to_items", cards), valuePages.size() / seconds, "pages/s");
+
+        timer.restart();
+        QBuffer buffer;
+        if (!writePdf(buffer, pages))
+            return false;
+        seconds = timer.nsecsElapsed() / 1e9;
+        line(sized("paint_to_pdf", cards), pages.size() / seconds, "pages/s");
+    }
+    entries.clear();
+
+    // The preview of 30,000 pages.
+    if (cards == 100000 || cards >= 1000000) {
+        const int times = cards >= 1000000 ? 1 : 10;
+        const std::vector<double> preview
+            = runChild({ QStringLiteral("preview"), path, QString::number(times) });
+        if (preview.size() < 4)
+            return false;
+        const std::string name = cards >= 1000000 ? sized("preview", cards) : "preview_100000_ten_times";
+        line(name + "_pages", preview[2], "pages");
+        line(name + "_render", preview[3], "s");
+        line(name + "_first_page", preview[0], "s");
+        line(name + "_peak_memory", preview[1], "MB", "under 300 MB at 30,000 pages");
+    }
+    QFile::remove(path);
+    return true;
 }
 
 } // namespace
@@ -61,101 +353,27 @@ int main(int argc, char** argv)
     labelSlots().setDefaults();
     labelSlots().resetToDefaults();
 
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() >= 4 && arguments[1] == u"--child") {
+        const QString& what = arguments[2];
+        if (what == u"batch" && arguments.size() == 5)
+            return childBatch(arguments[3], arguments[4]);
+        if (what == u"minimal" && arguments.size() == 5)
+            return childMinimal(arguments[3], arguments[4]);
+        if (what == u"preview" && arguments.size() == 5)
+            return childPreview(runtime, arguments[3], arguments[4].toInt());
+        return 2;
+    }
+
+    std::vector<int> sizes { 10000, 100000 };
+    if (arguments.contains(QStringLiteral("--large")))
+        sizes.push_back(1000000);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.lkp"));
-    {
-        CatalogueFile file(path);
-        if (!file.create() || !file.open())
-            return 1;
-        std::mt19937 random(42);
-        file.record = headerRecord(80000, 1);
-        file.add();
-        file.stream();
-        for (int i = 0; i < kCards; ++i) {
-            file.record = benchCard(random, i);
-            if (!file.append())
-                return 1;
-        }
-        file.flush();
-        if (!file.rebuildKeys())
-            return 1;
-    }
-
-    const ShortReport& title = *findShortReport(QStringLiteral("JUSTTITLEREPORT"));
-    const ReportDefinition definition = shortReportDefinition(title);
-
-    // The entries, read once, so the renderer is timed alone.
-    std::vector<CardRecord> entries;
-    {
-        CatalogueFile file(path);
-        file.open();
-        CatalogueFile::View view(file, *definition.key, definition.filter);
-        view.open();
-        while (view.next())
-            entries.push_back(file.record);
-    }
-
-    QElapsedTimer timer;
-    timer.start();
-    Renderer renderer(shortReportLayout(title, labelSlots()));
-    for (const CardRecord& entry : entries)
-        renderer.print(entry);
-    Pages pages = renderer.takePages();
-    double seconds = timer.nsecsElapsed() / 1e9;
-    print("title_report_pages", double(pages.size()), "pages");
-    print("render_to_items", pages.size() / seconds, "pages/s");
-
-    // The value report: every line holds two amounts, each measured to be printed whole.
-    {
-        const ShortReport& valueReport = *findShortReport(QStringLiteral("JUSTVALUEREPORT"));
-        const ReportDefinition values = shortReportDefinition(valueReport);
-        std::vector<CardRecord> valued;
-        for (const CardRecord& entry : entries) {
-            if (values.filter(entry))
-                valued.push_back(entry);
-        }
-        timer.restart();
-        Renderer amounts(shortReportLayout(valueReport, labelSlots()));
-        for (const CardRecord& entry : valued)
-            amounts.print(entry);
-        const Pages valuePages = amounts.takePages();
-        seconds = timer.nsecsElapsed() / 1e9;
-        print("value_report_pages", double(valuePages.size()), "pages");
-        print("value_render_to_items", valuePages.size() / seconds, "pages/s");
-    }
-
-    timer.restart();
-    QBuffer buffer;
-    if (!writePdf(buffer, pages))
-        return 1;
-    seconds = timer.nsecsElapsed() / 1e9;
-    print("paint_to_pdf", pages.size() / seconds, "pages/s");
-    print("pdf_size", buffer.size() / 1e6, "MB");
-
-    timer.restart();
-    {
-        QString out;
-        QString err;
-        QTextStream o(&out);
-        QTextStream e(&err);
-        const int status = runReportBatch(
-            { QStringLiteral("justtitlereport"), dir.filePath(QStringLiteral("title.pdf")), {}, path, {} }, o,
-            e);
-        if (status != 0) {
-            std::fprintf(stderr, "%s", qPrintable(err));
+    for (int cards : sizes) {
+        if (!measureSize(dir, cards)) {
+            std::fprintf(stderr, "bench_reports failed at %d cards\n", cards);
             return 1;
         }
-    }
-    print("batch_run_to_pdf", timer.nsecsElapsed() / 1e9, "s");
-
-    timer.restart();
-    {
-        PreviewDialog preview(runtime, pages);
-        preview.resize(1000, 800);
-        preview.show();
-        QApplication::processEvents();
-        preview.grab(); // the first page painted, whatever the platform did with the show
-        print("preview_first_page", timer.nsecsElapsed() / 1e9, "s");
     }
     return 0;
 }

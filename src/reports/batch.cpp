@@ -103,28 +103,33 @@ namespace {
         // beside it is left for the window to recover.
         checkOpen(file, std::nullopt, OpenMode::ReadOnly);
         file.send(QStringLiteral("QUICKSCAN=on"));
-        const RenderOutcome outcome = renderReport(definition, file, range);
+        // Each page goes to the PDF as soon as it is made: a report of any
+        // length holds one page. The file is put in place only when complete.
+        PdfStream pdf(options.pdf);
+        const RenderOutcome outcome
+            = renderReport(definition, file, range, [&pdf](Page&& page) { return pdf.add(page); });
         file.send(QStringLiteral("QUICKSCAN=off"));
         file.close();
         if (outcome.entries == 0) {
+            pdf.cancel();
             err << "The report has no entry: nothing was written." << Qt::endl;
             return kBatchFailed;
         }
-        if (outcome.pages.empty()) {
+        if (!pdf.failed() && pdf.pages() == 0) {
+            pdf.cancel();
             err << QStringLiteral("No page of the report lies in the range %1-%2: nothing was written.")
                        .arg(range.first)
                        .arg(range.last)
                 << Qt::endl;
             return kBatchFailed;
         }
-        QString error;
-        if (!writePdf(options.pdf, outcome.pages, &error)) {
-            err << QStringLiteral("Can't write %1: %2").arg(options.pdf, error) << Qt::endl;
+        if (!pdf.finish()) {
+            err << QStringLiteral("Can't write %1: %2").arg(options.pdf, pdf.error()) << Qt::endl;
             return kBatchFailed;
         }
         out << QStringLiteral("%1: %2 pages written to %3")
                    .arg(report.name)
-                   .arg(outcome.pages.size())
+                   .arg(pdf.pages())
                    .arg(options.pdf)
             << Qt::endl;
         return outcome.ok ? 0 : kBatchFailed;

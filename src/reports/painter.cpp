@@ -164,40 +164,226 @@ namespace {
     }
 } // namespace
 
+namespace {
+    void paintWith(QPainter& painter, Fonts& fonts, const Page& page, const QRectF& target)
+    {
+        painter.save();
+        painter.setClipRect(target, Qt::IntersectClip);
+        painter.translate(target.topLeft());
+        painter.scale(target.width() / kPageWidth, target.height() / kPageHeight);
+        for (const DrawItem& item : page.items) {
+            if (const auto* text = std::get_if<TextItem>(&item))
+                drawText(painter, fonts, *text);
+            else if (const auto* line = std::get_if<LineItem>(&item))
+                drawLine(painter, *line);
+            else if (const auto* boxItem = std::get_if<BoxItem>(&item))
+                drawBox(painter, *boxItem);
+        }
+        painter.restore();
+    }
+
+    void setLetterLayout(QPagedPaintDevice& device)
+    {
+        device.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+            QMarginsF(0, 0, 0, 0), QPageLayout::Inch, QMarginsF(0, 0, 0, 0)));
+    }
+
+    QRectF sheetOf(const QPagedPaintDevice& device)
+    {
+        return QRectF(0, 0, 8.5 * device.logicalDpiX(), 11.0 * device.logicalDpiY());
+    }
+} // namespace
+
 void paintPage(QPainter& painter, const Page& page, const QRectF& target)
 {
-    painter.save();
-    painter.setClipRect(target, Qt::IntersectClip);
-    painter.translate(target.topLeft());
-    painter.scale(target.width() / kPageWidth, target.height() / kPageHeight);
     Fonts fonts;
-    for (const DrawItem& item : page.items) {
-        if (const auto* text = std::get_if<TextItem>(&item))
-            drawText(painter, fonts, *text);
-        else if (const auto* line = std::get_if<LineItem>(&item))
-            drawLine(painter, *line);
-        else if (const auto* boxItem = std::get_if<BoxItem>(&item))
-            drawBox(painter, *boxItem);
-    }
-    painter.restore();
+    paintWith(painter, fonts, page, target);
 }
 
 bool paintPages(QPagedPaintDevice& device, const Pages& pages)
 {
-    device.setPageLayout(QPageLayout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
-        QMarginsF(0, 0, 0, 0), QPageLayout::Inch, QMarginsF(0, 0, 0, 0)));
+    setLetterLayout(device);
     QPainter painter;
     if (!painter.begin(&device))
         return false;
-    const QRectF sheet(0, 0, 8.5 * device.logicalDpiX(), 11.0 * device.logicalDpiY());
+    const QRectF sheet = sheetOf(device);
+    Fonts fonts;
     for (size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 && !device.newPage()) {
             painter.end();
             return false;
         }
-        paintPage(painter, pages[i], sheet);
+        paintWith(painter, fonts, pages[i], sheet);
     }
     return painter.end();
+}
+
+bool paintPages(QPagedPaintDevice& device, const PageList& pages)
+{
+    if (const Pages* held = pages.held())
+        return paintPages(device, *held);
+    setLetterLayout(device);
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const QRectF sheet = sheetOf(device);
+    Fonts fonts;
+    Page unpacked;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !device.newPage()) {
+            painter.end();
+            return false;
+        }
+        paintWith(painter, fonts, *pages.page(i, unpacked), sheet);
+    }
+    return painter.end();
+}
+
+// ---- Writing a PDF page by page -------------------------------------------------
+
+// What an open document needs, torn down in the reverse order: the painter
+// ends before the writer goes, the writer before the devices it writes to.
+struct PdfStream::Writer
+{
+    std::unique_ptr<QSaveFile> file; // writing to a path
+    CheckedDevice checked;
+    std::unique_ptr<QPdfWriter> pdf;
+    QPainter painter;
+    Fonts fonts;
+    QRectF sheet;
+
+    Writer(std::unique_ptr<QSaveFile> saveFile, QIODevice& target)
+        : file(std::move(saveFile))
+        , checked(target)
+    {
+        checked.open(QIODevice::WriteOnly);
+        pdf = std::make_unique<QPdfWriter>(&checked);
+        pdf->setResolution(1200);
+        pdf->setCreator(QStringLiteral("Larkspur"));
+        setLetterLayout(*pdf);
+        sheet = sheetOf(*pdf);
+    }
+    ~Writer()
+    {
+        if (painter.isActive())
+            painter.end();
+    }
+};
+
+PdfStream::PdfStream(const QString& path)
+    : m_path(path)
+{
+}
+
+PdfStream::PdfStream(QIODevice& device)
+    : m_device(&device)
+{
+}
+
+PdfStream::~PdfStream()
+{
+    if (!m_done)
+        cancel();
+}
+
+void PdfStream::fail(const QString& text)
+{
+    if (m_error.isEmpty())
+        m_error = text.isEmpty() ? QStringLiteral("The file could not be written.") : text;
+}
+
+bool PdfStream::start()
+{
+    std::unique_ptr<QSaveFile> file;
+    QIODevice* target = m_device;
+    if (!target) {
+        file = std::make_unique<QSaveFile>(m_path);
+        if (!file->open(QIODevice::WriteOnly)) {
+            fail(file->errorString());
+            return false;
+        }
+        target = file.get();
+    } else {
+        if (!target->isOpen() && !target->open(QIODevice::WriteOnly)) {
+            fail(target->errorString());
+            return false;
+        }
+        if (!target->isWritable()) {
+            fail(QStringLiteral("The file is not open for writing."));
+            return false;
+        }
+    }
+    m_writer = std::make_unique<Writer>(std::move(file), *target);
+    if (!m_writer->painter.begin(m_writer->pdf.get())) {
+        fail(m_writer->checked.failed() ? m_writer->checked.error() : QStringLiteral("The pages could not be drawn."));
+        return false;
+    }
+    return true;
+}
+
+bool PdfStream::add(const Page& page)
+{
+    if (m_done || failed())
+        return false;
+    if (!m_writer) {
+        if (!start())
+            return false;
+    } else if (!m_writer->pdf->newPage()) {
+        fail(m_writer->checked.failed() ? m_writer->checked.error() : QStringLiteral("The pages could not be drawn."));
+        return false;
+    }
+    paintWith(m_writer->painter, m_writer->fonts, page, m_writer->sheet);
+    ++m_pages;
+    if (m_writer->checked.failed()) {
+        fail(m_writer->checked.error());
+        return false;
+    }
+    return true;
+}
+
+bool PdfStream::finish()
+{
+    if (m_done)
+        return !failed();
+    if (!failed() && m_pages == 0)
+        fail(QStringLiteral("There is no page to write."));
+    if (failed()) {
+        cancel();
+        return false;
+    }
+    const bool painted = m_writer->painter.end();
+    m_writer->pdf.reset(); // whatever the writer still had goes out now
+    if (m_writer->checked.failed()) {
+        fail(m_writer->checked.error());
+    } else if (!painted) {
+        fail(QStringLiteral("The pages could not be drawn."));
+    } else if (QSaveFile* file = m_writer->file.get()) {
+        // The last bytes go out first: commit() would still put a file whose
+        // final write fell short (a full disk, a file-size limit) in place.
+        if (!file->flush())
+            fail(file->errorString());
+        else if (!file->commit())
+            fail(file->errorString());
+    }
+    if (failed()) {
+        cancel();
+        return false;
+    }
+    m_done = true;
+    m_writer.reset();
+    return true;
+}
+
+void PdfStream::cancel()
+{
+    m_done = true;
+    if (!m_writer)
+        return;
+    if (m_writer->painter.isActive())
+        m_writer->painter.end();
+    if (m_writer->file)
+        m_writer->file->cancelWriting();
+    m_writer.reset();
 }
 
 bool writePdf(QIODevice& device, const Pages& pages, QString* error)
@@ -206,30 +392,13 @@ bool writePdf(QIODevice& device, const Pages& pages, QString* error)
         setError(error, QStringLiteral("There is no page to write."));
         return false;
     }
-    if (!device.isOpen() && !device.open(QIODevice::WriteOnly)) {
-        setError(error, device.errorString());
-        return false;
+    PdfStream pdf(device);
+    for (const Page& page : pages) {
+        if (!pdf.add(page))
+            break;
     }
-    if (!device.isWritable()) {
-        setError(error, QStringLiteral("The file is not open for writing."));
-        return false;
-    }
-    CheckedDevice checked(device);
-    checked.open(QIODevice::WriteOnly);
-    bool painted = false;
-    {
-        QPdfWriter writer(&checked);
-        writer.setResolution(1200);
-        writer.setCreator(QStringLiteral("Larkspur"));
-        painted = paintPages(writer, pages);
-    }
-    if (checked.failed()) {
-        setError(error,
-            checked.error().isEmpty() ? QStringLiteral("The file could not be written.") : checked.error());
-        return false;
-    }
-    if (!painted) {
-        setError(error, QStringLiteral("The pages could not be drawn."));
+    if (!pdf.finish()) {
+        setError(error, pdf.error());
         return false;
     }
     return true;
@@ -237,24 +406,13 @@ bool writePdf(QIODevice& device, const Pages& pages, QString* error)
 
 bool writePdf(const QString& path, const Pages& pages, QString* error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setError(error, file.errorString());
-        return false;
+    PdfStream pdf(path);
+    for (const Page& page : pages) {
+        if (!pdf.add(page))
+            break;
     }
-    if (!writePdf(file, pages, error)) {
-        file.cancelWriting();
-        return false;
-    }
-    // The last bytes go out first: commit() would still put a file whose final
-    // write fell short (a full disk, a file-size limit) in place.
-    if (!file.flush()) {
-        setError(error, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        setError(error, file.errorString());
+    if (!pdf.finish()) {
+        setError(error, pdf.error());
         return false;
     }
     return true;

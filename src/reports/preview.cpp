@@ -9,11 +9,11 @@ namespace lark::report {
 
 // ---- The window procedures -------------------------------------------------
 
-int reportPreview(Runtime& runtime, const Pages& pages)
+int reportPreview(Runtime& runtime, PageList pages)
 {
     if (pages.empty())
         return WindowResult::Cancelled;
-    ReportPreview model { &pages };
+    ReportPreview model { pages };
     return runtime.runWindow(model) == WindowResult::Completed ? WindowResult::Completed
                                                                : WindowResult::Cancelled;
 }
@@ -34,13 +34,18 @@ void selectDisplay(Runtime& runtime, int& pagesAcross, int& pagesDown)
     pagesDown = clampToRange(window.pagesDown, 1, kMaxGrid);
 }
 
-bool savePagesAsPdf(Runtime& runtime, const Pages& pages)
+bool savePagesAsPdf(Runtime& runtime, PageList pages)
 {
     const std::optional<QString> path = runtime.saveFileDialog(savePdfTitle(), savePdfFilter());
     if (!path)
         return false;
-    QString error;
-    if (writePdf(*path, pages, &error))
+    PdfStream pdf(*path);
+    Page unpacked;
+    for (size_t i = 0; i < pages.size() && !pdf.failed(); ++i)
+        pdf.add(*pages.page(i, unpacked));
+    const bool written = pdf.finish();
+    const QString error = pdf.error();
+    if (written)
         return true;
     runtime.message(QStringLiteral("Can't save the report as %1|%2").arg(*path, error),
         QStringLiteral("Save as PDF"), MessageIcon::Exclamation);

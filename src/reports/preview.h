@@ -13,6 +13,7 @@
 // (the window's dialog units).
 
 #include "reports/page.h"
+#include "reports/pagebook.h"
 #include "runtime/runtime.h"
 
 #include <QRect>
@@ -29,16 +30,17 @@ namespace lark::report {
 
 // ---- The window procedures -------------------------------------------------
 
-// The preview's model. The pages are the run's; the preview never changes them.
+// The preview's model. The pages are the run's (a book of packed pages, or
+// pages held as drawing items); the preview never changes them.
 struct ReportPreview
 {
     static constexpr std::string_view windowName = "REPORTPREVIEW";
-    const Pages* pages = nullptr;
+    PageList pages = {};
 };
 
 // Shows the pages and returns 1 when the collector chose Print, 2 in every other
 // case. An empty list is not shown (there is nothing to print): the answer is 2.
-int reportPreview(Runtime& runtime, const Pages& pages);
+int reportPreview(Runtime& runtime, PageList pages);
 
 // The "Jump to a Report Page" prompt: `page` starts at `currentPage`; OK answers 1
 // with the page chosen.
@@ -69,7 +71,7 @@ void selectDisplay(Runtime& runtime, int& pagesAcross, int& pagesDown);
 // "Save as PDF...": asks for a file name through the save dialog and writes the
 // pages there. A failure is shown in a message box and leaves any file that was
 // there untouched. False when cancelled or failed.
-bool savePagesAsPdf(Runtime& runtime, const Pages& pages);
+bool savePagesAsPdf(Runtime& runtime, PageList pages);
 QString savePdfTitle(); // "Save the Report as PDF"
 QString savePdfFilter(); // "PDF Files|*.pdf|All Files|*.*"
 

@@ -495,8 +495,13 @@ void Renderer::finishPage()
     if (!m_pageOpen)
         return;
     m_pageOpen = false;
-    if (m_keep)
-        m_pages.push_back(std::move(m_page));
+    if (m_keep) {
+        ++m_pagesKept;
+        if (!m_sink)
+            m_pages.push_back(std::move(m_page));
+        else if (!m_sinkRefused && !m_sink(std::move(m_page)))
+            m_sinkRefused = true;
+    }
     m_page = Page {};
 }
 

@@ -22,6 +22,7 @@
 #include "reports/page.h"
 
 #include <QFont>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,15 @@ public:
     const Pages& pages() const { return m_pages; } // the pages kept and finished
     Pages takePages();
 
+    // Hands every kept page to `sink` the moment it is finished instead of
+    // keeping it, so that a run of any length holds one page at a time. The sink
+    // answers false when it could not take the page (a full disk): the pages
+    // after it are then dropped, and sinkRefused() says so.
+    using PageSink = std::function<bool(Page&&)>;
+    void setPageSink(PageSink sink) { m_sink = std::move(sink); }
+    int pagesKept() const { return m_pagesKept; } // finished in the range, kept or handed on
+    bool sinkRefused() const { return m_sinkRefused; }
+
     // A band laid out alone: its items in band coordinates and its depth.
     struct Placed
     {
@@ -111,6 +121,9 @@ private:
     std::vector<std::pair<FontSpec, QFont>> m_fonts;
 
     Pages m_pages;
+    PageSink m_sink;
+    int m_pagesKept = 0;
+    bool m_sinkRefused = false;
     Page m_page;
     bool m_pageOpen = false;
     bool m_keep = false;

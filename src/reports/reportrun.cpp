@@ -147,6 +147,7 @@ namespace {
             if (m_local == kCompleted && m_renderer)
                 finishReport();
             m_renderer.reset();
+            m_book = PageBook {};
             if (m_source)
                 m_source->close();
             m_source.reset();
@@ -178,6 +179,12 @@ namespace {
             }
 
             m_renderer = std::make_unique<Renderer>(m_report.layout());
+            // Each finished page is packed into the book at once: a long report
+            // holds its pages compactly, never all of them as drawing items.
+            m_renderer->setPageSink([this](Page&& page) {
+                m_book.add(page);
+                return true;
+            });
             const PageChoice choice = printPages(runtime());
             if (!choice.printOk) {
                 m_local = kCancelled;
@@ -258,14 +265,13 @@ namespace {
                 m_report.finish(*m_renderer);
             m_renderer->endPage();
             const PageRange range = m_renderer->pageRange();
-            Pages pages = m_renderer->takePages();
-            if (pages.empty()) {
+            if (m_book.empty()) {
                 showEmptyRange(range);
                 return;
             }
-            globalResponse() = reportPreview(runtime(), pages);
+            globalResponse() = reportPreview(runtime(), m_book);
             if (globalResponse() == kCompleted)
-                printReport(runtime(), pages, m_report.procedure);
+                printReport(runtime(), m_book, m_report.procedure);
         }
 
         // PROCEDURERETURN.
@@ -309,6 +315,7 @@ namespace {
         ProgressWindow m_window;
         std::unique_ptr<EntrySource> m_source;
         std::unique_ptr<Renderer> m_renderer;
+        PageBook m_book; // the pages made, packed
         int m_local = kCancelled; // LOCALRESPONSE
         int m_toProcess = 1; // RECORDSTOPROCESS
         int m_processed = 0; // RECORDSPROCESSED
@@ -335,24 +342,43 @@ int runReport(const ReportDefinition& report)
 
 RenderOutcome renderReport(const ReportDefinition& report, CatalogueFile& file, PageRange range)
 {
+    return renderReport(report, file, range, {});
+}
+
+RenderOutcome renderReport(
+    const ReportDefinition& report, CatalogueFile& file, PageRange range, Renderer::PageSink sink)
+{
     RenderOutcome outcome;
     EntrySource source(file, report);
     if (!source.open())
         standardWarning(Warning::ViewOpenError);
     Renderer renderer(report.layout());
     renderer.setPageRange(range.first, range.last);
-    while (source.next()) {
+    const bool streamed = bool(sink);
+    renderer.setPageSink(std::move(sink));
+    bool ended = false; // the data ran out, or the view failed
+    while (!renderer.sinkRefused()) {
+        if (!source.next()) {
+            ended = true;
+            break;
+        }
         printEntry(report, renderer, file.record);
         ++outcome.entries;
     }
-    if (errorCode() != Err::RecordNotAvailable) {
+    if (ended && errorCode() != Err::RecordNotAvailable) {
         standardWarning(Warning::RecordRetrievalError, report.fetchErrorLabel);
         outcome.ok = false;
     }
     source.close();
-    if (outcome.entries > 0 && report.finish)
-        report.finish(renderer);
-    outcome.pages = renderer.takePages();
+    if (!renderer.sinkRefused()) {
+        if (outcome.entries > 0 && report.finish)
+            report.finish(renderer);
+        renderer.endPage();
+    }
+    if (!streamed)
+        outcome.pages = renderer.takePages();
+    outcome.pageCount = renderer.pagesKept();
+    outcome.refused = renderer.sinkRefused();
     return outcome;
 }
 

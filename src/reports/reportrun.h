@@ -70,7 +70,14 @@ struct RenderOutcome
     bool ok = true;
     int entries = 0; // entries printed
     Pages pages;
+    int pageCount = 0; // pages made in the range, held in `pages` or handed on
+    bool refused = false; // the sink refused a page: the scan stopped there
 };
 RenderOutcome renderReport(const ReportDefinition& report, CatalogueFile& file, PageRange range = {});
+// The same, handing each page to `sink` as soon as it is finished (`pages` stays
+// empty), so that the run holds one page whatever its length. The scan stops at
+// the first page the sink refuses.
+RenderOutcome renderReport(
+    const ReportDefinition& report, CatalogueFile& file, PageRange range, Renderer::PageSink sink);
 
 } // namespace lark::report

@@ -22,10 +22,10 @@ PageChoice printPages(Runtime& runtime)
     return { true, prompt.fromPage, prompt.toPage };
 }
 
-bool printReport(Runtime& runtime, const Pages& pages, const QString& documentName)
+bool printReport(Runtime& runtime, PageList pages, const QString& documentName)
 {
     PrintReport window;
-    window.pages = &pages;
+    window.pages = pages;
     window.documentName = documentName;
     const bool printed = runtime.runWindow(window) == WindowResult::Completed;
     if (!printed && !window.error.isEmpty())

@@ -5,6 +5,7 @@
 // answer them with the scripted runtime.
 
 #include "reports/page.h"
+#include "reports/pagebook.h"
 #include "runtime/runtime.h"
 
 #include <QString>
@@ -68,13 +69,13 @@ PageChoice printPages(Runtime& runtime);
 struct PrintReport
 {
     static constexpr std::string_view windowName = "PRINTREPORT";
-    const Pages* pages = nullptr;
+    PageList pages = {};
     QString documentName;
     QString error; // set by the window when printing failed
 };
 
 // Prints the pages through the print dialog; true when they went to the printer.
 // A failure is shown in a message box.
-bool printReport(Runtime& runtime, const Pages& pages, const QString& documentName);
+bool printReport(Runtime& runtime, PageList pages, const QString& documentName);
 
 } // namespace lark::report

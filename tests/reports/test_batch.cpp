@@ -3,8 +3,11 @@
 #include "catalogue/labelslots.h"
 #include "reportfixture.h"
 #include "reports/batch.h"
+#include "reports/painter.h"
+#include "reports/shortreports.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -13,6 +16,9 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 using namespace lark;
 using namespace lark::report;
@@ -217,6 +223,129 @@ TEST_F(BatchTest, WithoutACatalogueNamedTheOneUsedLastIsTaken)
     EXPECT_TRUE(err.contains(QStringLiteral("Usage:")));
     EXPECT_FALSE(QFile::exists(pdf));
     labelSlots().resetToDefaults();
+}
+
+// The text of a PDF file, page after page (pdftotext, poppler-utils).
+QString pdfText(const QString& pdf, const QStringList& options = {})
+{
+    QProcess text;
+    text.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+        QStringList(options) << QStringLiteral("-layout") << pdf << QStringLiteral("-"));
+    EXPECT_TRUE(text.waitForFinished(30000));
+    return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+TEST_F(BatchTest, ALongRunWritesThePagesItMakesOneByOneAsTheyWouldBeHeld)
+{
+    constexpr int kPages = 40; // 33 entries a page, the last page partly filled
+    catalogue = test::makeCatalogue(dir.filePath(QStringLiteral("long.lkp")), test::numberedCards(33 * kPages - 7));
+    const ReportDefinition title = shortReportDefinition(*findShortReport(QStringLiteral("JUSTTITLEREPORT")));
+    ScriptedRuntime rt;
+    ScopedRuntime installed(rt);
+
+    // The pages a run holds, and the pages it hands on one by one.
+    CatalogueFile file(catalogue);
+    ASSERT_TRUE(file.open(OpenMode::ReadOnly));
+    const RenderOutcome held = renderReport(title, file);
+    ASSERT_EQ(held.pages.size(), size_t(kPages));
+    Pages handed;
+    const RenderOutcome streamed = renderReport(title, file, {}, [&](Page&& page) {
+        handed.push_back(std::move(page));
+        return true;
+    });
+    EXPECT_TRUE(streamed.pages.empty());
+    EXPECT_EQ(streamed.pageCount, kPages);
+    EXPECT_EQ(streamed.entries, held.entries);
+    ASSERT_EQ(handed.size(), held.pages.size());
+    for (size_t i = 0; i < handed.size(); ++i)
+        EXPECT_EQ(handed[i].items, held.pages[i].items) << "page " << i + 1;
+
+    // A range streams only its pages, the same ones.
+    handed.clear();
+    const RenderOutcome ranged = renderReport(title, file, { 38, 0 }, [&](Page&& page) {
+        handed.push_back(std::move(page));
+        return true;
+    });
+    ASSERT_EQ(handed.size(), 3u);
+    EXPECT_EQ(handed[0].items, held.pages[37].items);
+    EXPECT_EQ(handed[2].items, held.pages[39].items);
+    // A sink that refuses a page stops the scan there.
+    int taken = 0;
+    const RenderOutcome refused = renderReport(title, file, {}, [&](Page&&) { return ++taken < 2; });
+    EXPECT_TRUE(refused.refused);
+    EXPECT_EQ(taken, 2);
+    EXPECT_LT(refused.entries, 33 * 3);
+    file.close();
+
+    // The batch run's PDF reads as the held pages written whole.
+    ASSERT_EQ(run(QStringLiteral("justtitlereport")), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("%1 pages").arg(kPages))) << out.toStdString();
+    EXPECT_EQ(pdfPages(), kPages);
+    const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
+    QString error;
+    ASSERT_TRUE(writePdf(whole, held.pages, &error)) << error.toStdString();
+    const QString text = pdfText(pdf);
+    EXPECT_EQ(text, pdfText(whole));
+    for (const char* entry : { "Card 0001", "Card 0034", "Card 0700", "Card 1313" })
+        EXPECT_TRUE(text.contains(QString::fromLatin1(entry))) << entry;
+    EXPECT_FALSE(text.contains(QStringLiteral("Card 1314")));
+    const QString page20 = pdfText(pdf, { "-f", "20", "-l", "20" });
+    EXPECT_TRUE(page20.contains(QStringLiteral("Card 0628")) && page20.contains(QStringLiteral("Card 0660")))
+        << page20.toStdString();
+    EXPECT_TRUE(page20.contains(QStringLiteral("Page #")));
+}
+
+// The writes of this process stop at `bytes` into any file while it lives, as a
+// full disk would stop them; SIGXFSZ is ignored meanwhile, so the write fails.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_previous);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_previous;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_previous {};
+    void (*m_handler)(int) = nullptr;
+};
+
+TEST_F(BatchTest, AWriteThatFailsHalfWayLeavesNoHalfFileAndSaysSo)
+{
+    catalogue = test::makeCatalogue(dir.filePath(QStringLiteral("long.lkp")), test::numberedCards(33 * 20));
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the report printed last week");
+    old.close();
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+
+    int status = 0;
+    {
+        FileSizeLimit full(20000); // a few pages in
+        status = run(QStringLiteral("justtitlereport"));
+    }
+    EXPECT_EQ(status, kBatchFailed);
+    EXPECT_TRUE(err.contains(QStringLiteral("Can't write %1: ").arg(pdf))) << err.toStdString();
+    EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("the report printed last week"));
+    old.close();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before) << "no temporary file left";
+
+    // With room, the same run writes the whole report.
+    EXPECT_EQ(run(QStringLiteral("justtitlereport")), 0) << err.toStdString();
+    EXPECT_EQ(pdfPages(), 20);
 }
 
 TEST(BatchCommandLine, TheOptionsParse)

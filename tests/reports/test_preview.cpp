@@ -473,6 +473,37 @@ TEST_F(PreviewDialogTest, OpensOnThousandsOfPagesPaintingOnlyTheFirst)
     EXPECT_TRUE(dialog->zoomAction(Zoom::None)->isChecked());
 }
 
+TEST_F(PreviewDialogTest, ABookOfPackedPagesShowsThePagesOnScreenUnpacked)
+{
+    pages = makePages(30);
+    const PageBook book(pages);
+    dialog = std::make_unique<PreviewDialog>(rt, book);
+    dialog->show();
+    QApplication::processEvents();
+    dialog->grab();
+    EXPECT_EQ(zone(2), "Page 1 of 30");
+    ASSERT_EQ(dialog->pageSlots().size(), 1u);
+    ASSERT_NE(dialog->pageSlots()[0]->page(), nullptr);
+    EXPECT_EQ(dialog->pageSlots()[0]->page()->items, pages[0].items);
+
+    dialog->nextAction()->trigger();
+    EXPECT_EQ(dialog->pageSlots()[0]->page()->items, pages[1].items);
+    dialog->acrossBox()->setValue(3);
+    const std::vector<PageSlot*> slots = shownSlots();
+    ASSERT_EQ(slots.size(), 3u);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(slots[k]->page()->items, pages[1 + k].items) << "slot " << k + 1;
+    dialog->grab();
+
+    dialog->zoomAction(Zoom::Percent100)->trigger();
+    ASSERT_NE(dialog->zoomView()->page(), nullptr);
+    EXPECT_EQ(dialog->zoomView()->page()->items, pages[1].items);
+    dialog->pageBox()->setValue(30);
+    EXPECT_EQ(dialog->zoomView()->page()->items, pages[29].items);
+    dialog->grab();
+    EXPECT_EQ(zone(2), "Page 30 of 30");
+}
+
 TEST_F(PreviewDialogTest, OnePageLeavesOnlyZoomPrintAndExit)
 {
     open(1);

@@ -23,9 +23,9 @@ namespace lark::report {
 void registerPreviewWindow(Runtime& runtime)
 {
     runtime.registerWindow<ReportPreview>([&runtime](ReportPreview& model) {
-        if (!model.pages || model.pages->empty())
+        if (model.pages.empty())
             return WindowResult::Cancelled;
-        PreviewDialog dialog(runtime, *model.pages, QApplication::activeWindow());
+        PreviewDialog dialog(runtime, model.pages, QApplication::activeWindow());
         centreOnScreen(&dialog);
         dialog.exec();
         return dialog.session().response();
@@ -52,19 +52,13 @@ namespace {
         return label;
     }
 
-    // Page n (1-based) of the list, or null.
-    const Page* pageAt(const Pages& pages, int n)
-    {
-        return n >= 1 && size_t(n) <= pages.size() ? &pages[size_t(n - 1)] : nullptr;
-    }
-
     int toUnits(int pixels, qreal unitPixels)
     {
         return unitPixels > 0 ? int(pixels / unitPixels) : 0;
     }
 } // namespace
 
-PreviewDialog::PreviewDialog(Runtime& runtime, const Pages& pages, QWidget* parent)
+PreviewDialog::PreviewDialog(Runtime& runtime, PageList pages, QWidget* parent)
     : QDialog(parent)
     , m_runtime(runtime)
     , m_pages(pages)
@@ -279,8 +273,36 @@ void PreviewDialog::relayout()
     if (!m_session)
         return;
     m_session->resize(windowUnits(), zoomViewUnits());
+    showPages();
+}
+
+void PreviewDialog::showPages()
+{
+    // Only the pages on screen are unpacked; the others go.
+    std::map<int, std::unique_ptr<Page>> shown;
+    std::swap(shown, m_unpacked);
+    m_shownBefore = &shown;
     applyThumbnails();
     applyZoom();
+    m_shownBefore = nullptr;
+}
+
+const Page* PreviewDialog::pageAt(int n)
+{
+    if (n < 1 || size_t(n) > m_pages.size())
+        return nullptr;
+    if (const Pages* held = m_pages.held())
+        return &(*held)[size_t(n - 1)];
+    if (auto known = m_unpacked.find(n); known != m_unpacked.end())
+        return known->second.get();
+    std::unique_ptr<Page> page;
+    if (m_shownBefore) {
+        if (auto before = m_shownBefore->find(n); before != m_shownBefore->end())
+            page = std::move(before->second);
+    }
+    if (!page)
+        page = std::make_unique<Page>(m_pages.copy(size_t(n - 1)));
+    return m_unpacked.emplace(n, std::move(page)).first->second.get();
 }
 
 QSize PreviewDialog::windowUnits() const
@@ -321,8 +343,7 @@ void PreviewDialog::apply()
         box->setValue(value);
         box->setEnabled(s.spinBoxesEnabled());
     }
-    applyThumbnails();
-    applyZoom();
+    showPages();
 }
 
 void PreviewDialog::applyThumbnails()
@@ -340,7 +361,7 @@ void PreviewDialog::applyThumbnails()
         }
     }
     for (PageSlot* slot : m_slots) {
-        const Page* page = pageAt(m_pages, s.slotPage(slot->number()));
+        const Page* page = pageAt(s.slotPage(slot->number()));
         slot->setGeometry(m_du.rect(s.grid().slot(slot->number())));
         slot->setPage(page);
         slot->setVisible(page != nullptr);
@@ -356,7 +377,7 @@ void PreviewDialog::applyZoom()
     }
     const QSize units = s.zoomedSize();
     m_zoomView->setGeometry(m_area->rect());
-    m_zoomView->showPage(pageAt(m_pages, s.currentPage()),
+    m_zoomView->showPage(pageAt(s.currentPage()),
         QSize(m_du.x(units.width()), m_du.y(units.height())), s.horizontalScrollBar());
     m_zoomView->show();
     m_zoomView->raise();

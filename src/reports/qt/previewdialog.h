@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,7 +39,7 @@ class PreviewDialog : public QDialog
     Q_OBJECT
 public:
     // `pages` (at least one) must outlive the window.
-    PreviewDialog(Runtime& runtime, const Pages& pages, QWidget* parent = nullptr);
+    PreviewDialog(Runtime& runtime, PageList pages, QWidget* parent = nullptr);
     ~PreviewDialog() override;
 
     const PreviewSession& session() const { return *m_session; }
@@ -80,14 +81,19 @@ private:
     void buildToolbar();
     template <class Action> void act(Action action);
     void apply(); // shows the session's state
+    void showPages(); // the slots and the zoom image
     void applyThumbnails();
     void applyZoom();
     void relayout();
     QSize windowUnits() const;
     int zoomViewUnits() const;
 
+    const Page* pageAt(int n); // page n (1-based), unpacked while it is on screen; null past the end
+
     Runtime& m_runtime;
-    const Pages& m_pages;
+    PageList m_pages;
+    std::map<int, std::unique_ptr<Page>> m_unpacked; // the pages of a book on screen, by number
+    std::map<int, std::unique_ptr<Page>>* m_shownBefore = nullptr; // while the screen is refilled
     DialogUnits m_du;
     std::optional<PreviewSession> m_session;
 

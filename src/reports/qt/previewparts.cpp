@@ -150,6 +150,7 @@ void PageSlot::setPage(const Page* page)
     if (page == m_page)
         return;
     m_page = page;
+    m_cachedPage = nullptr; // a page unpacked anew may sit where the old one was
     update();
 }
 
@@ -232,10 +233,9 @@ ZoomView::ZoomView(std::function<void()> clicked, QWidget* parent)
 void ZoomView::showPage(const Page* page, QSize size, bool horizontalScrollBar)
 {
     setHorizontalScrollBarPolicy(horizontalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    if (m_view->page != page) {
-        m_view->page = page;
-        m_view->update();
-    }
+    // Always redrawn: a page unpacked anew may sit where the last one was.
+    m_view->page = page;
+    m_view->update();
     if (m_view->size() != size)
         m_view->resize(size);
 }

@@ -19,7 +19,7 @@ namespace {
     }
 } // namespace
 
-bool printPages(QPrinter& printer, const Pages& pages)
+bool printPages(QPrinter& printer, const PageList& pages)
 {
     setLetterFullPage(printer);
     return paintPages(printer, pages);
@@ -27,7 +27,7 @@ bool printPages(QPrinter& printer, const Pages& pages)
 
 int runPrintReport(PrintReport& model, QWidget* parent)
 {
-    if (!model.pages || model.pages->empty())
+    if (model.pages.empty())
         return WindowResult::Cancelled;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(model.documentName);
@@ -40,7 +40,7 @@ int runPrintReport(PrintReport& model, QWidget* parent)
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     if (dialog.exec() != QDialog::Accepted)
         return WindowResult::Cancelled;
-    if (!printPages(printer, *model.pages)) {
+    if (!printPages(printer, model.pages)) {
         model.error
             = QStringLiteral("The report could not be sent to the printer %1.").arg(printer.printerName());
         return WindowResult::Cancelled;

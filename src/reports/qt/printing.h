@@ -2,6 +2,7 @@
 // Printing rendered pages on a printer, and the print dialog of a report run.
 
 #include "reports/page.h"
+#include "reports/pagebook.h"
 
 class QPrinter;
 class QWidget;
@@ -12,7 +13,7 @@ struct PrintReport;
 
 // Sets the printer to Letter, full page, no margins, and prints every page.
 // False when the printer could not be started.
-bool printPages(QPrinter& printer, const Pages& pages);
+bool printPages(QPrinter& printer, const PageList& pages);
 
 // The standard print dialog (a printer or a PDF file) without its page range,
 // then the pages: 1 printed, 2 cancelled or failed (the model's error says why).
