@@ -20,6 +20,7 @@
 #include "catalogue/labelslots.h"
 #include "reports/batch.h"
 #include "reports/fonts.h"
+#include "reports/pagebook.h"
 #include "reports/painter.h"
 #include "reports/qt/previewdialog.h"
 #include "reports/renderer.h"
@@ -68,11 +69,22 @@ CardRecord benchCard(std::mt19937& random, int i)
     return r;
 }
 
+// The peak resident size of this process since it started. Linux carries
+// getrusage's ru_maxrss over a fork and an exec (a child started from a big
+// parent reports the parent's size), so the high-water mark of the process's
+// own memory, VmHWM, is read instead.
 double peakMegabytes()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0; // kB
+        }
+    }
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
+    return usage.ru_maxrss / 1024.0;
 }
 
 const ShortReport& titleReport()
@@ -189,7 +201,13 @@ int childPreview(QtRuntime& runtime, const QString& catalogue, int times)
         return 1;
     QElapsedTimer timer;
     timer.start();
+    // As a report run keeps them: each page packed into the book as it is made.
+    PageBook pages;
     Renderer renderer(definition.layout());
+    renderer.setPageSink([&pages](Page&& page) {
+        pages.add(page);
+        return true;
+    });
     for (int t = 0; t < times; ++t) {
         CatalogueFile::View view(file, *definition.key, definition.filter);
         if (!view.open())
@@ -198,7 +216,6 @@ int childPreview(QtRuntime& runtime, const QString& catalogue, int times)
             renderer.print(file.record);
         renderer.endPage();
     }
-    const Pages pages = renderer.takePages();
     const double rendered = timer.nsecsElapsed() / 1e9;
     timer.restart();
     {
@@ -360,6 +377,8 @@ int main(int argc, char** argv)
             return childBatch(arguments[3], arguments[4]);
         if (what == u"minimal" && arguments.size() == 5)
             return childMinimal(arguments[3], arguments[4]);
+        if (what == u"make" && arguments.size() == 5) // a catalogue to profile the children on
+            return bench::makeCatalogue(arguments[3], arguments[4].toInt(), benchCard) ? 0 : 1;
         if (what == u"preview" && arguments.size() == 5)
             return childPreview(runtime, arguments[3], arguments[4].toInt());
         return 2;
