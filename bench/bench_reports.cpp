@@ -11,9 +11,11 @@
 //    its peak memory with the first page shown (aim: under 300 MB).
 //
 // Each batch run, minimal writer and preview runs in a child process of its own
-// (this program started again with --child), which reports its time and its
-// peak resident size (getrusage, ru_maxrss), so no run's memory counts in
-// another's. Prints one "name: value unit" line per figure, the aim beside it.
+// (this program started again with --child), which reports its wall-clock
+// time, its processor time and its peak resident size (VmHWM), so no run's
+// memory counts in another's. The speed ratio is given on both clocks: on a
+// shared machine the processor time sways less. Prints one "name: value unit"
+// line per figure, the aim beside it.
 
 #include "benchsupport.h"
 #include "catalogue/cataloguefile.h"
@@ -87,6 +89,16 @@ double peakMegabytes()
     return usage.ru_maxrss / 1024.0;
 }
 
+// The processor time this process has taken (user and system), in seconds:
+// less swayed than the wall clock by other work on a shared machine.
+double processorSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 const ShortReport& titleReport()
 {
     return *findShortReport(QStringLiteral("JUSTTITLEREPORT"));
@@ -97,6 +109,7 @@ const ShortReport& titleReport()
 // The batch form, as `larkspur --report justtitlereport --pdf OUT CATALOGUE` runs it.
 int childBatch(const QString& catalogue, const QString& pdf)
 {
+    const double cpuStart = processorSeconds();
     QElapsedTimer timer;
     timer.start();
     QString out;
@@ -108,7 +121,7 @@ int childBatch(const QString& catalogue, const QString& pdf)
         std::fprintf(stderr, "%s", qPrintable(err));
         return 1;
     }
-    std::printf("%.4f %.1f\n", timer.nsecsElapsed() / 1e9, peakMegabytes());
+    std::printf("%.4f %.1f %.4f\n", timer.nsecsElapsed() / 1e9, peakMegabytes(), processorSeconds() - cpuStart);
     return 0;
 }
 
@@ -118,6 +131,7 @@ int childBatch(const QString& catalogue, const QString& pdf)
 // fonts and sizes, written through a save file as the batch run writes.
 int childMinimal(const QString& catalogue, const QString& pdf)
 {
+    const double cpuStart = processorSeconds();
     QElapsedTimer timer;
     timer.start();
     const ReportDefinition definition = shortReportDefinition(titleReport());
@@ -187,7 +201,7 @@ int childMinimal(const QString& catalogue, const QString& pdf)
     }
     if (!out.flush() || !out.commit())
         return 1;
-    std::printf("%.4f %.1f\n", timer.nsecsElapsed() / 1e9, peakMegabytes());
+    std::printf("%.4f %.1f %.4f\n", timer.nsecsElapsed() / 1e9, peakMegabytes(), processorSeconds() - cpuStart);
     return 0;
 }
 
@@ -269,27 +283,38 @@ bool measureSize(const QTemporaryDir& dir, int cards)
     const QString pdf = dir.filePath(QStringLiteral("title%1.pdf").arg(cards));
     const QString minimalPdf = dir.filePath(QStringLiteral("minimal%1.pdf").arg(cards));
 
-    // Best of three runs each, alternating, so that neither gets a warmer cache.
+    // Best of five runs each (one at 1,000,000 cards), alternating, so that
+    // neither gets a warmer cache.
     std::vector<double> batchTimes;
     std::vector<double> minimalTimes;
+    std::vector<double> batchCpu;
+    std::vector<double> minimalCpu;
     double batchMemory = 0;
     double minimalMemory = 0;
-    const int runs = cards >= 1000000 ? 1 : 3;
+    const int runs = cards >= 1000000 ? 1 : 5;
     for (int i = 0; i < runs; ++i) {
         const std::vector<double> batch = runChild({ QStringLiteral("batch"), path, pdf });
         const std::vector<double> minimal = runChild({ QStringLiteral("minimal"), path, minimalPdf });
-        if (batch.size() < 2 || minimal.size() < 2)
+        if (batch.size() < 3 || minimal.size() < 3)
             return false;
         batchTimes.push_back(batch[0]);
         minimalTimes.push_back(minimal[0]);
+        batchCpu.push_back(batch[2]);
+        minimalCpu.push_back(minimal[2]);
         batchMemory = std::max(batchMemory, batch[1]);
         minimalMemory = std::max(minimalMemory, minimal[1]);
     }
     const double batchTime = *std::min_element(batchTimes.begin(), batchTimes.end());
     const double minimalTime = *std::min_element(minimalTimes.begin(), minimalTimes.end());
+    const double batchProcessor = *std::min_element(batchCpu.begin(), batchCpu.end());
+    const double minimalProcessor = *std::min_element(minimalCpu.begin(), minimalCpu.end());
     line(sized("batch_run_to_pdf", cards), batchTime, "s");
     line(sized("minimal_qpdfwriter_to_pdf", cards), minimalTime, "s");
     line(sized("batch_speed_of_minimal", cards), minimalTime / batchTime, "x", "at least 0.9");
+    line(sized("batch_run_processor_time", cards), batchProcessor, "s");
+    line(sized("minimal_qpdfwriter_processor_time", cards), minimalProcessor, "s");
+    line(sized("batch_speed_of_minimal_by_processor_time", cards), minimalProcessor / batchProcessor, "x",
+        "at least 0.9");
     line(sized("batch_peak_memory", cards), batchMemory, "MB", "under 100 MB at 30,000 pages");
     line(sized("minimal_peak_memory", cards), minimalMemory, "MB");
     line(sized("batch_pdf_size", cards), QFileInfo(pdf).size() / 1e6, "MB");

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lark::report {
@@ -55,11 +56,19 @@ int lineHeight(const FontSpec& spec)
 
 QString printableLine(const QString& text)
 {
+    const auto unprintable = [](QChar c) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f)
+            return false; // plain ASCII: printable, without a look-up
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line
+            || category == QChar::Separator_Paragraph;
+    };
+    // Most lines hold none: they are passed on as they are, not copied.
+    if (std::none_of(text.cbegin(), text.cend(), unprintable))
+        return text;
     QString line = text;
     for (QChar& c : line) {
-        const QChar::Category category = c.category();
-        if (category == QChar::Other_Control || category == QChar::Separator_Line
-            || category == QChar::Separator_Paragraph)
+        if (unprintable(c))
             c = u' ';
     }
     return line;

@@ -3,6 +3,7 @@
 #include "reports/fonts.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
@@ -26,20 +27,67 @@ namespace {
             FontSpec spec;
             QFont font;
             QFontMetricsF metrics;
+            QHash<QString, qreal> widths; // of the lines measured: a report repeats many
+            std::vector<qreal> advances; // of the letters below U+0370, each its own; -1 until looked up
+
+            // The most a line of letters below U+0370 can take: the sum of their
+            // own advances, with a tenth more for kerning (which in practice only
+            // takes room away); -1 for a line with other letters.
+            qreal widthBound(const QString& line)
+            {
+                if (advances.empty())
+                    advances.assign(0x370, -1);
+                qreal sum = 0;
+                for (const QChar c : line) {
+                    if (c.unicode() >= 0x370)
+                        return -1;
+                    qreal& advance = advances[c.unicode()];
+                    if (advance < 0)
+                        advance = metrics.horizontalAdvance(c);
+                    sum += advance;
+                }
+                return sum * 1.1;
+            }
+
+            qreal width(const QString& line)
+            {
+                if (const auto known = widths.constFind(line); known != widths.constEnd())
+                    return *known;
+                if (widths.size() >= 4096) // a long run's unique names do not pile up
+                    widths.clear();
+                const qreal measured = metrics.horizontalAdvance(line);
+                widths.insert(line, measured);
+                return measured;
+            }
         };
-        const Entry& of(const FontSpec& spec)
+        Entry& of(const FontSpec& spec)
         {
-            for (const Entry& e : m_entries) {
-                if (e.spec == spec)
-                    return e;
+            // Lines of one font follow one another: the last one first.
+            if (m_last < m_entries.size() && same(m_entries[m_last].spec, spec))
+                return m_entries[m_last];
+            for (size_t i = 0; i < m_entries.size(); ++i) {
+                if (same(m_entries[i].spec, spec)) {
+                    m_last = i;
+                    return m_entries[i];
+                }
             }
             QFont font = reportFont(spec);
-            m_entries.push_back({ spec, font, QFontMetricsF(font) });
+            m_entries.push_back({ spec, font, QFontMetricsF(font), {}, {} });
+            m_last = m_entries.size() - 1;
             return m_entries.back();
         }
 
     private:
+        // FontSpec's equality, the numbers compared before the family's name.
+        static bool same(const FontSpec& a, const FontSpec& b)
+        {
+            return a.pointSize == b.pointSize && a.bold == b.bold && a.italic == b.italic
+                && a.underline == b.underline && a.weight == b.weight && a.color == b.color
+                && a.family == b.family;
+        }
+
         std::vector<Entry> m_entries;
+        size_t m_last = 0;
     };
 
     // Whether a text holds letters beyond the Latin ones, which may come from a
@@ -57,7 +105,7 @@ namespace {
     {
         if (item.text.isEmpty() || item.box.isEmpty())
             return;
-        const Fonts::Entry& font = fonts.of(item.font);
+        Fonts::Entry& font = fonts.of(item.font);
         painter.setFont(font.font);
         painter.setPen(item.font.color);
         const QRectF box(item.box);
@@ -74,19 +122,28 @@ namespace {
         }
         // Measured as it is drawn: a tab would measure narrow and draw wide.
         const QString line = printableLine(item.text);
-        const qreal width = font.metrics.horizontalAdvance(line);
-        qreal x = box.left();
-        if (item.align == Align::Right)
-            x = box.right() - width;
-        else if (item.align == Align::Center)
-            x = box.left() + (box.width() - width) / 2;
-        const QPointF baseline(x, box.top() + font.metrics.ascent());
         // Nothing of a text lands outside its box, on the next item or the next
         // label: a text wider or taller than its box, or with letters a fallback
         // font draws (taller than the family's own, an emoji), is cut at it. The
         // others are drawn unclipped, which keeps a long report's PDF small.
-        const bool mayOverflow = width > box.width()
-            || font.metrics.ascent() + font.metrics.descent() > box.height() || beyondLatin(line);
+        const bool tall = font.metrics.ascent() + font.metrics.descent() > box.height();
+        const bool foreign = beyondLatin(line);
+        qreal x = box.left();
+        bool wide = false;
+        if (item.align == Align::Left) {
+            // Only whether it fits counts; a line well inside its box by its
+            // letters' advances is not shaped twice.
+            if (!tall && !foreign) {
+                const qreal bound = font.widthBound(line);
+                wide = (bound < 0 || bound > box.width()) && font.width(line) > box.width();
+            }
+        } else {
+            const qreal width = font.width(line);
+            x = item.align == Align::Right ? box.right() - width : box.left() + (box.width() - width) / 2;
+            wide = width > box.width();
+        }
+        const QPointF baseline(x, box.top() + font.metrics.ascent());
+        const bool mayOverflow = wide || tall || foreign;
         if (!mayOverflow) {
             painter.drawText(baseline, line);
             return;
