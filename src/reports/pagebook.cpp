@@ -1,6 +1,7 @@
 #include "reports/pagebook.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace lark::report {
 
@@ -29,6 +30,20 @@ namespace {
         putNumber(out, rect.top());
         putNumber(out, rect.right() - rect.left());
         putNumber(out, rect.bottom() - rect.top());
+    }
+
+    // A text's length and its bytes: UTF-8, or UTF-16 as it is for a text that
+    // UTF-8 cannot carry whole (a lone half of a surrogate pair).
+    void putText(QByteArray& out, const QString& text)
+    {
+        if (text.isValidUtf16()) {
+            const QByteArray utf8 = text.toUtf8();
+            putNumber(out, qint64(utf8.size()) * 2);
+            out.append(utf8);
+        } else {
+            putNumber(out, qint64(text.size()) * 2 * 2 + 1);
+            out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        }
     }
 
     class Reader
@@ -69,8 +84,16 @@ namespace {
         }
         QString text()
         {
-            const qint64 length = std::min<qint64>(number(), m_end - m_at);
-            const QString text = QString::fromUtf8(m_at, length);
+            const qint64 header = number();
+            const bool utf16 = (header & 1) != 0;
+            const qint64 length = std::min<qint64>(header / 2, m_end - m_at);
+            QString text;
+            if (utf16) {
+                text.resize(length / 2);
+                std::memcpy(text.data(), m_at, size_t(length / 2) * 2);
+            } else {
+                text = QString::fromUtf8(m_at, length);
+            }
             m_at += length;
             return text;
         }
@@ -118,9 +141,7 @@ void PageBook::add(const Page& page)
             putRect(out, text->box);
             putNumber(out, fontIndex(text->font));
             putNumber(out, int(text->align) * 2 + (text->wrap ? 1 : 0));
-            const QByteArray utf8 = text->text.toUtf8();
-            putNumber(out, utf8.size());
-            out.append(utf8);
+            putText(out, text->text);
         } else if (const auto* line = std::get_if<LineItem>(&item)) {
             out.append(char(LineTag));
             putNumber(out, line->from.x());

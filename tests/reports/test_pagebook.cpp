@@ -34,7 +34,9 @@ TEST(PageBook, EveryPageComesBackAsItWasAdded)
         BoxItem { QRect(1, 2, 3, 4), 2000000000, QColor(Qt::transparent) },
     };
     Page one;
-    one.items = { TextItem { QRect(5177, 10005, 375, 167), QStringLiteral("Page #"), FontSpec {} } };
+    const QChar halfAPair[] = { QChar(0xD83D), QChar(u'x') }; // not UTF-8's to carry: kept as it is
+    one.items = { TextItem { QRect(5177, 10005, 375, 167), QStringLiteral("Page #"), FontSpec {} },
+        TextItem { QRect(0, 0, 10, 10), QString(halfAPair, 2), FontSpec {} } };
     const Pages pages = { full, Page {}, one, full };
 
     const PageBook book(pages);
