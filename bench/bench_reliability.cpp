@@ -1,10 +1,14 @@
-// Measures what reliability costs. The backup before a purge: opening a
-// catalogue of 100,000 cards (1,000 of them superseded versions the scan
-// purges) in the main window, drawn offscreen, with and without the backup, in
-// turns, and the backup's two steps on their own: the check whether the scan
-// would remove anything, and the copy. Then the CSV reader's throughput on
-// inputs from a seeded generator, as a fuzzer would feed it. Prints one
-// "name: value unit" line per figure.
+// Measures what reliability costs. The backup before a purge, at 10,000 and
+// 100,000 cards (and 1,000,000 with --large): the open after an edit session
+// (one card in a hundred saved, so its old version is purged) in the main
+// window, drawn offscreen, with and without the backup, in turns; then twelve
+// such sessions and opens, with a whole copy among them as New, Save As or an
+// import would write, and the size of the backups they leave against the
+// catalogue's. Then the CSV reader's throughput on inputs from a seeded
+// generator, as a fuzzer would feed it. Prints one "name: value unit (aim)"
+// line per figure.
+//
+//     bench_reliability [--large]
 
 #include "benchsupport.h"
 #include "catalogue/backup.h"
@@ -35,14 +39,29 @@
 using namespace lark;
 
 using bench::median;
-using bench::print;
 
 namespace {
 
-constexpr int kCards = 100000;
-constexpr int kDead = 1000;
+constexpr int kDeadPerHundred = 1; // the cards an edit session saves, each leaving its old version
 constexpr int kTurns = 3;
+constexpr int kSessions = 12;
 constexpr int kFuzzInputs = 20000;
+
+void print(const char* name, double value, const char* unit, const char* aim = nullptr)
+{
+    if (aim)
+        std::printf("%s: %.3f %s (aim: %s)\n", name, value, unit, aim);
+    else
+        std::printf("%s: %.3f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+QByteArray sized(const char* name, int cards)
+{
+    const QByteArray size = cards >= 1000000 ? QByteArray::number(cards / 1000000) + "m"
+                                             : QByteArray::number(cards / 1000) + "k";
+    return QByteArray(name).replace("_N", "_" + size);
+}
 
 CardRecord benchCard(std::mt19937& random, int i)
 {
@@ -140,15 +159,136 @@ void measureCsvReader()
     print("csv_fuzz_records_per_s", records / elapsed, "records/s");
 }
 
-// The cards, one in every (kCards + kDead) / kDead marked deleted.
-CardRecord benchCardOrDead(std::mt19937& random, int i)
+// An edit session on the open catalogue: one card in a hundred saved, as the
+// window saves it (the old version marked deleted, the new one added).
+bool editSession(CatalogueFile& file, const Queue<IndexRow>& listed, std::mt19937& random, qint32 time)
 {
-    CardRecord card = benchCard(random, i);
-    card.deleted = i % ((kCards + kDead) / kDead) == 0 ? 1 : 0;
-    return card;
+    const std::vector<IndexRow>& rows = listed.rows();
+    if (rows.empty() || !file.begin())
+        return false;
+    const size_t saves = rows.size() * kDeadPerHundred / 100;
+    for (size_t i = 0; i < saves; ++i) {
+        if (!file.get(rows[random() % rows.size()].pointer))
+            continue; // saved twice already in this session
+        if (file.record.deleted != 0)
+            continue;
+        file.record.deleted = 1;
+        if (!file.put())
+            return false;
+        file.record.deleted = 0;
+        file.record.label = QStringLiteral("Team %1").arg(random() % 30);
+        file.record.changedTime = time;
+        if (!file.add())
+            return false;
+    }
+    return file.commit();
 }
 
-bool makeCatalogue(const QString& path) { return bench::makeCatalogue(path, kCards + kDead, benchCardOrDead); }
+struct Window
+{
+    Window(QtRuntime& runtime, const QString& folder, const QString& path)
+        : settings(folder + QStringLiteral("/Larkspur.ini"))
+        , view(runtime)
+        , w(view, runtime, file, settings, slots)
+    {
+        slots.setDefaults();
+        w.state.quenbyFile = path;
+        view.open();
+        QApplication::processEvents();
+    }
+
+    SettingsFile settings;
+    LabelSlots slots;
+    CatalogueFile file;
+    QtMainView view;
+    MainWindow w;
+};
+
+qint64 sizeOfAll(const QStringList& paths)
+{
+    qint64 size = 0;
+    for (const QString& path : paths)
+        size += QFileInfo(path).size() + QFileInfo(journalCopyOf(path)).size();
+    return size;
+}
+
+// The open after an edit session with and without the backup, and the
+// backups' size after many sessions, at `cards` cards.
+bool measureBackups(QtRuntime& runtime, int cards)
+{
+    QTemporaryDir dir;
+    const QString master = dir.filePath(QStringLiteral("master.lkp"));
+    const QString path = dir.filePath(QStringLiteral("cards.lkp"));
+    const QString backups = dir.filePath(QStringLiteral("backups"));
+    // The session's old versions are spread through the file, as saves leave them.
+    const int total = cards + cards * kDeadPerHundred / 100;
+    const bool made = bench::makeCatalogue(master, total, [](std::mt19937& random, int i) {
+        CardRecord card = benchCard(random, i);
+        card.deleted = i % (100 / kDeadPerHundred + 1) == 0 ? 1 : 0;
+        return card;
+    });
+    if (!made)
+        return false;
+    Window window(runtime, dir.path(), path);
+    MainWindow& w = window.w;
+    CatalogueFile& file = window.file;
+
+    // The same open of a fresh copy, with and without a backup folder, in turns.
+    std::vector<double> plain;
+    std::vector<double> backedUp;
+    qint32 listed = 0;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        for (bool withBackup : { false, true }) {
+            file.close();
+            QFile::remove(path);
+            if (!QFile::copy(master, path))
+                return false;
+            setBackupFolder(withBackup ? backups : QString());
+            const double s = seconds([&] { openCatalogue(w); });
+            if (turn == 0 && !withBackup)
+                listed = w.state.allQueue.count();
+            if (w.state.allQueue.count() != listed || listed == 0)
+                return false;
+            (withBackup ? backedUp : plain).push_back(s);
+        }
+    }
+    const QStringList written = backupsOf(path, backups);
+    if (written.size() != kTurns)
+        return false;
+    print(sized("open_N_without_backup", cards), median(plain), "s");
+    print(sized("open_N_with_backup", cards), median(backedUp), "s");
+    print(sized("backup_adds_to_open_N", cards), 100.0 * (median(backedUp) - median(plain)) / median(plain), "%",
+        "under 10 %");
+    print(sized("backup_of_one_session_N", cards), QFileInfo(written.first()).size() / 1e6, "MB");
+
+    // Sessions and opens one after the other, a whole copy among them.
+    std::mt19937 random(20261221);
+    for (int session = 1; session <= kSessions; ++session) {
+        if (!editSession(file, w.state.allQueue, random, 100 * session))
+            return false;
+        if (session == kSessions / 2) {
+            const double s = seconds([&] { writeBackup(file, backups, QDateTime::currentDateTime()); });
+            print(sized("whole_copy_N", cards), s, "s");
+        }
+        file.close();
+        openCatalogue(w);
+        if (w.state.allQueue.count() != listed)
+            return false;
+    }
+    const QStringList kept = backupsOf(path, backups);
+    const double catalogueSize = double(QFileInfo(path).size());
+    int whole = 0;
+    for (const QString& backup : kept)
+        whole += kindOf(backup) == BackupKind::WholeCatalogue ? 1 : 0;
+    print(sized("catalogue_N", cards), catalogueSize / 1e6, "MB");
+    print(sized("backups_N", cards), sizeOfAll(kept) / 1e6, "MB");
+    print(sized("backups_to_catalogue_N", cards), sizeOfAll(kept) / catalogueSize, "times", "at most 2");
+    print(sized("backups_kept_N", cards), kept.size(), "files", "at most 10");
+    print(sized("whole_copies_kept_N", cards), whole, "files");
+    setBackupFolder({});
+    file.close();
+    return true;
+}
 
 } // namespace
 
@@ -159,58 +299,17 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QtRuntime runtime;
     ScopedRuntime installed(runtime);
+    const bool large = app.arguments().contains(QStringLiteral("--large"));
 
-    QTemporaryDir dir;
-    const QString master = dir.filePath(QStringLiteral("master.lkp"));
-    const QString path = dir.filePath(QStringLiteral("cards.lkp"));
-    const QString backups = dir.filePath(QStringLiteral("backups"));
-    if (!makeCatalogue(master))
-        return 1;
-    print("catalogue_size", QFileInfo(master).size() / (1024.0 * 1024.0), "MB");
-
-    SettingsFile settings(dir.filePath(QStringLiteral("Larkspur.ini")));
-    LabelSlots slots;
-    slots.setDefaults();
-    CatalogueFile file;
-    QtMainView view(runtime);
-    MainWindow w(view, runtime, file, settings, slots);
-    w.state.quenbyFile = path;
-    view.open();
-    QApplication::processEvents();
-
-    // The same open of a fresh copy, with and without a backup folder, in turns.
-    std::vector<double> plain;
-    std::vector<double> backedUp;
-    for (int turn = 0; turn < kTurns; ++turn) {
-        for (bool withBackup : { false, true }) {
-            file.close();
-            QFile::remove(path);
-            if (!QFile::copy(master, path))
-                return 1;
-            setBackupFolder(withBackup ? backups : QString());
-            const double s = seconds([&] { openCatalogue(w); });
-            if (w.state.allQueue.count() != kCards)
-                return 1;
-            (withBackup ? backedUp : plain).push_back(s);
+    std::vector<int> sizes = { 10000, 100000 };
+    if (large)
+        sizes.push_back(1000000);
+    for (int cards : sizes) {
+        if (!measureBackups(runtime, cards)) {
+            std::fprintf(stderr, "the backup measurement at %d cards failed\n", cards);
+            return 1;
         }
     }
-    if (backupsOf(path, backups).size() != kTurns)
-        return 1;
-    print("open_100k_without_backup", median(plain), "s");
-    print("open_100k_with_backup", median(backedUp), "s");
-    print("backup_adds_to_open_100k", median(backedUp) - median(plain), "s");
-
-    // The steps on their own, on the purged file: the check finds nothing to
-    // remove (what every open pays), and a copy of the whole file.
-    std::vector<double> checks;
-    std::vector<double> copies;
-    for (int turn = 0; turn < kTurns; ++turn) {
-        checks.push_back(seconds([&] { wouldPurge(file, {}); }));
-        copies.push_back(seconds([&] { writeBackup(file, backups, QDateTime::currentDateTime()); }));
-    }
-    print("purge_check_100k", median(checks), "s");
-    print("backup_copy_100k", median(copies), "s");
-    file.close();
 
     measureCsvReader();
     return 0;

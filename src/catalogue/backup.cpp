@@ -1,6 +1,7 @@
 #include "catalogue/backup.h"
 
 #include "catalogue/cataloguefile.h"
+#include "catalogue/schema.h"
 #include "runtime/errorstate.h"
 #include "runtime/faultvfs.h"
 #include "runtime/formats.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,8 +26,13 @@ namespace lark {
 
 namespace {
 
-    constexpr int kStemBytes = 150; // room left for the hash, the stamp and a temporary suffix in NAME_MAX
+    constexpr int kStemBytes = 150; // room left for the hash, the stamp, the kind and a temporary suffix in NAME_MAX
     constexpr char kStampFormat[] = "yyyy-MM-dd_HH-mm-ss";
+    constexpr char kRemovedSuffix[] = "_removed";
+    // The records of a purge are usually a few: small pages keep the file of
+    // a few of them small. Larger sets take SQLite's usual page size.
+    constexpr int kSmallPageSize = 1024;
+    constexpr size_t kSmallSetRecords = 200;
 
     QString& folderSetting()
     {
@@ -57,11 +64,12 @@ namespace {
         return stemOf(cataloguePath) + QLatin1Char('_') + QString::fromLatin1(hash) + QLatin1Char('_');
     }
 
-    // A finished backup of the catalogue with `prefix`: the prefix, a stamp and ".lkp".
+    // A finished backup of the catalogue with `prefix`: the prefix, a stamp (captured), the kind and ".lkp".
     QRegularExpression backupPattern(const QString& prefix)
     {
         return QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(prefix)
-            + QStringLiteral("\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d\\d\\.lkp$"));
+            + QStringLiteral("(\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d-\\d\\d)(")
+            + QString::fromLatin1(kRemovedSuffix) + QStringLiteral(")?\\.lkp$"));
     }
 
     QString sqliteText(sqlite3* db, int rc)
@@ -106,6 +114,84 @@ namespace {
         return error;
     }
 
+    // Writes a new catalogue into the empty file `target` holding the header
+    // record of `source` and its records at `positions`, each value as stored;
+    // the error text, or empty.
+    QString copyRecords(sqlite3* source, const std::vector<qint32>& positions, const QString& target)
+    {
+        sqlite3* to = nullptr;
+        sqlite3_stmt* read = nullptr;
+        sqlite3_stmt* write = nullptr;
+        QString error;
+        int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &to,
+            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, faults::vfsName());
+        const auto fail = [&](sqlite3* db, int code) {
+            if (error.isEmpty())
+                error = sqliteText(db, code);
+        };
+        if (rc != SQLITE_OK)
+            fail(to, rc);
+        if (error.isEmpty()) {
+            // The file is renamed into place only when whole, so it needs no journal
+            // of its own; the one commit syncs it.
+            const QByteArray setup = "PRAGMA page_size = "
+                + QByteArray::number(positions.size() <= kSmallSetRecords ? kSmallPageSize : 4096)
+                + "; PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL; BEGIN; " + createTableSql();
+            if ((rc = sqlite3_exec(to, setup.constData(), nullptr, nullptr, nullptr)) != SQLITE_OK)
+                fail(to, rc);
+        }
+        if (error.isEmpty()) {
+            const QByteArray select = selectSql("WHERE position = ?1");
+            const QByteArray insert = insertWithPositionSql();
+            if ((rc = sqlite3_prepare_v2(source, select.constData(), -1, &read, nullptr)) != SQLITE_OK)
+                fail(source, rc);
+            else if ((rc = sqlite3_prepare_v2(to, insert.constData(), -1, &write, nullptr)) != SQLITE_OK)
+                fail(to, rc);
+        }
+        // The header record is the first in position order, whatever it holds.
+        qint32 header = 0;
+        if (error.isEmpty()) {
+            sqlite3_stmt* first = nullptr;
+            rc = sqlite3_prepare_v2(source, "SELECT min(position) FROM cards", -1, &first, nullptr);
+            if (rc == SQLITE_OK && (rc = sqlite3_step(first)) == SQLITE_ROW)
+                header = sqlite3_column_int(first, 0);
+            else
+                fail(source, rc);
+            sqlite3_finalize(first);
+        }
+        const int columns = storedFieldCount() + 1;
+        for (size_t i = 0; error.isEmpty() && i <= positions.size(); ++i) {
+            const qint32 position = i == 0 ? header : positions[i - 1];
+            if (i > 0 && position == header)
+                continue;
+            sqlite3_bind_int(read, 1, position);
+            rc = sqlite3_step(read);
+            if (rc == SQLITE_ROW) {
+                for (int column = 0; column < columns; ++column)
+                    sqlite3_bind_value(write, column + 1, sqlite3_column_value(read, column));
+                if ((rc = sqlite3_step(write)) != SQLITE_DONE)
+                    fail(to, rc);
+                sqlite3_reset(write);
+            } else if (rc != SQLITE_DONE) {
+                fail(source, rc);
+            }
+            sqlite3_reset(read);
+        }
+        sqlite3_finalize(read);
+        sqlite3_finalize(write);
+        if (error.isEmpty()) {
+            // The keys are built once the records are in, as the bulk import builds them.
+            const QByteArray finish = createKeysSql() + "PRAGMA application_id = "
+                + QByteArray::number(kApplicationId) + "; PRAGMA user_version = "
+                + QByteArray::number(kSchemaVersion) + "; COMMIT;";
+            if ((rc = sqlite3_exec(to, finish.constData(), nullptr, nullptr, nullptr)) != SQLITE_OK)
+                fail(to, rc);
+        }
+        if (sqlite3_close(to) != SQLITE_OK)
+            fail(to, sqlite3_errcode(to));
+        return error;
+    }
+
     // A temporary file for the backup named `name`, made empty in `folder`; empty on failure.
     QString temporaryFor(const QString& folder, const QString& name, QString& error)
     {
@@ -120,27 +206,61 @@ namespace {
         return QFile::decodeName(pattern);
     }
 
-    // All but the newest `keep` backups go.
-    void removeOlderThan(const QString& cataloguePath, const QString& folder, qsizetype keep)
+    qint64 sizeOf(const QString& path)
     {
-        const QStringList backups = backupsOf(cataloguePath, folder);
-        for (qsizetype i = keep; i < backups.size(); ++i) {
-            QFile::remove(backups[i]);
-            QFile::remove(journalCopyOf(backups[i]));
+        const QFileInfo info(path);
+        return info.exists() ? info.size() : 0;
+    }
+
+    // The older backups of the catalogue that do not fit the bounds beside the
+    // newer ones go. Only the newest kBackupsKept are kept at all, the newest of
+    // them always; then, newest first, the records removed by purges while
+    // they fit in the room, since they are nowhere else; then, newest first,
+    // the whole copies while they fit in what room is left (their cards are
+    // mostly in the catalogue still). `incoming` is the size of a backup
+    // about to be put in place as the newest one, or -1 for none. Called
+    // before a finished backup is put in place, so that a program killed
+    // between the two never leaves more than the bounds allow.
+    void keepWithinBounds(const QString& cataloguePath, const QString& folder, qint64 incoming)
+    {
+        struct Backup
+        {
+            QString path;
+            qint64 size = 0;
+            bool kept = false;
+        };
+        std::vector<Backup> backups;
+        for (const QString& path : backupsOf(cataloguePath, folder))
+            backups.push_back({ path, sizeOf(path) + sizeOf(journalCopyOf(path)) });
+        const size_t candidates = kBackupsKept - (incoming >= 0 ? 1 : 0);
+        qint64 room = kBackupRoom * sizeOf(cataloguePath);
+        if (incoming >= 0) {
+            room -= incoming;
+        } else if (!backups.empty()) {
+            backups.front().kept = true;
+            room -= backups.front().size;
+        }
+        for (const BackupKind kind : { BackupKind::RemovedRecords, BackupKind::WholeCatalogue }) {
+            for (size_t i = 0; i < std::min(candidates, backups.size()); ++i) {
+                Backup& backup = backups[i];
+                if (!backup.kept && kindOf(backup.path) == kind && backup.size <= room) {
+                    backup.kept = true;
+                    room -= backup.size;
+                }
+            }
+        }
+        for (const Backup& backup : backups) {
+            if (!backup.kept) {
+                QFile::remove(backup.path);
+                QFile::remove(journalCopyOf(backup.path));
+            }
         }
     }
 
-    // Room for one more backup, made before a finished one is put in place, so
-    // that a program killed between the two never leaves more than kBackupsKept.
-    void makeRoomForOne(const QString& cataloguePath, const QString& folder)
-    {
-        removeOlderThan(cataloguePath, folder, kBackupsKept - 1);
-    }
-
-    // All but the newest kBackupsKept backups go, and what a killed backup left.
+    // The bounds once more, and what a killed backup left.
     void prune(const QString& cataloguePath, const QString& folder)
     {
-        removeOlderThan(cataloguePath, folder, kBackupsKept);
+        keepWithinBounds(cataloguePath, folder, -1);
         // The catalogue is held open by whoever backs it up, so a temporary file of
         // its backups is never still being written by someone else.
         const QString temporaryPrefix = QLatin1Char('.') + prefixOf(cataloguePath);
@@ -186,15 +306,52 @@ namespace {
         return error;
     }
 
-    QString freeName(const QString& cataloguePath, const QString& folder, QDateTime when)
+    QString freeName(const QString& cataloguePath, const QString& folder, QDateTime when, BackupKind kind)
     {
-        QString name = backupName(cataloguePath, when);
+        const QDir dir(folder);
+        const auto taken = [&] {
+            return QFileInfo::exists(dir.filePath(backupName(cataloguePath, when, BackupKind::WholeCatalogue)))
+                || QFileInfo::exists(dir.filePath(backupName(cataloguePath, when, BackupKind::RemovedRecords)));
+        };
         // Two backups in the same hundredth of a second: the later one is named a hundredth on.
-        for (int tries = 0; QFileInfo::exists(QDir(folder).filePath(name)) && tries < 1000; ++tries) {
+        for (int tries = 0; taken() && tries < 1000; ++tries)
             when = when.addMSecs(10);
-            name = backupName(cataloguePath, when);
+        return backupName(cataloguePath, when, kind);
+    }
+
+    using Writer = std::function<QString(const QString& temporary)>;
+
+    // Writes a backup of the catalogue at `cataloguePath` of `kind` through
+    // `write` into a temporary file in `folder`, and puts it in place.
+    BackupOutcome writeThrough(const QString& cataloguePath, const QString& folder, const QDateTime& when,
+        BackupKind kind, const Writer& write)
+    {
+        BackupOutcome outcome;
+        if (!QDir().mkpath(folder)) {
+            outcome.error = QStringLiteral("the folder %1 could not be made").arg(folder);
+            return outcome;
         }
-        return name;
+        const QString name = freeName(cataloguePath, folder, when, kind);
+        const QString temporary = temporaryFor(folder, name, outcome.error);
+        if (!temporary.isEmpty()) {
+            outcome.error = write(temporary);
+            const QString target = QDir(folder).filePath(name);
+            if (outcome.error.isEmpty())
+                keepWithinBounds(cataloguePath, folder, sizeOf(temporary));
+            if (outcome.error.isEmpty()
+                && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData())
+                    != 0)
+                outcome.error = QString::fromLocal8Bit(std::strerror(errno));
+            if (outcome.error.isEmpty()) {
+                syncFolder(folder);
+                outcome.ok = true;
+                outcome.path = target;
+            } else {
+                QFile::remove(temporary);
+            }
+        }
+        prune(cataloguePath, folder);
+        return outcome;
     }
 
 } // namespace
@@ -217,30 +374,20 @@ QString backupFolder()
     return folderSetting();
 }
 
-bool wouldPurge(CatalogueFile& file, const QSet<qint32>& kept)
-{
-    if (!file.isOpen())
-        return false;
-    // The header record is the first in position order, whatever it holds.
-    static const char sql[] = "SELECT position FROM cards WHERE position > (SELECT min(position) FROM cards) "
-                              "AND (deleted <> 0 OR rtrim(title, ' ') = '')";
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(file.handle(), sql, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        return false; // the scan will meet and report what is wrong with the file
-    }
-    bool found = false;
-    while (!found && sqlite3_step(statement) == SQLITE_ROW)
-        found = !kept.contains(sqlite3_column_int(statement, 0));
-    sqlite3_finalize(statement);
-    return found;
-}
-
-QString backupName(const QString& cataloguePath, const QDateTime& when)
+QString backupName(const QString& cataloguePath, const QDateTime& when, BackupKind kind)
 {
     const int hundredths = when.time().msec() / 10;
     return prefixOf(cataloguePath) + when.toString(QString::fromLatin1(kStampFormat))
-        + QStringLiteral("-%1.lkp").arg(hundredths, 2, 10, QLatin1Char('0'));
+        + QStringLiteral("-%1").arg(hundredths, 2, 10, QLatin1Char('0'))
+        + (kind == BackupKind::RemovedRecords ? QString::fromLatin1(kRemovedSuffix) : QString())
+        + QStringLiteral(".lkp");
+}
+
+BackupKind kindOf(const QString& backupPath)
+{
+    return backupPath.endsWith(QString::fromLatin1(kRemovedSuffix) + QStringLiteral(".lkp"))
+        ? BackupKind::RemovedRecords
+        : BackupKind::WholeCatalogue;
 }
 
 QStringList backupsOf(const QString& cataloguePath, const QString& folder)
@@ -248,12 +395,24 @@ QStringList backupsOf(const QString& cataloguePath, const QString& folder)
     const QString prefix = prefixOf(cataloguePath);
     const QRegularExpression pattern = backupPattern(prefix);
     const QDir dir(folder);
-    QStringList names = dir.entryList({ prefix + QStringLiteral("*.lkp") }, QDir::Files, QDir::Name);
-    names.removeIf([&](const QString& name) { return !pattern.match(name).hasMatch(); });
-    std::reverse(names.begin(), names.end()); // the stamps sort as text: newest last
+    struct Found
+    {
+        QString stamp;
+        QString name;
+    };
+    std::vector<Found> found;
+    for (const QString& name : dir.entryList({ prefix + QStringLiteral("*.lkp") }, QDir::Files)) {
+        const QRegularExpressionMatch match = pattern.match(name);
+        if (match.hasMatch())
+            found.push_back({ match.captured(1), name });
+    }
+    // The stamps sort as text; newest first.
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.stamp != b.stamp ? a.stamp > b.stamp : a.name > b.name;
+    });
     QStringList paths;
-    for (const QString& name : names)
-        paths << dir.filePath(name);
+    for (const Found& f : found)
+        paths << dir.filePath(f.name);
     return paths;
 }
 
@@ -261,33 +420,25 @@ BackupOutcome writeBackup(CatalogueFile& file, const QString& folder, const QDat
 {
     const ErrorState saved = lastError();
     BackupOutcome outcome;
-    const QString cataloguePath = file.fullName();
-    if (!file.isOpen()) {
+    if (!file.isOpen())
         outcome.error = standardErrorText(Err::FileNotOpen);
-    } else if (!QDir().mkpath(folder)) {
-        outcome.error = QStringLiteral("the folder %1 could not be made").arg(folder);
-    } else {
-        const QString name = freeName(cataloguePath, folder, when);
-        const QString temporary = temporaryFor(folder, name, outcome.error);
-        if (!temporary.isEmpty()) {
-            outcome.error = copyDatabase(file.handle(), temporary);
-            const QString target = QDir(folder).filePath(name);
-            if (outcome.error.isEmpty())
-                makeRoomForOne(cataloguePath, folder);
-            if (outcome.error.isEmpty()
-                && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData())
-                    != 0)
-                outcome.error = QString::fromLocal8Bit(std::strerror(errno));
-            if (outcome.error.isEmpty()) {
-                syncFolder(folder);
-                outcome.ok = true;
-                outcome.path = target;
-            } else {
-                QFile::remove(temporary);
-            }
-        }
-        prune(cataloguePath, folder);
-    }
+    else
+        outcome = writeThrough(file.fullName(), folder, when, BackupKind::WholeCatalogue,
+            [&](const QString& temporary) { return copyDatabase(file.handle(), temporary); });
+    restoreError(saved);
+    return outcome;
+}
+
+BackupOutcome writeRemovedRecords(
+    CatalogueFile& file, const std::vector<qint32>& positions, const QString& folder, const QDateTime& when)
+{
+    const ErrorState saved = lastError();
+    BackupOutcome outcome;
+    if (!file.isOpen())
+        outcome.error = standardErrorText(Err::FileNotOpen);
+    else
+        outcome = writeThrough(file.fullName(), folder, when, BackupKind::RemovedRecords,
+            [&](const QString& temporary) { return copyRecords(file.handle(), positions, temporary); });
     restoreError(saved);
     return outcome;
 }
@@ -309,7 +460,7 @@ BackupOutcome backupBeforeRollback(const QString& cataloguePath, const QString& 
         restoreError(saved);
         return outcome;
     }
-    const QString name = freeName(cataloguePath, folder, when);
+    const QString name = freeName(cataloguePath, folder, when, BackupKind::WholeCatalogue);
     const QString target = QDir(folder).filePath(name);
     QString temporary = temporaryFor(folder, name, outcome.error);
     QString journalTemporary;
@@ -320,7 +471,7 @@ BackupOutcome backupBeforeRollback(const QString& cataloguePath, const QString& 
         if (outcome.error.isEmpty())
             outcome.error = copyBytes(cataloguePath + QStringLiteral("-journal"), journalTemporary);
         if (outcome.error.isEmpty())
-            makeRoomForOne(cataloguePath, folder);
+            keepWithinBounds(cataloguePath, folder, sizeOf(temporary) + sizeOf(journalTemporary));
         // The journal's copy first: a backup under its name is always whole with its journal.
         if (outcome.error.isEmpty()
             && (::rename(QFile::encodeName(journalTemporary).constData(),
@@ -351,12 +502,12 @@ QDateTime backupMoment(qint32 day, qint32 time)
     return when.isValid() ? when : QDateTime::currentDateTime();
 }
 
-QString backupBeforePurge(CatalogueFile& file, const QSet<qint32>& kept, qint32 day, qint32 time)
+QString backupBeforePurge(CatalogueFile& file, const std::vector<qint32>& removed, qint32 day, qint32 time)
 {
     const QString folder = backupFolder();
-    if (folder.isEmpty() || !wouldPurge(file, kept))
+    if (folder.isEmpty() || removed.empty())
         return {};
-    const BackupOutcome outcome = writeBackup(file, folder, backupMoment(day, time));
+    const BackupOutcome outcome = writeRemovedRecords(file, removed, folder, backupMoment(day, time));
     if (outcome.ok)
         return {};
     return QStringLiteral("Can't write a backup of %1 before removing deleted cards: %2")

@@ -1,31 +1,49 @@
 #pragma once
-// Backups before a purge. The catalogue scan removes superseded versions,
-// deleted cards and cards without a name from the file for good; before a scan
-// that would remove at least one record, a consistent copy of the whole file is
-// written to the backup folder, so a card deleted by mistake can still be had
-// back after the program was closed. The newest ten backups of each catalogue
-// are kept.
+// Backups. The catalogue scan removes superseded versions, deleted cards and
+// cards without a name from the file for good; before it removes any, the
+// records it is about to remove (with the header record) are written to a
+// catalogue of their own in the backup folder, so a card deleted by mistake
+// can still be had back after the program was closed. New and Save As, before
+// they replace a catalogue file, and the spreadsheet import, before it adds its
+// cards, copy the whole file there instead.
+//
+// Each catalogue keeps its newest backups within two bounds: never more than
+// kBackupsKept, and all of them together at most kBackupRoom times the
+// catalogue's size on disk. The newest is always kept; of the others, the
+// records that purges removed come first, since they are nowhere else, and a
+// whole copy stays only while it fits in the room they leave. So a collection
+// of a million cards keeps every card its last ten opens removed, and a
+// complete copy beside them while one fits.
 //
 // A backup is named after the catalogue's file name, a short hash of its full
-// path (two "cards.lkp" in different folders never share backups) and the date
-// and time: "cards_1a2b3c4d_2026-12-20_22-34-16-00.lkp" (the last two digits
-// are hundredths of a second). It is an ordinary catalogue that Larkspur opens.
+// path (two "cards.lkp" in different folders never share backups), the date
+// and time, and what it holds: "cards_1a2b3c4d_2026-12-20_22-34-16-00.lkp" is
+// the whole file, "cards_1a2b3c4d_2026-12-20_22-34-16-00_removed.lkp" the
+// records one open removed (the last two digits of the time are hundredths of
+// a second). Either is an ordinary catalogue that Larkspur opens and converts.
 //
 //     setBackupFolder(defaultBackupFolder());        // once, at start-up
-//     // in the scan, before anything is removed:
-//     const QString failed = backupBeforePurge(file, kept, day, time);
+//     // in the scan, once it knows what it will remove and before it removes any:
+//     const QString failed = backupBeforePurge(file, removed, day, time);
 //     if (!failed.isEmpty()) view.setStatusText(failed);
 
 #include <QDateTime>
-#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace lark {
 
 class CatalogueFile;
 
 inline constexpr int kBackupsKept = 10;
+inline constexpr int kBackupRoom = 2; // the backups of a catalogue take at most this many times its size
+
+enum class BackupKind {
+    WholeCatalogue, // a copy of the whole file
+    RemovedRecords, // the header record and the records one purge removed
+};
 
 // "$XDG_DATA_HOME/Larkspur/backups", or "~/.local/share/Larkspur/backups" when
 // XDG_DATA_HOME is unset or not an absolute path.
@@ -36,17 +54,15 @@ QString defaultBackupFolder();
 void setBackupFolder(const QString& folder);
 QString backupFolder();
 
-// Whether a scan of the open catalogue would remove a record for good: one
-// after the header record that is marked deleted or has a blank title, and is
-// not among `kept` (the records the undo list still names). Reads the file
-// only; leaves the error state as it was.
-bool wouldPurge(CatalogueFile& file, const QSet<qint32>& kept);
-
 // The backup file name for the catalogue at `cataloguePath` made at `when`.
-QString backupName(const QString& cataloguePath, const QDateTime& when);
+QString backupName(
+    const QString& cataloguePath, const QDateTime& when, BackupKind kind = BackupKind::WholeCatalogue);
 
-// The finished backups of the catalogue at `cataloguePath` in `folder`, as full
-// paths, newest first.
+// What the backup at `backupPath` holds, told by its name.
+BackupKind kindOf(const QString& backupPath);
+
+// The finished backups of the catalogue at `cataloguePath` in `folder`, of
+// both kinds, as full paths, newest first.
 QStringList backupsOf(const QString& cataloguePath, const QString& folder);
 
 struct BackupOutcome
@@ -59,10 +75,19 @@ struct BackupOutcome
 // Writes a copy of the open catalogue `file` into `folder` (created when
 // missing) through SQLite's backup API: into a temporary file there, renamed
 // into place once complete, so a failure or a kill never leaves half a backup
-// under a backup's name. Then all but the newest kBackupsKept backups of that
-// catalogue go, with any temporary file a killed backup left. The catalogue
-// itself is only read; the error state is left as it was.
+// under a backup's name. Before it is put in place, the older backups of that
+// catalogue that no longer fit the bounds beside it go; afterwards any
+// temporary file a killed backup left. The catalogue itself is only read; the
+// error state is left as it was.
 BackupOutcome writeBackup(CatalogueFile& file, const QString& folder, const QDateTime& when);
+
+// Writes a catalogue holding the header record of the open `file` and its
+// records at `positions`, each exactly as stored, into `folder`, as
+// writeBackup() does (a temporary file renamed into place, the same bounds).
+// A position that holds no record is passed over. The catalogue is only read,
+// inside the caller's transaction if one is open; the error state is left as it was.
+BackupOutcome writeRemovedRecords(
+    CatalogueFile& file, const std::vector<qint32>& positions, const QString& folder, const QDateTime& when);
 
 // The moment a backup is stamped with: the program's day number and time of
 // day, or the system's present moment where they name none.
@@ -81,10 +106,11 @@ BackupOutcome backupBeforeRollback(const QString& cataloguePath, const QString& 
 // The name of the journal copy that goes with the backup at `backupPath`.
 QString journalCopyOf(const QString& backupPath);
 
-// What the scan runs before it removes anything: a backup into backupFolder()
-// when a folder is set and the scan would remove a record. `day` and `time` are
-// the runtime clock's date and time. Returns the status-bar text for a backup
-// that could not be written, else an empty text. Never stops the scan.
-QString backupBeforePurge(CatalogueFile& file, const QSet<qint32>& kept, qint32 day, qint32 time);
+// What the scan runs before it removes anything: a backup of the records at
+// `removed` into backupFolder(), when a folder is set and `removed` is not
+// empty. `day` and `time` are the runtime clock's date and time. Returns the
+// status-bar text for a backup that could not be written, else an empty text.
+// Never stops the scan.
+QString backupBeforePurge(CatalogueFile& file, const std::vector<qint32>& removed, qint32 day, qint32 time);
 
 } // namespace lark

@@ -120,6 +120,14 @@ QByteArray insertSql()
     return "INSERT INTO cards (" + names + ") VALUES (" + values + ")";
 }
 
+QByteArray insertWithPositionSql()
+{
+    QByteArray values = "?1";
+    for (int n = 2; n <= storedFieldCount() + 1; ++n)
+        values += ", ?" + QByteArray::number(n);
+    return "INSERT INTO cards (" + columnList() + ") VALUES (" + values + ")";
+}
+
 QByteArray updateSql()
 {
     QByteArray sql = "UPDATE cards SET ";

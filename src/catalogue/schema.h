@@ -26,6 +26,7 @@ QByteArray createKeysSql();
 QByteArray dropKeysSql();
 
 QByteArray insertSql();                      // binds the fields as ?1..?31
+QByteArray insertWithPositionSql();          // binds the position as ?1, then the fields as selectSql reads them
 QByteArray updateSql();                      // binds the fields as ?1..?31, the position as ?32
 QByteArray selectSql(const char* tail);      // position, then the fields
 QByteArray keyOrderSql(const KeyDef& key);   // the records the key holds, in its order, as selectSql

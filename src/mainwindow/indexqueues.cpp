@@ -251,11 +251,8 @@ void catalogueScan(MainWindow& w, bool fromOpen)
         return;
 
     const QSet<qint32> kept = recordsHeldForUndo(w);
-    // A copy of the file goes to the backup folder before anything leaves it for good.
-    const QString backupFailed = backupBeforePurge(file, kept, w.runtime.today(), w.runtime.timeOfDay());
-    if (!backupFailed.isEmpty())
-        w.view.setStatusText(backupFailed);
     std::vector<IndexRow> rows;
+    std::vector<qint32> removed; // what leaves the file, once the whole file is read
     rows.reserve(size_t(qMax<qint64>(0, file.recordCount())));
     QSet<QString> categories;
     QSet<QString> brands;
@@ -268,10 +265,8 @@ void catalogueScan(MainWindow& w, bool fromOpen)
         while (file.next()) {
             const CardRecord& record = file.record;
             if (record.deleted != 0 || isBlank(record.title)) {
-                if (purging && !kept.contains(file.position()) && !file.remove()) {
-                    file.rollback(); // the file stays as it was
-                    purging = false;
-                }
+                if (purging && !kept.contains(file.position()))
+                    removed.push_back(file.position());
                 continue;
             }
             if (fromOpen) {
@@ -284,6 +279,21 @@ void catalogueScan(MainWindow& w, bool fromOpen)
         }
     }
     complete = errorCode() == Err::RecordNotAvailable;
+    if (purging && complete && !removed.empty()) {
+        // What is to leave the file goes to the backup folder before any of it leaves.
+        const QString backupFailed = backupBeforePurge(file, removed, w.runtime.today(), w.runtime.timeOfDay());
+        if (!backupFailed.isEmpty())
+            w.view.setStatusText(backupFailed);
+        const ErrorState walked = lastError();
+        for (const qint32 position : removed) {
+            if (!file.get(position) || !file.remove()) {
+                file.rollback(); // the file stays as it was
+                purging = false;
+                restoreError(walked);
+                break;
+            }
+        }
+    }
     if (purging) {
         if (complete)
             file.commit();

@@ -6,6 +6,7 @@
 #include "catalogue/cardrecord.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,11 @@ void PrintTo(const Row& row, std::ostream* out);
 std::vector<Row> rowsOf(sqlite3* db);
 std::vector<Row> rowsOfFile(const QString& path); // opened read-only, beside the program
 QString describe(const std::vector<Row>& rows); // "2:Ace:Hawks 3:Bat(deleted) ..."
+
+// Every column of every record, as SQLite stores it (its type and its bytes),
+// in position order: records compare equal only when stored exactly alike.
+using StoredRow = QByteArrayList;
+std::vector<StoredRow> storedRowsOfFile(const QString& path);
 
 // "ok", or what SQLite's integrity check found.
 QString integrityOf(sqlite3* db);

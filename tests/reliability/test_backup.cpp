@@ -1,22 +1,34 @@
-// Backups before a purge: their names, the copy itself, the ten kept per
-// catalogue, and the scan that makes them: one backup holding the state before
-// a purge, none when nothing would be removed, and an open that goes on when
-// no backup can be written.
+// Backups: their names, the whole copy and the copy of the records a purge
+// removes, the bounds each catalogue's backups keep (ten at most, twice the
+// catalogue's size in all), and the scan that makes them: one backup holding
+// what a purge removes, none when nothing would be removed, an open that goes
+// on when no backup can be written, and a card got back from a backup by the
+// steps the README gives.
 
 #include "editfixture.h"
 #include "reliability.h"
 
 #include "catalogue/backup.h"
+#include "catalogue/settings.h"
+#include "csv/csvreader.h"
+#include "csv/csvwriter.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/startup.h"
 #include "runtime/faultvfs.h"
+#include "runtime/formats.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <optional>
 
 using namespace lark;
 using namespace lark::test;
@@ -62,6 +74,14 @@ TEST(BackupNames, NameTheCatalogueItsFolderAndTheTime)
                     .match(name)
                     .hasMatch())
         << name.toStdString();
+    EXPECT_EQ(kindOf(name), BackupKind::WholeCatalogue);
+    const QString removed = backupName(QStringLiteral("/home/ann/cards.lkp"),
+        QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890)), BackupKind::RemovedRecords);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^cards_[0-9a-f]{8}_2026-03-04_05-06-07-89_removed\\.lkp$"))
+                    .match(removed)
+                    .hasMatch())
+        << removed.toStdString();
+    EXPECT_EQ(kindOf(removed), BackupKind::RemovedRecords);
 
     struct Case
     {
@@ -109,9 +129,75 @@ TEST_F(BackupFolder, CopiesTheWholeCatalogueAndLeavesItAsItWas)
     EXPECT_TRUE(copy.open()) << describeError().toStdString();
 }
 
-TEST_F(BackupFolder, KeepsTheNewestTenOfEachCatalogue)
+TEST_F(BackupFolder, RemovedRecordsHoldTheHeaderAndThoseRecordsAsStored)
 {
-    const QString cards = catalogueWith(QStringLiteral("cards.lkp"), numberedCards(2));
+    std::vector<CardRecord> cards = numberedCards(6);
+    cards[1].deleted = 1;
+    cards[3].title.clear();
+    const QString path = catalogueWith(QStringLiteral("cards.lkp"), cards);
+    {
+        // A text another program stored as bytes that are not UTF-8 is kept byte for byte.
+        CatalogueFile file(path);
+        ASSERT_TRUE(file.open());
+        ASSERT_EQ(sqlite3_exec(file.handle(), "UPDATE cards SET contents = CAST(X'E94E4F54C0' AS TEXT) WHERE position = 3",
+                      nullptr, nullptr, nullptr),
+            SQLITE_OK);
+    }
+    const std::vector<StoredRow> stored = storedRowsOfFile(path);
+    ASSERT_EQ(stored.size(), 7u); // the header record and six cards, at positions 1 to 7
+    const QByteArray before = readFile(path);
+    CatalogueFile file(path);
+    ASSERT_TRUE(file.open());
+
+    // Positions 3 and 5 hold the deleted card and the one without a name; 99 holds nothing.
+    const BackupOutcome outcome = writeRemovedRecords(file, { 3, 5, 99 }, folder, kNoon);
+    ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+    EXPECT_EQ(QFileInfo(outcome.path).fileName(), backupName(path, kNoon, BackupKind::RemovedRecords));
+    EXPECT_EQ(kindOf(outcome.path), BackupKind::RemovedRecords);
+    EXPECT_EQ(backupsOf(path, folder), QStringList { outcome.path });
+    EXPECT_EQ(filesIn(folder), QStringList { QFileInfo(outcome.path).fileName() }); // no temporary file left
+    EXPECT_EQ(integrityOfFile(outcome.path), QStringLiteral("ok"));
+    EXPECT_EQ(storedRowsOfFile(outcome.path), (std::vector<StoredRow> { stored[0], stored[2], stored[4] }));
+    file.close();
+    EXPECT_EQ(readFile(path), before);
+
+    // An ordinary catalogue, keys and all: the program opens it and reads it in key order.
+    CatalogueFile copy(outcome.path);
+    ASSERT_TRUE(copy.open(OpenMode::ReadOnly)) << describeError().toStdString();
+    CatalogueFile::View byTitle(copy, Key::TitleKey);
+    ASSERT_TRUE(byTitle.open()) << describeError().toStdString();
+    QStringList titles;
+    while (byTitle.next())
+        titles << clip(copy.record.title);
+    EXPECT_EQ(titles, (QStringList { QString(), clip(cards[1].title) }));
+}
+
+// Backups of a catalogue of some size: the records removed from it take a small part of it.
+class BackupBounds : public BackupFolder
+{
+protected:
+    QString bulkyCatalogue(const QString& name)
+    {
+        std::vector<CardRecord> cards = numberedCards(40);
+        for (CardRecord& c : cards)
+            c.contents = QString(3000, QLatin1Char('n'));
+        cards[0].deleted = 1;
+        return catalogueWith(name, cards);
+    }
+
+    // The backups' sizes together, journal copies included.
+    qint64 sizeOfAll(const QStringList& backups)
+    {
+        qint64 size = 0;
+        for (const QString& backup : backups)
+            size += QFileInfo(backup).size() + QFileInfo(journalCopyOf(backup)).size();
+        return size;
+    }
+};
+
+TEST_F(BackupBounds, KeepsTheNewestTenOfEachCatalogue)
+{
+    const QString cards = bulkyCatalogue(QStringLiteral("cards.lkp"));
     const QString other = catalogueWith(QStringLiteral("other/cards.lkp"), numberedCards(2));
     CatalogueFile otherFile(other);
     ASSERT_TRUE(otherFile.open());
@@ -126,14 +212,61 @@ TEST_F(BackupFolder, KeepsTheNewestTenOfEachCatalogue)
     ASSERT_TRUE(file.open());
     QStringList made;
     for (int i = 0; i < kBackupsKept + 1; ++i) {
-        const BackupOutcome outcome = writeBackup(file, folder, kNoon.addSecs(60 * i));
+        const BackupOutcome outcome = writeRemovedRecords(file, { 2 }, folder, kNoon.addSecs(60 * i));
         ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
         made.prepend(outcome.path);
     }
     const QStringList kept = backupsOf(cards, folder);
     EXPECT_EQ(kept, made.mid(0, kBackupsKept)); // newest first; the first one made is gone
+    EXPECT_LE(sizeOfAll(kept), kBackupRoom * QFileInfo(cards).size()) << "ten fit in the room";
     EXPECT_EQ(backupsOf(other, folder).size(), 1); // another catalogue's backups are its own
     EXPECT_EQ(filesIn(folder).size(), kBackupsKept + 1); // and the leftover went
+}
+
+// Whole copies and the records of purges in turns: all of them together never
+// take more than twice the catalogue's size, the newest is always there, and
+// a whole copy gives way to the records purges removed.
+TEST_F(BackupBounds, KeepTwiceTheCataloguesSizeInAll)
+{
+    enum Made { Whole, Removed };
+    struct Case
+    {
+        const char* name;
+        std::vector<Made> made; // oldest first
+        std::vector<int> kept; // which of them stay (indexes into made), newest first
+    };
+    const std::vector<Case> cases = {
+        { "two whole copies fill the room", { Whole, Whole, Whole }, { 2, 1 } },
+        { "a whole copy stays beside the records of later purges",
+            { Whole, Removed, Removed, Removed, Removed, Removed }, { 5, 4, 3, 2, 1, 0 } },
+        { "an older whole copy gives way to the newest one and the purges' records",
+            { Removed, Whole, Removed, Whole }, { 3, 2, 0 } },
+        { "the newest is kept even where it is a whole copy after many purges",
+            { Removed, Removed, Removed, Removed, Whole }, { 4, 3, 2, 1, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        const QString path = bulkyCatalogue(QStringLiteral("cards.lkp"));
+        CatalogueFile file(path);
+        ASSERT_TRUE(file.open());
+        QStringList made;
+        for (size_t i = 0; i < c.made.size(); ++i) {
+            const QDateTime when = kNoon.addSecs(60 * qint64(i));
+            const BackupOutcome outcome
+                = c.made[i] == Whole ? writeBackup(file, folder, when) : writeRemovedRecords(file, { 2 }, folder, when);
+            ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+            made << outcome.path;
+            EXPECT_EQ(backupsOf(path, folder).value(0), outcome.path) << "the newest is there";
+            EXPECT_LE(sizeOfAll(backupsOf(path, folder)), kBackupRoom * QFileInfo(path).size());
+        }
+        QStringList expected;
+        for (int i : c.kept)
+            expected << made[i];
+        EXPECT_EQ(backupsOf(path, folder), expected);
+        file.close();
+        QFile::remove(path);
+    }
 }
 
 TEST_F(BackupFolder, TwoBackupsInTheSameMomentBothStay)
@@ -170,20 +303,27 @@ QString exampleIn(const Session& s)
     return s.path(QString::fromLatin1(kExampleCatalogue));
 }
 
-TEST_F(ScanBackup, APurgeLeavesOneBackupOfTheStateBeforeIt)
+// The open's purge backs up exactly what it removes: the catalogue afterwards
+// and the backup together hold every record the file held before, as stored.
+TEST_F(ScanBackup, APurgeBacksUpTheRecordsItRemoves)
 {
     Session s;
-    makeCatalogue(exampleIn(s), { card("Ace"), deadCard("Old Ace"), card("Bat"), card("") });
-    const std::vector<Row> before = rowsOfFile(exampleIn(s));
+    makeCatalogue(exampleIn(s), { card("Ace"), deadCard("Old Ace"), card("Bat"), card(""), deadCard("Cap") });
+    const std::vector<StoredRow> before = storedRowsOfFile(exampleIn(s));
+    ASSERT_EQ(before.size(), 6u);
     s.start();
 
     const QStringList backups = backupsOf(exampleIn(s), folder);
     ASSERT_EQ(backups.size(), 1) << filesIn(folder).join(u' ').toStdString();
-    EXPECT_EQ(rowsOfFile(backups.first()), before);
+    EXPECT_EQ(kindOf(backups.first()), BackupKind::RemovedRecords);
     EXPECT_EQ(integrityOfFile(backups.first()), QStringLiteral("ok"));
+    // The header record, "Old Ace", the card without a name and "Cap".
+    EXPECT_EQ(storedRowsOfFile(backups.first()), (std::vector<StoredRow> { before[0], before[2], before[4], before[5] }));
     EXPECT_EQ(liveTitles(rowsOf(s.file.handle())).keys(), (QList<QString> { "Ace", "Bat" }));
     EXPECT_EQ(rowsOf(s.file.handle()).size(), 3u); // the header record and the two cards
     EXPECT_TRUE(s.view.status.isEmpty()) << s.view.status.toStdString();
+    s.file.close();
+    EXPECT_EQ(storedRowsOfFile(exampleIn(s)), (std::vector<StoredRow> { before[0], before[1], before[3] }));
 }
 
 TEST_F(ScanBackup, NothingToRemoveMakesNoBackup)
@@ -254,6 +394,139 @@ TEST_F(ScanBackup, AnOpenGoesOnWhenNoBackupCanBeWritten)
             EXPECT_TRUE(filesIn(folder).isEmpty()) << filesIn(folder).join(u' ').toStdString();
         }
     }
+}
+
+// ---- Getting a card back, as the README tells it ----
+
+// The card "Bat" with something in many fields, then deleted: the open after
+// removes it and writes it to a backup.
+CardRecord deletedBat()
+{
+    CardRecord bat = card(QStringLiteral("Bat"), QStringLiteral("Acme"), QStringLiteral("Baseball"));
+    bat.label = QStringLiteral("Hawks");
+    bat.media = QStringLiteral("Series 3");
+    bat.value = 123450;
+    bat.buyPrice = 9900;
+    bat.lendDate = QStringLiteral("72687");
+    bat.condition = QStringLiteral("Mint");
+    bat.contents = QStringLiteral("Signed on the back,\nin blue \"ink\"");
+    bat.songs = QStringLiteral("AVG .301");
+    bat.createdDate = bat.changedDate = 82000;
+    bat.createdTime = bat.changedTime = 4242;
+    bat.deleted = 1;
+    return bat;
+}
+
+// Runs the program as a collector would in a terminal; its exit status, -1 when it did not end.
+int runProgram(const QTemporaryDir& dir, const QStringList& arguments, QString& err)
+{
+    QProcess p;
+    p.setProgram(QStringLiteral(LARKSPUR_PROGRAM));
+    p.setArguments(arguments);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.start();
+    if (!p.waitForFinished(60000))
+        return -1;
+    err = QString::fromLocal8Bit(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// Opens `catalogue` in the window; the record of the line titled `title`, if one is listed.
+std::optional<CardRecord> listedCard(const QString& catalogue, const QString& title)
+{
+    Session s;
+    writeCurrentFile(s.settings, catalogue);
+    s.start();
+    EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+    for (int line = 1; line <= s.view.listRowCount(); ++line) {
+        clickLine(s, line);
+        if (clip(s.file.record.title) == title)
+            return s.file.record;
+    }
+    return std::nullopt;
+}
+
+class GettingACardBack : public ScanBackup
+{
+protected:
+    void SetUp() override
+    {
+        ScanBackup::SetUp();
+        Session s;
+        makeCatalogue(exampleIn(s), { card("Ace"), deletedBat(), card("Cap") });
+        {
+            CatalogueFile before(exampleIn(s));
+            ASSERT_TRUE(before.open());
+            ASSERT_TRUE(before.get(3));
+            bat = before.record;
+        }
+        s.start(); // the open removes "Bat", and backs it up first
+        ASSERT_EQ(s.view.listRowCount(), 2);
+        const QStringList backups = backupsOf(exampleIn(s), folder);
+        ASSERT_EQ(backups.size(), 1);
+        // Step 1: a copy of the backup next to the catalogues.
+        rescue = dir.filePath(QStringLiteral("rescue.lkp"));
+        ASSERT_TRUE(QFile::copy(backups.first(), rescue));
+        bat.deleted = 0; // what the collector wants back
+    }
+
+    CardRecord bat;
+    QString rescue;
+};
+
+TEST_F(GettingACardBack, ThroughACsvFile)
+{
+    // Step 2: the copy to CSV.
+    QString err;
+    ASSERT_EQ(runProgram(dir, { QStringLiteral("--to-csv"), rescue }, err), 0) << err.toStdString();
+    const QString csv = dir.filePath(QStringLiteral("rescue.CSV"));
+    ASSERT_TRUE(QFileInfo::exists(csv));
+
+    // Step 3: the card found by its name, its Deleted column set to 0, in a
+    // spreadsheet (here the program's own reader and writer).
+    QByteArray text = readFile(csv);
+    QBuffer in(&text);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    CsvReader reader(in);
+    QByteArray edited;
+    CardRecord record;
+    int found = 0;
+    while (reader.next(record) == CsvReader::Result::Record) {
+        if (clip(record.title) == QStringLiteral("Bat")) {
+            EXPECT_EQ(record.deleted, 1);
+            record.deleted = 0;
+            ++found;
+        }
+        edited += csvLine(record);
+    }
+    EXPECT_EQ(reader.failure(), CsvReader::Failure::None);
+    EXPECT_EQ(found, 1);
+    writeFile(csv, edited);
+
+    // Step 4: back to a catalogue, which lists the card with every field as it was.
+    ASSERT_EQ(runProgram(dir, { QStringLiteral("--from-csv"), csv }, err), 0) << err.toStdString();
+    const std::optional<CardRecord> back = listedCard(dir.filePath(QStringLiteral("rescue.LKP")), QStringLiteral("Bat"));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, bat);
+}
+
+TEST_F(GettingACardBack, WithTheSqliteShell)
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        GTEST_SKIP() << "the sqlite3 shell is not installed";
+    QProcess p;
+    p.start(shell, { rescue, QStringLiteral("UPDATE cards SET deleted = 0 WHERE title = 'Bat'") });
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    const std::optional<CardRecord> back = listedCard(rescue, QStringLiteral("Bat"));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, bat);
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // A process saving cards in a loop, killed at random moments (seeded, so every
 // run kills at the same moments): after each kill the catalogue opens, passes
 // SQLite's integrity check and holds every card once, none lost or doubled.
-// The backups the helper's opens wrote are whole catalogues too.
+// The backups the helper's opens wrote are whole catalogues too, holding
+// what the opens removed.
 
 #include "reliability.h"
 #include "session.h"
@@ -103,14 +104,24 @@ TEST(KilledWhileSaving, EveryKillLeavesEachCardOnceInAWholeCatalogue)
     RecordProperty("halfWayThroughATransaction", hotJournals);
     EXPECT_GE(killedWhileSaving, kills / 2);
 
-    // The open's backups: never more than ten, each a whole catalogue of every card.
+    // The open's backups: never more than ten, each a whole catalogue. A
+    // purge's backup holds the catalogue's header record and old versions
+    // only, at least one; a whole copy (of a journal rolled back) every card.
     const QStringList written = backupsOf(catalogue, backups);
     EXPECT_GT(written.size(), 0);
     EXPECT_LE(written.size(), kBackupsKept);
+    const Row header = rowsOfFile(catalogue).front();
     for (const QString& backup : written) {
         SCOPED_TRACE(backup.toStdString());
         EXPECT_EQ(integrityOfFile(backup), QStringLiteral("ok"));
-        EXPECT_EQ(liveTitles(rowsOfFile(backup)), expected);
+        const std::vector<Row> rows = rowsOfFile(backup);
+        if (kindOf(backup) == BackupKind::RemovedRecords) {
+            ASSERT_GE(rows.size(), 2u) << describe(rows).toStdString();
+            EXPECT_EQ(rows.front(), header);
+            EXPECT_TRUE(liveTitles(rows).isEmpty()) << describe(rows).toStdString();
+        } else {
+            EXPECT_EQ(liveTitles(rows), expected);
+        }
     }
 }
 
