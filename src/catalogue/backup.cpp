@@ -31,7 +31,7 @@ namespace {
     constexpr char kRemovedSuffix[] = "_removed";
     // The records of a purge are usually a few: small pages keep the file of
     // a few of them small. Larger sets take SQLite's usual page size.
-    constexpr int kSmallPageSize = 1024;
+    constexpr int kSmallPageSize = 512;
     constexpr size_t kSmallSetRecords = 200;
 
     QString& folderSetting()
