@@ -4,7 +4,8 @@
 //  - the batch run to PDF beside a minimal QPdfWriter that reads the same rows
 //    from the same view and draws them on pages of the same fonts, and the
 //    ratio of their speeds (aim: at least 0.9);
-//  - the peak memory of a batch run (aim: under 100 MB at 30,000 pages);
+//  - the peak memory of a batch run, of the title report and of a label sheet
+//    (aim: under 100 MB at 30,000 pages);
 //  - the renderer alone, the painter to PDF, and the value report's renderer;
 //  - the preview holding a report of 30,000 pages (the 100,000 cards' pages
 //    ten times over at the default sizes, the 1,000,000 cards' with --large):
@@ -106,8 +107,8 @@ const ShortReport& titleReport()
 
 // ---- The children ------------------------------------------------------------
 
-// The batch form, as `larkspur --report justtitlereport --pdf OUT CATALOGUE` runs it.
-int childBatch(const QString& catalogue, const QString& pdf)
+// The batch form, as `larkspur --report REPORT --pdf OUT CATALOGUE` runs it.
+int childBatch(const QString& catalogue, const QString& pdf, const QString& report)
 {
     const double cpuStart = processorSeconds();
     QElapsedTimer timer;
@@ -116,7 +117,7 @@ int childBatch(const QString& catalogue, const QString& pdf)
     QString err;
     QTextStream o(&out);
     QTextStream e(&err);
-    const int status = runReportBatch({ QStringLiteral("justtitlereport"), pdf, {}, catalogue, {} }, o, e);
+    const int status = runReportBatch({ report, pdf, {}, catalogue, {} }, o, e);
     if (status != 0) {
         std::fprintf(stderr, "%s", qPrintable(err));
         return 1;
@@ -293,7 +294,8 @@ bool measureSize(const QTemporaryDir& dir, int cards)
     double minimalMemory = 0;
     const int runs = cards >= 1000000 ? 1 : 5;
     for (int i = 0; i < runs; ++i) {
-        const std::vector<double> batch = runChild({ QStringLiteral("batch"), path, pdf });
+        const std::vector<double> batch
+            = runChild({ QStringLiteral("batch"), path, pdf, QStringLiteral("justtitlereport") });
         const std::vector<double> minimal = runChild({ QStringLiteral("minimal"), path, minimalPdf });
         if (batch.size() < 3 || minimal.size() < 3)
             return false;
@@ -321,6 +323,15 @@ bool measureSize(const QTemporaryDir& dir, int cards)
     line(sized("minimal_pdf_size", cards), QFileInfo(minimalPdf).size() / 1e6, "MB");
     QFile::remove(pdf);
     QFile::remove(minimalPdf);
+
+    // The label sheet of the same cards (30 a page), written the same way.
+    const std::vector<double> labels
+        = runChild({ QStringLiteral("batch"), path, pdf, QStringLiteral("avery5160") });
+    if (labels.size() < 3)
+        return false;
+    line(sized("labels_batch_run_to_pdf", cards), labels[0], "s");
+    line(sized("labels_batch_peak_memory", cards), labels[1], "MB", "under 100 MB at 30,000 pages");
+    QFile::remove(pdf);
 
     // In this process: the renderer alone, then the painter.
     const ShortReport& title = titleReport();
@@ -398,8 +409,8 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() >= 4 && arguments[1] == u"--child") {
         const QString& what = arguments[2];
-        if (what == u"batch" && arguments.size() == 5)
-            return childBatch(arguments[3], arguments[4]);
+        if (what == u"batch" && arguments.size() == 6)
+            return childBatch(arguments[3], arguments[4], arguments[5]);
         if (what == u"minimal" && arguments.size() == 5)
             return childMinimal(arguments[3], arguments[4]);
         if (what == u"make" && arguments.size() == 5) // a catalogue to profile the children on
