@@ -1,10 +1,13 @@
-// Measures the CSV export and import of a 100,000-card catalogue beside the
-// sqlite3 shell doing the same work on the same machine in the same run: a
-// ".mode csv" export of the card table, and the shell's fastest import of the
-// same CSV file: ".import" into a table with the same columns, then the same
-// indexes created over it. Prints "name: value unit"
-// lines; each time is the best of three runs, the two programs' runs taken in
-// turns so that a busy machine slows both alike.
+// Measures the CSV conversions at 10,000 and 100,000 cards (and 1,000,000
+// with --large; --cards N measures N alone, --sheets or --conversions one
+// part): the fixed-column export and
+// import beside the sqlite3 shell doing the same work on the same rows in the
+// same run (a ".mode csv" export of the card table; the shell's fastest
+// import of the same CSV file, ".import" into a table with the same columns
+// and then the same indexes created over it), and the spreadsheet forms.
+// Prints "name: value unit" lines, each with its aim; each time is the best
+// of a few runs, the two programs' runs taken in turns so that a busy machine
+// slows both alike.
 
 #include "catalogue/cataloguefile.h"
 #include "catalogue/labelslots.h"
@@ -13,6 +16,8 @@
 #include "csv/sheetheadings.h"
 #include "csv/sheetimport.h"
 #include "csv/sheetreader.h"
+
+#include "benchsupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -25,15 +30,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <random>
+#include <string>
 
 using namespace lark;
+using lark::bench::print;
 
 namespace {
-
-constexpr int kCards = 100000;
-constexpr int kRuns = 3;
 
 CardRecord variedCard(std::mt19937& random, int i)
 {
@@ -61,24 +66,6 @@ CardRecord variedCard(std::mt19937& random, int i)
     r.createdTime = r.changedTime = 1 + static_cast<qint32>(random() % 8640000);
     buildKeys(r);
     return r;
-}
-
-void print(const char* name, double value, const char* unit)
-{
-    std::printf("%s: %.3f %s\n", name, value, unit);
-}
-
-double bestOf(const std::function<bool()>& run)
-{
-    double best = 1e9;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!run())
-            return -1;
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
 }
 
 // The best time of each of two contenders, measured in turns.
@@ -153,7 +140,7 @@ QByteArray spreadsheet(int count)
 {
     std::mt19937 random(7);
     QByteArray sheet("Player,Year,Set,Card #,Team,Condition,Value,Price Paid,Date Bought,Notes,Binder Page\r\n");
-    sheet.reserve(count * 160);
+    sheet.reserve(qsizetype(count) * 160);
     for (int i = 0; i < count; ++i) {
         const unsigned cents = random() % 500000;
         sheet += "\"Player " + QByteArray::number(random() % 50000) + ", Jr.\"," + QByteArray::number(1950 + i % 70)
@@ -167,28 +154,90 @@ QByteArray spreadsheet(int count)
     return sheet;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// "10k", "100k", "1m": the size as the figures' names carry it.
+std::string sizeName(int cards)
 {
-    QCoreApplication app(argc, argv);
+    if (cards >= 1000000 && cards % 1000000 == 0)
+        return std::to_string(cards / 1000000) + "m";
+    if (cards >= 1000 && cards % 1000 == 0)
+        return std::to_string(cards / 1000) + "k";
+    return std::to_string(cards);
+}
+
+void printTime(const std::string& name, double seconds, const char* aim)
+{
+    char unit[160];
+    std::snprintf(unit, sizeof unit, "s (aim: %s)", aim);
+    print(name.c_str(), seconds, unit);
+}
+
+enum class Part
+{
+    Both,
+    Sheets, // only the spreadsheet forms
+    Conversions, // only the fixed-column conversions beside the shell
+};
+
+// Every figure at one size; false when a run failed.
+bool measure(const QString& shell, int cards, Part part)
+{
+    const std::string size = sizeName(cards);
+    const int runs = cards >= 1000000 ? 2 : 3;
     QTemporaryDir dir;
     const QString catalogue = dir.filePath(QStringLiteral("cards.lkp"));
+    if (!bench::makeCatalogue(catalogue, cards, variedCard))
+        return false;
+
+    // The spreadsheet forms: the whole catalogue out in the list's order, and a
+    // sheet of as many cards into an empty catalogue.
+    LabelSlots slots;
+    slots.setDefaults();
+    slots.resetToDefaults();
+    const QString sheetOut = dir.filePath(QStringLiteral("out.csv"));
+    const QString sheetIn = dir.filePath(QStringLiteral("in.csv"));
     {
-        CatalogueFile file(catalogue);
-        std::mt19937 random(42);
-        if (!file.create() || !file.open() || !file.stream())
-            return 1;
-        file.record = headerRecord(82000, 1);
-        file.append();
-        for (int i = 0; i < kCards; ++i) {
-            file.record = variedCard(random, i);
-            if (!file.append())
-                return 1;
-        }
-        if (!file.rebuildKeys() || !file.flush())
-            return 1;
+        QFile file(sheetIn);
+        if (!file.open(QIODevice::WriteOnly) || file.write(spreadsheet(cards)) < 0)
+            return false;
     }
+    const QString target = dir.filePath(QStringLiteral("sheet.lkp"));
+    qint64 added = 0;
+    const auto exportSheetRun = [&] {
+        CatalogueFile file(catalogue);
+        return file.open(OpenMode::ReadOnly) && exportSheet(file, liveCardsInListOrder(file), sheetOut, slots);
+    };
+    const auto importSheetRun = [&] {
+        CatalogueFile file(target);
+        if (!file.create() || !file.open())
+            return false;
+        file.record = headerRecord(82000, 1);
+        if (!file.add())
+            return false;
+        SheetReader sheet(sheetIn);
+        if (!sheet.open())
+            return false;
+        const SheetCards mapping(sheet.headings(), sheet::matchHeadings(sheet.headings(), slots), 82000, 1);
+        SheetSummary summary;
+        if (!addSheetCards(file, sheet, mapping, summary))
+            return false;
+        added = summary.added;
+        return summary.unreadable == 0;
+    };
+    Best sheets;
+    for (int run = 0; run < runs && part != Part::Conversions; ++run) {
+        if (!sheets.time(0, exportSheetRun) || !sheets.time(1, importSheetRun))
+            return false;
+    }
+    if (part != Part::Conversions) {
+        if (added != cards)
+            return false;
+        char aim[80];
+        std::snprintf(aim, sizeof aim, "under %g s on 2 cores", 2.0 * cards / 100000);
+        printTime("export_sheet_" + size, sheets.seconds[0], aim);
+        printTime("import_sheet_" + size, sheets.seconds[1], aim);
+    }
+    if (part == Part::Sheets)
+        return true;
 
     const QString csv = dir.filePath(QStringLiteral("cards.CSV"));
     const QString imported = dir.filePath(QStringLiteral("imported.LKP"));
@@ -210,62 +259,23 @@ int main(int argc, char** argv)
             job.step(5000);
         return job.done();
     };
-
-    // The spreadsheet forms: the whole catalogue out in the list's order, and a
-    // sheet of as many cards into an empty catalogue.
-    LabelSlots slots;
-    slots.setDefaults();
-    slots.resetToDefaults();
-    const QString sheetOut = dir.filePath(QStringLiteral("out.csv"));
-    const double exportSheetTime = bestOf([&] {
-        CatalogueFile file(catalogue);
-        return file.open(OpenMode::ReadOnly) && exportSheet(file, liveCardsInListOrder(file), sheetOut, slots);
-    });
-    const QString sheetIn = dir.filePath(QStringLiteral("in.csv"));
-    {
-        QFile file(sheetIn);
-        if (!file.open(QIODevice::WriteOnly) || file.write(spreadsheet(kCards)) < 0)
-            return 1;
-    }
-    const QString target = dir.filePath(QStringLiteral("sheet.lkp"));
-    qint64 added = 0;
-    const double importSheetTime = bestOf([&] {
-        CatalogueFile file(target);
-        if (!file.create() || !file.open())
-            return false;
-        file.record = headerRecord(82000, 1);
-        if (!file.add())
-            return false;
-        SheetReader sheet(sheetIn);
-        if (!sheet.open())
-            return false;
-        const SheetCards cards(sheet.headings(), sheet::matchHeadings(sheet.headings(), slots), 82000, 1);
-        SheetSummary summary;
-        if (!addSheetCards(file, sheet, cards, summary))
-            return false;
-        added = summary.added;
-        return summary.unreadable == 0;
-    });
-    if (exportSheetTime < 0 || importSheetTime < 0 || added != kCards)
-        return 1;
-    print("export_sheet_100k", exportSheetTime, "s (aim: under 2 s on 2 cores)");
-    print("import_sheet_100k", importSheetTime, "s (aim: under 2 s on 2 cores)");
-
-    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    const std::string exportName = "csv_export_" + size;
+    const std::string importName = "csv_import_" + size;
     if (shell.isEmpty()) {
-        const double exportTime = bestOf(larkspurExport);
-        const double importTime = bestOf(larkspurImport);
-        if (exportTime < 0 || importTime < 0)
-            return 1;
-        print("csv_export_100k_larkspur", exportTime, "s");
-        print("csv_import_100k_larkspur", importTime, "s");
-        std::fprintf(stderr, "sqlite3 shell not found: no comparison (apt-get install sqlite3)\n");
-        return 0;
+        Best alone;
+        for (int run = 0; run < runs; ++run) {
+            if (!alone.time(0, larkspurExport) || !alone.time(1, larkspurImport))
+                return false;
+        }
+        printTime(exportName + "_larkspur", alone.seconds[0], "at most 0.5x the sqlite3 shell's export");
+        printTime(importName + "_larkspur", alone.seconds[1], "at most 0.8x the sqlite3 shell's import and index");
+        return true;
     }
+
     QByteArray columns;
     QList<QByteArray> indexes;
     if (!readSchema(catalogue, columns, indexes))
-        return 1;
+        return false;
     QByteArray names;
     for (const QByteArray& column : columns.split(',')) {
         if (!names.isEmpty())
@@ -274,6 +284,7 @@ int main(int argc, char** argv)
     }
     const QString sqliteCsv = dir.filePath(QStringLiteral("sqlite3.csv"));
     const auto sqliteExport = [&] {
+        QFile::remove(sqliteCsv);
         return runSqlite(shell,
             { catalogue, QStringLiteral(".mode csv"), QStringLiteral(".output ") + sqliteCsv,
                 QStringLiteral("SELECT %1 FROM cards ORDER BY position;").arg(QString::fromLatin1(names)) });
@@ -287,23 +298,55 @@ int main(int argc, char** argv)
     };
 
     Best exports, imports;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run < runs; ++run) {
         if (!exports.time(0, larkspurExport) || !exports.time(1, sqliteExport))
-            return 1;
+            return false;
     }
-    for (int run = 0; run < kRuns; ++run) {
-        if (!imports.time(0, larkspurImport) || !makeImportTable(table, columns)
-            || !imports.time(1, sqliteImport))
-            return 1;
+    for (int run = 0; run < runs; ++run) {
+        if (!imports.time(0, larkspurImport) || !makeImportTable(table, columns) || !imports.time(1, sqliteImport))
+            return false;
     }
-    print("csv_export_100k_larkspur", exports.seconds[0], "s");
-    print("csv_export_100k_sqlite3", exports.seconds[1], "s");
-    print("csv_export_ratio_larkspur_to_sqlite3", exports.seconds[0] / exports.seconds[1], "x");
-    print("csv_import_100k_larkspur", imports.seconds[0], "s");
-    print("csv_import_100k_sqlite3", imports.seconds[1], "s");
-    print("csv_import_ratio_larkspur_to_sqlite3", imports.seconds[0] / imports.seconds[1], "x");
-    print("csv_export_rate", (kCards + 1) / exports.seconds[0], "cards/s");
-    print("csv_import_rate", (kCards + 1) / imports.seconds[0], "cards/s");
-    print("csv_file_size", QFile(csv).size() / 1e6, "MB");
+    printTime(exportName + "_larkspur", exports.seconds[0], "see the ratio");
+    printTime(exportName + "_sqlite3", exports.seconds[1], "the yardstick");
+    print((exportName + "_ratio_larkspur_to_sqlite3").c_str(), exports.seconds[0] / exports.seconds[1],
+        "x (aim: at most 0.5x)");
+    printTime(importName + "_larkspur", imports.seconds[0], "see the ratio");
+    printTime(importName + "_sqlite3", imports.seconds[1], "the yardstick");
+    print((importName + "_ratio_larkspur_to_sqlite3").c_str(), imports.seconds[0] / imports.seconds[1],
+        "x (aim: at most 0.8x)");
+    print(("csv_file_size_" + size).c_str(), QFile(csv).size() / 1e6, "MB (no aim)");
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<int> sizes = { 10000, 100000 };
+    Part part = Part::Both;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--large") == 0) {
+            sizes.push_back(1000000);
+        } else if (std::strcmp(argv[i], "--cards") == 0 && i + 1 < argc) {
+            sizes = { std::max(1, std::atoi(argv[++i])) };
+        } else if (std::strcmp(argv[i], "--sheets") == 0) {
+            part = Part::Sheets;
+        } else if (std::strcmp(argv[i], "--conversions") == 0) {
+            part = Part::Conversions;
+        } else {
+            std::fprintf(stderr, "usage: bench_csv [--large] [--cards N] [--sheets | --conversions]\n");
+            return 2;
+        }
+    }
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty())
+        std::fprintf(stderr, "sqlite3 shell not found: no comparison (apt-get install sqlite3)\n");
+    for (int cards : sizes) {
+        if (!measure(shell, cards, part)) {
+            std::fprintf(stderr, "bench_csv: a run at %d cards failed\n", cards);
+            return 1;
+        }
+    }
     return 0;
 }

@@ -155,6 +155,37 @@ QByteArray keyOrderSql(const KeyDef& key)
     return sql + " ORDER BY " + componentList(key) + ", position";
 }
 
+namespace {
+
+// Binds `text` as UTF-8. Most fields of a card are blank, and most texts are
+// ASCII: those are handed to SQLite without a copy of their own.
+void bindText(sqlite3_stmt* statement, int column, const QString& text)
+{
+    if (text.isEmpty()) {
+        sqlite3_bind_text(statement, column, "", 0, SQLITE_STATIC);
+        return;
+    }
+    const qsizetype size = text.size();
+    char* bytes = static_cast<char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(size) + 1));
+    if (bytes) {
+        const QChar* from = text.constData();
+        qsizetype i = 0;
+        for (; i < size && from[i].unicode() < 0x80; ++i)
+            bytes[i] = static_cast<char>(from[i].unicode());
+        if (i == size) {
+            bytes[size] = '\0';
+            sqlite3_bind_text64(statement, column, bytes, static_cast<sqlite3_uint64>(size), sqlite3_free,
+                                SQLITE_UTF8);
+            return;
+        }
+        sqlite3_free(bytes);
+    }
+    const QByteArray utf8 = text.toUtf8();
+    sqlite3_bind_text(statement, column, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
 void bindRecord(sqlite3_stmt* statement, const CardRecord& record)
 {
     int column = 0;
@@ -164,9 +195,7 @@ void bindRecord(sqlite3_stmt* statement, const CardRecord& record)
             [&](auto member) {
                 using M = decltype(member);
                 if constexpr (std::is_same_v<M, QString CardRecord::*>) {
-                    const QByteArray text = fitToWidth(record.*member, def->width).toUtf8();
-                    sqlite3_bind_text(statement, column, text.constData(), static_cast<int>(text.size()),
-                                      SQLITE_TRANSIENT);
+                    bindText(statement, column, fitToWidth(record.*member, def->width));
                 } else if constexpr (!std::is_same_v<M, std::monostate>) {
                     sqlite3_bind_int64(statement, column, static_cast<sqlite3_int64>(record.*member));
                 }

@@ -355,33 +355,52 @@ CsvReader::Result CsvReader::next(CardRecord& record)
 
 CsvReader::Result CsvReader::nextValues(std::vector<Value>& values, size_t capBytes)
 {
-    values.clear();
+    // The values' strings are used again from line to line, so a line of the
+    // usual length allocates nothing.
+    size_t count = 0;
+    const auto put = [&](bool read) {
+        if (count == values.size())
+            values.emplace_back();
+        Value& value = values[count++];
+        if (read) {
+            value.bytes.swap(m_value);
+            value.cut = m_cut;
+            value.quoted = m_quoted;
+        } else {
+            value.bytes.clear();
+            value.cut = false;
+            value.quoted = false;
+        }
+    };
+    const auto finish = [&](Result result) {
+        values.resize(count);
+        return result;
+    };
     if (m_failure != Failure::None)
-        return Result::Failed;
+        return finish(Result::Failed);
     skipBlanks();
     if (!available(1))
-        return m_failure == Failure::None ? Result::End : Result::Failed;
+        return finish(m_failure == Failure::None ? Result::End : Result::Failed);
     bool pending = false; // a separator was passed: a value follows, maybe empty
     for (;;) {
         skipBlanks();
         if (!available(1) || atLineEnd()) {
             if (pending)
-                values.push_back({});
+                put(false);
             if (available(1))
                 skipLineEnd();
             break;
         }
         if (isSeparator(m_buffer[m_pos])) {
             ++m_pos;
-            values.push_back({});
+            put(false);
             pending = true;
             continue;
         }
         readValue(capBytes);
         if (m_failure != Failure::None)
-            return Result::Failed;
-        values.push_back({ std::move(m_value), m_cut, m_quoted });
-        m_value.clear();
+            return finish(Result::Failed);
+        put(true);
         pending = false;
         if (!available(1))
             break;
@@ -394,7 +413,7 @@ CsvReader::Result CsvReader::nextValues(std::vector<Value>& values, size_t capBy
         break;
     }
     ++m_records;
-    return m_failure == Failure::None ? Result::Record : Result::Failed;
+    return finish(m_failure == Failure::None ? Result::Record : Result::Failed);
 }
 
 } // namespace lark

@@ -286,6 +286,15 @@ qsizetype firstNonUtf8(std::string_view bytes)
 
 QString decodeText(std::string_view bytes, bool cut, int width)
 {
+    // ASCII, the common case: one character a byte, so within the width as it stands.
+    size_t ascii = 0;
+    while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80)
+        ++ascii;
+    if (ascii == bytes.size() && bytes.size() <= size_t(std::max(width, 0))) {
+        while (ascii > 0 && bytes[ascii - 1] == ' ')
+            --ascii;
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(ascii));
+    }
     const qsizetype length = utf8Length(bytes, cut);
     if (length >= 0)
         return fitToWidth(QString::fromUtf8(bytes.data(), length), width);

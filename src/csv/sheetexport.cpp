@@ -9,7 +9,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <limits>
 
 namespace lark {
 
@@ -147,17 +150,35 @@ std::vector<qint32> liveCardsInListOrder(CatalogueFile& file)
         qint32 position;
     };
     std::vector<Line> lines;
-    file.set();
+    // Only the columns the choice and the order need, in record order: the
+    // first record is the header record.
+    const QByteArray sql = QByteArray("SELECT position, ") + field(F::Deleted).name + ", " + field(F::Title).name
+        + ", " + field(F::TitleKey).name + " FROM cards WHERE position > 0 ORDER BY position";
+    sqlite3_stmt* statement = nullptr;
+    if (!file.handle()
+        || sqlite3_prepare_v2(file.handle(), sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return {};
+    }
+    const auto text = [&](int column, int width) {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return fitToWidth(QString::fromUtf8(bytes, sqlite3_column_bytes(statement, column)), width);
+    };
     bool header = true;
-    while (file.next()) {
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const sqlite3_int64 position = sqlite3_column_int64(statement, 0);
+        if (position > std::numeric_limits<qint32>::max())
+            break; // positions are 32-bit: what lies beyond is not read as a card
         if (header) {
             header = false;
             continue;
         }
-        if (file.record.deleted != 0 || isBlank(file.record.title))
+        if (static_cast<quint8>(sqlite3_column_int64(statement, 1)) != 0
+            || isBlank(text(2, field(F::Title).width)))
             continue;
-        lines.push_back({ clip(file.record.titleKey), file.position() });
+        lines.push_back({ text(3, field(F::TitleKey).width), static_cast<qint32>(position) });
     }
+    sqlite3_finalize(statement);
     std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.key < b.key; });
     std::vector<qint32> positions;
     positions.reserve(lines.size());

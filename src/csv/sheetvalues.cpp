@@ -3,7 +3,6 @@
 #include "runtime/formats.h"
 
 #include <QDate>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -95,13 +94,83 @@ namespace {
         return negative ? -cents : cents;
     }
 
-    // A time of day after a date, as spreadsheets add it: " 0:00", "T00:00:00", " 12:30 PM".
+    bool isAsciiDigit(QChar c)
+    {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    }
+
+    // Reads `least` to `most` ASCII digits at `i`, as many as stand there;
+    // false when fewer than `least` do.
+    bool digitsAt(QStringView text, qsizetype& i, int least, int most, int* value = nullptr)
+    {
+        int n = 0;
+        int number = 0;
+        while (n < most && i < text.size() && isAsciiDigit(text[i])) {
+            if (value && n < 9)
+                number = number * 10 + (text[i].unicode() - '0');
+            ++i;
+            ++n;
+        }
+        if (value)
+            *value = number;
+        return n >= least;
+    }
+
+    // Whether `text` is a whole time of day as spreadsheets add it after a
+    // date: " 0:00", "T00:00:00", " 12:30 PM", " 1:05:09.25 am".
+    bool isTimeOfDay(QStringView text)
+    {
+        qsizetype i = 0;
+        if (text.isEmpty() || (text[0] != QLatin1Char(' ') && text[0] != QLatin1Char('T')))
+            return false;
+        ++i;
+        if (!digitsAt(text, i, 1, 2) || i >= text.size() || text[i] != QLatin1Char(':'))
+            return false;
+        ++i;
+        if (!digitsAt(text, i, 2, 2))
+            return false;
+        if (i < text.size() && text[i] == QLatin1Char(':')) {
+            ++i;
+            if (!digitsAt(text, i, 2, 2))
+                return false;
+            if (i + 1 < text.size() && text[i] == QLatin1Char('.') && isAsciiDigit(text[i + 1])) {
+                ++i;
+                digitsAt(text, i, 1, int(text.size()));
+            }
+        }
+        QStringView rest = text.mid(i); // nothing, or AM or PM, a blank before it or none
+        if (rest.isEmpty())
+            return true;
+        if (rest[0] == QLatin1Char(' '))
+            rest = rest.mid(1);
+        const QChar half = rest.isEmpty() ? QChar() : rest[0].toLower();
+        return rest.size() == 2 && (half == QLatin1Char('a') || half == QLatin1Char('p'))
+            && (rest[1] == QLatin1Char('M') || rest[1] == QLatin1Char('m'));
+    }
+
+    // A time of day after a date, as spreadsheets add it, taken off: the
+    // leftmost place from where the rest is a whole time of day.
     QStringView withoutTime(QStringView text)
     {
-        static const QRegularExpression time(
-            QStringLiteral("(?:[ T]\\d{1,2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?(?: ?[AaPp][Mm])?)$"));
-        const auto match = time.match(text.toString());
-        return match.hasMatch() ? text.left(match.capturedStart()) : text;
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if ((text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('T')) && isTimeOfDay(text.mid(i)))
+                return text.left(i);
+        return text;
+    }
+
+    // "d1 sep d2 sep d3": the three numbers of a date of one of the forms, each
+    // of its own count of digits; false when `text` is not wholly of that form.
+    bool dateParts(QStringView text, int least1, int most1, QStringView separators, int least2, int most2,
+        int least3, int most3, int parts[3])
+    {
+        qsizetype i = 0;
+        if (!digitsAt(text, i, least1, most1, &parts[0]) || i >= text.size() || !separators.contains(text[i]))
+            return false;
+        ++i;
+        if (!digitsAt(text, i, least2, most2, &parts[1]) || i >= text.size() || !separators.contains(text[i]))
+            return false;
+        ++i;
+        return digitsAt(text, i, least3, most3, &parts[2]) && i == text.size();
     }
 
     std::optional<QString> dayDigits(int year, int month, int day)
@@ -194,19 +263,17 @@ std::optional<QString> readDate(QStringView text)
     text = text.trimmed();
     if (text.isEmpty())
         return QString();
-    static const QRegularExpression yearAlone(QStringLiteral("^\\d{4}$"));
-    if (yearAlone.match(text.toString()).hasMatch())
-        return text.toString();
+    qsizetype end = 0;
+    if (text.size() == 4 && digitsAt(text, end, 4, 4))
+        return text.toString(); // a year alone
     const QStringView date = withoutTime(text).trimmed();
-    static const QRegularExpression monthFirst(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
-    static const QRegularExpression yearFirst(QStringLiteral("^(\\d{4})[-/](\\d{1,2})[-/](\\d{1,2})$"));
-    static const QRegularExpression dayFirst(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4})$"));
-    if (auto m = monthFirst.match(date.toString()); m.hasMatch())
-        return dayDigits(m.capturedView(3).toInt(), m.capturedView(1).toInt(), m.capturedView(2).toInt());
-    if (auto m = yearFirst.match(date.toString()); m.hasMatch())
-        return dayDigits(m.capturedView(1).toInt(), m.capturedView(2).toInt(), m.capturedView(3).toInt());
-    if (auto m = dayFirst.match(date.toString()); m.hasMatch())
-        return dayDigits(m.capturedView(3).toInt(), m.capturedView(2).toInt(), m.capturedView(1).toInt());
+    int parts[3];
+    if (dateParts(date, 1, 2, u"/", 1, 2, 4, 4, parts))
+        return dayDigits(parts[2], parts[0], parts[1]); // month first
+    if (dateParts(date, 4, 4, u"-/", 1, 2, 1, 2, parts))
+        return dayDigits(parts[0], parts[1], parts[2]);
+    if (dateParts(date, 1, 2, u".", 1, 2, 4, 4, parts))
+        return dayDigits(parts[2], parts[1], parts[0]); // day first
     return std::nullopt;
 }
 

@@ -148,6 +148,16 @@ TEST(SheetValues, DatesAreReadInTheirThreeFormsAndAYearIsKeptAsWritten)
         { "1999-12-25 00:00:00", christmas },
         { "12/25/1999 12:30 PM", christmas },
         { "1989", QStringLiteral("1989") },
+        { "1999-12-25T10:30", christmas },
+        { "1999-12/25", christmas },
+        { "25.12.1999 1:05:09.25 am", christmas },
+        { "12/25/1999 12:3", std::nullopt },
+        { "12/25/1999 pm", std::nullopt },
+        { "12/25/1999 10:30 P", std::nullopt },
+        { "12/25/1999 10:30:5", std::nullopt },
+        { "12/25/19999", std::nullopt },
+        { "123/5/1999", std::nullopt },
+        { "\u0661\u0669\u0668\u0669", std::nullopt }, // digits of another script
         { "2/30/2020", std::nullopt },
         { "12/25/99", std::nullopt },
         { "1700-01-01", std::nullopt },
@@ -237,6 +247,25 @@ TEST(SheetReading, EverySeparatorEncodingAndLineEndReadsTheSame)
                     EXPECT_EQ(read.rows, expected) << name;
                     EXPECT_EQ(read.rowNumbers, std::vector<qint64>({ 2, 4 })) << name;
                 }
+}
+
+TEST(SheetReading, LinesOfEveryLengthGiveTheirOwnValuesOnly)
+{
+    const SheetRead read = readSheet("A,B,C\r\n"
+                                     "\"a long first value\",b,c\r\n"
+                                     "d\r\n"
+                                     ",,\r\n"
+                                     "e,\"\"\r\n"
+                                     "g,h,i,j\r\n");
+    EXPECT_TRUE(read.error.isEmpty()) << read.error.toStdString();
+    const std::vector<QStringList> expected {
+        { "a long first value", "b", "c" },
+        { "d" },
+        { "e", "" },
+        { "g", "h", "i", "j" },
+    };
+    EXPECT_EQ(read.rows, expected);
+    EXPECT_EQ(read.rowNumbers, std::vector<qint64>({ 2, 3, 5, 6 }));
 }
 
 TEST(SheetReading, WhatIsNoSheetIsRefusedWithAClearMessage)
