@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -61,6 +62,14 @@ namespace {
         const size_t n = bytes.size();
         size_t i = 0;
         while (i < n) {
+            if (n - i >= 8) { // eight ASCII bytes at a time
+                std::uint64_t word;
+                std::memcpy(&word, bytes.data() + i, 8);
+                if ((word & 0x8080808080808080ULL) == 0) {
+                    i += 8;
+                    continue;
+                }
+            }
             const auto c = static_cast<unsigned char>(bytes[i]);
             if (c < 0x80) {
                 ++i;
@@ -290,7 +299,7 @@ QString decodeText(std::string_view bytes, bool cut, int width)
     size_t ascii = 0;
     while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80)
         ++ascii;
-    if (ascii == bytes.size() && bytes.size() <= size_t(std::max(width, 0))) {
+    if (ascii == bytes.size() && width > 0 && bytes.size() <= size_t(width)) {
         while (ascii > 0 && bytes[ascii - 1] == ' ')
             --ascii;
         return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(ascii));
@@ -339,19 +348,29 @@ char* writeQuotedUtf8(char* out, std::string_view bytes, int width)
 {
     if (utf8Length(bytes, false) < 0)
         return nullptr;
-    // Cut after `width` characters: at the lead byte of the next one.
-    size_t end = 0;
-    for (int characters = 0; end < bytes.size(); ++end) {
-        if ((static_cast<unsigned char>(bytes[end]) & 0xC0) != 0x80 && characters++ == width)
-            break;
+    // Cut after `width` characters: at the lead byte of the next one. Bytes
+    // no more than the width hold no more characters than it.
+    size_t end = bytes.size();
+    if (width >= 0 && bytes.size() > size_t(width)) {
+        end = 0;
+        for (int characters = 0; end < bytes.size(); ++end) {
+            if ((static_cast<unsigned char>(bytes[end]) & 0xC0) != 0x80 && characters++ == width)
+                break;
+        }
     }
     while (end > 0 && bytes[end - 1] == ' ')
         --end;
     *out++ = '"';
-    for (size_t i = 0; i < end; ++i) {
-        if (bytes[i] == '"')
-            *out++ = '"';
-        *out++ = bytes[i];
+    const char* from = bytes.data();
+    const char* const stop = from + end;
+    while (from < stop) {
+        const auto* quote = static_cast<const char*>(std::memchr(from, '"', size_t(stop - from)));
+        const char* const upTo = quote ? quote + 1 : stop;
+        std::memcpy(out, from, size_t(upTo - from));
+        out += upTo - from;
+        if (quote)
+            *out++ = '"'; // a quote inside is written twice
+        from = upTo;
     }
     *out++ = '"';
     return out;

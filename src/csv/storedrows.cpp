@@ -37,24 +37,15 @@ namespace {
                 .arg(bad + 1));
     }
 
-    // The line of the current row; column 0 is the position, the fields follow.
-    // False, with the error set, when a text cannot be carried.
-    bool checkRow(qint64 row, sqlite3_stmt* statement)
+    enum class Written
     {
-        const auto fields = storedFields();
-        for (size_t i = 0; i < fields.size(); ++i) {
-            if (fields[i]->kind != FieldKind::Text)
-                continue;
-            const std::string_view text = textColumn(statement, int(i) + 1);
-            if (!csv::isUtf8(text)) {
-                refuseText(row, statement, i, text);
-                return false;
-            }
-        }
-        return true;
-    }
+        Line,
+        NotText, // a text that is not UTF-8; the error is set and nothing written
+        Failed, // the writer's
+    };
 
-    bool writeRow(CsvWriter& writer, sqlite3_stmt* statement)
+    // The line of the current row; column 0 is the position, the fields follow.
+    Written writeRow(qint64 row, CsvWriter& writer, sqlite3_stmt* statement)
     {
         const auto fields = storedFields();
         std::array<std::string_view, kFieldCount> texts;
@@ -75,7 +66,11 @@ namespace {
             const int column = int(i) + 1;
             switch (def.kind) {
             case FieldKind::Text:
-                out = csv::writeQuotedUtf8(out, texts[i], def.width); // UTF-8: checkRow saw to it
+                out = csv::writeQuotedUtf8(out, texts[i], def.width);
+                if (!out) { // the line is left unfinished: nothing of it is written
+                    refuseText(row, statement, i, texts[i]);
+                    return Written::NotText;
+                }
                 break;
             case FieldKind::Decimal:
                 out = csv::writeCents(out, sqlite3_column_int64(statement, column));
@@ -92,7 +87,7 @@ namespace {
         }
         *out++ = '\r';
         *out++ = '\n';
-        return writer.endLine(out);
+        return writer.endLine(out) ? Written::Line : Written::Failed;
     }
 
 } // namespace
@@ -133,10 +128,14 @@ StoredRows::Result StoredRows::writeNext(CsvWriter& writer)
         return Result::ReadFailed;
     }
     ++m_row;
-    if (!checkRow(m_row, m_statement))
+    switch (writeRow(m_row, writer, m_statement)) {
+    case Written::Line:
+        break;
+    case Written::NotText:
         return Result::ReadFailed;
-    if (!writeRow(writer, m_statement))
+    case Written::Failed:
         return Result::WriteFailed;
+    }
     clearError();
     return Result::Row;
 }
