@@ -5,6 +5,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace lark::sheet {
 
@@ -284,15 +285,25 @@ QString amountText(qint64 cents)
 
 QString dateText(const QString& stored)
 {
+    // A day number is what the window shows as a date: one to nine digits,
+    // but not four (a year alone, kept as written), naming a day of the calendar.
     const QString text = clip(stored);
+    const QStringView digits = QStringView(text).trimmed();
     bool number = false;
-    const int day = text.toInt(&number);
-    if (number && day > 0 && dateTextToDisplay(text) != text) {
-        const QDate date = dateOfDay(day);
-        if (date.isValid())
-            return date.toString(QStringLiteral("yyyy-MM-dd"));
+    if (digits.isEmpty() || digits.size() > 9 || digits.size() == 4 || (text.toInt(&number), !number))
+        return text;
+    qint32 day = 0;
+    for (const QChar c : digits) {
+        if (!isAsciiDigit(c))
+            return text;
+        day = day * 10 + (c.unicode() - '0');
     }
-    return text;
+    const QDate date = dateOfDay(day);
+    if (!date.isValid())
+        return text;
+    char iso[16];
+    std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    return QString::fromLatin1(iso);
 }
 
 } // namespace lark::sheet
