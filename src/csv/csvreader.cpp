@@ -364,6 +364,7 @@ CsvReader::Result CsvReader::nextValues(std::vector<Value>& values, size_t capBy
         Value& value = values[count++];
         if (read) {
             value.bytes.swap(m_value);
+            m_value.clear(); // keeps the other value's room for the next one
             value.cut = m_cut;
             value.quoted = m_quoted;
         } else {
