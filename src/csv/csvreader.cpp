@@ -39,7 +39,7 @@ namespace {
         for (const QChar c : digits)
             if (c < QLatin1Char('0') || c > QLatin1Char('9'))
                 return false;
-        return !formatDate(digits.toInt()).isEmpty();
+        return dateOfDay(digits.toInt()).isValid(); // a day the window shows as a date
     }
 
 } // namespace

@@ -36,6 +36,8 @@ QString cutToWidth(const QString& text, int width)
 {
     if (width <= 0)
         return QString();
+    if (text.size() <= width)
+        return text; // no more characters than UTF-16 units
     const qsizetype end = indexAfterCodePoints(text, width);
     return end == text.size() ? text : text.left(end);
 }
