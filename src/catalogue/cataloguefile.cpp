@@ -467,6 +467,12 @@ bool CatalogueFile::remove()
     return true;
 }
 
+bool CatalogueFile::removeAt(qint32 position)
+{
+    m_current = position;
+    return remove();
+}
+
 bool CatalogueFile::get(qint32 position)
 {
     if (!requireOpen())
@@ -606,6 +612,16 @@ void CatalogueFile::send(const QString& option)
 
 bool CatalogueFile::begin()
 {
+    return beginTransaction(m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE");
+}
+
+bool CatalogueFile::beginReadingFirst()
+{
+    return beginTransaction("BEGIN");
+}
+
+bool CatalogueFile::beginTransaction(const char* sql)
+{
     if (!requireOpen())
         return false;
     if (m_inTransaction) {
@@ -613,7 +629,7 @@ bool CatalogueFile::begin()
         return false;
     }
     // A reader's transaction only keeps what it reads whole.
-    const int rc = sqlite3_exec(m_db, m_readOnly ? "BEGIN" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         if ((rc & 0xff) == SQLITE_BUSY)
             setError(Err::FileLocked);
@@ -709,6 +725,152 @@ void CatalogueFile::View::close()
 {
     sqlite3_finalize(m_statement);
     m_statement = nullptr;
+}
+
+CatalogueFile::FieldScan::FieldScan(CatalogueFile& file, std::vector<int> fieldNumbers)
+    : m_file(file)
+    , m_fields(std::move(fieldNumbers))
+    , m_texts(m_fields.size())
+    , m_ascii(m_fields.size(), 1)
+    , m_decoded(m_fields.size())
+{
+}
+
+CatalogueFile::FieldScan::~FieldScan() { close(); }
+
+bool CatalogueFile::FieldScan::open(qint32 after)
+{
+    close();
+    if (!m_file.requireOpen())
+        return false;
+    QByteArray sql = "SELECT position";
+    for (int number : m_fields)
+        sql += QByteArray(", ") + field(number).name;
+    sql += " FROM cards WHERE position > ?1 ORDER BY position";
+    const int rc = sqlite3_prepare_v2(m_file.m_db, sql.constData(), static_cast<int>(sql.size()), &m_statement,
+                                      nullptr);
+    if (rc != SQLITE_OK) {
+        close();
+        return m_file.failWithDb(rc);
+    }
+    sqlite3_bind_int(m_statement, 1, after);
+    clearError();
+    return true;
+}
+
+bool CatalogueFile::FieldScan::next()
+{
+    if (!m_statement) {
+        setError(Err::FileNotOpen);
+        return false;
+    }
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_DONE) {
+        setError(Err::RecordNotAvailable);
+        return false;
+    }
+    if (rc != SQLITE_ROW)
+        return m_file.failWithDb(rc);
+    const qint32 position = sqlite3_column_int(m_statement, 0);
+    if (position <= m_position) {
+        setDriverError(SQLITE_CORRUPT, QStringLiteral("The record positions of the file are out of order"));
+        return false;
+    }
+    m_position = position;
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const FieldDef& def = field(m_fields[i]);
+        if (def.kind != FieldKind::Text)
+            continue;
+        const int column = int(i) + 1;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        qsizetype bytes = sqlite3_column_bytes(m_statement, column);
+        bool ascii = true;
+        for (qsizetype b = 0; b < bytes; ++b)
+            ascii &= quint8(text[b]) < 0x80;
+        m_ascii[i] = ascii;
+        if (ascii && bytes <= def.width) {
+            // As a read of the record keeps it: one byte per character, within its width.
+            while (bytes > 0 && text[bytes - 1] == ' ')
+                --bytes;
+            m_texts[i] = QByteArrayView(text, bytes);
+        } else {
+            m_decoded[i] = fitToWidth(QString::fromUtf8(text, bytes), def.width).toUtf8();
+            m_texts[i] = m_decoded[i];
+        }
+    }
+    clearError();
+    return true;
+}
+
+qint64 CatalogueFile::FieldScan::number(int i) const
+{
+    return m_statement ? sqlite3_column_int64(m_statement, i + 1) : 0;
+}
+
+void CatalogueFile::FieldScan::close()
+{
+    sqlite3_finalize(m_statement);
+    m_statement = nullptr;
+    m_position = 0;
+}
+
+namespace {
+    // Runs `sql`, handing each row to `row`; SQLite's code at the end.
+    int eachRow(sqlite3* db, const QByteArray& sql, const std::function<void(sqlite3_stmt*)>& row)
+    {
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            row(statement);
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(statement);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+} // namespace
+
+qint32 CatalogueFile::firstPosition()
+{
+    if (!requireOpen())
+        return 0;
+    qint32 first = 0;
+    const int rc = eachRow(m_db, "SELECT min(position) FROM cards", [&](sqlite3_stmt* s) { first = sqlite3_column_int(s, 0); });
+    if (rc != SQLITE_OK)
+        return failWithDb(rc), 0;
+    clearError();
+    return first;
+}
+
+qint32 CatalogueFile::lastPosition()
+{
+    if (!requireOpen())
+        return 0;
+    qint32 last = 0;
+    const int rc = eachRow(m_db, "SELECT max(position) FROM cards", [&](sqlite3_stmt* s) { last = sqlite3_column_int(s, 0); });
+    if (rc != SQLITE_OK)
+        return failWithDb(rc), 0;
+    clearError();
+    return last;
+}
+
+bool CatalogueFile::markedDeleted(std::vector<qint32>& positions)
+{
+    positions.clear();
+    if (!requireOpen())
+        return false;
+    const KeyDef& key = keyDef(Key::Delete);
+    const char* deleted = field(F::Deleted).name;
+    // The key holds exactly the records marked deleted; naming it makes SQLite
+    // read it or refuse, never the whole table.
+    const QByteArray sql = QByteArray("SELECT position FROM cards INDEXED BY ") + key.name + " WHERE " + deleted
+        + " <> 0 ORDER BY position";
+    const int rc = eachRow(m_db, sql, [&](sqlite3_stmt* s) { positions.push_back(sqlite3_column_int(s, 0)); });
+    if (rc != SQLITE_OK) {
+        positions.clear();
+        return failWithDb(rc);
+    }
+    clearError();
+    return true;
 }
 
 } // namespace lark

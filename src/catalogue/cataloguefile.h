@@ -7,6 +7,7 @@
 #include "catalogue/cardrecord.h"
 #include "runtime/wholefile.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -81,6 +82,7 @@ public:
     bool add();             // the buffer as a new record
     bool put();             // the buffer over the record last read or added
     bool remove();          // deletes the record last read
+    bool removeAt(qint32 position); // deletes the record at `position`
     bool get(qint32 position);
     qint32 position() const { return m_current; } // of the record last read or added; 0 = none
     qint64 recordCount();
@@ -110,6 +112,10 @@ public:
     // Transactions wait at most a second for the lock. A commit still busy after
     // that is rolled back and reported.
     bool begin();
+    // A transaction that takes the writer's lock only at its first write, so
+    // that what it reads first (a scan) can still be copied (a backup) before
+    // it writes. Its first write may then fail as busy.
+    bool beginReadingFirst();
     bool commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
@@ -135,6 +141,46 @@ public:
         sqlite3_stmt* m_statement = nullptr;
     };
 
+    // A record-order scan that reads only the fields asked for (the list keys,
+    // say, or the texts a find searches), never a whole record: each next()
+    // reads one record's fields. A text reads as a read of the record gives it
+    // (cut to its width, trailing blanks removed), as UTF-8 that stays valid
+    // until the next call. The scan holds its statement open, so the file must
+    // not be written until it is closed. The end is 33 "Record Not Available".
+    class FieldScan {
+    public:
+        FieldScan(CatalogueFile& file, std::vector<int> fieldNumbers);
+        ~FieldScan();
+        FieldScan(const FieldScan&) = delete;
+        FieldScan& operator=(const FieldScan&) = delete;
+        bool open(qint32 after = 0); // the records after position `after`
+        bool next();
+        void close();
+        qint32 position() const { return m_position; }
+        // The i-th field asked for (0-based): a text's bytes, or a number.
+        QByteArrayView text(int i) const { return m_texts[size_t(i)]; }
+        bool isAscii(int i) const { return m_ascii[size_t(i)]; }
+        qint64 number(int i) const;
+
+    private:
+        CatalogueFile& m_file;
+        std::vector<int> m_fields;
+        sqlite3_stmt* m_statement = nullptr;
+        qint32 m_position = 0;
+        std::vector<QByteArrayView> m_texts;
+        std::vector<char> m_ascii;
+        std::vector<QByteArray> m_decoded; // texts that had to be cut to their width
+    };
+
+    // The first and the last position in use (0 for an empty file), found from
+    // the table's key.
+    qint32 firstPosition();
+    qint32 lastPosition();
+    // The positions of the records marked deleted, in position order, read from
+    // the key of the deleted mark alone (none of the records). False with the
+    // error state set when the key cannot be read.
+    bool markedDeleted(std::vector<qint32>& positions);
+
     // Closes every catalogue file object of the process that is open (before a halt).
     static void closeAll();
 
@@ -153,6 +199,7 @@ private:
     bool openConnectionTo(const QString& path, OpenMode mode, bool forRebuild, bool fresh);
     void recoverWithBackup(const QString& path);
     bool insert(bool keepKeys);
+    bool beginTransaction(const char* sql);
     bool changeCurrent(Prepared which); // rewrites (Update) or deletes (Delete) the current record
     bool failWithDb(int rc);
     bool requireOpen();

@@ -6,9 +6,12 @@
 
 #include "runtime/errorstate.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -35,15 +38,59 @@ struct CategoryRow {
     QString category; // 80
 };
 
-// A row of ALLQUEUE; TABQUEUE rows are the same less the category.
+// The texts of a list row packed as UTF-8 in one block of its own: the list
+// of a million cards holds them in a fraction of the room four texts would
+// take. Each text is held clipped; the bytes of two texts compare as the texts
+// do (compareText), since UTF-8 keeps the code point order.
+class RowTexts {
+public:
+    enum Slot : int { Sort, Star, Title, Category, SlotCount };
+
+    RowTexts() = default;
+    RowTexts(const RowTexts& other);
+    RowTexts(RowTexts&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
+    RowTexts& operator=(const RowTexts& other);
+    RowTexts& operator=(RowTexts&& other) noexcept
+    {
+        std::swap(m_block, other.m_block);
+        return *this;
+    }
+    ~RowTexts() { delete[] m_block; }
+
+    // Sets every text at once (clipped, as UTF-8); empty texts take no room.
+    void set(const QString& sortKey, const QString& starKey, const QString& titleKey, const QString& category);
+    void set(Slot slot, const QString& text); // the others stay
+    // Sets every text from UTF-8 bytes that are already clipped.
+    void setBytes(QByteArrayView sortKey, QByteArrayView starKey, QByteArrayView titleKey, QByteArrayView category);
+    QByteArrayView bytes(Slot slot) const;
+    QString text(Slot slot) const { return QString::fromUtf8(bytes(slot)); }
+
+private:
+    void pack(const std::array<QByteArrayView, SlotCount>& texts);
+    // The lengths of the texts as 16-bit numbers, then their bytes; null when all are empty.
+    char* m_block = nullptr;
+};
+
+// Byte order of two packed texts: the order of compareText.
+int compareBytes(QByteArrayView a, QByteArrayView b);
+inline bool bytesLess(QByteArrayView a, QByteArrayView b) { return compareBytes(a, b) < 0; }
+
+// A row of ALLQUEUE; TABQUEUE rows are the same (their category is not read).
 struct IndexRow {
     qint32 pointer = 0;
-    QString sortKey;  // 150
-    QString starKey;  // 150
-    QString titleKey; // 150
     quint8 keyType = 0;
-    QString category; // 80, ALLQUEUE only
+    bool blankTitle = false; // the card has no name: the next scan removes it
+    RowTexts texts; // SORTKEY (150), STARKEY (150), TITLEKEY (150), CATEGORY (80, ALLQUEUE only)
+
+    QString sortKey() const { return texts.text(RowTexts::Sort); }
+    QString starKey() const { return texts.text(RowTexts::Star); }
+    QString titleKey() const { return texts.text(RowTexts::Title); }
+    QString category() const { return texts.text(RowTexts::Category); }
 };
+
+// Sorts rows ascending by one of their texts, compared by code point; rows
+// with equal texts by record position.
+void sortByText(std::vector<IndexRow>& rows, RowTexts::Slot slot);
 
 struct TempFieldRow {
     QString field; // 15: a caption the custom report offers
@@ -63,6 +110,11 @@ public:
     using Match = std::function<bool(const Row&)>;
 
     void append(Row row) { m_rows.push_back(std::move(row)); }
+    void assign(std::vector<Row> rows)
+    {
+        m_rows = std::move(rows);
+        m_last = 0;
+    }
 
     // Inserts after the rows that are not greater, so equal rows keep their order.
     void insertSorted(Row row, const Less& less)
@@ -126,6 +178,12 @@ public:
 
     int lastPosition() const { return m_last; }
     void sort(const Less& less) { std::stable_sort(m_rows.begin(), m_rows.end(), less); }
+    // Hands the rows to `change` (to sort them another way, or drop some).
+    template <class Change> void rearrange(Change&& change)
+    {
+        change(m_rows);
+        m_last = 0;
+    }
     int count() const { return static_cast<int>(m_rows.size()); }
     bool empty() const { return m_rows.empty(); }
     void clear()

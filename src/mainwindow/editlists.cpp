@@ -46,10 +46,10 @@ IndexRow matchRow(qint32 pointer, const CardRecord& record)
     IndexRow row;
     row.pointer = pointer;
     if (!isBlank(record.titleKey)) {
-        row.sortKey = record.titleKey;
+        row.texts.set(RowTexts::Sort, record.titleKey);
         row.keyType = 1;
     } else {
-        row.sortKey = record.artistKey;
+        row.texts.set(RowTexts::Sort, record.artistKey);
         row.keyType = 2;
     }
     return row;
@@ -57,7 +57,7 @@ IndexRow matchRow(qint32 pointer, const CardRecord& record)
 
 bool sortKeyLess(const IndexRow& a, const IndexRow& b)
 {
-    return textLess(a.sortKey, b.sortKey);
+    return bytesLess(a.texts.bytes(RowTexts::Sort), b.texts.bytes(RowTexts::Sort));
 }
 
 void refreshTabQueue(MainWindow& w, qint32 oldPointer, qint32 newPointer, bool newEntry)

@@ -27,57 +27,33 @@ namespace {
     {
         IndexRow row;
         row.pointer = position;
-        row.starKey = record.artistKey;
-        row.titleKey = record.titleKey;
-        row.category = record.category;
+        row.blankTitle = isBlank(record.title);
+        row.texts.set({}, record.artistKey, record.titleKey, record.category);
         return row;
     }
+
+    RowTexts::Slot listSlot(bool byBrand) { return byBrand ? RowTexts::Star : RowTexts::Title; }
 
     // The order of ALLQUEUE: by STARKEY while "Sort by Brand:" is ticked, else by TITLEKEY.
     Queue<IndexRow>::Less allQueueOrder(bool byBrand)
     {
-        if (byBrand)
-            return [](const IndexRow& a, const IndexRow& b) { return textLess(a.starKey, b.starKey); };
-        return [](const IndexRow& a, const IndexRow& b) { return textLess(a.titleKey, b.titleKey); };
+        const RowTexts::Slot slot = listSlot(byBrand);
+        return [slot](const IndexRow& a, const IndexRow& b) { return bytesLess(a.texts.bytes(slot), b.texts.bytes(slot)); };
     }
+} // namespace
 
-    // Fills `queue` with `rows` in ascending order of their list key, equal keys
-    // in the order they came. The keys are sorted as UTF-8 bytes, which is their
-    // code point order, written one after another into one block, each with its
-    // first eight bytes beside it as a number: most comparisons end at that
-    // number, and the others read from the block, not from texts spread over the
-    // heap.
+void sortInListOrder(std::vector<IndexRow>& rows, bool byBrand)
+{
+    sortByText(rows, listSlot(byBrand));
+}
+
+namespace {
+    // Fills `queue` with `rows` in list order.
     void fillInListOrder(Queue<IndexRow>& queue, std::vector<IndexRow>& rows, bool byBrand)
     {
-        struct Keyed
-        {
-            quint64 head; // the first eight bytes, big-endian, zero-padded
-            quint32 offset;
-            quint32 length;
-            quint32 row;
-        };
-        QByteArray block;
-        std::vector<Keyed> keyed;
-        keyed.reserve(rows.size());
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const QStringView key = clippedView(byBrand ? rows[i].starKey : rows[i].titleKey);
-            const auto offset = quint32(block.size());
-            block += key.toUtf8();
-            Keyed k { 0, offset, quint32(block.size()) - offset, quint32(i) };
-            for (quint32 b = 0; b < 8; ++b)
-                k.head = (k.head << 8) | (b < k.length ? quint8(block[offset + b]) : 0u);
-            keyed.push_back(k);
-        }
-        const char* bytes = block.constData();
-        std::stable_sort(keyed.begin(), keyed.end(), [bytes](const Keyed& a, const Keyed& b) {
-            if (a.head != b.head)
-                return a.head < b.head;
-            const int c = std::memcmp(bytes + a.offset, bytes + b.offset, std::min(a.length, b.length));
-            return c != 0 ? c < 0 : a.length < b.length;
-        });
-        queue.clear();
-        for (const Keyed& k : keyed)
-            queue.append(std::move(rows[k.row]));
+        sortInListOrder(rows, byBrand);
+        queue.assign(std::move(rows));
+        rows.clear();
     }
 
     // The distinct values in byte order.
@@ -103,12 +79,12 @@ Queue<IndexRow>& activeQueue(MainWindow& w)
 
 QString listKey(const MainState& s, const IndexRow& row)
 {
-    return s.listByStars ? row.starKey : row.titleKey;
+    return s.listByStars ? row.starKey() : row.titleKey();
 }
 
 QString activeSortKey(const MainState& s, const IndexRow& row)
 {
-    return s.binding == ListBinding::ShowFind ? row.sortKey : listKey(s, row);
+    return s.binding == ListBinding::ShowFind ? row.sortKey() : listKey(s, row);
 }
 
 int letterOfKey(const QString& key)
@@ -220,12 +196,10 @@ void buildTabQueue(MainWindow& w)
 {
     MainState& s = w.state;
     s.tabQueue.clear();
+    const QByteArray category = clippedView(s.currentText).toUtf8();
     for (const IndexRow& row : s.allQueue.rows()) {
-        if (!sameText(row.category, s.currentText))
-            continue;
-        IndexRow copy = row;
-        copy.category.clear();
-        s.tabQueue.append(std::move(copy));
+        if (row.texts.bytes(RowTexts::Category) == category)
+            s.tabQueue.append(row);
     }
     if (s.binding != ListBinding::ShowAll)
         showActiveList(w);
@@ -252,59 +226,138 @@ void catalogueScan(MainWindow& w, bool fromOpen)
 
     const QSet<qint32> kept = recordsHeldForUndo(w);
     std::vector<IndexRow> rows;
-    std::vector<qint32> removed; // what leaves the file, once the whole file is read
     rows.reserve(size_t(qMax<qint64>(0, file.recordCount())));
-    QSet<QString> categories;
-    QSet<QString> brands;
-    // Cards are gathered and sorted once at the end: inserting each in its
-    // place would cost a move of half the list per card.
-    bool purging = file.begin();
-    bool complete = false;
-    file.set();
-    if (file.next()) { // the header record, never listed
-        while (file.next()) {
-            const CardRecord& record = file.record;
-            if (record.deleted != 0 || isBlank(record.title)) {
-                if (purging && !kept.contains(file.position()))
-                    removed.push_back(file.position());
+    std::vector<qint32> removed;
+    QSet<QByteArray> categories;
+    QSet<QByteArray> brands;
+    const auto addDistinct = [](QSet<QByteArray>& values, QByteArrayView value) {
+        if (!value.isEmpty() && !values.contains(QByteArray::fromRawData(value.data(), value.size())))
+            values.insert(value.toByteArray());
+    };
+    // Only the fields the lists need are read. The cards are gathered and sorted
+    // once at the end: inserting each in its place would cost a move of half the
+    // list per card. What the scan removes goes once it has read the whole file.
+    enum { Deleted, Title, Category, Artist, ArtistKey, TitleKey };
+    CatalogueFile::FieldScan scan(file, { F::Deleted, F::Title, F::Category, F::Artist, F::ArtistKey, F::TitleKey });
+    // One transaction: what the scan read is what it removes. It takes the
+    // writer's lock at the first removal, after the backup has read the file.
+    bool purging = file.beginReadingFirst();
+    if (scan.open() && scan.next()) { // the header record, never listed
+        while (scan.next()) {
+            if (scan.number(Deleted) != 0 || scan.text(Title).isEmpty()) {
+                if (!kept.contains(scan.position()))
+                    removed.push_back(scan.position());
                 continue;
             }
             if (fromOpen) {
-                if (!isBlank(record.category))
-                    categories.insert(clip(record.category));
-                if (!isBlank(record.artist))
-                    brands.insert(clip(record.artist));
+                addDistinct(categories, scan.text(Category));
+                addDistinct(brands, scan.text(Artist));
             }
-            rows.push_back(indexRowOf(record, file.position()));
+            IndexRow row;
+            row.pointer = scan.position();
+            row.texts.setBytes({}, scan.text(ArtistKey), scan.text(TitleKey), scan.text(Category));
+            rows.push_back(std::move(row));
         }
     }
-    complete = errorCode() == Err::RecordNotAvailable;
-    if (purging && complete && !removed.empty()) {
-        // What is to leave the file goes to the backup folder before any of it leaves.
-        const QString backupFailed = backupBeforePurge(file, removed, w.runtime.today(), w.runtime.timeOfDay());
-        if (!backupFailed.isEmpty())
-            w.view.setStatusText(backupFailed);
-        const ErrorState walked = lastError();
-        for (const qint32 position : removed) {
-            if (!file.get(position) || !file.remove()) {
-                file.rollback(); // the file stays as it was
-                purging = false;
-                restoreError(walked);
-                break;
-            }
-        }
-    }
+    const bool complete = errorCode() == Err::RecordNotAvailable;
+    scan.close();
     if (purging) {
-        if (complete)
+        if (complete && !removed.empty()) {
+            // What is to leave the file goes to the backup folder before any of it leaves.
+            const QString backupFailed = backupBeforePurge(file, removed, w.runtime.today(), w.runtime.timeOfDay());
+            if (!backupFailed.isEmpty())
+                w.view.setStatusText(backupFailed);
+            const ErrorState walked = lastError();
+            for (qint32 position : removed) {
+                if (!file.removeAt(position)) {
+                    purging = false;
+                    break;
+                }
+            }
+            if (!purging)
+                restoreError(walked);
+        }
+        if (complete && purging)
             file.commit();
         else
-            file.rollback();
+            file.rollback(); // the file stays as it was
     }
     fillInListOrder(s.allQueue, rows, s.listByStars);
     if (fromOpen) {
-        fillSorted(s.categoryQueue, categories, &CategoryRow::category);
-        fillSorted(s.artistQueue, brands, &ArtistRow::artist);
+        const auto texts = [](const QSet<QByteArray>& values) {
+            QSet<QString> set;
+            set.reserve(values.size());
+            for (const QByteArray& value : values)
+                set.insert(QString::fromUtf8(value));
+            return set;
+        };
+        fillSorted(s.categoryQueue, texts(categories), &CategoryRow::category);
+        fillSorted(s.artistQueue, texts(brands), &ArtistRow::artist);
     }
+}
+
+bool purgeListedCatalogue(MainWindow& w)
+{
+    MainState& s = w.state;
+    CatalogueFile& file = w.file;
+    if (!file.isOpen())
+        return false;
+    std::vector<qint32> deleted;
+    if (!file.markedDeleted(deleted))
+        return false;
+    const qint64 records = file.recordCount();
+    const qint32 header = file.firstPosition();
+    if (errorCode() != Err::None)
+        return false;
+    // Every record is the header, a record marked deleted or a listed card,
+    // each once: else the file holds what the window does not know of.
+    QSet<qint32> dead(deleted.begin(), deleted.end());
+    const qint64 deadCards = dead.size() - (dead.contains(header) ? 1 : 0);
+    if (records != 1 + deadCards + s.allQueue.count())
+        return false;
+    QSet<qint32> listed;
+    listed.reserve(s.allQueue.count());
+    for (const IndexRow& row : s.allQueue.rows()) {
+        if (row.pointer == header || dead.contains(row.pointer) || listed.contains(row.pointer))
+            return false;
+        listed.insert(row.pointer);
+    }
+
+    const QSet<qint32> kept = recordsHeldForUndo(w);
+    std::vector<qint32> removed;
+    for (qint32 position : deleted) {
+        if (position != header && !kept.contains(position))
+            removed.push_back(position);
+    }
+    for (const IndexRow& row : s.allQueue.rows()) {
+        if (row.blankTitle && !kept.contains(row.pointer))
+            removed.push_back(row.pointer);
+    }
+    std::sort(removed.begin(), removed.end());
+
+    w.view.setListRows({});
+    s.allQueue.rearrange([&s](std::vector<IndexRow>& rows) {
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const IndexRow& r) { return r.blankTitle; }),
+            rows.end());
+        sortInListOrder(rows, s.listByStars);
+    });
+    if (removed.empty())
+        return true;
+
+    // What is to leave the file goes to the backup folder before any of it leaves.
+    const QString backupFailed = backupBeforePurge(file, removed, w.runtime.today(), w.runtime.timeOfDay());
+    if (!backupFailed.isEmpty())
+        w.view.setStatusText(backupFailed);
+    if (!file.begin())
+        return true; // the file stays as it was: the next scan removes them
+    for (qint32 position : removed) {
+        if (!file.removeAt(position)) {
+            file.rollback();
+            return true;
+        }
+    }
+    file.commit();
+    return true;
 }
 
 void displaySelection(MainWindow& w)

@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace lark {
 
 struct MainWindow;
@@ -49,6 +51,22 @@ void selectCurrentEntry(MainWindow& w);
 // removal or commit leaves the file as it was, and the queues hold what was read.
 // The list is left empty: its callers show it again.
 void catalogueScan(MainWindow& w, bool fromOpen);
+
+// Puts list rows in the order of the list sorted by brand (`byBrand`) or by
+// title: ascending by that key, compared by code point, equal keys in record
+// order, which is the order a scan of the file lists them in.
+void sortInListOrder(std::vector<IndexRow>& rows, bool byBrand);
+
+// The sort toggle's catalogue scan without reading the records: ALLQUEUE is
+// sorted again in the list's order, and what a scan would remove from the file
+// for good (records marked deleted, cards without a name, but none the undo
+// list names) is found from the key of the deleted mark and the names ALLQUEUE
+// knows to be blank, backed up and removed in one transaction; the cards
+// without a name leave ALLQUEUE. This holds while the file holds the header
+// record, ALLQUEUE's cards and records marked deleted, and nothing else; when
+// the count of its records says otherwise (or a key cannot be read), nothing
+// is done and false tells the caller to scan the file instead.
+bool purgeListedCatalogue(MainWindow& w);
 
 // ---- The active queue and the bindings ----
 // ACTQUEUE: ALLQUEUE under "ALL", TABQUEUE under a category tab or the find tab.

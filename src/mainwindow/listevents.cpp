@@ -166,7 +166,10 @@ void sortToggle(MainWindow& w, const Event&)
     }
     s.listByStars = byBrand;
     deletePendingAdd(w);
-    catalogueScan(w, false);
+    // What the window lists is sorted again: the file is read only where what
+    // it holds and what the window lists do not agree.
+    if (!purgeListedCatalogue(w))
+        catalogueScan(w, false);
 
     s.currentTab = w.view.selectedTab();
     const QString caption = w.view.tabCaption(s.currentTab);

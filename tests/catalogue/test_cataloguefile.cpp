@@ -216,6 +216,76 @@ TEST_F(CatalogueFileTest, ScanVisitsRecordsInPositionOrderAndMayDeleteAsItGoes)
     EXPECT_EQ(file.recordCount(), 301);
 }
 
+// The scan of some fields gives each text as a read of the whole record does:
+// clipped, cut to its width (a file another tool wrote may hold more), in UTF-8.
+TEST_F(CatalogueFileTest, FieldScanReadsTheAskedFieldsAsARecordReadGivesThem)
+{
+    CardRecord accented = card(QStringLiteral("Jos\u00e9 Mu\u00f1oz"), QStringLiteral("\u00c9toile"));
+    accented.value = 1234;
+    makeCatalogue(path(), { card(QStringLiteral("Ace"), QStringLiteral("Acme")), accented, card(QStringLiteral("Bat")) });
+    {
+        CatalogueFile tool(path());
+        ASSERT_TRUE(tool.open());
+        // What another program may store: trailing blanks, and more than the width.
+        ASSERT_EQ(sqlite3_exec(tool.handle(),
+                      "UPDATE cards SET title = 'Bat   ', artist = printf('%.*c', 90, 'W') || ' \u00e9' "
+                      "WHERE position = 4",
+                      nullptr, nullptr, nullptr),
+            SQLITE_OK);
+    }
+    CatalogueFile file(path());
+    ASSERT_TRUE(file.open());
+    std::vector<CardRecord> whole;
+    file.set();
+    while (file.next())
+        whole.push_back(file.record);
+    ASSERT_EQ(whole.size(), 4u);
+
+    CatalogueFile::FieldScan scan(file, { F::Title, F::Value, F::Artist });
+    ASSERT_TRUE(scan.open());
+    for (const CardRecord& expected : whole) {
+        ASSERT_TRUE(scan.next());
+        EXPECT_EQ(QString::fromUtf8(scan.text(0)), expected.title);
+        EXPECT_EQ(scan.number(1), expected.value);
+        EXPECT_EQ(QString::fromUtf8(scan.text(2)), expected.artist);
+        EXPECT_EQ(scan.isAscii(0), expected.title.toUtf8().size() == expected.title.size());
+    }
+    EXPECT_FALSE(scan.next());
+    EXPECT_EQ(errorCode(), Err::RecordNotAvailable);
+    EXPECT_EQ(whole[3].artist, QString(80, QLatin1Char('W'))); // cut to 80, then clipped
+
+    // From a position on, and without touching the record buffer.
+    file.record = card(QStringLiteral("Kept"));
+    ASSERT_TRUE(scan.open(3));
+    ASSERT_TRUE(scan.next());
+    EXPECT_EQ(scan.position(), 4);
+    EXPECT_EQ(file.record.title, QStringLiteral("Kept"));
+}
+
+TEST_F(CatalogueFileTest, DeletedMarksAndPositionsComeFromTheKeys)
+{
+    CardRecord dead = card(QStringLiteral("Old"));
+    dead.deleted = 1;
+    makeCatalogue(path(), { card(QStringLiteral("Ace")), dead, card(QStringLiteral("Bat")), dead });
+    CatalogueFile file(path());
+    ASSERT_TRUE(file.open());
+    std::vector<qint32> deleted;
+    ASSERT_TRUE(file.markedDeleted(deleted));
+    EXPECT_EQ(deleted, (std::vector<qint32> { 3, 5 }));
+    EXPECT_EQ(file.firstPosition(), 1);
+    EXPECT_EQ(file.lastPosition(), 5);
+    ASSERT_TRUE(file.removeAt(3));
+    ASSERT_TRUE(file.markedDeleted(deleted));
+    EXPECT_EQ(deleted, (std::vector<qint32> { 5 }));
+    EXPECT_FALSE(file.removeAt(3));
+    EXPECT_EQ(errorCode(), Err::RecordNotAvailable);
+
+    // A catalogue whose deleted key is gone says so rather than reading every record.
+    ASSERT_EQ(sqlite3_exec(file.handle(), "DROP INDEX deletekey", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(file.markedDeleted(deleted));
+    EXPECT_TRUE(deleted.empty());
+}
+
 TEST_F(CatalogueFileTest, PutRewritesTheRecordLastRead)
 {
     makeCatalogue(path(), {card(QStringLiteral("Old"))});

@@ -28,6 +28,62 @@ TEST(Queues, TextOrderIsCodePointOrderIgnoringTrailingBlanks)
     }
 }
 
+// The texts of a list row, packed: each as it was set (clipped), a copy its
+// own, and their bytes in the order of compareText.
+TEST(Queues, RowTextsHoldEachTextAndCompareAsTheTextsDo)
+{
+    RowTexts texts;
+    EXPECT_TRUE(texts.bytes(RowTexts::Title).isEmpty());
+    texts.set(QString(), QStringLiteral("Acme (Ace)  "), QStringLiteral("Ace (Acme)"), QStringLiteral("R\u00f6okies"));
+    EXPECT_EQ(texts.text(RowTexts::Sort), QString());
+    EXPECT_EQ(texts.text(RowTexts::Star), QStringLiteral("Acme (Ace)"));
+    EXPECT_EQ(texts.text(RowTexts::Title), QStringLiteral("Ace (Acme)"));
+    EXPECT_EQ(texts.text(RowTexts::Category), QStringLiteral("R\u00f6okies"));
+
+    RowTexts copy = texts;
+    copy.set(RowTexts::Sort, QStringLiteral("Found"));
+    EXPECT_EQ(copy.text(RowTexts::Sort), QStringLiteral("Found"));
+    EXPECT_EQ(copy.text(RowTexts::Category), QStringLiteral("R\u00f6okies"));
+    EXPECT_EQ(texts.text(RowTexts::Sort), QString());
+    RowTexts moved = std::move(copy);
+    EXPECT_EQ(moved.text(RowTexts::Title), QStringLiteral("Ace (Acme)"));
+    copy = moved;
+    EXPECT_EQ(copy.text(RowTexts::Star), QStringLiteral("Acme (Ace)"));
+    copy.set({}, {}, {}, {});
+    EXPECT_TRUE(copy.bytes(RowTexts::Star).isEmpty());
+
+    const QString samples[] = { QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("abc"), QStringLiteral("abc   "),
+        QStringLiteral(" abc"), QStringLiteral("ab"), QStringLiteral("z"), QStringLiteral("\u00e9"), QString(QChar(0xFFFD)),
+        QString::fromUcs4(U"\U0001F3C8"), QString() };
+    for (const QString& a : samples) {
+        for (const QString& b : samples) {
+            RowTexts left, right;
+            left.set(RowTexts::Title, a);
+            right.set(RowTexts::Title, b);
+            EXPECT_EQ(compareBytes(left.bytes(RowTexts::Title), right.bytes(RowTexts::Title)), compareText(a, b))
+                << a.toStdString() << " / " << b.toStdString();
+        }
+    }
+}
+
+TEST(Queues, SortByTextOrdersEqualTextsByPosition)
+{
+    std::vector<IndexRow> rows;
+    const std::pair<qint32, const char*> given[] = { { 9, "Bat" }, { 4, "bat" }, { 7, "Bat" }, { 2, "Bat   " },
+        { 5, "Batter longer than eight" }, { 3, "Batter longer than eighs" }, { 8, "" } };
+    for (const auto& [pointer, text] : given) {
+        IndexRow row;
+        row.pointer = pointer;
+        row.texts.set(RowTexts::Title, QString::fromLatin1(text));
+        rows.push_back(std::move(row));
+    }
+    sortByText(rows, RowTexts::Title);
+    std::vector<qint32> order;
+    for (const IndexRow& row : rows)
+        order.push_back(row.pointer);
+    EXPECT_EQ(order, (std::vector<qint32> { 8, 2, 7, 9, 3, 5, 4 }));
+}
+
 TEST(Queues, InsertSortedKeepsEqualRowsInArrivalOrder)
 {
     Queue<CustomRow> queue;

@@ -5,6 +5,7 @@
 
 #include "listfixture.h"
 
+#include "catalogue/backup.h"
 #include "mainwindow/categories.h"
 #include "mainwindow/indexqueues.h"
 #include "runtime/faultvfs.h"
@@ -435,6 +436,71 @@ TEST(SortToggle, PurgesANamelessCardLikeAnOpen)
     tickSortByBrand(s, true);
     s.file.close();
     EXPECT_EQ(titlesIn(example(s)), QStringList({ "", "Ace", "Bat" }));
+}
+
+// The toggle sorts what the window lists and reads no record: copies of one
+// key list in record order, as a scan of the file lists them, also after an
+// undo put one back at the end of its key.
+TEST(SortToggle, CopiesOfOneKeyListInRecordOrderAsAScanListsThem)
+{
+    Session s;
+    startWith(s, { card("Bat", "Acme"), card("Bat", "Acme"), card("Ace", "Bolt") });
+    const auto positions = [&s] {
+        std::vector<qint32> listed;
+        for (const IndexRow& row : activeQueue(*s.w).rows())
+            listed.push_back(row.pointer);
+        return listed;
+    };
+    ASSERT_EQ(positions(), (std::vector<qint32> { 4, 2, 3 }));
+    clickLine(s, 2);
+    s.view.choose(Control::Delete);
+    s.rt.drainEvents();
+    s.view.choose(Control::Undo);
+    s.rt.drainEvents();
+    EXPECT_EQ(positions(), (std::vector<qint32> { 4, 3, 2 })); // undo lists it after its equals
+
+    tickSortByBrand(s, true);
+    EXPECT_EQ(lines(s), QStringList({ "Acme (Bat)", "Acme (Bat)", "Bolt (Ace)" }));
+    EXPECT_EQ(positions(), (std::vector<qint32> { 2, 3, 4 }));
+    tickSortByBrand(s, false);
+    EXPECT_EQ(positions(), (std::vector<qint32> { 4, 2, 3 }));
+    EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+}
+
+// What the toggle removes from the file it finds from the deleted mark's key
+// and from the cards the window knows to have no name; it backs the file up
+// first, as the scan of an open does.
+TEST(SortToggle, RemovesWhatAScanWouldAfterABackup)
+{
+    QTemporaryDir backups;
+    setBackupFolder(backups.path());
+    Session s;
+    startWith(s, { card("Ace"), card("Bat"), card("Cap") });
+    // Records marked deleted that no undo entry names (another version of
+    // Bat, say, as the file holds it after the undo list was let go).
+    for (const char* title : { "Old Bat", "Gone" }) {
+        s.file.record = deadCard(QString::fromLatin1(title));
+        ASSERT_TRUE(s.file.add());
+    }
+    // Cap saved without a name: it leaves the list at the toggle, and the file
+    // keeps it while the undo list names it.
+    clickLine(s, 3);
+    s.view.send({ Control::Title, EventKind::Selected, 0, {} });
+    s.view.send({ Control::Title, EventKind::Edited, 0, QString() });
+    s.view.choose(Control::Save);
+    s.rt.drainEvents();
+    ASSERT_EQ(lines(s).size(), 3);
+
+    tickSortByBrand(s, true);
+    EXPECT_EQ(lines(s), QStringList({ "", "" }));
+    EXPECT_EQ(s.view.text(Control::TotalEntries), "2");
+    tickSortByBrand(s, false);
+    EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()" }));
+    EXPECT_EQ(backupsOf(example(s), backups.path()).size(), 1); // the second toggle had nothing to remove
+    s.file.close();
+    EXPECT_EQ(titlesIn(example(s)), QStringList({ "", "Ace", "Bat", "Cap", "" })); // Cap's versions: undo names them
+    setBackupFolder({});
+    EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
 }
 
 // ---- A line clicked ----
