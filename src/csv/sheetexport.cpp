@@ -31,17 +31,38 @@ namespace {
                 || text[1] == QLatin1Char('\''));
     }
 
+    // Appends `text` as UTF-8, in quotes with every quote inside doubled when
+    // `quoted`. ASCII, the common case, is written straight into the line.
+    void appendText(QByteArray& line, const QString& text, bool quoted)
+    {
+        const qsizetype start = line.size();
+        qsizetype quotes = 0;
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80) {
+                QString doubled = text;
+                if (quoted)
+                    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                line += quoted ? '"' + doubled.toUtf8() + '"' : doubled.toUtf8();
+                return;
+            }
+            quotes += c == QLatin1Char('"');
+        }
+        line.resize(start + text.size() + (quoted ? 2 + quotes : 0));
+        char* out = line.data() + start;
+        if (quoted)
+            *out++ = '"';
+        for (const QChar c : text) {
+            if (quoted && c == QLatin1Char('"'))
+                *out++ = '"';
+            *out++ = static_cast<char>(c.unicode());
+        }
+        if (quoted)
+            *out++ = '"';
+    }
+
     void appendValue(QByteArray& line, const QString& text)
     {
-        if (!sheetNeedsQuotes(text)) {
-            line += text.toUtf8();
-            return;
-        }
-        QString quoted = text;
-        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        line += '"';
-        line += quoted.toUtf8();
-        line += '"';
+        appendText(line, text, sheetNeedsQuotes(text));
     }
 
     QString cellOf(const CardRecord& card, int number)
@@ -118,6 +139,12 @@ bool exportSheet(CatalogueFile& file, const std::vector<qint32>& positions, cons
         setError(QFileInfo(QFileInfo(path).absolutePath()).isDir() ? Err::AccessDenied : Err::PathNotFound);
         return false;
     }
+    // The cards are read in one read transaction, as the CSV export reads its
+    // catalogue: one consistent whole, the file locked and checked once rather
+    // than once a card.
+    sqlite3* const db = file.handle();
+    const bool ownRead = db && !file.inTransaction() && sqlite3_get_autocommit(db)
+        && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     size_t next = 0;
     bool readFailed = false;
     const bool written = writeSheet(out, slots, [&](CardRecord& card) {
@@ -130,6 +157,8 @@ bool exportSheet(CatalogueFile& file, const std::vector<qint32>& positions, cons
         card = file.record;
         return true;
     });
+    if (ownRead && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     if (readFailed || !written || !out.flush() || !out.commit()) {
         if (!readFailed)
             setDriverError(static_cast<int>(out.error()), out.errorString());
