@@ -32,8 +32,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 using namespace lark;
@@ -204,6 +206,18 @@ struct Window
     MainWindow w;
 };
 
+// A collector's catalogue was written long before it is opened: the fresh
+// copy goes to the disk first, so that no open pays for writing it.
+bool syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 qint64 sizeOfAll(const QStringList& paths)
 {
     qint64 size = 0;
@@ -241,7 +255,7 @@ bool measureBackups(QtRuntime& runtime, int cards)
         for (bool withBackup : { false, true }) {
             file.close();
             QFile::remove(path);
-            if (!QFile::copy(master, path))
+            if (!QFile::copy(master, path) || !syncFile(path))
                 return false;
             setBackupFolder(withBackup ? backups : QString());
             const double s = seconds([&] { openCatalogue(w); });

@@ -17,8 +17,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
+#include <future>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,83 +116,106 @@ namespace {
         return error;
     }
 
-    // Writes a new catalogue into the empty file `target` holding the header
-    // record of `source` and its records at `positions`, each value as stored;
-    // the error text, or empty.
-    QString copyRecords(sqlite3* source, const std::vector<qint32>& positions, const QString& target)
+    // A new catalogue holding the header record of an open catalogue and its
+    // records at some positions, each value as stored. write() reads them from
+    // the catalogue into the new file's one transaction; finish() builds the
+    // keys and commits, and needs only the new file, so it may run on another
+    // thread than write(). Each returns the error text, or empty.
+    class RecordsCopy
     {
-        sqlite3* to = nullptr;
-        sqlite3_stmt* read = nullptr;
-        sqlite3_stmt* write = nullptr;
-        QString error;
-        int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &to,
-            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, faults::vfsName());
-        const auto fail = [&](sqlite3* db, int code) {
-            if (error.isEmpty())
-                error = sqliteText(db, code);
-        };
-        if (rc != SQLITE_OK)
-            fail(to, rc);
-        if (error.isEmpty()) {
-            // The file is renamed into place only when whole, so it needs no journal
-            // of its own; the one commit syncs it.
-            const QByteArray setup = "PRAGMA page_size = "
-                + QByteArray::number(positions.size() <= kSmallSetRecords ? kSmallPageSize : 4096)
-                + "; PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL; BEGIN; " + createTableSql();
-            if ((rc = sqlite3_exec(to, setup.constData(), nullptr, nullptr, nullptr)) != SQLITE_OK)
-                fail(to, rc);
-        }
-        if (error.isEmpty()) {
-            const QByteArray select = selectSql("WHERE position = ?1");
-            const QByteArray insert = insertWithPositionSql();
-            if ((rc = sqlite3_prepare_v2(source, select.constData(), -1, &read, nullptr)) != SQLITE_OK)
-                fail(source, rc);
-            else if ((rc = sqlite3_prepare_v2(to, insert.constData(), -1, &write, nullptr)) != SQLITE_OK)
-                fail(to, rc);
-        }
-        // The header record is the first in position order, whatever it holds.
-        qint32 header = 0;
-        if (error.isEmpty()) {
-            sqlite3_stmt* first = nullptr;
-            rc = sqlite3_prepare_v2(source, "SELECT min(position) FROM cards", -1, &first, nullptr);
-            if (rc == SQLITE_OK && (rc = sqlite3_step(first)) == SQLITE_ROW)
-                header = sqlite3_column_int(first, 0);
-            else
-                fail(source, rc);
-            sqlite3_finalize(first);
-        }
-        const int columns = storedFieldCount() + 1;
-        for (size_t i = 0; error.isEmpty() && i <= positions.size(); ++i) {
-            const qint32 position = i == 0 ? header : positions[i - 1];
-            if (i > 0 && position == header)
-                continue;
-            sqlite3_bind_int(read, 1, position);
-            rc = sqlite3_step(read);
-            if (rc == SQLITE_ROW) {
-                for (int column = 0; column < columns; ++column)
-                    sqlite3_bind_value(write, column + 1, sqlite3_column_value(read, column));
-                if ((rc = sqlite3_step(write)) != SQLITE_DONE)
-                    fail(to, rc);
-                sqlite3_reset(write);
-            } else if (rc != SQLITE_DONE) {
-                fail(source, rc);
+    public:
+        RecordsCopy() = default;
+        RecordsCopy(const RecordsCopy&) = delete;
+        RecordsCopy& operator=(const RecordsCopy&) = delete;
+        ~RecordsCopy() { sqlite3_close(m_to); }
+
+        QString write(sqlite3* source, const std::vector<qint32>& positions, const QString& target)
+        {
+            int rc = sqlite3_open_v2(QFile::encodeName(target).constData(), &m_to,
+                SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, faults::vfsName());
+            if (rc != SQLITE_OK)
+                fail(m_to, rc);
+            if (m_error.isEmpty()) {
+                // The file is renamed into place only when whole, so it needs no
+                // journal of its own; the one commit syncs it.
+                const QByteArray setup = "PRAGMA page_size = "
+                    + QByteArray::number(positions.size() <= kSmallSetRecords ? kSmallPageSize : 4096)
+                    + "; PRAGMA journal_mode = OFF; PRAGMA synchronous = FULL; BEGIN; " + createTableSql();
+                if ((rc = sqlite3_exec(m_to, setup.constData(), nullptr, nullptr, nullptr)) != SQLITE_OK)
+                    fail(m_to, rc);
             }
-            sqlite3_reset(read);
+            sqlite3_stmt* read = nullptr;
+            sqlite3_stmt* write = nullptr;
+            if (m_error.isEmpty()) {
+                const QByteArray select = selectSql("WHERE position = ?1");
+                const QByteArray insert = insertWithPositionSql();
+                if ((rc = sqlite3_prepare_v2(source, select.constData(), -1, &read, nullptr)) != SQLITE_OK)
+                    fail(source, rc);
+                else if ((rc = sqlite3_prepare_v2(m_to, insert.constData(), -1, &write, nullptr))
+                    != SQLITE_OK)
+                    fail(m_to, rc);
+            }
+            // The header record is the first in position order, whatever it holds.
+            qint32 header = 0;
+            if (m_error.isEmpty()) {
+                sqlite3_stmt* first = nullptr;
+                rc = sqlite3_prepare_v2(source, "SELECT min(position) FROM cards", -1, &first, nullptr);
+                if (rc == SQLITE_OK && (rc = sqlite3_step(first)) == SQLITE_ROW)
+                    header = sqlite3_column_int(first, 0);
+                else
+                    fail(source, rc);
+                sqlite3_finalize(first);
+            }
+            const int columns = storedFieldCount() + 1;
+            for (size_t i = 0; m_error.isEmpty() && i <= positions.size(); ++i) {
+                const qint32 position = i == 0 ? header : positions[i - 1];
+                if (i > 0 && position == header)
+                    continue;
+                sqlite3_bind_int(read, 1, position);
+                rc = sqlite3_step(read);
+                if (rc == SQLITE_ROW) {
+                    for (int column = 0; column < columns; ++column)
+                        sqlite3_bind_value(write, column + 1, sqlite3_column_value(read, column));
+                    if ((rc = sqlite3_step(write)) != SQLITE_DONE)
+                        fail(m_to, rc);
+                    sqlite3_reset(write);
+                } else if (rc != SQLITE_DONE) {
+                    fail(source, rc);
+                }
+                sqlite3_reset(read);
+            }
+            sqlite3_finalize(read);
+            sqlite3_finalize(write);
+            return m_error;
         }
-        sqlite3_finalize(read);
-        sqlite3_finalize(write);
-        if (error.isEmpty()) {
-            // The keys are built once the records are in, as the bulk import builds them.
-            const QByteArray finish = createKeysSql() + "PRAGMA application_id = "
-                + QByteArray::number(kApplicationId) + "; PRAGMA user_version = "
-                + QByteArray::number(kSchemaVersion) + "; COMMIT;";
-            if ((rc = sqlite3_exec(to, finish.constData(), nullptr, nullptr, nullptr)) != SQLITE_OK)
-                fail(to, rc);
+
+        QString finish()
+        {
+            if (m_error.isEmpty()) {
+                // The keys are built once the records are in, as the bulk import builds them.
+                const QByteArray finish = createKeysSql()
+                    + "PRAGMA application_id = " + QByteArray::number(kApplicationId)
+                    + "; PRAGMA user_version = " + QByteArray::number(kSchemaVersion) + "; COMMIT;";
+                const int rc = sqlite3_exec(m_to, finish.constData(), nullptr, nullptr, nullptr);
+                if (rc != SQLITE_OK)
+                    fail(m_to, rc);
+            }
+            if (sqlite3_close(m_to) != SQLITE_OK)
+                fail(m_to, sqlite3_errcode(m_to));
+            m_to = nullptr;
+            return m_error;
         }
-        if (sqlite3_close(to) != SQLITE_OK)
-            fail(to, sqlite3_errcode(to));
-        return error;
-    }
+
+    private:
+        void fail(sqlite3* db, int rc)
+        {
+            if (m_error.isEmpty())
+                m_error = sqliteText(db, rc);
+        }
+
+        sqlite3* m_to = nullptr;
+        QString m_error;
+    };
 
     // A temporary file for the backup named `name`, made empty in `folder`; empty on failure.
     QString temporaryFor(const QString& folder, const QString& name, QString& error)
@@ -321,37 +346,72 @@ namespace {
 
     using Writer = std::function<QString(const QString& temporary)>;
 
-    // Writes a backup of the catalogue at `cataloguePath` of `kind` through
-    // `write` into a temporary file in `folder`, and puts it in place.
-    BackupOutcome writeThrough(const QString& cataloguePath, const QString& folder, const QDateTime& when,
-        BackupKind kind, const Writer& write)
+    // A backup written into its temporary file, not yet in place.
+    struct Staged
     {
-        BackupOutcome outcome;
+        QString cataloguePath;
+        QString folder;
+        QString target; // the backup's name in the folder
+        QString temporary; // empty when none could be made
+        QString error;
+    };
+
+    // Writes a backup of the catalogue at `cataloguePath` of `kind` through
+    // `write` into a temporary file in `folder`.
+    Staged stage(const QString& cataloguePath, const QString& folder, const QDateTime& when, BackupKind kind,
+        const Writer& write)
+    {
+        Staged staged { cataloguePath, folder, {}, {}, {} };
         if (!QDir().mkpath(folder)) {
-            outcome.error = QStringLiteral("the folder %1 could not be made").arg(folder);
-            return outcome;
+            staged.error = QStringLiteral("the folder %1 could not be made").arg(folder);
+            return staged;
         }
         const QString name = freeName(cataloguePath, folder, when, kind);
-        const QString temporary = temporaryFor(folder, name, outcome.error);
-        if (!temporary.isEmpty()) {
-            outcome.error = write(temporary);
-            const QString target = QDir(folder).filePath(name);
+        staged.target = QDir(folder).filePath(name);
+        staged.temporary = temporaryFor(folder, name, staged.error);
+        if (!staged.temporary.isEmpty())
+            staged.error = write(staged.temporary);
+        return staged;
+    }
+
+    // Finishes the staged backup through `complete` (nothing when it is
+    // empty) and puts it in place, after the older backups that no longer fit
+    // beside it went; afterwards what a killed backup left goes. Touches no
+    // catalogue but the staged file and no state of the program, so it may
+    // run on a thread of its own.
+    BackupOutcome putInPlace(const Staged& staged, const Writer& complete)
+    {
+        BackupOutcome outcome;
+        outcome.error = staged.error;
+        if (!staged.temporary.isEmpty()) {
+            if (outcome.error.isEmpty() && complete)
+                outcome.error = complete(staged.temporary);
             if (outcome.error.isEmpty())
-                keepWithinBounds(cataloguePath, folder, sizeOf(temporary));
+                keepWithinBounds(staged.cataloguePath, staged.folder, sizeOf(staged.temporary));
             if (outcome.error.isEmpty()
-                && ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData())
+                && ::rename(QFile::encodeName(staged.temporary).constData(),
+                       QFile::encodeName(staged.target).constData())
                     != 0)
                 outcome.error = QString::fromLocal8Bit(std::strerror(errno));
             if (outcome.error.isEmpty()) {
-                syncFolder(folder);
+                syncFolder(staged.folder);
                 outcome.ok = true;
-                outcome.path = target;
+                outcome.path = staged.target;
             } else {
-                QFile::remove(temporary);
+                QFile::remove(staged.temporary);
             }
         }
-        prune(cataloguePath, folder);
+        if (QFileInfo(staged.folder).isDir())
+            prune(staged.cataloguePath, staged.folder);
         return outcome;
+    }
+
+    // Whether a backup may finish on a thread of its own: SQLite must be built
+    // for threads, and the tests' fault layer counts its operations in order
+    // only on one thread.
+    bool mayFinishAside()
+    {
+        return sqlite3_threadsafe() != 0 && !faults::installed();
     }
 
 } // namespace
@@ -423,24 +483,91 @@ BackupOutcome writeBackup(CatalogueFile& file, const QString& folder, const QDat
     if (!file.isOpen())
         outcome.error = standardErrorText(Err::FileNotOpen);
     else
-        outcome = writeThrough(file.fullName(), folder, when, BackupKind::WholeCatalogue,
-            [&](const QString& temporary) { return copyDatabase(file.handle(), temporary); });
+        outcome = putInPlace(
+            stage(file.fullName(), folder, when, BackupKind::WholeCatalogue,
+                [&](const QString& temporary) { return copyDatabase(file.handle(), temporary); }),
+            {});
     restoreError(saved);
     return outcome;
 }
 
+namespace {
+
+    // The outcome of a backup of removed records started on the caller's
+    // thread: read from the catalogue at once, finished on a thread of its own
+    // where it may be, else in line.
+    std::future<BackupOutcome> startRemovedRecords(
+        CatalogueFile& file, const std::vector<qint32>& positions, const QString& folder, const QDateTime& when)
+    {
+        const ErrorState saved = lastError();
+        std::future<BackupOutcome> outcome;
+        if (!file.isOpen()) {
+            std::promise<BackupOutcome> failed;
+            BackupOutcome notOpen;
+            notOpen.error = standardErrorText(Err::FileNotOpen);
+            failed.set_value(notOpen);
+            outcome = failed.get_future();
+        } else {
+            auto records = std::make_shared<RecordsCopy>();
+            const Staged staged = stage(file.fullName(), folder, when, BackupKind::RemovedRecords,
+                [&](const QString& temporary) { return records->write(file.handle(), positions, temporary); });
+            const auto finish = [staged, records] {
+                return putInPlace(staged, [records](const QString&) { return records->finish(); });
+            };
+            if (mayFinishAside()) {
+                outcome = std::async(std::launch::async, finish);
+            } else {
+                std::promise<BackupOutcome> done;
+                done.set_value(finish());
+                outcome = done.get_future();
+            }
+        }
+        restoreError(saved);
+        return outcome;
+    }
+
+    QString purgeBackupFailure(const CatalogueFile& file, const BackupOutcome& outcome)
+    {
+        if (outcome.ok)
+            return {};
+        return QStringLiteral("Can't write a backup of %1 before removing deleted cards: %2")
+            .arg(QFileInfo(file.fullName()).fileName(), outcome.error);
+    }
+
+} // namespace
+
 BackupOutcome writeRemovedRecords(
     CatalogueFile& file, const std::vector<qint32>& positions, const QString& folder, const QDateTime& when)
 {
-    const ErrorState saved = lastError();
-    BackupOutcome outcome;
-    if (!file.isOpen())
-        outcome.error = standardErrorText(Err::FileNotOpen);
-    else
-        outcome = writeThrough(file.fullName(), folder, when, BackupKind::RemovedRecords,
-            [&](const QString& temporary) { return copyRecords(file.handle(), positions, temporary); });
-    restoreError(saved);
-    return outcome;
+    return startRemovedRecords(file, positions, folder, when).get();
+}
+
+struct PurgeBackup::Finishing
+{
+    std::future<BackupOutcome> outcome;
+};
+
+PurgeBackup::PurgeBackup(CatalogueFile& file, const std::vector<qint32>& removed, qint32 day, qint32 time)
+    : m_file(file)
+{
+    const QString folder = backupFolder();
+    if (folder.isEmpty() || removed.empty())
+        return;
+    m_finishing = std::make_unique<Finishing>();
+    m_finishing->outcome = startRemovedRecords(file, removed, folder, backupMoment(day, time));
+}
+
+PurgeBackup::~PurgeBackup()
+{
+    if (m_finishing && m_finishing->outcome.valid())
+        m_finishing->outcome.wait();
+}
+
+QString PurgeBackup::finish()
+{
+    if (!m_finishing || !m_finishing->outcome.valid())
+        return {};
+    return purgeBackupFailure(m_file, m_finishing->outcome.get());
 }
 
 QString journalCopyOf(const QString& backupPath)
@@ -504,14 +631,7 @@ QDateTime backupMoment(qint32 day, qint32 time)
 
 QString backupBeforePurge(CatalogueFile& file, const std::vector<qint32>& removed, qint32 day, qint32 time)
 {
-    const QString folder = backupFolder();
-    if (folder.isEmpty() || removed.empty())
-        return {};
-    const BackupOutcome outcome = writeRemovedRecords(file, removed, folder, backupMoment(day, time));
-    if (outcome.ok)
-        return {};
-    return QStringLiteral("Can't write a backup of %1 before removing deleted cards: %2")
-        .arg(QFileInfo(file.fullName()).fileName(), outcome.error);
+    return PurgeBackup(file, removed, day, time).finish();
 }
 
 } // namespace lark

@@ -31,6 +31,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace lark {
@@ -106,11 +107,40 @@ BackupOutcome backupBeforeRollback(const QString& cataloguePath, const QString& 
 // The name of the journal copy that goes with the backup at `backupPath`.
 QString journalCopyOf(const QString& backupPath);
 
-// What the scan runs before it removes anything: a backup of the records at
+// What a purge runs before it removes anything: a backup of the records at
 // `removed` into backupFolder(), when a folder is set and `removed` is not
 // empty. `day` and `time` are the runtime clock's date and time. Returns the
 // status-bar text for a backup that could not be written, else an empty text.
-// Never stops the scan.
+// Never stops the purge.
 QString backupBeforePurge(CatalogueFile& file, const std::vector<qint32>& removed, qint32 day, qint32 time);
+
+// backupBeforePurge() in two halves, so that the purge removes its records
+// while the backup's file goes to the disk. The constructor reads the records
+// from the catalogue into the backup's file on the caller's thread (leaving
+// the error state as it was); the backup is then finished and put in place on
+// a thread of its own, touching nothing but its folder. finish() waits for it
+// and returns the status-bar text of a failure, else an empty text. Remove the
+// records after the constructor and commit only after finish(), so that no
+// record leaves the file for good before its backup is on the disk:
+//
+//     PurgeBackup backup(file, removed, day, time);
+//     ... remove the records ...
+//     const QString failed = backup.finish();
+//     ... commit ...
+class PurgeBackup
+{
+public:
+    PurgeBackup(CatalogueFile& file, const std::vector<qint32>& removed, qint32 day, qint32 time);
+    ~PurgeBackup(); // waits for the backup, finished or not
+    PurgeBackup(const PurgeBackup&) = delete;
+    PurgeBackup& operator=(const PurgeBackup&) = delete;
+
+    QString finish();
+
+private:
+    struct Finishing;
+    CatalogueFile& m_file;
+    std::unique_ptr<Finishing> m_finishing;
+};
 
 } // namespace lark

@@ -263,10 +263,10 @@ void catalogueScan(MainWindow& w, bool fromOpen)
     scan.close();
     if (purging) {
         if (complete && !removed.empty()) {
-            // What is to leave the file goes to the backup folder before any of it leaves.
-            const QString backupFailed = backupBeforePurge(file, removed, w.runtime.today(), w.runtime.timeOfDay());
-            if (!backupFailed.isEmpty())
-                w.view.setStatusText(backupFailed);
+            // What is to leave the file goes to the backup folder before any of it
+            // leaves for good: read first, it goes to the disk while the records
+            // are removed, and the removal is committed once it is there.
+            PurgeBackup backup(file, removed, w.runtime.today(), w.runtime.timeOfDay());
             const ErrorState walked = lastError();
             for (qint32 position : removed) {
                 if (!file.removeAt(position)) {
@@ -276,6 +276,9 @@ void catalogueScan(MainWindow& w, bool fromOpen)
             }
             if (!purging)
                 restoreError(walked);
+            const QString backupFailed = backup.finish();
+            if (!backupFailed.isEmpty())
+                w.view.setStatusText(backupFailed);
         }
         if (complete && purging)
             file.commit();
@@ -344,19 +347,22 @@ bool purgeListedCatalogue(MainWindow& w)
     if (removed.empty())
         return true;
 
-    // What is to leave the file goes to the backup folder before any of it leaves.
-    const QString backupFailed = backupBeforePurge(file, removed, w.runtime.today(), w.runtime.timeOfDay());
-    if (!backupFailed.isEmpty())
-        w.view.setStatusText(backupFailed);
-    if (!file.begin())
-        return true; // the file stays as it was: the next scan removes them
-    for (qint32 position : removed) {
-        if (!file.removeAt(position)) {
+    // What is to leave the file goes to the backup folder before any of it
+    // leaves for good: read first, it goes to the disk while the records are
+    // removed, and the removal is committed once it is there.
+    PurgeBackup backup(file, removed, w.runtime.today(), w.runtime.timeOfDay());
+    bool purging = file.begin();
+    for (size_t i = 0; purging && i < removed.size(); ++i) {
+        if (!file.removeAt(removed[i])) {
             file.rollback();
-            return true;
+            purging = false;
         }
     }
-    file.commit();
+    const QString backupFailed = backup.finish();
+    if (!backupFailed.isEmpty())
+        w.view.setStatusText(backupFailed);
+    if (purging)
+        file.commit(); // else the file stays as it was: the next scan removes them
     return true;
 }
 

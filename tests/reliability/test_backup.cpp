@@ -305,25 +305,36 @@ QString exampleIn(const Session& s)
 
 // The open's purge backs up exactly what it removes: the catalogue afterwards
 // and the backup together hold every record the file held before, as stored.
+// On SQLite's own file layer, as the program runs, the backup goes to the
+// disk on a thread of its own while the purge removes the records; under the
+// tests' fault layer, in line.
 TEST_F(ScanBackup, APurgeBacksUpTheRecordsItRemoves)
 {
-    Session s;
-    makeCatalogue(exampleIn(s), { card("Ace"), deadCard("Old Ace"), card("Bat"), card(""), deadCard("Cap") });
-    const std::vector<StoredRow> before = storedRowsOfFile(exampleIn(s));
-    ASSERT_EQ(before.size(), 6u);
-    s.start();
+    for (const bool faultLayer : { true, false }) {
+        SCOPED_TRACE(faultLayer ? "the fault layer" : "SQLite's own layer");
+        const faults::ScopedLayer layer { faultLayer };
+        QDir(folder).removeRecursively();
+        Session s;
+        makeCatalogue(
+            exampleIn(s), { card("Ace"), deadCard("Old Ace"), card("Bat"), card(""), deadCard("Cap") });
+        const std::vector<StoredRow> before = storedRowsOfFile(exampleIn(s));
+        ASSERT_EQ(before.size(), 6u);
+        s.start();
 
-    const QStringList backups = backupsOf(exampleIn(s), folder);
-    ASSERT_EQ(backups.size(), 1) << filesIn(folder).join(u' ').toStdString();
-    EXPECT_EQ(kindOf(backups.first()), BackupKind::RemovedRecords);
-    EXPECT_EQ(integrityOfFile(backups.first()), QStringLiteral("ok"));
-    // The header record, "Old Ace", the card without a name and "Cap".
-    EXPECT_EQ(storedRowsOfFile(backups.first()), (std::vector<StoredRow> { before[0], before[2], before[4], before[5] }));
-    EXPECT_EQ(liveTitles(rowsOf(s.file.handle())).keys(), (QList<QString> { "Ace", "Bat" }));
-    EXPECT_EQ(rowsOf(s.file.handle()).size(), 3u); // the header record and the two cards
-    EXPECT_TRUE(s.view.status.isEmpty()) << s.view.status.toStdString();
-    s.file.close();
-    EXPECT_EQ(storedRowsOfFile(exampleIn(s)), (std::vector<StoredRow> { before[0], before[1], before[3] }));
+        const QStringList backups = backupsOf(exampleIn(s), folder);
+        ASSERT_EQ(backups.size(), 1) << filesIn(folder).join(u' ').toStdString();
+        EXPECT_EQ(kindOf(backups.first()), BackupKind::RemovedRecords);
+        EXPECT_EQ(integrityOfFile(backups.first()), QStringLiteral("ok"));
+        // The header record, "Old Ace", the card without a name and "Cap".
+        EXPECT_EQ(storedRowsOfFile(backups.first()),
+            (std::vector<StoredRow> { before[0], before[2], before[4], before[5] }));
+        EXPECT_EQ(liveTitles(rowsOf(s.file.handle())).keys(), (QList<QString> { "Ace", "Bat" }));
+        EXPECT_EQ(rowsOf(s.file.handle()).size(), 3u); // the header record and the two cards
+        EXPECT_TRUE(s.view.status.isEmpty()) << s.view.status.toStdString();
+        s.file.close();
+        EXPECT_EQ(
+            storedRowsOfFile(exampleIn(s)), (std::vector<StoredRow> { before[0], before[1], before[3] }));
+    }
 }
 
 TEST_F(ScanBackup, NothingToRemoveMakesNoBackup)
@@ -361,18 +372,21 @@ TEST_F(ScanBackup, AnOpenGoesOnWhenNoBackupCanBeWritten)
     struct Case
     {
         const char* name;
+        bool faultLayer;
         std::function<void()> breakIt;
     };
+    const auto noFolder = [this] {
+        writeFile(dir.filePath(QStringLiteral("plain")), "a file, not a folder");
+        setBackupFolder(dir.filePath(QStringLiteral("plain/backups")));
+    };
     const std::vector<Case> cases = {
-        { "the folder cannot be made",
-            [this] {
-                writeFile(dir.filePath(QStringLiteral("plain")), "a file, not a folder");
-                setBackupFolder(dir.filePath(QStringLiteral("plain/backups")));
-            } },
-        { "the disk fails under the copy", [] { faults::failAt(faults::Op::Write, 1); } },
+        { "the folder cannot be made", true, noFolder },
+        { "the folder cannot be made, on SQLite's own layer", false, noFolder },
+        { "the disk fails under the copy", true, [] { faults::failAt(faults::Op::Write, 1); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const faults::ScopedLayer layer { c.faultLayer };
         Session s;
         makeCatalogue(exampleIn(s), { card("Ace"), deadCard("Old Ace"), card("Bat") });
         setBackupFolder(folder);
