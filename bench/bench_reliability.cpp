@@ -45,7 +45,6 @@ using bench::median;
 namespace {
 
 constexpr int kDeadPerHundred = 1; // the cards an edit session saves, each leaving its old version
-constexpr int kTurns = 3;
 constexpr int kSessions = 12;
 constexpr int kFuzzInputs = 20000;
 
@@ -251,7 +250,9 @@ bool measureBackups(QtRuntime& runtime, int cards)
     std::vector<double> plain;
     std::vector<double> backedUp;
     qint32 listed = 0;
-    for (int turn = 0; turn < kTurns; ++turn) {
+    // More turns where an open is short, so that the medians hold still.
+    const int turns = cards <= 10000 ? 9 : cards <= 100000 ? 5 : 3;
+    for (int turn = 0; turn < turns; ++turn) {
         for (bool withBackup : { false, true }) {
             file.close();
             QFile::remove(path);
@@ -267,7 +268,7 @@ bool measureBackups(QtRuntime& runtime, int cards)
         }
     }
     const QStringList written = backupsOf(path, backups);
-    if (written.size() != kTurns)
+    if (written.size() != turns)
         return false;
     print(sized("open_N_without_backup", cards), median(plain), "s");
     print(sized("open_N_with_backup", cards), median(backedUp), "s");
