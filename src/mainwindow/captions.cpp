@@ -7,36 +7,6 @@
 namespace lark {
 
 namespace {
-    struct MenuDef
-    {
-        const char* control;
-        int slot;
-        const char* prefix;
-        const char* suffix;
-    };
-
-    constexpr const char* kSorted = "Print Sorted by ";
-    constexpr const char* kShort = " - Short Report";
-
-    constexpr MenuDef kMenu[] = {
-        { "PRINTTITLELIST", 1, "Print ", " List" },
-        { "JUSTTITLEREPORT", 1, kSorted, kShort },
-        { "JUSTARTISTREPORT", 3, kSorted, kShort },
-        { "JUSTCATEGORYREPORT", 2, kSorted, kShort },
-        { "JUSTRATINGREPORT", 7, kSorted, kShort },
-        { "JUSTLOCATIONREPORT", 4, kSorted, kShort },
-        { "JUSTDATEREPORT", 10, kSorted, kShort },
-        { "JUSTMEDIAREPORT", 5, kSorted, kShort },
-        { "JUSTLABELREPORT", 9, kSorted, kShort },
-        { "JUSTCUSTOM1REPORT", 17, kSorted, kShort },
-        { "JUSTCUSTOM2REPORT", 18, kSorted, kShort },
-        { "JUSTLENTTOREPORT", 15, kSorted, kShort },
-        { "JUSTLENTDATEREPORT", 16, kSorted, kShort },
-        { "JUSTVALUEREPORT", 8, kSorted, kShort },
-        { "TITLEREPORT", 1, kSorted, " - All Fields Included" },
-        { "TITLEREVIEWREPORT", 1, kSorted, " - Notes Included" },
-    };
-
     constexpr int kTempFieldSlots[] = { 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 15, 16, 17, 18 };
 } // namespace
 
@@ -59,16 +29,6 @@ std::array<QString, kLabelSlotCount> fieldComma(const LabelSlots& slots)
     for (int slot = 1; slot <= kLabelSlotCount; ++slot)
         prompts[size_t(slot - 1)] = fieldPrompt(slots, slot);
     return prompts;
-}
-
-std::vector<MenuText> fieldPrintMenu(const LabelSlots& slots)
-{
-    std::vector<MenuText> texts;
-    for (const MenuDef& item : kMenu) {
-        texts.push_back({ item.control, item.slot,
-            QLatin1String(item.prefix) + clip(slots.caption(item.slot)) + QLatin1String(item.suffix) });
-    }
-    return texts;
 }
 
 std::vector<TempFieldRow> buildTempFieldQueue(const LabelSlots& slots)

@@ -1,7 +1,7 @@
 #pragma once
 // How the label-slot captions spread through the main window: the prompts
 // before the entries (FIELDCOMMA), the texts of the report menu items
-// (FIELDPRINTMENU) and the captions the custom report offers to sort by
+// (fieldPrintMenu, reports/menutexts.h) and the captions the custom report offers to sort by
 // (BUILDTEMPFIELDQUEUE). Plain texts, no widgets: the main window applies them
 // to its controls by name, after escapeAmpersands() where Qt would read an "&"
 // as a shortcut.
@@ -14,6 +14,7 @@
 
 #include "catalogue/labelslots.h"
 #include "catalogue/queues.h"
+#include "reports/menutexts.h"
 
 #include <QString>
 
@@ -32,22 +33,6 @@ inline constexpr int kPromptWidth = 10;
 inline constexpr int kDatePromptWidth = 16; // slot 10
 std::array<QString, kLabelSlotCount> fieldComma(const LabelSlots& slots);
 QString fieldPrompt(const LabelSlots& slots, int slot); // FCn alone
-
-// One text of the "&Reports" menu: the item's control name and its text.
-struct MenuText
-{
-    const char* control; // "PRINTTITLELIST", "JUSTTITLEREPORT", ...
-    int slot; // the label slot the text names
-    QString text; // "Print Sorted by Card Name - Short Report", ...
-};
-
-// The sixteen report menu texts, in the menu's order: PRINTTITLELIST
-// ("Print " c1 " List"), the thirteen short reports ("Print Sorted by " cn
-// " - Short Report"), TITLEREPORT (" - All Fields Included") and
-// TITLEREVIEWREPORT (" - Notes Included"), where cn is the caption of slot n
-// without trailing blanks. A blank caption leaves two blanks:
-// "Print Sorted by  - Short Report".
-std::vector<MenuText> fieldPrintMenu(const LabelSlots& slots);
 
 // One row of TEMPFIELDQUEUE: a caption (15 characters at most) and its slot.
 // TEMPFIELDQUEUE: the captions of slots 1 to 7, 9 to 13 and 15 to 18 (not the

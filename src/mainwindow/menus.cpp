@@ -1,5 +1,7 @@
 #include "mainwindow/menus.h"
 
+#include "reports/menutexts.h"
+
 namespace lark {
 
 namespace {
@@ -35,15 +37,15 @@ namespace {
     };
 
     constexpr MenuItemDef kLabels[] = {
-        { Control::Avery5160, "Print Address Labels (1\" x 2.63\")", nullptr },
-        { Control::BusinessCards5371, "Print Business Cards (2\" x 3.5\")", nullptr },
-        { Control::NoteCard5315, "Print Note Cards (3.75\" x 5\")", nullptr },
-        { Control::ReturnAddress5167, "Print Return Address Labels (.5\" x 1.75\")", nullptr },
-        { Control::FileFolder5066, "Print File Folder Labels (.5\" x 3\")", nullptr },
+        { Control::Avery5160, kLabelMenuTexts[0], nullptr },
+        { Control::BusinessCards5371, kLabelMenuTexts[1], nullptr },
+        { Control::NoteCard5315, kLabelMenuTexts[2], nullptr },
+        { Control::ReturnAddress5167, kLabelMenuTexts[3], nullptr },
+        { Control::FileFolder5066, kLabelMenuTexts[4], nullptr },
     };
 
     constexpr MenuItemDef kReports[] = {
-        { Control::CustomReport, "Custom Report", nullptr },
+        { Control::CustomReport, kCustomReportText, nullptr },
         kSeparator,
         { Control::PrintTitleList, nullptr, nullptr },
         kSeparator,

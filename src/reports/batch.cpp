@@ -6,6 +6,7 @@
 #include "reports/customreport.h"
 #include "reports/labels.h"
 #include "reports/listings.h"
+#include "reports/menutexts.h"
 #include "reports/painter.h"
 #include "reports/shortreports.h"
 #include "runtime/formats.h"
@@ -127,12 +128,81 @@ namespace {
             err << QStringLiteral("Can't write %1: %2").arg(options.pdf, pdf.error()) << Qt::endl;
             return kBatchFailed;
         }
-        out << QStringLiteral("%1: %2 pages written to %3")
-                   .arg(report.name)
-                   .arg(pdf.pages())
-                   .arg(options.pdf)
+        out << QStringLiteral("%1: %2 pages written to %3").arg(report.name).arg(pdf.pages()).arg(options.pdf)
             << Qt::endl;
         return outcome.ok ? 0 : kBatchFailed;
+    }
+} // namespace
+
+namespace {
+    // What the command line calls each report, by the default caption of the
+    // field it is sorted by; the reports' own names stay accepted.
+    struct CommandLineName
+    {
+        const char* report;
+        const char* name;
+    };
+    constexpr CommandLineName kCommandLineNames[] = {
+        { "JUSTTITLEREPORT", "short-by-card-name" },
+        { "JUSTARTISTREPORT", "short-by-brand" },
+        { "JUSTCATEGORYREPORT", "short-by-category" },
+        { "JUSTRATINGREPORT", "short-by-card-number" },
+        { "JUSTLOCATIONREPORT", "short-by-location" },
+        { "JUSTDATEREPORT", "short-by-card-date" },
+        { "JUSTMEDIAREPORT", "short-by-series" },
+        { "JUSTLABELREPORT", "short-by-team" },
+        { "JUSTCUSTOM1REPORT", "short-by-custom1" },
+        { "JUSTCUSTOM2REPORT", "short-by-custom2" },
+        { "JUSTLENTTOREPORT", "short-by-position" },
+        { "JUSTLENDDATEREPORT", "short-by-buy-date" },
+        { "JUSTVALUEREPORT", "short-by-value" },
+        { "PRINTTITLELIST", "card-name-list" },
+        { "TITLEREPORT", "all-fields-by-card-name" },
+        { "TITLEREVIEWREPORT", "notes-by-card-name" },
+        { "AVERY5160", "labels-address" },
+        { "BUSINESSCARDS5371", "business-cards" },
+        { "NOTECARD5315", "note-cards" },
+        { "RETURNADDRESS5167", "labels-return-address" },
+        { "FILEFOLDER5066", "labels-file-folder" },
+        { "CUSTOMREPORT", "custom-report" },
+    };
+
+    QString commandLineName(const char* report)
+    {
+        for (const CommandLineName& n : kCommandLineNames) {
+            if (qstrcmp(n.report, report) == 0)
+                return QString::fromLatin1(n.name);
+        }
+        Q_ASSERT(false);
+        return QString::fromLatin1(report).toLower();
+    }
+
+    // The menu text of a report whose text names a caption.
+    std::function<QString(const LabelSlots&)> captionedText(const char* report)
+    {
+        return [report](const LabelSlots& slots) {
+            for (const MenuText& item : fieldPrintMenu(slots)) {
+                if (qstrcmp(item.report, report) == 0)
+                    return item.text;
+            }
+            return QString();
+        };
+    }
+
+    const LabelSlots& defaultSlots()
+    {
+        static const LabelSlots slots = [] {
+            LabelSlots s;
+            s.setDefaults();
+            s.resetToDefaults();
+            return s;
+        }();
+        return slots;
+    }
+
+    std::function<QString(const LabelSlots&)> fixedText(const char* text)
+    {
+        return [text](const LabelSlots&) { return QString::fromLatin1(text); };
     }
 } // namespace
 
@@ -140,27 +210,41 @@ const std::vector<BatchReport>& batchReports()
 {
     static const std::vector<BatchReport> reports = [] {
         std::vector<BatchReport> list;
+        const auto add = [&list](const char* report, std::function<QString(const LabelSlots&)> text,
+                             std::function<ReportDefinition()> definition) {
+            list.push_back({ commandLineName(report), QString::fromLatin1(report).toLower(), std::move(text),
+                std::move(definition) });
+        };
         for (const ShortReport& m : shortReports()) {
             const ShortReport* member = &m;
-            list.push_back({ QString::fromLatin1(m.procedure).toLower(),
-                [member] { return shortReportDefinition(*member); } });
+            add(m.procedure, captionedText(m.procedure), [member] { return shortReportDefinition(*member); });
         }
         for (const Listing& l : listings()) {
             const Listing* listing = &l;
-            list.push_back({ QString::fromLatin1(l.procedure).toLower(),
-                [listing] { return listingDefinition(*listing); } });
+            add(l.procedure, captionedText(l.procedure), [listing] { return listingDefinition(*listing); });
         }
-        for (const LabelSheet& s : labelSheets()) {
-            const LabelSheet* sheet = &s;
-            list.push_back({ QString::fromLatin1(s.procedure).toLower(),
-                [sheet] { return labelDefinition(*sheet); } });
+        Q_ASSERT(labelSheets().size() == std::size(kLabelMenuTexts));
+        for (size_t i = 0; i < labelSheets().size(); ++i) {
+            const LabelSheet* sheet = &labelSheets()[i];
+            add(sheet->procedure, fixedText(kLabelMenuTexts[i]), [sheet] { return labelDefinition(*sheet); });
         }
-        list.push_back({ QStringLiteral("customreport"), {}, [](const ReportBatchOptions& o, QString* error) {
-                            return customBatchDefinition(o.fields, o.sort, o.from, o.to, labelSlots(), error);
-                        } });
+        add("CUSTOMREPORT", fixedText(kCustomReportText), {});
+        list.back().withOptions = [](const ReportBatchOptions& o, QString* error) {
+            return customBatchDefinition(o.fields, o.sort, o.from, o.to, labelSlots(), error);
+        };
         return list;
     }();
     return reports;
+}
+
+const BatchReport* findBatchReport(const QString& name)
+{
+    const QString wanted = name.trimmed().toLower();
+    for (const BatchReport& r : batchReports()) {
+        if (r.name == wanted || r.formerName == wanted)
+            return &r;
+    }
+    return nullptr;
 }
 
 QStringList batchReportNames()
@@ -174,8 +258,8 @@ QStringList batchReportNames()
 void addReportBatchOptions(QCommandLineParser& parser)
 {
     parser.addOption({ QStringLiteral("report"),
-        QStringLiteral("Renders the report NAME (its procedure name in lower case) to a PDF file; "
-                       "\"list\" names every report."),
+        QStringLiteral("Renders the report NAME (short-by-card-name, labels-address, custom-report, ...) "
+                       "to a PDF file; \"list\" names every report beside its menu text."),
         QStringLiteral("NAME") });
     parser.addOption({ QStringLiteral("pdf"), QStringLiteral("The PDF file the report is written to."),
         QStringLiteral("FILE") });
@@ -187,18 +271,20 @@ void addReportBatchOptions(QCommandLineParser& parser)
         QStringLiteral("FROM-TO") });
     parser.addOption({ QStringLiteral("fields"),
         QStringLiteral(
-            "customreport: the fields printed, by their record names (TITLE, ARTIST, CATEGORY, "
-            "...; CONTENTS the notes, SONGS the statistics), separated by commas. Default: TITLE."),
+            "custom-report: the fields printed, separated by commas, each by the caption the window "
+            "shows for it or by its record name, in any case: %1. Default: TITLE.")
+            .arg(customPrintFieldList(defaultSlots())),
         QStringLiteral("F,F...") });
     parser.addOption({ QStringLiteral("sort"),
-        QStringLiteral("customreport: the field, by its record name, that orders the cards and that "
-                       "--from and --to apply to. Default: the order the cards were stored in."),
+        QStringLiteral("custom-report: the field that orders the cards and that --from and --to apply to, by "
+                       "its caption or record name: %1. Default: the order the cards were stored in.")
+            .arg(customSortFieldList(defaultSlots())),
         QStringLiteral("FIELD") });
     parser.addOption({ QStringLiteral("from"),
-        QStringLiteral("customreport: the lowest value printed (text, an amount, or a date as 1999/12/25)."),
+        QStringLiteral("custom-report: the lowest value printed (text, an amount, or a date as 1999/12/25)."),
         QStringLiteral("VALUE") });
     parser.addOption({ QStringLiteral("to"),
-        QStringLiteral("customreport: the highest value printed, likewise."), QStringLiteral("VALUE") });
+        QStringLiteral("custom-report: the highest value printed, likewise."), QStringLiteral("VALUE") });
 }
 
 bool isReportBatch(const QCommandLineParser& parser)
@@ -227,17 +313,18 @@ int runReportBatch(const QCommandLineParser& parser, const QString& settingsPath
 
 int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStream& err)
 {
-    const QString name = options.report.trimmed().toLower();
-    if (name == u"list") {
-        for (const QString& known : batchReportNames())
-            out << known << Qt::endl;
+    if (options.report.trimmed().compare(u"list", Qt::CaseInsensitive) == 0) {
+        // The menu texts name the captions the window shows now.
+        LabelSlots slots;
+        loadLabelSlots(slots, SettingsFile(options.settingsPath));
+        qsizetype width = 0;
+        for (const BatchReport& r : batchReports())
+            width = std::max(width, r.name.size());
+        for (const BatchReport& r : batchReports())
+            out << r.name.leftJustified(width + 2) << r.menuText(slots) << Qt::endl;
         return 0;
     }
-    const BatchReport* report = nullptr;
-    for (const BatchReport& r : batchReports()) {
-        if (r.name == name)
-            report = &r;
-    }
+    const BatchReport* report = findBatchReport(options.report);
     if (!report) {
         err << QStringLiteral("Unknown report \"%1\"; larkspur --report list names them.").arg(options.report)
             << Qt::endl;
@@ -266,7 +353,7 @@ int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStr
     const bool customChoices = !options.fields.isEmpty() || !options.sort.isEmpty() || !options.from.isEmpty()
         || !options.to.isEmpty();
     if (customChoices && !report->withOptions) {
-        err << "--fields, --sort, --from and --to go with --report customreport only." << Qt::endl;
+        err << "--fields, --sort, --from and --to go with --report custom-report only." << Qt::endl;
         return kBatchUsage;
     }
     std::optional<ReportDefinition> definition;

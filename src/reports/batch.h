@@ -3,15 +3,19 @@
 //
 //     larkspur --report NAME --pdf OUT.pdf [--pages FROM-TO] CATALOGUE
 //     larkspur --report list
-//     larkspur --report customreport [--fields F,F...] [--sort F] [--from X] [--to Y] --pdf OUT.pdf CATALOGUE
+//     larkspur --report custom-report [--fields F,F...] [--sort F] [--from X] [--to Y]
+//              --pdf OUT.pdf CATALOGUE
 //
-// The custom report names its fields by their record names (TITLE, ARTIST,
-// CATEGORY, ..., CONTENTS for the notes, SONGS for the statistics), so that no
-// caption is ambiguous: --fields the fields printed (default TITLE), --sort the
-// field that orders the entries and that the range applies to, --from and --to
-// the range ends (text, amounts, or dates as 1999/12/25).
+// The custom report names its fields by the captions the window shows for them
+// or by their record names (TITLE, ARTIST, CATEGORY, ..., CONTENTS for the
+// notes, SONGS for the statistics), which no renamed caption changes: --fields
+// the fields printed (default TITLE), --sort the field that orders the entries
+// and that the range applies to, --from and --to the range ends (text, amounts,
+// or dates as 1999/12/25).
 //
-// NAME is the report's procedure name in lower case (justtitlereport, ...).
+// NAME is what `--report list` prints beside each menu text (short-by-card-name,
+// labels-address, custom-report, ...); the former names (justtitlereport,
+// avery5160, customreport, ...) are accepted too, in any case.
 // The catalogue is opened through a file object of the batch's own and never
 // created; without CATALOGUE, the one used last (the settings file's current
 // catalogue) is taken. The captions come from the settings file. Whatever a window would
@@ -42,13 +46,17 @@
 #include <vector>
 
 class QCommandLineParser;
+
+namespace lark {
+struct LabelSlots;
+}
 class QTextStream;
 
 namespace lark::report {
 
 struct ReportBatchOptions
 {
-    QString report; // a procedure name in any case, or "list"
+    QString report; // a report's name or former name in any case, or "list"
     QString pdf; // the file to write
     QString pages; // "FROM-TO", "N", or empty for every page
     QString catalogue; // empty: the settings file's current catalogue
@@ -75,7 +83,9 @@ int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStr
 // reports add their rows to the table in batch.cpp.
 struct BatchReport
 {
-    QString name; // "justtitlereport"
+    QString name; // "short-by-card-name": what the command line calls it
+    QString formerName; // "justtitlereport": the report's own name, still accepted
+    std::function<QString(const LabelSlots&)> menuText; // "Print Sorted by Card Name - Short Report"
     std::function<ReportDefinition()> definition;
     // A report that takes the custom report's choices builds its definition from
     // them instead; nothing, with the message set, when they are wrong.
@@ -84,6 +94,8 @@ struct BatchReport
 };
 const std::vector<BatchReport>& batchReports();
 QStringList batchReportNames();
+// The report a command line names, by either name in any case; null when none.
+const BatchReport* findBatchReport(const QString& name);
 
 inline constexpr int kBatchFailed = 1;
 inline constexpr int kBatchUsage = 2;

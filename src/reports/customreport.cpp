@@ -485,20 +485,65 @@ namespace {
     }
 } // namespace
 
-QStringList customPrintFieldNames()
+namespace {
+    // The place in `rows` of the row a command line names: by its record name
+    // (TITLE, ARTIST, ...), else by the caption the window shows for it now, in
+    // any case and without regard to outer blanks. -1 when it names none, and
+    // also when the caption is on more than one row (`*ambiguous` set).
+    template <class Row, size_t N, class RecordName, class Caption>
+    int rowNamed(const std::array<Row, N>& rows, const QString& name, RecordName recordNameOf,
+        Caption captionOf, bool* ambiguous)
+    {
+        const QString wanted = name.trimmed();
+        *ambiguous = false;
+        for (size_t i = 0; i < N; ++i) {
+            if (recordNameOf(rows[i]).compare(wanted, Qt::CaseInsensitive) == 0)
+                return int(i);
+        }
+        int found = -1;
+        for (size_t i = 0; i < N; ++i) {
+            if (!wanted.isEmpty() && clip(captionOf(rows[i])).compare(wanted, Qt::CaseInsensitive) == 0) {
+                if (found >= 0) {
+                    *ambiguous = true;
+                    return -1;
+                }
+                found = int(i);
+            }
+        }
+        return found;
+    }
+
+    QString unknownName(const QString& name, bool ambiguous, const char* what, const QString& known)
+    {
+        if (ambiguous) {
+            return QStringLiteral(
+                "\"%1\" is the caption of more than one field; name the field by its record "
+                "name: %2.")
+                .arg(name.trimmed(), known);
+        }
+        return QStringLiteral("\"%1\" is not a field the custom report %2; it %2 %3.")
+            .arg(name.trimmed(), QLatin1String(what), known);
+    }
+
+    template <class Rows, class Caption> QString namesWithCaptions(const Rows& rows, Caption captionOf)
+    {
+        QStringList names;
+        for (const auto& row : rows)
+            names << QStringLiteral("%1 (%2)").arg(clip(captionOf(row)), recordName(row.field));
+        return names.join(QStringLiteral(", "));
+    }
+} // namespace
+
+QString customPrintFieldList(const LabelSlots& slots)
 {
-    QStringList names;
-    for (const CustomPrintField& f : kPrintFields)
-        names << recordName(f.field);
-    return names;
+    return namesWithCaptions(
+        kPrintFields, [&slots](const CustomPrintField& f) { return customPrintCaption(f, slots); });
 }
 
-QStringList customSortFieldNames()
+QString customSortFieldList(const LabelSlots& slots)
 {
-    QStringList names;
-    for (const CustomSortChoice& c : kSortChoices)
-        names << recordName(c.field);
-    return names;
+    return namesWithCaptions(
+        kSortChoices, [&slots](const CustomSortChoice& c) { return slots.caption(c.slot); });
 }
 
 std::optional<ReportDefinition> customBatchDefinition(const QString& fields, const QString& sort,
@@ -510,27 +555,27 @@ std::optional<ReportDefinition> customBatchDefinition(const QString& fields, con
         return std::nullopt;
     };
     CustomReportState state;
-    const QStringList printable = customPrintFieldNames();
     const QStringList wanted = fields.trimmed().isEmpty()
-        ? QStringList { printable.first() }
+        ? QStringList { recordName(kPrintFields.front().field) }
         : fields.split(QLatin1Char(','), Qt::KeepEmptyParts);
     for (const QString& name : wanted) {
-        const qsizetype at = printable.indexOf(name.trimmed().toUpper());
-        if (at < 0) {
-            return fail(QStringLiteral("\"%1\" is not a field the custom report prints; it prints %2.")
-                            .arg(name.trimmed(), printable.join(QStringLiteral(", "))));
-        }
+        bool ambiguous = false;
+        const int at = rowNamed(
+            kPrintFields, name, [](const CustomPrintField& f) { return recordName(f.field); },
+            [&slots](const CustomPrintField& f) { return customPrintCaption(f, slots); }, &ambiguous);
+        if (at < 0)
+            return fail(unknownName(name, ambiguous, "prints", customPrintFieldList(slots)));
         state.*(kPrintFields[size_t(at)].flag) = 1;
     }
 
     const CustomSortChoice* choice = nullptr;
     if (!sort.trimmed().isEmpty()) {
-        const QStringList sortable = customSortFieldNames();
-        const qsizetype at = sortable.indexOf(sort.trimmed().toUpper());
-        if (at < 0) {
-            return fail(QStringLiteral("\"%1\" is not a field the custom report sorts by; it sorts by %2.")
-                            .arg(sort.trimmed(), sortable.join(QStringLiteral(", "))));
-        }
+        bool ambiguous = false;
+        const int at = rowNamed(
+            kSortChoices, sort, [](const CustomSortChoice& c) { return recordName(c.field); },
+            [&slots](const CustomSortChoice& c) { return slots.caption(c.slot); }, &ambiguous);
+        if (at < 0)
+            return fail(unknownName(sort, ambiguous, "sorts by", customSortFieldList(slots)));
         choice = &kSortChoices[size_t(at)];
     } else if (!isBlank(from) || !isBlank(to)) {
         return fail(QStringLiteral("A range (--from, --to) needs the field it applies to (--sort)."));

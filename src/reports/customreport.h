@@ -193,15 +193,20 @@ Layout customReportLayout(const LabelSlots& slots);
 std::optional<ReportDefinition> customReportDefinition(
     const CustomReportState& state, const CustomSortChoice* choice, const LabelSlots& slots, QString* error);
 
-// The batch form's custom report, fields named by their record names in any
-// case: `fields` a comma-separated list of printable fields ("TITLE,ARTIST,
-// CONTENTS"; empty: TITLE alone), `sort` the field that orders and selects
-// (empty: record order), `from` and `to` the range ends as the options window
-// takes them. Nothing, with `error` set, when a name or an end is wrong.
+// "Card Name (TITLE), Brand (ARTIST), ...": the fields the custom report prints,
+// and those it sorts by, by their captions in `slots` and their record names.
+QString customPrintFieldList(const LabelSlots& slots);
+QString customSortFieldList(const LabelSlots& slots);
+
+// The batch form's custom report. A field is named by its record name or by the
+// caption the window shows for it in `slots` (the options window's "Notes" and
+// "Stats" for the two long texts), in any case: `fields` a comma-separated list
+// of printable fields ("TITLE,Brand,Notes"; empty: TITLE alone), `sort` the
+// field that orders and selects (empty: record order), `from` and `to` the
+// range ends as the options window takes them. Nothing, with `error` set, when
+// a name or an end is wrong.
 std::optional<ReportDefinition> customBatchDefinition(const QString& fields, const QString& sort,
     const QString& from, const QString& to, const LabelSlots& slots, QString* error);
-QStringList customPrintFieldNames(); // TITLE, ARTIST, ... in print order
-QStringList customSortFieldNames(); // TITLE, ARTIST, ... in the order of the sort choices
 
 // CUSTOMREPORT2: runs the report for the globals above on `file` with the
 // captions of `slots`. An end that cannot be read is shown in a message box and

@@ -99,7 +99,7 @@ TEST(Program, ABatchRunThatSucceedsPrintsNothingOnStandardError)
     const Row rows[] = {
         { "--from-csv", { QStringLiteral("--from-csv"), QStringLiteral("cards.csv") }, "cards.LKP" },
         { "--to-csv", { QStringLiteral("--to-csv"), QStringLiteral("cards.LKP") }, "cards.CSV" },
-        { "--report list", { QStringLiteral("--report"), QStringLiteral("list") }, "justtitlereport" },
+        { "--report list", { QStringLiteral("--report"), QStringLiteral("list") }, "short-by-card-name" },
         { "--report to PDF",
             { QStringLiteral("--report"), QStringLiteral("justtitlereport"), QStringLiteral("--pdf"),
                 QStringLiteral("cards.pdf"), QStringLiteral("cards.LKP") },

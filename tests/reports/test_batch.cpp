@@ -70,14 +70,72 @@ protected:
     QString err;
 };
 
-TEST_F(BatchTest, ListNamesEveryReport)
+TEST_F(BatchTest, ListNamesEveryReportBesideItsMenuText)
 {
-    EXPECT_EQ(run(QStringLiteral("list")), 0);
-    const QStringList names = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_GE(names.size(), 13); // the short reports first, then the later reports
-    EXPECT_EQ(names.first(), QStringLiteral("justtitlereport"));
-    EXPECT_EQ(names[12], QStringLiteral("justvaluereport"));
-    EXPECT_TRUE(names.contains(QStringLiteral("justlenddatereport")));
+    const QString ini = dir.filePath(QStringLiteral("list.ini"));
+    QFile settings(ini);
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[field3]\nf3=Maker\n");
+    settings.close();
+    ASSERT_EQ(run(QStringLiteral("list"), {}, {}, ini), 0) << err.toStdString();
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), qsizetype(batchReports().size()));
+    const auto lineOf = [&lines](const QString& name) {
+        for (const QString& line : lines) {
+            if (line.section(QLatin1Char(' '), 0, 0) == name)
+                return line.section(QLatin1Char(' '), 1).trimmed();
+        }
+        return QStringLiteral("(not listed)");
+    };
+    EXPECT_EQ(lines.first().section(QLatin1Char(' '), 0, 0), QStringLiteral("short-by-card-name"));
+    EXPECT_EQ(lineOf(QStringLiteral("short-by-card-name")),
+        QStringLiteral("Print Sorted by Card Name - Short Report"));
+    // The menu texts name the captions as the window shows them now.
+    EXPECT_EQ(
+        lineOf(QStringLiteral("short-by-brand")), QStringLiteral("Print Sorted by Maker - Short Report"));
+    EXPECT_EQ(lineOf(QStringLiteral("short-by-buy-date")),
+        QStringLiteral("Print Sorted by Buy Date - Short Report"));
+    EXPECT_EQ(lineOf(QStringLiteral("card-name-list")), QStringLiteral("Print Card Name List"));
+    EXPECT_EQ(
+        lineOf(QStringLiteral("labels-address")), QStringLiteral("Print Address Labels (1\" x 2.63\")"));
+    EXPECT_EQ(lineOf(QStringLiteral("custom-report")), QStringLiteral("Custom Report"));
+}
+
+TEST_F(BatchTest, ReportsAreFoundByTheirNamesAndFormerNames)
+{
+    struct Row
+    {
+        const char* given;
+        const char* found; // the report's name; nullptr: none
+    };
+    const Row rows[] = {
+        { "short-by-card-name", "short-by-card-name" },
+        { "Short-By-Brand", "short-by-brand" },
+        { " justtitlereport ", "short-by-card-name" },
+        { "JUSTLENDDATEREPORT", "short-by-buy-date" },
+        { "justlenttoreport", "short-by-position" },
+        { "printtitlelist", "card-name-list" },
+        { "titlereviewreport", "notes-by-card-name" },
+        { "avery5160", "labels-address" },
+        { "filefolder5066", "labels-file-folder" },
+        { "customreport", "custom-report" },
+        { "custom-report", "custom-report" },
+        { "short-by", nullptr },
+        { "", nullptr },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.given);
+        const BatchReport* report = findBatchReport(QString::fromLatin1(row.given));
+        if (!row.found) {
+            EXPECT_EQ(report, nullptr);
+            continue;
+        }
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->name, QString::fromLatin1(row.found));
+    }
+    QStringList names = batchReportNames();
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), qsizetype(batchReports().size())) << "every report has a name of its own";
 }
 
 TEST_F(BatchTest, WritesTheReportToPdf)
@@ -218,7 +276,8 @@ TEST_F(BatchTest, WithoutACatalogueNamedTheOneUsedLastIsTaken)
     {
         QTextStream o(&out);
         QTextStream e(&err);
-        EXPECT_EQ(runReportBatch({ QStringLiteral("justtitlereport"), pdf, {}, {}, none }, o, e), kBatchUsage);
+        EXPECT_EQ(
+            runReportBatch({ QStringLiteral("justtitlereport"), pdf, {}, {}, none }, o, e), kBatchUsage);
     }
     EXPECT_TRUE(err.contains(QStringLiteral("Usage:")));
     EXPECT_FALSE(QFile::exists(pdf));
@@ -238,7 +297,8 @@ QString pdfText(const QString& pdf, const QStringList& options = {})
 TEST_F(BatchTest, ALongRunWritesThePagesItMakesOneByOneAsTheyWouldBeHeld)
 {
     constexpr int kPages = 40; // 33 entries a page, the last page partly filled
-    catalogue = test::makeCatalogue(dir.filePath(QStringLiteral("long.lkp")), test::numberedCards(33 * kPages - 7));
+    catalogue
+        = test::makeCatalogue(dir.filePath(QStringLiteral("long.lkp")), test::numberedCards(33 * kPages - 7));
     const ReportDefinition title = shortReportDefinition(*findShortReport(QStringLiteral("JUSTTITLEREPORT")));
     ScriptedRuntime rt;
     ScopedRuntime installed(rt);

@@ -731,7 +731,7 @@ TEST_F(CustomBatchTest, ChoicesByRecordNameAndTheirMistakes)
         { "NoAmount", {}, "BUYPRICE", "cheap", {}, custom, kBatchUsage, "\"cheap\" is not an amount." },
         { "NoDate", {}, "LENDDATE", {}, "soon", custom, kBatchUsage, "\"soon\" is not a date." },
         { "ChoicesForAnotherReport", "TITLE", {}, {}, {}, QStringLiteral("justtitlereport"), kBatchUsage,
-            "--fields, --sort, --from and --to go with --report customreport only." },
+            "--fields, --sort, --from and --to go with --report custom-report only." },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -740,7 +740,48 @@ TEST_F(CustomBatchTest, ChoicesByRecordNameAndTheirMistakes)
             EXPECT_TRUE(err.startsWith(row.errorStart)) << err.toStdString();
         }
     }
-    EXPECT_TRUE(batchReportNames().contains(QStringLiteral("customreport")));
+    EXPECT_NE(findBatchReport(QStringLiteral("customreport")), nullptr);
+}
+
+TEST_F(CustomBatchTest, FieldsAreNamedByTheirCaptionsToo)
+{
+    LabelSlots slots = labelSlots();
+    slots.setCaption(2, QStringLiteral("Sport"));
+    slots.setCaption(4, QStringLiteral("Box"));
+    slots.setCaption(5, QStringLiteral("Box")); // two slots with one caption
+    struct Row
+    {
+        const char* name;
+        QString fields, sort, from;
+        QStringList printed; // the first column; empty with an error
+        QString errorStart = {};
+    };
+    const Row rows[] = {
+        { "ACaptionInAnyCase", "sport", {}, {}, { "Baseball", "Cards" } },
+        { "ARecordName", "CATEGORY", {}, {}, { "Baseball", "Cards" } },
+        { "SortByACaption", " Sport ", "SPORT", "c", { "Cards" } },
+        { "NotesByTheOptionsWindowsCaption", "Sport,notes,STATS", {}, {}, { "Baseball", "Cards" } },
+        { "ACaptionNoLongerShown", "Category", {}, {}, { "Baseball", "Cards" } }, // its record name
+        { "TwoFieldsShareTheCaption", "Box", {}, {}, {},
+            "\"Box\" is the caption of more than one field; name the field by its record name" },
+        { "TwoSortFieldsShareTheCaption", {}, "box", {}, {},
+            "\"box\" is the caption of more than one field" },
+        { "NoSuchCaption", "Maker", {}, {}, {}, "\"Maker\" is not a field the custom report prints" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString error;
+        const auto report = customBatchDefinition(row.fields, row.sort, row.from, {}, slots, &error);
+        if (!row.errorStart.isEmpty()) {
+            EXPECT_FALSE(report);
+            EXPECT_TRUE(error.startsWith(row.errorStart)) << error.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(report) << error.toStdString();
+        CatalogueFile f(file);
+        ASSERT_TRUE(f.open());
+        EXPECT_EQ(valueColumn(renderReport(*report, f).pages), row.printed);
+    }
 }
 
 TEST_F(CustomBatchTest, TheChoicesAreInTheHelp)
@@ -751,6 +792,7 @@ TEST_F(CustomBatchTest, TheChoicesAreInTheHelp)
     for (const char* option : { "--fields", "--sort", "--from", "--to" })
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
     EXPECT_TRUE(help.contains(QStringLiteral("CONTENTS")));
+    EXPECT_TRUE(help.contains(QStringLiteral("Brand (ARTIST)"))) << "the captions beside the record names";
 }
 
 TEST_F(CustomBatchTest, TheDefinitionPrintsTheNamedFieldsOverTheRange)

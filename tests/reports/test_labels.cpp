@@ -303,11 +303,15 @@ TEST(LabelSheets, TheLabelsMenuNamesTheFiveInOrderWithTheirFixedTexts)
     }
 }
 
-TEST(LabelSheets, TheBatchFormNamesTheListingsAndTheSheets)
+TEST(LabelSheets, TheBatchFormKnowsTheListingsAndTheSheets)
 {
-    const QStringList names = batchReportNames();
     for (const char* name : { "printtitlelist", "titlereport", "titlereviewreport", "avery5160",
              "businesscards5371", "notecard5315", "returnaddress5167", "filefolder5066" })
+        EXPECT_NE(findBatchReport(QLatin1String(name)), nullptr) << name;
+    const QStringList names = batchReportNames();
+    for (const char* name :
+        { "card-name-list", "all-fields-by-card-name", "notes-by-card-name", "labels-address",
+            "business-cards", "note-cards", "labels-return-address", "labels-file-folder" })
         EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
 }
 
