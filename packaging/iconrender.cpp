@@ -5,7 +5,7 @@
 //
 // writes OUTPUT_DIR/<SIZE>x<SIZE>/CONTEXT/NAME.png for every SIZE.
 
-#include "windows/qt/svgicon.h"
+#include "runtime/qt/svgicon.h"
 
 #include <QDir>
 #include <QGuiApplication>

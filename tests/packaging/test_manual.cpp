@@ -9,8 +9,8 @@
 #include "reports/qt/previewdialog.h"
 #include "support/scriptedruntime.h"
 #include "windows/helpmanual.h"
-#include "windows/qt/pictures.h"
-#include "windows/qt/svgicon.h"
+#include "runtime/qt/pictures.h"
+#include "runtime/qt/svgicon.h"
 
 #include <QAction>
 #include <QDir>

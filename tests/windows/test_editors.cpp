@@ -9,7 +9,7 @@
 #include "windows/qt/limitedtextedit.h"
 #include "windows/qt/registerwindows.h"
 #include "windows/qt/textfielddialog.h"
-#include "windows/qt/windowparts.h"
+#include "runtime/qt/windowparts.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,7 +3,7 @@
 #include "runtime/qt/qtruntime.h"
 #include "support/modalwindows.h"
 #include "support/scriptedruntime.h"
-#include "windows/qt/pictures.h"
+#include "runtime/qt/pictures.h"
 #include "windows/qt/registerwindows.h"
 #include "windows/qt/splashdialog.h"
 

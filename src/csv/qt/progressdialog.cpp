@@ -1,7 +1,7 @@
 #include "csv/qt/progressdialog.h"
 
 #include "runtime/qt/dialogunits.h"
-#include "windows/qt/windowparts.h"
+#include "runtime/qt/windowparts.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "csv/qt/progressdialog.h"
 #include "csv/qt/sheetmappingdialog.h"
 #include "runtime/qt/qtruntime.h"
-#include "windows/qt/windowparts.h"
+#include "runtime/qt/windowparts.h"
 
 #include <QApplication>
 

@@ -3,8 +3,8 @@
 #include "mainwindow/qt/entrywidgets.h"
 #include "runtime/qt/dialogunits.h"
 #include "runtime/runtime.h"
-#include "windows/qt/pictures.h"
-#include "windows/qt/windowparts.h"
+#include "runtime/qt/pictures.h"
+#include "runtime/qt/windowparts.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "mainwindow/qt/icons.h"
 #include "runtime/formats.h"
 #include "runtime/qt/qtruntime.h"
-#include "windows/qt/pictures.h"
+#include "runtime/qt/pictures.h"
 #include "windows/qt/pictureview.h"
 
 #include <QAction>

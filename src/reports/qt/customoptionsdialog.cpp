@@ -5,8 +5,8 @@
 #include "runtime/qt/characterlimit.h"
 #include "runtime/qt/dialogunits.h"
 #include "runtime/qt/typedcombo.h"
-#include "windows/qt/pictures.h"
-#include "windows/qt/windowparts.h"
+#include "runtime/qt/pictures.h"
+#include "runtime/qt/windowparts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

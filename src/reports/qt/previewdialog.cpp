@@ -2,7 +2,7 @@
 
 #include "reports/qt/previewparts.h"
 #include "reports/qt/previewprompts.h"
-#include "windows/qt/windowparts.h"
+#include "runtime/qt/windowparts.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -3,7 +3,7 @@
 #include "reports/qt/previewparts.h"
 #include "runtime/qt/dialogunits.h"
 #include "runtime/qt/qtruntime.h"
-#include "windows/qt/windowparts.h"
+#include "runtime/qt/windowparts.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "reports/qt/printpagesdialog.h"
 
 #include "runtime/qt/dialogunits.h"
-#include "windows/qt/pictures.h"
-#include "windows/qt/windowparts.h"
+#include "runtime/qt/pictures.h"
+#include "runtime/qt/windowparts.h"
 
 #include <QGroupBox>
 #include <QIntValidator>

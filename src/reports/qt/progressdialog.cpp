@@ -1,7 +1,7 @@
 #include "reports/qt/progressdialog.h"
 
 #include "runtime/qt/dialogunits.h"
-#include "windows/qt/windowparts.h"
+#include "runtime/qt/windowparts.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -6,7 +6,7 @@
 #include "reports/qt/progressdialog.h"
 #include "reports/reportwindows.h"
 #include "runtime/runtime.h"
-#include "windows/qt/windowparts.h"
+#include "runtime/qt/windowparts.h"
 
 #include <QApplication>
 

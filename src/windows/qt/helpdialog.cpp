@@ -1,6 +1,6 @@
 #include "windows/qt/helpdialog.h"
 
-#include "windows/qt/pictures.h"
+#include "runtime/qt/pictures.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -6,7 +6,7 @@
 #include "windows/qt/splashdialog.h"
 #include "windows/qt/textfielddialog.h"
 #include "windows/qt/viewgraphicdialog.h"
-#include "windows/qt/windowparts.h"
+#include "runtime/qt/windowparts.h"
 
 #include <QApplication>
 

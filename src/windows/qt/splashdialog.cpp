@@ -1,8 +1,8 @@
 #include "windows/qt/splashdialog.h"
 
 #include "runtime/qt/dialogunits.h"
-#include "windows/qt/pictures.h"
-#include "windows/qt/windowparts.h"
+#include "runtime/qt/pictures.h"
+#include "runtime/qt/windowparts.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "runtime/qt/dialogunits.h"
 #include "windows/qt/limitedtextedit.h"
-#include "windows/qt/pictures.h"
-#include "windows/qt/windowparts.h"
+#include "runtime/qt/pictures.h"
+#include "runtime/qt/windowparts.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -2,9 +2,9 @@
 
 #include "runtime/formats.h"
 #include "windows/picturefile.h"
-#include "windows/qt/pictures.h"
+#include "runtime/qt/pictures.h"
 #include "windows/qt/pictureview.h"
-#include "windows/qt/windowparts.h"
+#include "runtime/qt/windowparts.h"
 
 #include <QGuiApplication>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "windows/qt/windowparts.h"
+#include "runtime/qt/windowparts.h"
 
 #include "runtime/qt/dialogunits.h"
 #include "runtime/qt/qtruntime.h"

@@ -1,4 +1,4 @@
-#include "windows/qt/svgicon.h"
+#include "runtime/qt/svgicon.h"
 
 #include <QPainter>
 #include <QPixmap>

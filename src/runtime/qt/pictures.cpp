@@ -1,6 +1,6 @@
-#include "windows/qt/pictures.h"
+#include "runtime/qt/pictures.h"
 
-#include "windows/qt/svgicon.h"
+#include "runtime/qt/svgicon.h"
 
 #include <QFont>
 #include <QLinearGradient>
@@ -174,7 +174,7 @@ QPixmap makerLogo()
 
 QIcon programIcon()
 {
-    // The same drawing as the installed icons (windows/qt/svgicon.h).
+    // The same drawing as the installed icons (runtime/qt/svgicon.h).
     return svgIcon(QString::fromLatin1(kProgramIconFile));
 }
 
