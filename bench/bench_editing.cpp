@@ -1,11 +1,15 @@
-// Measures the editing cycle and find on a catalogue of 100,000 cards in 200
-// categories and 500 brands, through the main window's logic on the Qt window
-// drawn offscreen: a save (the file, the list, the category and brand lists;
-// the median of 200 saves of different cards), the same save as the collector
-// makes it in the window (a field typed into, then Ctrl+S pressed as a QTest
-// key click, timed until the list has been redrawn; the median of 50), and a
-// find of a text that 1% of the cards hold, minding case and ignoring it.
-// Prints one "name: value unit" line per figure.
+// Measures the editing cycle and find through the main window's logic on the
+// Qt window drawn offscreen, on catalogues of 10,000 and 100,000 cards (and
+// 1,000,000 with --large) in 200 categories and 500 brands: a save (the file,
+// the list, the category and brand lists; the median of 200 saves of
+// different cards), the same save as the collector makes it in the window (a
+// field typed into, then Ctrl+S pressed as a QTest key click, timed until the
+// list has been redrawn; the median of 50), and a find of a text that 1% of
+// the cards hold, minding case and ignoring it. Prints one "name: value unit"
+// line per figure, with its aim beside it where there is one.
+//
+//     bench_editing            # 10,000 and 100,000 cards
+//     bench_editing --large    # and 1,000,000 (a catalogue of about 1.4 GB in the temporary folder)
 
 #include "benchsupport.h"
 #include "catalogue/cataloguefile.h"
@@ -24,15 +28,18 @@
 #include "runtime/qt/qtruntime.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListView>
-#include <QTest>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace lark;
@@ -42,7 +49,6 @@ using bench::print;
 
 namespace {
 
-constexpr int kCards = 100000;
 constexpr int kCategories = 200;
 constexpr int kBrands = 500;
 constexpr int kSaves = 200;
@@ -66,23 +72,26 @@ CardRecord benchCard(std::mt19937& random, int i)
     return r;
 }
 
-bool makeCatalogue(const QString& path) { return bench::makeCatalogue(path, kCards, benchCard); }
-
-} // namespace
-
-int main(int argc, char** argv)
+// "10k", "100k", "1m": the size in a figure's name.
+std::string sizeName(int cards)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.lkp"));
-    if (!makeCatalogue(path))
-        return 1;
+    return cards >= 1000000 ? std::to_string(cards / 1000000) + "m" : std::to_string(cards / 1000) + "k";
+}
 
-    QtRuntime runtime;
-    ScopedRuntime installed(runtime);
-    SettingsFile settings(dir.filePath(QStringLiteral("Larkspur.ini")));
+void print(const std::string& name, double value, const char* unit)
+{
+    bench::print(name.c_str(), value, unit);
+}
+
+// The figures at one size; false when a step did not do what it should.
+bool measure(QtRuntime& runtime, const QString& folder, int cards)
+{
+    const std::string size = sizeName(cards);
+    const QString path = QStringLiteral("%1/bench_%2.lkp").arg(folder, QString::fromStdString(size));
+    if (!bench::makeCatalogue(path, cards, benchCard))
+        return false;
+
+    SettingsFile settings(folder + QStringLiteral("/Larkspur.ini"));
     LabelSlots slots;
     slots.setDefaults();
     CatalogueFile file;
@@ -90,9 +99,9 @@ int main(int argc, char** argv)
     MainWindow w(view, runtime, file, settings, slots);
     w.state.quenbyFile = path;
     openCatalogue(w);
-    if (w.state.allQueue.count() != kCards) {
+    if (w.state.allQueue.count() != cards) {
         std::fprintf(stderr, "listed %d cards\n", w.state.allQueue.count());
-        return 1;
+        return false;
     }
 
     // Saves: a card is shown, a field edited, the card saved (as Save does it).
@@ -100,19 +109,19 @@ int main(int argc, char** argv)
     std::vector<double> saves;
     QElapsedTimer timer;
     for (int i = 0; i < kSaves; ++i) {
-        view.selectListLine(1 + int(random() % kCards));
+        view.selectListLine(1 + int(random() % cards));
         displaySelection(w);
         w.file.record.label = QStringLiteral("Saved %1").arg(i);
         w.state.recordChanged = true;
         timer.start();
         if (!saveRecord(w)) {
             std::fprintf(stderr, "save %d failed\n", i);
-            return 1;
+            return false;
         }
         saves.push_back(timer.nsecsElapsed() / 1e6);
     }
-    print("save_100k_median", median(saves), "ms");
-    print("save_100k_max", *std::max_element(saves.begin(), saves.end()), "ms");
+    print("save_" + size + "_median", median(saves), "ms");
+    print("save_" + size + "_max", *std::max_element(saves.begin(), saves.end()), "ms");
 
     // The same save through the window: the collector's clicks and keys reach
     // the logic as events, and the shortcut runs the menu's Save.
@@ -121,12 +130,12 @@ int main(int argc, char** argv)
     view.activateWindow();
     if (!QTest::qWaitForWindowActive(&view)) {
         std::fprintf(stderr, "the window did not become active\n");
-        return 1;
+        return false;
     }
     QLineEdit* team = view.lineEdit(Control::Label);
     std::vector<double> windowSaves;
     for (int i = 0; i < kWindowSaves; ++i) {
-        view.selectListLine(1 + int(random() % kCards));
+        view.selectListLine(1 + int(random() % cards));
         displaySelection(w);
         QApplication::processEvents();
         QTest::mouseClick(team, Qt::LeftButton);
@@ -140,11 +149,12 @@ int main(int argc, char** argv)
         windowSaves.push_back(timer.nsecsElapsed() / 1e6);
         if (w.state.recordChanged || clip(w.file.record.label) != typed) {
             std::fprintf(stderr, "window save %d did not store its text\n", i);
-            return 1;
+            return false;
         }
     }
-    print("save_window_ctrl_s_100k_median", median(windowSaves), "ms");
-    print("save_window_ctrl_s_100k_max", *std::max_element(windowSaves.begin(), windowSaves.end()), "ms");
+    bench::print(("save_window_ctrl_s_" + size + "_median").c_str(), median(windowSaves),
+        "ms (aim: under 15 ms at 1,000,000 cards)");
+    print("save_window_ctrl_s_" + size + "_max", *std::max_element(windowSaves.begin(), windowSaves.end()), "ms");
 
     // Find, as the command runs it: the prompt answers at once.
     for (bool ignoreCase : { false, true }) {
@@ -156,12 +166,38 @@ int main(int argc, char** argv)
         timer.start();
         findEntries(w, Event { Control::Find, EventKind::Accepted, 0, {} });
         const double seconds = timer.nsecsElapsed() / 1e9;
-        if (w.state.tabQueue.count() != kCards / 100) {
+        if (w.state.tabQueue.count() != cards / 100) {
             std::fprintf(stderr, "found %d cards\n", w.state.tabQueue.count());
-            return 1;
+            return false;
         }
-        print(ignoreCase ? "find_1pct_ignoring_case_100k" : "find_1pct_100k", seconds * 1000, "ms");
+        print((ignoreCase ? "find_1pct_ignoring_case_" : "find_1pct_") + size, seconds * 1000, "ms");
         leaveFindTab(w);
+    }
+    view.hide();
+    w.file.close();
+    QFile::remove(path);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool large = false;
+    for (int i = 1; i < argc; ++i)
+        large = large || std::strcmp(argv[i], "--large") == 0;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    QtRuntime runtime;
+    ScopedRuntime installed(runtime);
+    std::vector<int> sizes { 10000, 100000 };
+    if (large)
+        sizes.push_back(1000000);
+    for (int cards : sizes) {
+        if (!measure(runtime, dir.path(), cards))
+            return 1;
     }
     return 0;
 }

@@ -87,6 +87,7 @@ namespace {
         IndexRow row;
         row.pointer = s.pendingAdd;
         activeQueue(w).append(row);
+        noteLineInserted(s, activeQueue(w), activeQueue(w).count());
         showActiveList(w);
         w.view.selectListLine(activeQueue(w).count());
         displaySelection(w);
@@ -215,7 +216,7 @@ namespace {
         // The lists follow the file, with no further read: the old version's
         // lines go, the new one's come (the buffer and the file's current
         // record are the new version).
-        removeRowsOf(s.allQueue, oldPointer);
+        removeRowsOf(w, s.allQueue, oldPointer);
         listLive(w);
 
         s.currentPointer = newPointer;
@@ -275,7 +276,7 @@ namespace {
             return false;
         }
         // The buffer and the file's current record are the old version, live again.
-        removeRowsOf(w.state.allQueue, undo.pointer);
+        removeRowsOf(w, w.state.allQueue, undo.pointer);
         w.state.currentPointer = undo.oldPointer;
         listLive(w);
         refreshTabQueue(w, undo.pointer, undo.oldPointer);
@@ -307,7 +308,7 @@ namespace {
             checkError(QString::fromLatin1(CantCaption::PutUndoSaveRecord));
             return false;
         }
-        removeRowsOf(w.state.allQueue, undo.pointer);
+        removeRowsOf(w, w.state.allQueue, undo.pointer);
         refreshTabQueue(w, undo.pointer, 0);
         return true;
     }
@@ -356,13 +357,12 @@ namespace {
 
 void selectDisplayedLine(MainWindow& w)
 {
-    const auto& rows = activeQueue(w).rows();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].pointer == w.state.currentPointer) {
-            w.view.selectListLine(int(i) + 1);
-            return;
-        }
-    }
+    const MainState& s = w.state;
+    const int selected = w.view.selectedListLine();
+    const QString key = recordListKey(s, s.currentRecord);
+    const int line = lineOf(s, activeQueue(s), s.currentPointer, { selected, activeQueue(s).count() }, &key);
+    if (line != 0)
+        w.view.selectListLine(line);
 }
 
 bool saveMarkedCard(MainWindow& w)
@@ -417,8 +417,8 @@ void deletePendingAdd(MainWindow& w)
     f.record = buffer;
     // Its blank line goes, whether or not the file let the record go (the scan
     // removes a placeholder left behind).
-    removeRowsOf(s.allQueue, placeholder);
-    removeRowsOf(s.tabQueue, placeholder);
+    removeRowsOf(w, s.allQueue, placeholder);
+    removeRowsOf(w, s.tabQueue, placeholder);
     showActiveList(w);
 }
 
@@ -514,7 +514,7 @@ void deleteEntry(MainWindow& w, const Event&)
     s.undoQueue.append(undo);
 
     const int line = w.view.selectedListLine();
-    removeRowsOf(s.allQueue, s.currentPointer);
+    removeRowsOf(w, s.allQueue, s.currentPointer);
     refreshTabQueue(w, s.currentPointer, 0);
     enableUndo(w, true);
     showActiveList(w);

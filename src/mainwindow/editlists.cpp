@@ -27,20 +27,6 @@ bool positionKeepingBuffer(MainWindow& w, qint32 position)
     return found;
 }
 
-void removeRowsOf(Queue<IndexRow>& queue, qint32 pointer)
-{
-    for (;;) {
-        const auto& rows = queue.rows();
-        const auto at = std::find_if(
-            rows.begin(), rows.end(), [pointer](const IndexRow& r) { return r.pointer == pointer; });
-        if (at == rows.end())
-            return;
-        IndexRow row;
-        queue.get(int(at - rows.begin()) + 1, row);
-        queue.removeLast();
-    }
-}
-
 IndexRow matchRow(qint32 pointer, const CardRecord& record)
 {
     IndexRow row;
@@ -69,11 +55,13 @@ void refreshTabQueue(MainWindow& w, qint32 oldPointer, qint32 newPointer, bool n
     }
     if (s.binding != ListBinding::ShowFind || oldPointer == 0)
         return;
-    removeRowsOf(s.tabQueue, oldPointer);
+    removeRowsOf(w, s.tabQueue, oldPointer);
     if (newEntry && !recordMatches(w.file.record, clip(s.findString), s.ignoreCase))
         newPointer = 0;
-    if (newPointer != 0)
+    if (newPointer != 0) {
         s.tabQueue.insertSorted(matchRow(newPointer, w.file.record), &sortKeyLess);
+        noteLineInserted(s, s.tabQueue, s.tabQueue.lastPosition());
+    }
     showActiveList(w);
 }
 

@@ -19,9 +19,6 @@ void showTotal(MainWindow& w);
 // (error state set) when there is no such record.
 bool positionKeepingBuffer(MainWindow& w, qint32 position);
 
-// Removes every row naming `pointer` (DELETEQUEUE by position, with no read of the file).
-void removeRowsOf(Queue<IndexRow>& queue, qint32 pointer);
-
 // A find match: SORTKEY is the card's title key, or its brand key when the
 // title key is blank (KEYTYPE 1 or 2).
 IndexRow matchRow(qint32 pointer, const CardRecord& record);

@@ -77,6 +77,24 @@ Queue<IndexRow>& activeQueue(MainWindow& w)
     return w.state.binding == ListBinding::ShowAll ? w.state.allQueue : w.state.tabQueue;
 }
 
+const Queue<IndexRow>& activeQueue(const MainState& s)
+{
+    return s.binding == ListBinding::ShowAll ? s.allQueue : s.tabQueue;
+}
+
+int MainWindow::ActiveLines::lineCount() const
+{
+    return activeQueue(m_state).count();
+}
+
+QString MainWindow::ActiveLines::lineText(int line) const
+{
+    const Queue<IndexRow>& queue = activeQueue(m_state);
+    if (line < 1 || line > queue.count())
+        return {};
+    return activeSortKey(m_state, queue.at(line));
+}
+
 QString listKey(const MainState& s, const IndexRow& row)
 {
     return s.listByStars ? row.starKey() : row.titleKey();
@@ -97,6 +115,7 @@ void bindShowAll(MainWindow& w)
 {
     w.state.binding = ListBinding::ShowAll;
     w.state.currentText = QString::fromLatin1(kAllTab);
+    w.state.shownList.valid = false; // shown anew
     showActiveList(w);
 }
 
@@ -104,6 +123,7 @@ void bindShowTab(MainWindow& w, const QString& caption)
 {
     w.state.binding = ListBinding::ShowTab;
     w.state.currentText = clip(caption);
+    w.state.shownList.valid = false;
     showActiveList(w);
 }
 
@@ -111,34 +131,138 @@ void bindShowFind(MainWindow& w, const QString& caption)
 {
     w.state.binding = ListBinding::ShowFind;
     w.state.currentText = clip(caption);
+    w.state.shownList.valid = false;
     showActiveList(w);
+}
+
+namespace {
+    // The noted changes go to `shown` when `queue` is the one the view shows.
+    ShownList* tracking(MainState& s, const Queue<IndexRow>& queue)
+    {
+        ShownList& shown = s.shownList;
+        if (!shown.valid || &queue != &activeQueue(s) || shown.binding != s.binding || shown.byBrand != s.listByStars)
+            return nullptr;
+        shown.changed = true;
+        return &shown;
+    }
+
+    // The view hears of the lines between the untouched head and tail: as
+    // changed where as many lines stand as before, the rest as come or gone.
+    void tellChanges(MainView& view, const ShownList& shown)
+    {
+        const int shortest = std::min(shown.count, shown.length);
+        const int head = std::min(shown.head, shortest);
+        const int tail = std::min(shown.tail, shortest - head);
+        const int before = shown.count - head - tail;
+        const int after = shown.length - head - tail;
+        const int common = std::min(before, after);
+        if (common > 0)
+            view.listLinesChanged(head + 1, common);
+        if (before > after)
+            view.listLinesRemoved(head + 1 + common, before - after);
+        else if (after > before)
+            view.listLinesInserted(head + 1 + common, after - before);
+    }
+} // namespace
+
+void noteLineInserted(MainState& s, const Queue<IndexRow>& queue, int line)
+{
+    if (ShownList* shown = tracking(s, queue)) {
+        shown->head = std::min(shown->head, line - 1);
+        shown->tail = std::min(shown->tail, shown->length - line + 1);
+        ++shown->length;
+    }
+}
+
+void noteLineRemoved(MainState& s, const Queue<IndexRow>& queue, int line)
+{
+    if (ShownList* shown = tracking(s, queue)) {
+        shown->head = std::min(shown->head, line - 1);
+        shown->tail = std::min(shown->tail, shown->length - line);
+        --shown->length;
+    }
+}
+
+void noteLinesReplaced(MainState& s, const Queue<IndexRow>& queue, int head, int tail)
+{
+    if (ShownList* shown = tracking(s, queue)) {
+        shown->head = std::min(shown->head, head);
+        shown->tail = std::min(shown->tail, tail);
+        shown->length = queue.count();
+    }
 }
 
 void showActiveList(MainWindow& w)
 {
-    const Queue<IndexRow>& queue = activeQueue(w);
-    QStringList rows;
-    rows.reserve(queue.count());
-    for (const IndexRow& row : queue.rows())
-        rows.append(activeSortKey(w.state, row));
+    MainState& s = w.state;
+    ShownList& shown = s.shownList;
+    const int count = activeQueue(s).count();
     const int selected = w.view.selectedListLine();
-    w.view.setListRows(rows);
-    if (selected >= 1 && selected <= rows.size())
+    // Only changes noted since the lines were last shown are told as such;
+    // anything else shows the lines anew.
+    const bool follow = shown.valid && shown.changed && shown.binding == s.binding && shown.byBrand == s.listByStars
+        && shown.length == count && w.view.listRowCount() == shown.count;
+    if (follow)
+        tellChanges(w.view, shown);
+    else
+        w.view.showListLines(&w.lines);
+    shown = ShownList { true, s.binding, s.listByStars, count, count, count, count, false };
+    // The selected line number stays while the list still has that many lines.
+    if (selected >= 1 && selected <= count)
         w.view.selectListLine(selected);
+    else if (follow)
+        w.view.selectListLine(0);
+}
+
+int lineOf(const MainState& s, const Queue<IndexRow>& queue, qint32 pointer, std::initializer_list<int> hints,
+    const QString* key)
+{
+    if (pointer == 0)
+        return 0;
+    const auto& rows = queue.rows();
+    const int count = int(rows.size());
+    for (int line : hints) {
+        if (line >= 1 && line <= count && rows[size_t(line - 1)].pointer == pointer)
+            return line;
+    }
+    // ALLQUEUE, and TABQUEUE under a category tab, are in the order of their list keys.
+    if (key && (&queue == &s.allQueue || s.binding == ListBinding::ShowTab)) {
+        const auto keyLess = [&s](const IndexRow& row, const QString& k) { return textLess(listKey(s, row), k); };
+        auto at = std::lower_bound(rows.begin(), rows.end(), *key, keyLess);
+        for (; at != rows.end() && sameText(listKey(s, *at), *key); ++at) {
+            if (at->pointer == pointer)
+                return int(at - rows.begin()) + 1;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        if (rows[size_t(i)].pointer == pointer)
+            return i + 1;
+    }
+    return 0;
+}
+
+QString recordListKey(const MainState& s, const CardRecord& record)
+{
+    return s.listByStars ? record.artistKey : record.titleKey;
 }
 
 bool selectLineOf(MainWindow& w, qint32 position)
 {
-    if (position == 0)
+    const MainState& s = w.state;
+    const Queue<IndexRow>& queue = activeQueue(s);
+    const int selected = w.view.selectedListLine();
+    // The card displayed, or the one last read or added, by the key its line has.
+    QString key;
+    if (position == w.file.position())
+        key = recordListKey(s, w.file.record);
+    else if (position == s.currentPointer)
+        key = recordListKey(s, s.currentRecord);
+    const int line = lineOf(s, queue, position, { queue.lastPosition(), selected, selected - 1, selected + 1 },
+        key.isNull() ? nullptr : &key);
+    if (line == 0)
         return false;
-    const auto& rows = activeQueue(w).rows();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].pointer == position) {
-            w.view.selectListLine(int(i) + 1);
-            return true;
-        }
-    }
-    return false;
+    w.view.selectListLine(line);
+    return true;
 }
 
 void postTabChange(MainWindow& w)
@@ -171,6 +295,7 @@ void insertQueue(MainWindow& w)
 {
     MainState& s = w.state;
     s.allQueue.insertSorted(indexRowOf(w.file.record, w.file.position()), allQueueOrder(s.listByStars));
+    noteLineInserted(s, s.allQueue, s.allQueue.lastPosition());
     if (s.binding == ListBinding::ShowAll)
         showActiveList(w);
 }
@@ -178,28 +303,62 @@ void insertQueue(MainWindow& w)
 void deleteQueue(MainWindow& w)
 {
     MainState& s = w.state;
-    const qint32 position = w.file.position();
-    IndexRow row;
-    while (s.allQueue.find([position](const IndexRow& r) { return r.pointer == position; }, row)) {
-        if (!s.allQueue.removeLast()) {
-            checkError(QString::fromLatin1(CantCaption::DeleteElement));
-            break;
-        }
-    }
+    removeRowsOf(w, s.allQueue, w.file.position());
     if (!sameText(s.currentText, QString::fromLatin1(kAllTab)))
         buildTabQueue(w);
     else if (s.binding == ListBinding::ShowAll)
         showActiveList(w);
 }
 
+void removeRowsOf(MainWindow& w, Queue<IndexRow>& queue, qint32 pointer)
+{
+    MainState& s = w.state;
+    const int selected = &queue == &activeQueue(s) ? w.view.selectedListLine() : 0;
+    QString key;
+    if (pointer == w.file.position())
+        key = recordListKey(s, w.file.record);
+    else if (pointer == s.currentPointer)
+        key = recordListKey(s, s.currentRecord);
+    // A new entry's blank line stands last.
+    const int line = lineOf(s, queue, pointer, { selected, queue.count() }, key.isNull() ? nullptr : &key);
+    if (line == 0)
+        return;
+    IndexRow row;
+    if (!queue.get(line, row) || !queue.removeLast()) {
+        checkError(QString::fromLatin1(CantCaption::DeleteElement));
+        return;
+    }
+    noteLineRemoved(s, queue, line);
+}
+
 void buildTabQueue(MainWindow& w)
 {
     MainState& s = w.state;
+    // The lines shown before, to tell the view which of them changed.
+    const bool shown = s.binding == ListBinding::ShowTab && s.shownList.valid;
+    std::vector<qint32> before;
+    if (shown) {
+        before.reserve(size_t(s.tabQueue.count()));
+        for (const IndexRow& row : s.tabQueue.rows())
+            before.push_back(row.pointer);
+    }
     s.tabQueue.clear();
     const QByteArray category = clippedView(s.currentText).toUtf8();
     for (const IndexRow& row : s.allQueue.rows()) {
         if (row.texts.bytes(RowTexts::Category) == category)
             s.tabQueue.append(row);
+    }
+    if (shown) {
+        const auto& rows = s.tabQueue.rows();
+        const size_t shortest = std::min(before.size(), rows.size());
+        size_t head = 0;
+        while (head < shortest && before[head] == rows[head].pointer)
+            ++head;
+        size_t tail = 0;
+        while (tail < shortest - head && before[before.size() - 1 - tail] == rows[rows.size() - 1 - tail].pointer)
+            ++tail;
+        // The lines are told against the list as it was before this change.
+        noteLinesReplaced(s, s.tabQueue, int(head), int(tail));
     }
     if (s.binding != ListBinding::ShowAll)
         showActiveList(w);
@@ -213,8 +372,9 @@ void catalogueScan(MainWindow& w, bool fromOpen)
 {
     MainState& s = w.state;
     CatalogueFile& file = w.file;
-    // The list's lines go first, so the old lines are not held while the new are read.
-    w.view.setListRows({});
+    // The list lets its lines go first: the queues are emptied under it.
+    w.view.showListLines(nullptr);
+    s.shownList.valid = false;
     s.allQueue.clear();
     if (fromOpen) {
         s.tabQueue.clear();
@@ -427,8 +587,17 @@ void selectCurrentEntry(MainWindow& w)
         s.currentSortKey = s.newSortKey;
     const Queue<IndexRow>& queue = activeQueue(w);
     const auto& rows = queue.rows();
-    const qint32 wanted = s.clickedPosition != 0 ? s.clickedPosition : s.currentPointer;
-    if (selectLineOf(w, wanted)) {
+    if (s.clickedPosition != 0) {
+        // The line clicked moved by a line at most, as the card saved left its line and took another.
+        const int selected = w.view.selectedListLine();
+        const QString* key = s.binding == ListBinding::ShowFind ? nullptr : &s.newSortKey;
+        const int line = lineOf(s, queue, s.clickedPosition, { selected, selected - 1, selected + 1 }, key);
+        if (line != 0) {
+            w.view.selectListLine(line);
+            refreshPictureBox(w);
+            return;
+        }
+    } else if (selectLineOf(w, s.currentPointer)) {
         refreshPictureBox(w);
         return;
     }

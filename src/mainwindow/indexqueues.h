@@ -6,17 +6,23 @@
 // The list follows the queue it shows: a routine that changes the active queue
 // (INSERTQUEUE, DELETEQUEUE, BUILDTABQUEUE, a binding) shows its lines again
 // at once, keeping the selected line number while there is still such a line,
-// as a list bound to its queue does.
+// as a list bound to its queue does. The list reads its lines from the queue
+// itself (MainWindow::lines); each change to the queue it shows is noted as it
+// is made (noteLineInserted...), and showActiveList tells the view of the
+// lines those changes touched, so that a save costs the same at any length.
+// A card is listed at most once in a queue.
 
 #include "catalogue/queues.h"
 #include "mainwindow/state.h"
 
 #include <QString>
 
+#include <initializer_list>
 #include <vector>
 
 namespace lark {
 
+struct CardRecord;
 struct MainWindow;
 struct Event;
 
@@ -71,6 +77,7 @@ bool purgeListedCatalogue(MainWindow& w);
 // ---- The active queue and the bindings ----
 // ACTQUEUE: ALLQUEUE under "ALL", TABQUEUE under a category tab or the find tab.
 Queue<IndexRow>& activeQueue(MainWindow& w);
+const Queue<IndexRow>& activeQueue(const MainState& s);
 // ACT:SORTKEY, the text a line of the active queue shows: SORTKEY under the find
 // tab; else STARKEY while "Sort by Brand:" is ticked, TITLEKEY otherwise.
 QString activeSortKey(const MainState& s, const IndexRow& row);
@@ -86,8 +93,27 @@ void bindShowAll(MainWindow& w);
 void bindShowTab(MainWindow& w, const QString& caption);
 void bindShowFind(MainWindow& w, const QString& caption);
 // The list shows the active queue's lines again; the selected line number stays
-// while the list still has that many lines, else no line is selected.
+// while the list still has that many lines, else no line is selected. The view
+// hears only of the lines the noted changes touched, or of all anew after a
+// binding, a scan, or a change that was not noted.
 void showActiveList(MainWindow& w);
+// Each change to a queue is noted right after it is made: line `line` came in
+// or went, or the lines between `head` lines at the head and `tail` lines at
+// the tail were replaced. Changes to a queue the list does not show are not kept.
+void noteLineInserted(MainState& s, const Queue<IndexRow>& queue, int line);
+void noteLineRemoved(MainState& s, const Queue<IndexRow>& queue, int line);
+void noteLinesReplaced(MainState& s, const Queue<IndexRow>& queue, int head, int tail);
+// The line of `queue` naming record `pointer`, 0 when none: the lines `hints`
+// are looked at first, then (where the queue is in list-key order) the lines
+// whose list key is `key`, then every line.
+int lineOf(const MainState& s, const Queue<IndexRow>& queue, qint32 pointer, std::initializer_list<int> hints,
+    const QString* key = nullptr);
+// The key a card's line has in the list outside a find: its ARTISTKEY while
+// "Sort by Brand:" is ticked, else its TITLEKEY.
+QString recordListKey(const MainState& s, const CardRecord& record);
+// Removes the line naming `pointer` from `queue` (DELETEQUEUE by position, with
+// no read of the file), noting the change.
+void removeRowsOf(MainWindow& w, Queue<IndexRow>& queue, qint32 pointer);
 // Selects the line of the card at record `position` in the active queue; false
 // (the selection unchanged) when no line holds it.
 bool selectLineOf(MainWindow& w, qint32 position);

@@ -11,6 +11,7 @@
 //     mainWindow(w);                         // returns when the window has closed
 
 #include "mainwindow/state.h"
+#include "mainwindow/view.h"
 #include "runtime/weblinks.h"
 
 #include <QString>
@@ -31,6 +32,20 @@ struct MainWindow
     MainWindow& operator=(const MainWindow&) = delete;
 
     MainState state;
+    // The list's lines: the active queue's, each showing ACT:SORTKEY.
+    class ActiveLines final : public ListLines
+    {
+    public:
+        explicit ActiveLines(const MainState& state)
+            : m_state(state)
+        {
+        }
+        int lineCount() const override;
+        QString lineText(int line) const override;
+
+    private:
+        const MainState& m_state;
+    } lines { state };
     MainView& view;
     Runtime& runtime;
     CatalogueFile& file; // its record buffer is the card the entry controls edit

@@ -23,6 +23,22 @@ enum class ListBinding
     ShowFind, // TABQUEUE under the find tab, showing SORTKEY
 };
 
+// The entry list as the view was last told of it (showActiveList), and the
+// changes noted to the queue it shows since: how many lines at its head and
+// at its tail no change has touched. The view then hears of the lines between
+// alone, however long the list.
+struct ShownList
+{
+    bool valid = false; // the view shows the lines of the queue below
+    ListBinding binding = ListBinding::ShowAll;
+    bool byBrand = false; // LISTBYSTARS when it was shown
+    int count = 0; // the lines the view was told of
+    int length = 0; // the lines of the queue now, as its changes were noted
+    int head = 0; // lines untouched at the head, and at the tail
+    int tail = 0;
+    bool changed = false; // a change was noted since
+};
+
 struct MainState
 {
     // ---- The catalogue ----
@@ -34,6 +50,7 @@ struct MainState
     int currentTab = kAllTabNumber; // CURRENTTAB: the selected tab, 1 = "ALL"
     QString currentText = QString::fromLatin1(kAllTab); // CURRENTTEXT: caption of the tab listed
     ListBinding binding = ListBinding::ShowAll;
+    ShownList shownList; // what the list's view was told of
     bool listByStars = false; // LISTBYSTARS: "Sort by Brand:" is ticked
     int letter = 0; // LETTER: the letter radio chosen, 1 = A .. 26 = Z
     int totalEntries = 0; // TOTALENTRIES: shown after "Total Cards:"

@@ -2,6 +2,8 @@
 
 namespace lark {
 
+ListLines::~ListLines() = default;
+
 MainView::~MainView() = default;
 
 QString eventKindName(EventKind kind)

@@ -32,6 +32,16 @@ struct FocusedEntry
     bool changed = false;
 };
 
+// The lines a list shows, read as the list draws them: the list holds no
+// copy of them. Lines are numbered from 1.
+class ListLines
+{
+public:
+    virtual ~ListLines();
+    virtual int lineCount() const = 0;
+    virtual QString lineText(int line) const = 0;
+};
+
 // Coordinates to set; the others stay as they are.
 struct Placement
 {
@@ -83,8 +93,18 @@ public:
     virtual int selectedTab() const = 0;
 
     // ---- The list ----
-    virtual void setListRows(const QStringList& rows) = 0;
-    virtual int listRowCount() const = 0;
+    // The list shows `lines` (null: none) anew, with no line selected. The
+    // lines outlive the list's use of them, and every change to them is told
+    // below before the list is drawn again: the list counts the lines it was
+    // told of, reading their text only as it draws them.
+    virtual void showListLines(const ListLines* lines) = 0;
+    // Lines `first` .. `first + count - 1` read otherwise now.
+    virtual void listLinesChanged(int first, int count) = 0;
+    // `count` lines came in at `first`; the lines that stood there moved down.
+    virtual void listLinesInserted(int first, int count) = 0;
+    // The `count` lines from `first` went; the lines after them moved up.
+    virtual void listLinesRemoved(int first, int count) = 0;
+    virtual int listRowCount() const = 0; // the lines the list was told of
     virtual void selectListLine(int line) = 0; // 0: none
     virtual int selectedListLine() const = 0; // 0: none
 

@@ -145,15 +145,65 @@ void RecordingView::selectTab(int number)
     tab = number;
 }
 
-void RecordingView::setListRows(const QStringList& list)
+void RecordingView::showListLines(const ListLines* lines)
 {
-    log << QStringLiteral("setListRows %1").arg(list.size());
-    rows = list;
+    m_lines = lines;
+    rows.clear();
+    for (int i = 1; lines && i <= lines->lineCount(); ++i)
+        rows << lines->lineText(i);
+    log << QStringLiteral("setListRows %1").arg(rows.size());
     line = 0;
+    m_linesTold = false;
+}
+
+// The selection moves with its line, as a list view's does; it goes with it.
+void RecordingView::listLinesChanged(int first, int count)
+{
+    log << QStringLiteral("listLinesChanged %1 %2").arg(first).arg(count);
+    ASSERT_TRUE(m_lines && first >= 1 && count >= 1 && first + count - 1 <= rows.size());
+    for (int i = first; i < first + count; ++i)
+        rows[i - 1] = m_lines->lineText(i);
+    m_linesTold = true;
+}
+
+void RecordingView::listLinesInserted(int first, int count)
+{
+    log << QStringLiteral("listLinesInserted %1 %2").arg(first).arg(count);
+    ASSERT_TRUE(m_lines && first >= 1 && count >= 1 && first <= rows.size() + 1);
+    for (int i = first; i < first + count; ++i)
+        rows.insert(i - 1, m_lines->lineText(i));
+    if (line >= first)
+        line += count;
+    m_linesTold = true;
+}
+
+void RecordingView::listLinesRemoved(int first, int count)
+{
+    log << QStringLiteral("listLinesRemoved %1 %2").arg(first).arg(count);
+    ASSERT_TRUE(m_lines && first >= 1 && count >= 1 && first + count - 1 <= rows.size());
+    rows.remove(first - 1, count);
+    if (line >= first + count)
+        line -= count;
+    else if (line >= first)
+        line = 0;
+    m_linesTold = true;
+}
+
+void RecordingView::checkLines() const
+{
+    QStringList lines;
+    for (int i = 1; m_lines && i <= m_lines->lineCount(); ++i)
+        lines << m_lines->lineText(i);
+    EXPECT_EQ(rows, lines) << "the list was told of other changes than its lines had";
 }
 
 void RecordingView::selectListLine(int number)
 {
+    // The logic selects a line once it has told the list of its changes.
+    if (m_linesTold) {
+        checkLines();
+        m_linesTold = false;
+    }
     log << QStringLiteral("selectListLine %1").arg(number);
     line = number;
 }

@@ -36,7 +36,7 @@ public:
     std::map<Control, QString> texts;
     QStringList tabs { QStringLiteral("ALL") };
     int tab = 1;
-    QStringList rows;
+    QStringList rows; // the list's lines, as it was told of them
     int line = 0;
     std::optional<CardRecord> shown;
     std::map<Control, QStringList> choices;
@@ -76,9 +76,12 @@ public:
     void setTabCaption(int tab, const QString& caption) override;
     void selectTab(int tab) override;
     int selectedTab() const override { return tab; }
-    void setListRows(const QStringList& rows) override;
+    void showListLines(const ListLines* lines) override;
+    void listLinesChanged(int first, int count) override;
+    void listLinesInserted(int first, int count) override;
+    void listLinesRemoved(int first, int count) override;
     int listRowCount() const override { return int(rows.size()); }
-    void selectListLine(int line) override;
+    void selectListLine(int line) override; // also checks the lines told of against the lines
     int selectedListLine() const override { return line; }
     void showRecord(const CardRecord& record) override;
     void selectEntryText(Control entry, int start, int length) override;
@@ -90,7 +93,11 @@ public:
     void setEntriesReadOnly(bool readOnly) override;
 
 private:
+    void checkLines() const; // the lines as told of are the lines
+
     std::function<void(const Event&)> m_sink;
+    const ListLines* m_lines = nullptr;
+    bool m_linesTold = false; // changes were told since the last check
 };
 
 } // namespace lark::test

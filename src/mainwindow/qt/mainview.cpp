@@ -1,9 +1,12 @@
 #include "mainwindow/qt/mainview.h"
 
+#include "mainwindow/qt/listlinesmodel.h"
+
 #include "mainwindow/captions.h"
 #include "mainwindow/entryfields.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/qt/icons.h"
+#include "mainwindow/qt/listlinesmodel.h"
 #include "runtime/formats.h"
 #include "runtime/qt/qtruntime.h"
 #include "runtime/qt/pictures.h"
@@ -29,7 +32,6 @@
 #include <QStatusBar>
 #include <QSessionManager>
 #include <QSignalBlocker>
-#include <QStringListModel>
 #include <QTabWidget>
 #include <QWindow>
 
@@ -549,8 +551,40 @@ int QtMainView::selectedTab() const
 
 void QtMainView::setListRows(const QStringList& rows)
 {
+    auto lines = std::make_unique<FixedLines>();
+    lines->texts = rows;
+    showListLines(lines.get());
+    m_fixedLines = std::move(lines); // the lines shown before go only now
+}
+
+void QtMainView::showListLines(const ListLines* lines)
+{
     const QSignalBlocker block(m_list->selectionModel());
-    m_rows->setStringList(rows);
+    m_rows->show(lines);
+    if (lines != m_fixedLines.get())
+        m_fixedLines.reset();
+}
+
+// A change of the lines moves no selection the user would hear of: the
+// selection model's signals stay blocked while the rows come and go.
+void QtMainView::listLinesChanged(int first, int count)
+{
+    const QSignalBlocker block(m_list->selectionModel());
+    m_rows->changed(first, count);
+}
+
+void QtMainView::listLinesInserted(int first, int count)
+{
+    const QSignalBlocker block(m_list->selectionModel());
+    m_rows->inserted(first, count);
+    m_list->viewport()->update();
+}
+
+void QtMainView::listLinesRemoved(int first, int count)
+{
+    const QSignalBlocker block(m_list->selectionModel());
+    m_rows->removed(first, count);
+    m_list->viewport()->update();
 }
 
 int QtMainView::listRowCount() const

@@ -27,6 +27,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 
 class QAction;
@@ -40,11 +41,12 @@ class QListView;
 class QMenu;
 class QRadioButton;
 class QScrollArea;
-class QStringListModel;
 class QTabWidget;
 
 namespace lark {
 
+class FixedLines;
+class ListLinesModel;
 class PictureBox;
 class Runtime;
 struct EntryDef;
@@ -65,6 +67,8 @@ public:
     QScrollArea* sheetArea() const { return m_sheetArea; } // holds clientArea()
     QWidget* clientArea() const { return m_client; } // the controls' parent
     QListView* list() const { return m_list; }
+    // Shows fixed lines, as the logic's lines would show them.
+    void setListRows(const QStringList& rows);
     QLabel* statusLabel() const { return m_status; }
     const DialogUnits& dialogUnits() const { return m_du; }
 
@@ -92,7 +96,10 @@ public:
     void setTabCaption(int tab, const QString& caption) override;
     void selectTab(int tab) override;
     int selectedTab() const override;
-    void setListRows(const QStringList& rows) override;
+    void showListLines(const ListLines* lines) override;
+    void listLinesChanged(int first, int count) override;
+    void listLinesInserted(int first, int count) override;
+    void listLinesRemoved(int first, int count) override;
     int listRowCount() const override;
     void selectListLine(int line) override;
     int selectedListLine() const override;
@@ -136,7 +143,8 @@ private:
     QTabWidget* m_sheet = nullptr;
     QStringList m_tabCaptions; // as given, before any "&" is doubled
     QListView* m_list = nullptr;
-    QStringListModel* m_rows = nullptr;
+    ListLinesModel* m_rows = nullptr;
+    std::unique_ptr<FixedLines> m_fixedLines; // what setListRows shows
     PictureBox* m_image = nullptr;
     QString m_pictureFile;
     QLabel* m_status = nullptr;

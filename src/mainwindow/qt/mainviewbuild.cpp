@@ -7,6 +7,7 @@
 #include "mainwindow/layout.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/qt/entrywidgets.h"
+#include "mainwindow/qt/listlinesmodel.h"
 #include "mainwindow/qt/icons.h"
 #include "runtime/qt/qtruntime.h"
 #include "runtime/qt/typedcombo.h"
@@ -22,7 +23,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QStringListModel>
 #include <QTabWidget>
 
 namespace lark {
@@ -77,7 +77,7 @@ void QtMainView::buildSheetAndList()
     addPlaced(Control::PanelUse, panel);
 
     m_list = new QListView(m_client);
-    m_rows = new QStringListModel(this);
+    m_rows = new ListLinesModel(this);
     m_list->setModel(m_rows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
