@@ -123,6 +123,20 @@ bool measure(QtRuntime& runtime, const QString& folder, int cards)
     print("save_" + size + "_median", median(saves), "ms");
     print("save_" + size + "_max", *std::max_element(saves.begin(), saves.end()), "ms");
 
+    // Beside it, what the file alone takes to commit a changed record: its
+    // journal and syncs, which every save waits for whatever the list does.
+    std::vector<double> commits;
+    for (int i = 0; i < kSaves; ++i) {
+        const qint32 position = w.state.allQueue.at(1 + int(random() % cards)).pointer;
+        timer.start();
+        if (!w.file.begin() || !w.file.get(position) || !w.file.put() || !w.file.commit()) {
+            std::fprintf(stderr, "commit %d failed\n", i);
+            return false;
+        }
+        commits.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    print("file_rewrite_one_record_" + size + "_median", median(commits), "ms");
+
     // The same save through the window: the collector's clicks and keys reach
     // the logic as events, and the shortcut runs the menu's Save.
     view.setEventSink([&w](const Event& event) { dispatch(w, event); });

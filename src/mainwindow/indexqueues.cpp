@@ -370,11 +370,18 @@ void buildTabQueue(MainWindow& w)
 
 void catalogueScan(MainWindow& w, bool fromOpen)
 {
-    MainState& s = w.state;
-    CatalogueFile& file = w.file;
     // The list lets its lines go first: the queues are emptied under it.
     w.view.showListLines(nullptr);
-    s.shownList.valid = false;
+    w.state.shownList.valid = false;
+    const QString backupFailed = scanCatalogue(w, fromOpen);
+    if (!backupFailed.isEmpty())
+        w.view.setStatusText(backupFailed);
+}
+
+QString scanCatalogue(MainWindow& w, bool fromOpen)
+{
+    MainState& s = w.state;
+    CatalogueFile& file = w.file;
     s.allQueue.clear();
     if (fromOpen) {
         s.tabQueue.clear();
@@ -382,9 +389,10 @@ void catalogueScan(MainWindow& w, bool fromOpen)
         s.artistQueue.clear();
     }
     if (!file.isOpen())
-        return;
+        return {};
 
     const QSet<qint32> kept = recordsHeldForUndo(w);
+    QString backupFailed; // why the backup before the purge could not be written
     std::vector<IndexRow> rows;
     rows.reserve(size_t(qMax<qint64>(0, file.recordCount())));
     std::vector<qint32> removed;
@@ -436,9 +444,7 @@ void catalogueScan(MainWindow& w, bool fromOpen)
             }
             if (!purging)
                 restoreError(walked);
-            const QString backupFailed = backup.finish();
-            if (!backupFailed.isEmpty())
-                w.view.setStatusText(backupFailed);
+            backupFailed = backup.finish();
         }
         if (complete && purging)
             file.commit();
@@ -457,6 +463,7 @@ void catalogueScan(MainWindow& w, bool fromOpen)
         fillSorted(s.categoryQueue, texts(categories), &CategoryRow::category);
         fillSorted(s.artistQueue, texts(brands), &ArtistRow::artist);
     }
+    return backupFailed;
 }
 
 bool purgeListedCatalogue(MainWindow& w)
@@ -498,7 +505,9 @@ bool purgeListedCatalogue(MainWindow& w)
     }
     std::sort(removed.begin(), removed.end());
 
-    w.view.setListRows({});
+    // The list lets its lines go first: the queue is rearranged under it.
+    w.view.showListLines(nullptr);
+    s.shownList.valid = false;
     s.allQueue.rearrange([&s](std::vector<IndexRow>& rows) {
         rows.erase(std::remove_if(rows.begin(), rows.end(), [](const IndexRow& r) { return r.blankTitle; }),
             rows.end());

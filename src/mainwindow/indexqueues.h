@@ -55,8 +55,12 @@ void selectCurrentEntry(MainWindow& w);
 // emptied and the category and brand lists are built anew. The purge is
 // committed only when the scan reached the end of the file: a failed read,
 // removal or commit leaves the file as it was, and the queues hold what was read.
-// The list is left empty: its callers show it again.
+// The list is left empty: its callers show it again. A backup that could not be
+// written is told in the status bar.
 void catalogueScan(MainWindow& w, bool fromOpen);
+// The scan's file and list steps alone, touching no window (it may run beside
+// the splash): the text of a backup that could not be written, else empty.
+QString scanCatalogue(MainWindow& w, bool fromOpen);
 
 // Puts list rows in the order of the list sorted by brand (`byBrand`) or by
 // title: ascending by that key, compared by code point, equal keys in record

@@ -39,6 +39,19 @@ QString recoveryText(const QString& file, const Recovery& recovery)
         .arg(name, recovery.error);
 }
 
+void loadCatalogue(MainWindow& w)
+{
+    MainState& s = w.state;
+    LoadedCatalogue loaded;
+    loaded.file = s.quenbyFile;
+    w.file.name = s.quenbyFile;
+    loaded.opened = w.file.open(OpenMode::ReadWrite);
+    loaded.openError = lastError();
+    loaded.backupFailed = scanCatalogue(w, true);
+    restoreError(loaded.openError);
+    s.loaded = std::move(loaded);
+}
+
 void openCatalogue(MainWindow& w)
 {
     MainState& s = w.state;
@@ -53,7 +66,19 @@ void openCatalogue(MainWindow& w)
     w.view.setChecked(Control::ListByStars, false);
 
     w.file.name = s.quenbyFile;
-    if (w.file.open(OpenMode::ReadWrite))
+    // The catalogue loaded beside the splash is shown as it was opened and scanned then.
+    std::optional<LoadedCatalogue> loaded;
+    if (s.loaded && s.loaded->file == s.quenbyFile)
+        loaded = std::move(s.loaded);
+    s.loaded.reset();
+    bool opened = false;
+    if (loaded) {
+        opened = loaded->opened;
+        restoreError(loaded->openError);
+    } else {
+        opened = w.file.open(OpenMode::ReadWrite);
+    }
+    if (opened)
         w.view.setStatusText(w.file.recovery().happened ? recoveryText(s.quenbyFile, w.file.recovery()) : QString());
     else
         w.view.setStatusText(cannotOpenText(s.quenbyFile));
@@ -64,13 +89,22 @@ void openCatalogue(MainWindow& w)
     // The category tabs go, and the lists they and the combo boxes came from.
     while (w.view.tabCount() > kAllTabNumber)
         w.view.removeTab(w.view.tabCount());
-    s.categoryQueue.clear();
-    s.artistQueue.clear();
+    if (!loaded) {
+        s.categoryQueue.clear();
+        s.artistQueue.clear();
+    }
 
     writeCurrentFile(w.settings, s.quenbyFile);
     reportSettingsFailure(w.runtime, w.settings);
 
-    catalogueScan(w, true);
+    if (loaded) {
+        w.view.showListLines(nullptr);
+        s.shownList.valid = false;
+        if (!loaded->backupFailed.isEmpty())
+            w.view.setStatusText(loaded->backupFailed);
+    } else {
+        catalogueScan(w, true);
+    }
     if (s.allQueue.empty())
         w.file.record = CardRecord(); // nothing is displayed: no card of another catalogue either
     buildCategoryTabs(w);

@@ -24,6 +24,12 @@ QString windowCaption(const QString& titleString, const QString& quenbyFile);
 // not closed first.
 void openCatalogue(MainWindow& w);
 
+// The file steps of OPENCATALOGUE for QUENBYFILE, which reach no window: the
+// catalogue is opened and scanned into the lists, and the next OPENCATALOGUE
+// of that file shows it from there instead of opening it again. Start-up runs
+// it while the splash shows.
+void loadCatalogue(MainWindow& w);
+
 // The status bar's text for a file that could not be opened, with the error
 // state its open left.
 QString cannotOpenText(const QString& file);

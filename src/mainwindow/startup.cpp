@@ -53,7 +53,14 @@ void startUp(MainWindow& w)
     loadLabelSlots(w.slots, w.settings);
     w.links = readWebLinks(w.settings);
 
-    splashWindow(w.runtime);
+    // The catalogue named loads while the splash shows; a first start finds or
+    // makes its catalogue once the window is open.
+    s.newFile = false;
+    s.quenbyFile = w.commandLineCatalogue.isEmpty() ? readCurrentFile(w.settings) : w.commandLineCatalogue;
+    if (isBlank(s.quenbyFile))
+        splashWindow(w.runtime);
+    else
+        splashWindow(w.runtime, [&w] { loadCatalogue(w); });
     w.view.open();
     fitToScreen(w);
 
@@ -66,8 +73,6 @@ void startUp(MainWindow& w)
     w.view.selectTab(kAllTabNumber);
     s.currentTab = kAllTabNumber;
 
-    s.newFile = false;
-    s.quenbyFile = w.commandLineCatalogue.isEmpty() ? readCurrentFile(w.settings) : w.commandLineCatalogue;
     if (isBlank(s.quenbyFile))
         firstStart(w);
 

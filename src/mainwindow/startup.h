@@ -1,5 +1,6 @@
 #pragma once
-// The main window's start-up: the captions, the splash, the window, the
+// The main window's start-up: the captions, the splash (the current catalogue
+// loads while it shows), the window, the
 // current catalogue (or at first start the example catalogue, or "Newfile.lkp"),
 // the first-use notice.
 

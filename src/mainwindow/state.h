@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace lark {
 
 inline constexpr const char* kAllTab = "ALL"; // the caption of the fixed first tab
@@ -37,6 +39,15 @@ struct ShownList
     int head = 0; // lines untouched at the head, and at the tail
     int tail = 0;
     bool changed = false; // a change was noted since
+};
+
+// A catalogue opened and scanned beside the splash, for OPENCATALOGUE to show.
+struct LoadedCatalogue
+{
+    QString file; // QUENBYFILE when it was loaded
+    bool opened = false;
+    ErrorState openError; // what its open left in the error state
+    QString backupFailed; // the scan's backup could not be written: why
 };
 
 struct MainState
@@ -86,6 +97,7 @@ struct MainState
 
     // ---- Start-up ----
     bool newFile = false; // NEWFILE: a new catalogue was created during start-up
+    std::optional<LoadedCatalogue> loaded; // loaded beside the splash, not yet shown
 
     MainState();
 };

@@ -152,6 +152,12 @@ int Runtime::runWindowProcedure(const WindowType& type, void* model)
     return runRegisteredWindow(type, model);
 }
 
+void Runtime::runBeside(const std::function<void()>& work, const std::function<void()>& foreground)
+{
+    work();
+    foreground();
+}
+
 int Runtime::runRegisteredWindow(const WindowType& type, void* model)
 {
     const auto it = m_windows.find(type.type);

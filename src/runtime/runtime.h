@@ -36,9 +36,11 @@
 // preview answers 1 for Print). A model without a registered procedure does not
 // pretend to work: debug builds assert, release builds log it and answer Cancelled.
 //
-// One thread runs everything. Posted events and timers run from the event loop
+// One thread runs everything the screen shows. Posted events and timers run from the event loop
 // that is turning, which may be the loop of a modal window opened meanwhile; a
 // window that must not see another's ticks stops its timer before it opens one.
+// Work that reaches no window may run beside a window (runWindowBeside): the
+// catalogue loads while the splash shows.
 
 #include <QFlags>
 #include <QString>
@@ -209,6 +211,17 @@ public:
     {
         return runWindowProcedure(WindowType::of<Model>(), &model);
     }
+    // Runs `work` while the window of `model` shows, and returns once the
+    // window has closed and the work is done. The Qt runtime runs the work on
+    // a thread of its own, begun as the window opens; the double runs it
+    // before the window, so a test sees one order. The work reaches no window
+    // and nothing that the window's procedure touches.
+    template <class Model> int runWindowBeside(Model& model, const std::function<void()>& work)
+    {
+        int result = WindowResult::Cancelled;
+        runBeside(work, [this, &model, &result] { result = runWindow(model); });
+        return result;
+    }
 
 protected:
     virtual Button showMessage(const MessageRequest& request) = 0;
@@ -220,6 +233,9 @@ protected:
     virtual int runWindowProcedure(const WindowType& type, void* model);
     // The registered procedure, or the refusal for a model without one.
     int runRegisteredWindow(const WindowType& type, void* model);
+    // Runs `foreground` here and `work` beside it, returning when both are
+    // done; here the work runs first, then the foreground.
+    virtual void runBeside(const std::function<void()>& work, const std::function<void()>& foreground);
 
 private:
     std::optional<MessageRequest> m_lastMessage;

@@ -2,10 +2,13 @@
 
 namespace lark {
 
-void splashWindow(Runtime& runtime)
+void splashWindow(Runtime& runtime, const std::function<void()>& meanwhile)
 {
     SplashWindow model;
-    runtime.runWindow(model);
+    if (meanwhile)
+        runtime.runWindowBeside(model, meanwhile);
+    else
+        runtime.runWindow(model);
 }
 
 QString splashProgramName()

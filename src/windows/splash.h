@@ -14,8 +14,9 @@ struct SplashWindow
     static constexpr std::string_view windowName = "SPLASHWINDOW";
 };
 
-// Shows the splash and returns when it has closed.
-void splashWindow(Runtime& runtime);
+// Shows the splash and returns when it has closed; `meanwhile`, when given,
+// runs while the splash shows (Runtime::runWindowBeside) and is done by then.
+void splashWindow(Runtime& runtime, const std::function<void()>& meanwhile = {});
 
 inline constexpr int kSplashHundredths = 500; // the splash's five seconds
 QString splashProgramName(); // "Larkspur"

@@ -2,6 +2,7 @@
 // catalogue, an existing "Newfile.lkp", the current catalogue from the settings
 // file or the command line, and catalogues that cannot be opened.
 
+#include "listfixture.h"
 #include "session.h"
 
 #include "mainwindow/opencatalogue.h"
@@ -166,6 +167,39 @@ TEST(StartUp, CatalogueFromTheSettingsFile)
     EXPECT_FALSE(QFileInfo::exists(example(s)));
     EXPECT_FALSE(QFileInfo::exists(newfile(s)));
     EXPECT_EQ(s.rt.timesShown<NewFileOpenedNotice>(), 0);
+}
+
+// The catalogue named is opened and listed while the splash shows (the
+// double runs that work before the splash); the window opens after it and
+// shows the cards with no second open or scan.
+TEST(StartUp, CatalogueLoadsWhileTheSplashShows)
+{
+    Session s;
+    const QString cards = s.path(QStringLiteral("Baseball.lkp"));
+    makeCatalogue(cards, { card("Bat", "", "Rookies"), deadCard("Old"), card("Ace", "Acme") });
+    ASSERT_TRUE(writeCurrentFile(s.settings, cards));
+    int listedDuringSplash = -1;
+    s.rt.answerWindow<SplashWindow>([&](SplashWindow&) {
+        EXPECT_FALSE(s.view.opened);
+        EXPECT_TRUE(s.file.isOpen());
+        listedDuringSplash = s.w->state.allQueue.count();
+        EXPECT_TRUE(s.view.log.isEmpty()) << s.view.log.join(u'\n').toStdString();
+        return 1;
+    });
+
+    s.start();
+
+    EXPECT_EQ(listedDuringSplash, 2);
+    EXPECT_EQ(s.view.rows, QStringList({ "Ace (Acme)", "Bat ()" }));
+    EXPECT_EQ(s.view.tabs, QStringList({ "ALL", "Rookies" }));
+    EXPECT_EQ(s.view.line, 1);
+    EXPECT_EQ(s.view.texts[Control::TotalEntries], "2");
+    EXPECT_EQ(s.view.caption, windowCaption(titleString(), cards));
+    EXPECT_TRUE(s.view.status.isEmpty()) << s.view.status.toStdString();
+    EXPECT_FALSE(s.w->state.loaded.has_value());
+    EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+    s.file.close();
+    EXPECT_EQ(titlesIn(cards), QStringList({ "", "Bat", "Ace" })); // the dead card left the file once
 }
 
 // A path longer than the old 100-character name variables is held whole.

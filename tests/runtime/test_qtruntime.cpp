@@ -15,6 +15,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace lark;
 
 namespace {
@@ -224,6 +228,43 @@ TEST(QtRuntimeEvents, TimersAreIndependent)
     const int stoppedAt = a;
     EXPECT_TRUE(turnUntil([&] { return b > 10; }));
     EXPECT_EQ(a, stoppedAt);
+}
+
+// Work beside a window runs on a thread of its own while the window's loop
+// turns: each side waits here for the other, which only works side by side.
+TEST(QtRuntimeBeside, WorkRunsWhileTheWindowShowsAndIsDoneWhenItCloses)
+{
+    struct Shown
+    {
+    };
+    QtRuntime rt;
+    std::atomic<bool> windowTurning { false };
+    std::atomic<bool> workSawWindow { false };
+    std::atomic<bool> workDone { false };
+    std::thread::id workThread;
+    rt.registerWindow<Shown>([&](Shown&) {
+        windowTurning = true;
+        // The window's loop turns until the work has seen it, for at most five seconds.
+        for (int i = 0; i < 500 && !workSawWindow; ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(workSawWindow);
+        return WindowResult::Completed;
+    });
+    Shown model;
+    const int result = rt.runWindowBeside(model, [&] {
+        workThread = std::this_thread::get_id();
+        for (int i = 0; i < 500 && !windowTurning; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        workSawWindow = windowTurning.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50)); // still working as the window closes
+        workDone = true;
+    });
+    EXPECT_EQ(result, WindowResult::Completed);
+    EXPECT_TRUE(workSawWindow);
+    EXPECT_TRUE(workDone); // waited for
+    EXPECT_NE(workThread, std::this_thread::get_id());
 }
 
 TEST(QtRuntimeHalt, ShowsTheHaltBoxClosesTheFilesAndEndsNonZero)

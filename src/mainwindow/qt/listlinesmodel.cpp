@@ -1,5 +1,7 @@
 #include "mainwindow/qt/listlinesmodel.h"
 
+#include <QAccessible>
+
 namespace lark {
 
 ListLinesModel::ListLinesModel(QObject* parent)
@@ -40,6 +42,14 @@ void ListLinesModel::removed(int first, int count)
     endRemoveRows();
 }
 
+QModelIndex ListLinesModel::index(int row, int column, const QModelIndex& parent) const
+{
+    // Asked once per line by every layout of the list: no more than a bounds check.
+    if (parent.isValid() || column != 0 || row < 0 || row >= m_count)
+        return {};
+    return createIndex(row, 0);
+}
+
 int ListLinesModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_count;
@@ -63,6 +73,32 @@ Qt::ItemFlags ListLinesModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return QAbstractListModel::flags(index) | Qt::ItemIsDropEnabled;
     return QAbstractListModel::flags(index) | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+}
+
+EntryListView::EntryListView(QWidget* parent)
+    : QListView(parent)
+{
+    setUniformItemSizes(true);
+}
+
+void EntryListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    if (topLeft == bottomRight) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles); // draws that line
+        return;
+    }
+    // Many lines: they are drawn again as the list shows them.
+    viewport()->update();
+#if QT_CONFIG(accessibility)
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+        event.setFirstRow(topLeft.row());
+        event.setFirstColumn(0);
+        event.setLastRow(bottomRight.row());
+        event.setLastColumn(0);
+        QAccessible::updateAccessibility(&event);
+    }
+#endif
 }
 
 } // namespace lark

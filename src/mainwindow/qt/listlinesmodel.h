@@ -7,6 +7,7 @@
 #include "mainwindow/view.h"
 
 #include <QAbstractListModel>
+#include <QListView>
 #include <QStringList>
 
 namespace lark {
@@ -22,6 +23,7 @@ public:
     void inserted(int first, int count);
     void removed(int first, int count);
 
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -29,6 +31,20 @@ public:
 private:
     const ListLines* m_lines = nullptr;
     int m_count = 0;
+};
+
+// The entry list: a list view whose lines all have one height. A line whose
+// text changed moves no other line, so it is drawn again without the layout
+// of every line that a list view makes after any change of its model.
+class EntryListView final : public QListView
+{
+    Q_OBJECT
+public:
+    explicit EntryListView(QWidget* parent = nullptr);
+
+protected:
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+        const QList<int>& roles = QList<int>()) override;
 };
 
 // Lines given once as texts (tests and tools that fill the list by hand).

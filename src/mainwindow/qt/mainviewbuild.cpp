@@ -76,7 +76,7 @@ void QtMainView::buildSheetAndList()
     panel->setAccessibleName(QStringLiteral("Card"));
     addPlaced(Control::PanelUse, panel);
 
-    m_list = new QListView(m_client);
+    m_list = new EntryListView(m_client);
     m_rows = new ListLinesModel(this);
     m_list->setModel(m_rows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);

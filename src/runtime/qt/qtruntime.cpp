@@ -14,10 +14,12 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace lark {
 
@@ -236,6 +238,14 @@ std::optional<QString> QtRuntime::showFileDialog(const FileRequest& request)
 void QtRuntime::endProgram(const QString&)
 {
     m_exit(kHaltStatus);
+}
+
+void QtRuntime::runBeside(const std::function<void()>& work, const std::function<void()>& foreground)
+{
+    std::unique_ptr<QThread> worker(QThread::create(work));
+    worker->start();
+    foreground();
+    worker->wait(); // the window has closed: what is left of the work is waited for
 }
 
 void QtRuntime::beep()

@@ -47,6 +47,7 @@ protected:
     Button showMessage(const MessageRequest& request) override;
     std::optional<QString> showFileDialog(const FileRequest& request) override;
     void endProgram(const QString& haltText) override;
+    void runBeside(const std::function<void()>& work, const std::function<void()>& foreground) override;
 
 private:
     QWidget* dialogParent() const;
