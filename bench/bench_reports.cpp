@@ -135,7 +135,7 @@ int childMinimal(const QString& catalogue, const QString& pdf)
     const double cpuStart = processorSeconds();
     QElapsedTimer timer;
     timer.start();
-    const ReportDefinition definition = shortReportDefinition(titleReport());
+    const ReportDefinition definition = shortReportDefinition(titleReport(), labelSlots());
     CatalogueFile file(catalogue);
     if (!file.open(OpenMode::ReadOnly))
         return 1;
@@ -210,7 +210,7 @@ int childMinimal(const QString& catalogue, const QString& pdf)
 // its first page shown.
 int childPreview(QtRuntime& runtime, const QString& catalogue, int times)
 {
-    const ReportDefinition definition = shortReportDefinition(titleReport());
+    const ReportDefinition definition = shortReportDefinition(titleReport(), labelSlots());
     CatalogueFile file(catalogue);
     if (!file.open(OpenMode::ReadOnly))
         return 1;
@@ -335,7 +335,7 @@ bool measureSize(const QTemporaryDir& dir, int cards)
 
     // In this process: the renderer alone, then the painter.
     const ShortReport& title = titleReport();
-    const ReportDefinition definition = shortReportDefinition(title);
+    const ReportDefinition definition = shortReportDefinition(title, labelSlots());
     std::vector<CardRecord> entries;
     {
         CatalogueFile file(path);
@@ -357,7 +357,7 @@ bool measureSize(const QTemporaryDir& dir, int cards)
         line(sized("render_to_items", cards), pages.size() / seconds, "pages/s");
 
         const ShortReport& valueReport = *findShortReport(QStringLiteral("JUSTVALUEREPORT"));
-        const ReportDefinition values = shortReportDefinition(valueReport);
+        const ReportDefinition values = shortReportDefinition(valueReport, labelSlots());
         timer.restart();
         Renderer amounts(shortReportLayout(valueReport, labelSlots()));
         for (const CardRecord& entry : entries) {

@@ -478,7 +478,7 @@ QStringList backupsOf(const QString& cataloguePath, const QString& folder)
 
 BackupOutcome writeBackup(CatalogueFile& file, const QString& folder, const QDateTime& when)
 {
-    const ErrorState saved = lastError();
+    const KeptError kept;
     BackupOutcome outcome;
     if (!file.isOpen())
         outcome.error = standardErrorText(Err::FileNotOpen);
@@ -487,7 +487,6 @@ BackupOutcome writeBackup(CatalogueFile& file, const QString& folder, const QDat
             stage(file.fullName(), folder, when, BackupKind::WholeCatalogue,
                 [&](const QString& temporary) { return copyDatabase(file.handle(), temporary); }),
             {});
-    restoreError(saved);
     return outcome;
 }
 
@@ -499,7 +498,7 @@ namespace {
     std::future<BackupOutcome> startRemovedRecords(
         CatalogueFile& file, const std::vector<qint32>& positions, const QString& folder, const QDateTime& when)
     {
-        const ErrorState saved = lastError();
+        const KeptError kept;
         std::future<BackupOutcome> outcome;
         if (!file.isOpen()) {
             std::promise<BackupOutcome> failed;
@@ -522,7 +521,6 @@ namespace {
                 outcome = done.get_future();
             }
         }
-        restoreError(saved);
         return outcome;
     }
 
@@ -580,11 +578,10 @@ QString journalCopyOf(const QString& backupPath)
 
 BackupOutcome backupBeforeRollback(const QString& cataloguePath, const QString& folder, const QDateTime& when)
 {
-    const ErrorState saved = lastError();
+    const KeptError kept;
     BackupOutcome outcome;
     if (!QDir().mkpath(folder)) {
         outcome.error = QStringLiteral("the folder %1 could not be made").arg(folder);
-        restoreError(saved);
         return outcome;
     }
     const QString name = freeName(cataloguePath, folder, when, BackupKind::WholeCatalogue);
@@ -619,7 +616,6 @@ BackupOutcome backupBeforeRollback(const QString& cataloguePath, const QString& 
     if (!journalTemporary.isEmpty())
         QFile::remove(journalTemporary);
     prune(cataloguePath, folder);
-    restoreError(saved);
     return outcome;
 }
 

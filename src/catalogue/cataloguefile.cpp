@@ -556,9 +556,8 @@ bool CatalogueFile::rebuildKeys()
     if (ok)
         m_keysDropped = false;
     if (!wasOpen) {
-        const ErrorState error = lastError();
+        const KeptError kept;
         close();
-        restoreError(error);
     }
     if (ok)
         clearError();
@@ -654,9 +653,10 @@ bool CatalogueFile::commit()
     if (rc != SQLITE_OK) {
         // Held back past the busy timeout, or the disk failed: nothing half-done stays.
         reportSqliteError(m_db, rc);
-        const ErrorState error = lastError();
-        rollback();
-        restoreError(error);
+        {
+            const KeptError kept;
+            rollback();
+        }
         return false;
     }
     m_inTransaction = false;

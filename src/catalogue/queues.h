@@ -22,8 +22,16 @@ namespace lark {
 int compareText(const QString& a, const QString& b);
 inline bool textLess(const QString& a, const QString& b) { return compareText(a, b) < 0; }
 
+// What an undo entry takes back.
+enum class UndoAction : quint8 {
+    None = 0,
+    NewCard = 1, // a New or Duplicate began a card not saved yet
+    Save = 3, // a card was saved: its old version comes back
+    Delete = 4, // a card was deleted: it comes back
+};
+
 struct UndoRow {
-    quint8 action = 0;
+    UndoAction action = UndoAction::None;
     QString sortKey; // 150
     quint8 keyType = 0;
     qint32 pointer = 0;

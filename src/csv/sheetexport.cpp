@@ -127,11 +127,10 @@ bool exportSheet(CatalogueFile& file, const std::vector<qint32>& positions, cons
     const CardRecord keptRecord = file.record;
     const qint32 keptPosition = file.position();
     const auto restore = [&] {
-        const ErrorState error = lastError();
+        const KeptError kept;
         if (keptPosition > 0)
             file.get(keptPosition);
         file.record = keptRecord;
-        restoreError(error);
     };
 
     QSaveFile out(QFileInfo(path).absoluteFilePath());

@@ -21,6 +21,8 @@
 #include "windows/help.h"
 #include "windows/viewgraphic.h"
 
+#include <type_traits>
+
 namespace lark {
 
 namespace {
@@ -45,11 +47,14 @@ namespace {
     // A report or label sheet releases the catalogue when it ends: the window reloads it.
     // The displayed card is saved first (as a click on another line would), so
     // the report shows it and the reload drops no edit.
-    template <void (*Procedure)()> void thenReload(MainWindow& w, const Event&)
+    template <auto Procedure> void thenReload(MainWindow& w, const Event&)
     {
         if (!saveMarkedCard(w))
             return;
-        Procedure();
+        if constexpr (std::is_invocable_v<decltype(Procedure), CatalogueFile&, const LabelSlots&>)
+            Procedure(w.file, w.slots);
+        else
+            Procedure(w.file); // a label sheet prints no caption
         openCatalogue(w);
     }
 

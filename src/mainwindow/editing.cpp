@@ -63,10 +63,9 @@ namespace {
     // in the error state, and the buffer holds what the collector edited.
     void abandon(MainWindow& w, const CardRecord& edited)
     {
-        const ErrorState error = lastError();
+        const KeptError kept;
         w.file.rollback();
         w.file.record = edited;
-        restoreError(error);
     }
 
     // The placeholder of a new entry, from the buffer. False when it could not be added.
@@ -117,7 +116,7 @@ namespace {
         return false;
     }
 
-    // New and Duplicate: the placeholder and its undo entry (action 1).
+    // New and Duplicate: the placeholder and its undo entry (UndoAction::NewCard).
     void startEntry(MainWindow& w, bool cleared)
     {
         MainState& s = w.state;
@@ -137,7 +136,7 @@ namespace {
         if (!addPlaceholder(w))
             return;
         s.currentPointer = s.pendingAdd;
-        undo.action = 1;
+        undo.action = UndoAction::NewCard;
         undo.pointer = s.currentPointer;
         s.undoQueue.append(undo);
         enableUndo(w, true);
@@ -193,7 +192,7 @@ namespace {
             return false;
         }
         UndoRow undo;
-        undo.action = 3;
+        undo.action = UndoAction::Save;
         undo.oldPointer = oldPointer;
         undo.sortKey = s.currentSortKey;
         undo.keyType = s.currentKeyType;
@@ -260,7 +259,7 @@ namespace {
         return true;
     }
 
-    // Undo of a save (action 3): the new version is marked deleted, the old one
+    // Undo of a save (UndoAction::Save): the new version is marked deleted, the old one
     // live again. Both must be there, or nothing changes.
     bool undoSave(MainWindow& w, const UndoRow& undo)
     {
@@ -283,16 +282,16 @@ namespace {
         return true;
     }
 
-    // The undo entry (action 1) of the New or Duplicate whose placeholder the
-    // save `save` (action 3) superseded: the save that made the entry a card.
+    // The undo entry (UndoAction::NewCard) of the New or Duplicate whose placeholder the
+    // save `save` (UndoAction::Save) superseded: the save that made the entry a card.
     // 0 when the save was of a card that was already there.
     int startOfSavedEntry(const MainState& s, const UndoRow& save)
     {
-        if (save.action != 3)
+        if (save.action != UndoAction::Save)
             return 0;
         const auto& rows = s.undoQueue.rows();
         for (size_t i = rows.size(); i-- > 0;) {
-            if (rows[i].action == 1 && rows[i].pointer == save.oldPointer)
+            if (rows[i].action == UndoAction::NewCard && rows[i].pointer == save.oldPointer)
                 return int(i) + 1;
         }
         return 0;
@@ -313,7 +312,7 @@ namespace {
         return true;
     }
 
-    // Undo of a delete (action 4): the card is live again under its own position.
+    // Undo of a delete (UndoAction::Delete): the card is live again under its own position.
     bool undoDelete(MainWindow& w, const UndoRow& undo)
     {
         if (!w.file.get(undo.pointer))
@@ -325,7 +324,7 @@ namespace {
         return true;
     }
 
-    // Undo of a New or Duplicate (action 1): the entry is discarded if it is still
+    // Undo of a New or Duplicate (UndoAction::NewCard): the entry is discarded if it is still
     // pending; the entry displayed before it must still be there.
     bool undoStart(MainWindow& w, const UndoRow& undo)
     {
@@ -339,7 +338,7 @@ namespace {
     {
         if (!f.isOpen())
             return {};
-        const ErrorState error = lastError();
+        const KeptError kept;
         f.set();
         QString identity = f.fullName();
         if (f.next()) {
@@ -349,7 +348,6 @@ namespace {
                             .arg(f.record.createdTime);
         }
         f.set();
-        restoreError(error);
         return identity;
     }
 
@@ -507,7 +505,7 @@ void deleteEntry(MainWindow& w, const Event&)
     }
 
     UndoRow undo;
-    undo.action = 4;
+    undo.action = UndoAction::Delete;
     undo.pointer = s.currentPointer;
     undo.sortKey = s.currentSortKey;
     undo.keyType = s.currentKeyType;
@@ -541,20 +539,20 @@ void undoLast(MainWindow& w, const Event&)
     const qint32 position = w.file.position();
     bool done = true;
     switch (undo.action) {
-    case 1:
+    case UndoAction::NewCard:
         done = undoStart(w, undo);
         break;
-    case 3:
+    case UndoAction::Save:
         done = start != 0 ? undoNewEntrySave(w, undo) : undoSave(w, undo);
         break;
-    case 4:
+    case UndoAction::Delete:
         done = undoDelete(w, undo);
         break;
     default:
         done = false;
         break;
     }
-    if (undo.action == 1 || undo.action == 3 || undo.action == 4) {
+    if (undo.action == UndoAction::NewCard || undo.action == UndoAction::Save || undo.action == UndoAction::Delete) {
         if (!done) {
             w.file.record = buffer;
             positionKeepingBuffer(w, position);
@@ -563,7 +561,7 @@ void undoLast(MainWindow& w, const Event&)
         // The card the undo brings back is selected by its record number: the
         // old version of a save, the deleted card, the card shown before a New
         // (also when the save of the new card is undone with it).
-        s.currentPointer = undo.action == 4 ? undo.pointer : shownBefore.oldPointer;
+        s.currentPointer = undo.action == UndoAction::Delete ? undo.pointer : shownBefore.oldPointer;
         s.currentSortKey = shownBefore.sortKey;
         s.currentKeyType = shownBefore.keyType;
         showActiveList(w);

@@ -23,7 +23,7 @@ struct Event;
 void addRecord(MainWindow& w);
 // SAVERECORD: the displayed version is marked deleted and the buffer is added
 // as the new version, in one transaction; then the lists follow, the undo list
-// gains an entry (action 3) and the saved entry (or the line clicked, when
+// gains an entry (UndoAction::Save) and the saved entry (or the line clicked, when
 // NEWSORTKEY is set) is selected and displayed. False when the save could not
 // be made: the transaction rolled back and the file is as it was, the message
 // ("Can't Add Saved Record") has been shown, and the window is as it was: the

@@ -40,14 +40,13 @@ namespace {
         if (w.file.isOpen() && sameFile(w.file.fullName(), target)) {
             outcome = writeBackup(w.file, folder, when);
         } else {
-            const ErrorState saved = lastError();
+            const KeptError kept;
             CatalogueFile replaced(clip(target));
             if (replaced.open(OpenMode::ReadOnly))
                 outcome = writeBackup(replaced, folder, when);
             else
                 outcome.error = describeError();
             replaced.close();
-            restoreError(saved);
         }
         if (outcome.ok)
             return {};

@@ -211,26 +211,26 @@ const std::vector<BatchReport>& batchReports()
     static const std::vector<BatchReport> reports = [] {
         std::vector<BatchReport> list;
         const auto add = [&list](const char* report, std::function<QString(const LabelSlots&)> text,
-                             std::function<ReportDefinition()> definition) {
+                             std::function<ReportDefinition(const LabelSlots&)> definition) {
             list.push_back({ commandLineName(report), QString::fromLatin1(report).toLower(), std::move(text),
                 std::move(definition) });
         };
         for (const ShortReport& m : shortReports()) {
             const ShortReport* member = &m;
-            add(m.procedure, captionedText(m.procedure), [member] { return shortReportDefinition(*member); });
+            add(m.procedure, captionedText(m.procedure), [member](const LabelSlots& slots) { return shortReportDefinition(*member, slots); });
         }
         for (const Listing& l : listings()) {
             const Listing* listing = &l;
-            add(l.procedure, captionedText(l.procedure), [listing] { return listingDefinition(*listing); });
+            add(l.procedure, captionedText(l.procedure), [listing](const LabelSlots& slots) { return listingDefinition(*listing, slots); });
         }
         Q_ASSERT(labelSheets().size() == std::size(kLabelMenuTexts));
         for (size_t i = 0; i < labelSheets().size(); ++i) {
             const LabelSheet* sheet = &labelSheets()[i];
-            add(sheet->procedure, fixedText(kLabelMenuTexts[i]), [sheet] { return labelDefinition(*sheet); });
+            add(sheet->procedure, fixedText(kLabelMenuTexts[i]), [sheet](const LabelSlots&) { return labelDefinition(*sheet); });
         }
         add("CUSTOMREPORT", fixedText(kCustomReportText), {});
-        list.back().withOptions = [](const ReportBatchOptions& o, QString* error) {
-            return customBatchDefinition(o.fields, o.sort, o.from, o.to, labelSlots(), error);
+        list.back().withOptions = [](const ReportBatchOptions& o, const LabelSlots& slots, QString* error) {
+            return customBatchDefinition(o.fields, o.sort, o.from, o.to, slots, error);
         };
         return list;
     }();
@@ -349,7 +349,8 @@ int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStr
 
     BatchRuntime runtime(err);
     ScopedRuntime installed(runtime);
-    loadLabelSlots(labelSlots(), SettingsFile(options.settingsPath));
+    LabelSlots slots; // the captions of the settings file named, not the window's
+    loadLabelSlots(slots, SettingsFile(options.settingsPath));
     const bool customChoices = !options.fields.isEmpty() || !options.sort.isEmpty() || !options.from.isEmpty()
         || !options.to.isEmpty();
     if (customChoices && !report->withOptions) {
@@ -359,13 +360,13 @@ int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStr
     std::optional<ReportDefinition> definition;
     if (report->withOptions) {
         QString error;
-        definition = report->withOptions(options, &error);
+        definition = report->withOptions(options, slots, &error);
         if (!definition) {
             err << error << Qt::endl;
             return kBatchUsage;
         }
     } else {
-        definition = report->definition();
+        definition = report->definition(slots);
     }
     try {
         return render(*report, *definition, chosen, *range, out, err);

@@ -46,11 +46,11 @@
 #include <vector>
 
 class QCommandLineParser;
+class QTextStream;
 
 namespace lark {
 struct LabelSlots;
 }
-class QTextStream;
 
 namespace lark::report {
 
@@ -86,10 +86,13 @@ struct BatchReport
     QString name; // "short-by-card-name": what the command line calls it
     QString formerName; // "justtitlereport": the report's own name, still accepted
     std::function<QString(const LabelSlots&)> menuText; // "Print Sorted by Card Name - Short Report"
-    std::function<ReportDefinition()> definition;
+    // The definition with the captions of `slots` (which must outlive it).
+    std::function<ReportDefinition(const LabelSlots& slots)> definition;
     // A report that takes the custom report's choices builds its definition from
     // them instead; nothing, with the message set, when they are wrong.
-    std::function<std::optional<ReportDefinition>(const ReportBatchOptions&, QString* error)> withOptions
+    std::function<std::optional<ReportDefinition>(
+        const ReportBatchOptions&, const LabelSlots& slots, QString* error)>
+        withOptions
         = {};
 };
 const std::vector<BatchReport>& batchReports();

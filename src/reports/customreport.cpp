@@ -2,7 +2,6 @@
 
 #include "catalogue/errorcheck.h"
 #include "catalogue/labelslots.h"
-#include "catalogue/quenby.h"
 #include "reports/fonts.h"
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
@@ -599,11 +598,6 @@ void customReport2(CatalogueFile& file, const LabelSlots& slots)
         return;
     }
     runReport(*report, file);
-}
-
-void customReport2()
-{
-    customReport2(quenby(), labelSlots());
 }
 
 } // namespace lark::report

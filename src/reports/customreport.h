@@ -24,7 +24,7 @@
 //     CustomReportState& s = customReportState();
 //     s.customKey = "Category"; s.rangeLow = "b"; s.rangeHigh = "c";
 //     s.printTitle = s.printCategory = 1;
-//     customReport2();                       // on quenby(), with labelSlots()
+//     customReport2(file, slots);            // the main window's file object and captions
 
 #include "catalogue/queues.h"
 #include "reports/layout.h"
@@ -212,6 +212,5 @@ std::optional<ReportDefinition> customBatchDefinition(const QString& fields, con
 // captions of `slots`. An end that cannot be read is shown in a message box and
 // nothing runs.
 void customReport2(CatalogueFile& file, const LabelSlots& slots);
-void customReport2(); // on quenby(), with labelSlots()
 
 } // namespace lark::report

@@ -94,32 +94,32 @@ ReportDefinition labelDefinition(const LabelSheet& sheet)
 }
 
 namespace {
-    void run(const char* procedure)
+    void run(const char* procedure, CatalogueFile& file)
     {
         if (const LabelSheet* s = findLabelSheet(QString::fromLatin1(procedure)))
-            runReport(labelDefinition(*s));
+            runReport(labelDefinition(*s), file);
     }
 } // namespace
 
-void avery5160()
+void avery5160(CatalogueFile& file)
 {
-    run("AVERY5160");
+    run("AVERY5160", file);
 }
-void businessCards5371()
+void businessCards5371(CatalogueFile& file)
 {
-    run("BUSINESSCARDS5371");
+    run("BUSINESSCARDS5371", file);
 }
-void noteCard5315()
+void noteCard5315(CatalogueFile& file)
 {
-    run("NOTECARD5315");
+    run("NOTECARD5315", file);
 }
-void returnAddress5167()
+void returnAddress5167(CatalogueFile& file)
 {
-    run("RETURNADDRESS5167");
+    run("RETURNADDRESS5167", file);
 }
-void fileFolder5066()
+void fileFolder5066(CatalogueFile& file)
 {
-    run("FILEFOLDER5066");
+    run("FILEFOLDER5066", file);
 }
 
 } // namespace lark::report

@@ -54,11 +54,11 @@ const LabelSheet* findLabelSheet(const QString& procedure); // by name, any case
 Layout labelLayout(const LabelSheet& sheet);
 ReportDefinition labelDefinition(const LabelSheet& sheet);
 
-// The procedures the main window's "&Labels" menu calls.
-void avery5160();
-void businessCards5371();
-void noteCard5315();
-void returnAddress5167();
-void fileFolder5066();
+// The procedures the main window's "&Labels" menu calls, on the catalogue file given.
+void avery5160(CatalogueFile& file);
+void businessCards5371(CatalogueFile& file);
+void noteCard5315(CatalogueFile& file);
+void returnAddress5167(CatalogueFile& file);
+void fileFolder5066(CatalogueFile& file);
 
 } // namespace lark::report

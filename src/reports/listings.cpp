@@ -211,36 +211,37 @@ const Listing* findListing(const QString& procedure)
     return nullptr;
 }
 
-ReportDefinition listingDefinition(const Listing& listing)
+ReportDefinition listingDefinition(const Listing& listing, const LabelSlots& slots)
 {
     ReportDefinition report;
     report.procedure = QString::fromLatin1(listing.procedure);
     report.key = Key::TitleKey; // leaves out the header record, whose components are all blank
     report.filter = [](const CardRecord& r) { return r.deleted == 0; };
     const auto build = listing.layout;
-    report.layout = [build] { return build(labelSlots()); };
+    const LabelSlots* captions = &slots;
+    report.layout = [build, captions] { return build(*captions); };
     return report;
 }
 
 namespace {
-    void run(const char* procedure)
+    void run(const char* procedure, CatalogueFile& file, const LabelSlots& slots)
     {
         if (const Listing* l = findListing(QString::fromLatin1(procedure)))
-            runReport(listingDefinition(*l));
+            runReport(listingDefinition(*l, slots), file);
     }
 } // namespace
 
-void printTitleList()
+void printTitleList(CatalogueFile& file, const LabelSlots& slots)
 {
-    run("PRINTTITLELIST");
+    run("PRINTTITLELIST", file, slots);
 }
-void titleReport()
+void titleReport(CatalogueFile& file, const LabelSlots& slots)
 {
-    run("TITLEREPORT");
+    run("TITLEREPORT", file, slots);
 }
-void titleReviewReport()
+void titleReviewReport(CatalogueFile& file, const LabelSlots& slots)
 {
-    run("TITLEREVIEWREPORT");
+    run("TITLEREVIEWREPORT", file, slots);
 }
 
 } // namespace lark::report

@@ -40,12 +40,13 @@ Layout titleListLayout(const LabelSlots& slots);
 Layout titleReportLayout(const LabelSlots& slots);
 Layout titleReviewLayout(const LabelSlots& slots);
 
-// Its whole definition for the report run, captions read from labelSlots() when it opens.
-ReportDefinition listingDefinition(const Listing& listing);
+// Its whole definition for the report run, captions read from `slots` when it
+// opens: the slots must outlive the definition.
+ReportDefinition listingDefinition(const Listing& listing, const LabelSlots& slots);
 
 // The procedures the main window's "&Reports" menu calls.
-void printTitleList();
-void titleReport();
-void titleReviewReport();
+void printTitleList(CatalogueFile& file, const LabelSlots& slots);
+void titleReport(CatalogueFile& file, const LabelSlots& slots);
+void titleReviewReport(CatalogueFile& file, const LabelSlots& slots);
 
 } // namespace lark::report

@@ -1,7 +1,6 @@
 #include "reports/reportrun.h"
 
 #include "catalogue/errorcheck.h"
-#include "catalogue/quenby.h"
 #include "reports/preview.h"
 #include "reports/reportwindows.h"
 #include "runtime/errorstate.h"
@@ -86,7 +85,7 @@ namespace {
     // before the scan starts. A read error ends the count where it happened.
     int countEntries(CatalogueFile& file, const ReportDefinition& report)
     {
-        const ErrorState before = lastError();
+        const KeptError kept;
         EntrySource counter(file, report);
         int count = 0;
         if (counter.open()) {
@@ -94,7 +93,6 @@ namespace {
                 ++count;
         }
         counter.close();
-        restoreError(before);
         return count;
     }
 
@@ -333,11 +331,6 @@ int runReport(const ReportDefinition& report, CatalogueFile& file)
 {
     ReportRun run(report, file);
     return run.run();
-}
-
-int runReport(const ReportDefinition& report)
-{
-    return runReport(report, quenby());
 }
 
 RenderOutcome renderReport(const ReportDefinition& report, CatalogueFile& file, PageRange range)

@@ -8,8 +8,8 @@
 //     report.procedure = QStringLiteral("JUSTTITLEREPORT");
 //     report.key = Key::TitleKey;
 //     report.filter = [](const CardRecord& r) { return r.deleted == 0 && !isBlank(r.title); };
-//     report.layout = [] { return titleLayout(labelSlots()); };
-//     runReport(report);          // on quenby(), the main window's file object
+//     report.layout = [&slots] { return titleLayout(slots); };
+//     runReport(report, file);    // the main window's catalogue file object
 //
 // A run opens the catalogue through checkOpen when no run uses it yet (an open
 // answering "File Already Open" counts as opened), counts itself as a user, and
@@ -60,7 +60,6 @@ inline constexpr int kRecordsPerCycle = 25;
 // completed (previewed, and printed if the collector chose Print), 2 when there
 // was no entry or it was cancelled.
 int runReport(const ReportDefinition& report, CatalogueFile& file);
-int runReport(const ReportDefinition& report); // on quenby()
 
 // Renders a report without windows: the whole scan to pages (the batch form and
 // the benchmarks). The file must be open. False when the view could not be read

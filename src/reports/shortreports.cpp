@@ -102,10 +102,10 @@ namespace {
         return sum;
     }
 
-    void run(const char* procedure)
+    void run(const char* procedure, CatalogueFile& file, const LabelSlots& slots)
     {
         if (const ShortReport* m = findShortReport(QString::fromLatin1(procedure)))
-            runReport(shortReportDefinition(*m));
+            runReport(shortReportDefinition(*m, slots), file);
     }
 } // namespace
 
@@ -225,14 +225,15 @@ Layout shortReportLayout(const ShortReport& m, const LabelSlots& slots)
     return layout;
 }
 
-ReportDefinition shortReportDefinition(const ShortReport& m)
+ReportDefinition shortReportDefinition(const ShortReport& m, const LabelSlots& slots)
 {
     ReportDefinition report;
     report.procedure = QString::fromLatin1(m.procedure);
     report.key = m.key;
     report.filter = memberFilter(m.memberField);
     const ShortReport* member = &m;
-    report.layout = [member] { return shortReportLayout(*member, labelSlots()); };
+    const LabelSlots* captions = &slots;
+    report.layout = [member, captions] { return shortReportLayout(*member, *captions); };
     if (QLatin1String(m.procedure) == QLatin1String("JUSTVALUEREPORT")) {
         struct Totals
         {
@@ -255,57 +256,57 @@ ReportDefinition shortReportDefinition(const ShortReport& m)
     return report;
 }
 
-void justTitleReport()
+void justTitleReport(CatalogueFile& file, const LabelSlots& slots)
 {
-    run("JUSTTITLEREPORT");
+    run("JUSTTITLEREPORT", file, slots);
 }
-void justArtistReport()
+void justArtistReport(CatalogueFile& file, const LabelSlots& slots)
 {
-    run("JUSTARTISTREPORT");
+    run("JUSTARTISTREPORT", file, slots);
 }
-void justCategoryReport()
+void justCategoryReport(CatalogueFile& file, const LabelSlots& slots)
 {
-    run("JUSTCATEGORYREPORT");
+    run("JUSTCATEGORYREPORT", file, slots);
 }
-void justRatingReport()
+void justRatingReport(CatalogueFile& file, const LabelSlots& slots)
 {
-    run("JUSTRATINGREPORT");
+    run("JUSTRATINGREPORT", file, slots);
 }
-void justLocationReport()
+void justLocationReport(CatalogueFile& file, const LabelSlots& slots)
 {
-    run("JUSTLOCATIONREPORT");
+    run("JUSTLOCATIONREPORT", file, slots);
 }
-void justDateReport()
+void justDateReport(CatalogueFile& file, const LabelSlots& slots)
 {
-    run("JUSTDATEREPORT");
+    run("JUSTDATEREPORT", file, slots);
 }
-void justMediaReport()
+void justMediaReport(CatalogueFile& file, const LabelSlots& slots)
 {
-    run("JUSTMEDIAREPORT");
+    run("JUSTMEDIAREPORT", file, slots);
 }
-void justLabelReport()
+void justLabelReport(CatalogueFile& file, const LabelSlots& slots)
 {
-    run("JUSTLABELREPORT");
+    run("JUSTLABELREPORT", file, slots);
 }
-void justCustom1Report()
+void justCustom1Report(CatalogueFile& file, const LabelSlots& slots)
 {
-    run("JUSTCUSTOM1REPORT");
+    run("JUSTCUSTOM1REPORT", file, slots);
 }
-void justCustom2Report()
+void justCustom2Report(CatalogueFile& file, const LabelSlots& slots)
 {
-    run("JUSTCUSTOM2REPORT");
+    run("JUSTCUSTOM2REPORT", file, slots);
 }
-void justLentToReport()
+void justLentToReport(CatalogueFile& file, const LabelSlots& slots)
 {
-    run("JUSTLENTTOREPORT");
+    run("JUSTLENTTOREPORT", file, slots);
 }
-void justLendDateReport()
+void justLendDateReport(CatalogueFile& file, const LabelSlots& slots)
 {
-    run("JUSTLENDDATEREPORT");
+    run("JUSTLENDDATEREPORT", file, slots);
 }
-void justValueReport()
+void justValueReport(CatalogueFile& file, const LabelSlots& slots)
 {
-    run("JUSTVALUEREPORT");
+    run("JUSTVALUEREPORT", file, slots);
 }
 
 } // namespace lark::report

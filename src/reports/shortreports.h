@@ -3,8 +3,8 @@
 // something in one field, in the order of that field's key, one or two lines an
 // entry, under a heading and column captions taken from the label slots.
 //
-// Each procedure runs the report run on the main window's catalogue file object
-// and returns when the run has ended; the main window then reloads the catalogue.
+// Each procedure runs the report run on the catalogue file it is given (the
+// main window's file object), with the captions of the slots given, and returns when the run has ended; the main window then reloads the catalogue.
 
 #include "reports/layout.h"
 #include "reports/reportrun.h"
@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace lark {
+class CatalogueFile;
 struct LabelSlots;
 }
 
@@ -53,26 +54,27 @@ const ShortReport* findShortReport(const QString& procedure); // by name, any ca
 
 // The member's page layout with the captions of `slots`.
 Layout shortReportLayout(const ShortReport& member, const LabelSlots& slots);
-// Its whole definition for the report run, captions read from labelSlots() when it opens.
-ReportDefinition shortReportDefinition(const ShortReport& member);
+// Its whole definition for the report run, captions read from `slots` when it
+// opens: the slots must outlive the definition.
+ReportDefinition shortReportDefinition(const ShortReport& member, const LabelSlots& slots);
 
 inline constexpr const char* kTotalsBand = "DETAIL1";
 inline constexpr const char* kTotalValue = "TotalValue";
 inline constexpr const char* kTotalBuyPrice = "TotalBuyPrice";
 
 // The procedures the main window's "&Reports" menu calls.
-void justTitleReport();
-void justArtistReport();
-void justCategoryReport();
-void justRatingReport();
-void justLocationReport();
-void justDateReport();
-void justMediaReport();
-void justLabelReport();
-void justCustom1Report();
-void justCustom2Report();
-void justLentToReport();
-void justLendDateReport();
-void justValueReport();
+void justTitleReport(CatalogueFile& file, const LabelSlots& slots);
+void justArtistReport(CatalogueFile& file, const LabelSlots& slots);
+void justCategoryReport(CatalogueFile& file, const LabelSlots& slots);
+void justRatingReport(CatalogueFile& file, const LabelSlots& slots);
+void justLocationReport(CatalogueFile& file, const LabelSlots& slots);
+void justDateReport(CatalogueFile& file, const LabelSlots& slots);
+void justMediaReport(CatalogueFile& file, const LabelSlots& slots);
+void justLabelReport(CatalogueFile& file, const LabelSlots& slots);
+void justCustom1Report(CatalogueFile& file, const LabelSlots& slots);
+void justCustom2Report(CatalogueFile& file, const LabelSlots& slots);
+void justLentToReport(CatalogueFile& file, const LabelSlots& slots);
+void justLendDateReport(CatalogueFile& file, const LabelSlots& slots);
+void justValueReport(CatalogueFile& file, const LabelSlots& slots);
 
 } // namespace lark::report

@@ -42,7 +42,12 @@ struct ErrorState {
 // The standard text of a code ("File Not Found" for 2, ...).
 QString standardErrorText(int code);
 
-// The state left by the last operation, program-wide (one thread runs everything).
+// The state left by the last operation. It stays program-wide rather than a
+// value handed back: every check reads it straight after the step it checks
+// (the record store's, the lists', the files'), through any number of calls,
+// and one thread runs everything. A step that must not disturb what the
+// caller will read (a rollback after a failure, a count before a scan) keeps
+// it with KeptError.
 const ErrorState& lastError();
 int errorCode();
 QString errorText();
@@ -58,6 +63,25 @@ void setErrorDetail(const QString& detail, const QString& reason); // to the err
 // an error, beside the name of the file. Why a file could not be used follows
 // after a colon ("Access Denied (5): it is a folder"), but for 2, which says it.
 QString describeError(const ErrorState& error = lastError());
+
+// Keeps the error state as it is now and puts it back when the scope ends,
+// whatever the steps in between left behind:
+//
+//     {
+//         const KeptError kept;
+//         file.rollback(); // its own error is not the one the caller reads
+//     }
+class KeptError {
+public:
+    KeptError() : m_kept(lastError()) { }
+    ~KeptError() { restoreError(m_kept); }
+    KeptError(const KeptError&) = delete;
+    KeptError& operator=(const KeptError&) = delete;
+    const ErrorState& kept() const { return m_kept; }
+
+private:
+    ErrorState m_kept;
+};
 
 // What a file was to be used for, in the error's detail.
 enum class FileUse { Read, Write };

@@ -71,7 +71,7 @@ QList<int> undoActions(const Session& s)
 {
     QList<int> actions;
     for (const UndoRow& row : s.w->state.undoQueue.rows())
-        actions << row.action;
+        actions << int(row.action);
     return actions;
 }
 

@@ -107,7 +107,7 @@ void chooseAPicture(Session& s)
 void expectSaved(Session& s)
 {
     ASSERT_EQ(s.w->state.undoQueue.count(), 1);
-    EXPECT_EQ(s.w->state.undoQueue.at(1).action, 3);
+    EXPECT_EQ(s.w->state.undoQueue.at(1).action, UndoAction::Save);
     EXPECT_EQ(s.w->state.currentPointer, 3);
 }
 

@@ -534,7 +534,7 @@ TEST(LineSelected, ChangedCardIsSavedThenTheClickedLineShown)
     EXPECT_FALSE(s.w->state.recordChanged);
     EXPECT_TRUE(s.w->state.newSortKey.isEmpty());
     ASSERT_EQ(s.w->state.undoQueue.count(), 1);
-    EXPECT_EQ(s.w->state.undoQueue.at(1).action, 3);
+    EXPECT_EQ(s.w->state.undoQueue.at(1).action, UndoAction::Save);
     s.file.close();
     EXPECT_EQ(titlesIn(example(s)), QStringList({ "", "Ace", "Bat", "Cap", "Zulu" }));
 }

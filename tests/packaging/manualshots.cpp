@@ -182,7 +182,7 @@ TEST_F(ManualShots, Preview)
         pages = *preview.pages;
         return WindowResult::Cancelled;
     });
-    report::justValueReport();
+    report::justValueReport(quenby(), labelSlots());
     ASSERT_FALSE(pages.empty());
     report::PreviewDialog preview(rt, pages);
     preview.resize(720, 560);

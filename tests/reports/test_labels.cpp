@@ -162,7 +162,7 @@ TEST_F(LabelTest, RangeTwoToTwoInThePromptPreviewsTheSecondSheetOnly)
         previewed = *preview.pages;
         return WindowResult::Cancelled;
     });
-    businessCards5371();
+    businessCards5371(quenby());
     ASSERT_EQ(previewed.size(), 1u) << rt.transcript().toStdString();
     EXPECT_EQ(test::pageTexts(previewed[0]).first(), QStringLiteral("Card 0011"));
     EXPECT_EQ(cellCorners(previewed[0], { 219, 385 }).size(), 2u) << "the 11th and 12th cards";

@@ -48,7 +48,7 @@ protected:
         EXPECT_NE(listing, nullptr) << procedure;
         if (!listing)
             return {};
-        const RenderOutcome outcome = renderReport(listingDefinition(*listing), file, range);
+        const RenderOutcome outcome = renderReport(listingDefinition(*listing, labelSlots()), file, range);
         EXPECT_TRUE(outcome.ok);
         return outcome.pages;
     }

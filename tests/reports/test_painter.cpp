@@ -155,7 +155,7 @@ protected:
     {
         CatalogueFile file(test::makeCatalogue(dir.filePath(QStringLiteral("cards.lkp")), cards));
         EXPECT_TRUE(file.open());
-        return renderReport(shortReportDefinition(*findShortReport(QStringLiteral("JUSTTITLEREPORT"))), file)
+        return renderReport(shortReportDefinition(*findShortReport(QStringLiteral("JUSTTITLEREPORT")), labelSlots()), file)
             .pages;
     }
 

@@ -66,7 +66,7 @@ protected:
     }
     int run(const char* procedure = "JUSTTITLEREPORT")
     {
-        return runReport(shortReportDefinition(*findShortReport(QString::fromLatin1(procedure))));
+        return runReport(shortReportDefinition(*findShortReport(QString::fromLatin1(procedure)), labelSlots()), quenby());
     }
 
     QTemporaryDir dir;
