@@ -731,7 +731,7 @@ CatalogueFile::FieldScan::FieldScan(CatalogueFile& file, std::vector<int> fieldN
     : m_file(file)
     , m_fields(std::move(fieldNumbers))
     , m_texts(m_fields.size())
-    , m_ascii(m_fields.size(), 1)
+    , m_ascii(m_fields.size(), -1)
     , m_decoded(m_fields.size())
 {
 }
@@ -784,22 +784,49 @@ bool CatalogueFile::FieldScan::next()
         const int column = int(i) + 1;
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
         qsizetype bytes = sqlite3_column_bytes(m_statement, column);
-        bool ascii = true;
-        for (qsizetype b = 0; b < bytes; ++b)
-            ascii &= quint8(text[b]) < 0x80;
-        m_ascii[i] = ascii;
-        if (ascii && bytes <= def.width) {
-            // As a read of the record keeps it: one byte per character, within its width.
+        if (bytes <= def.width) {
+            // As a read of the record keeps it: at most one character a byte, within its width.
             while (bytes > 0 && text[bytes - 1] == ' ')
                 --bytes;
             m_texts[i] = QByteArrayView(text, bytes);
+            m_ascii[i] = -1; // told when asked
         } else {
             m_decoded[i] = fitToWidth(QString::fromUtf8(text, bytes), def.width).toUtf8();
             m_texts[i] = m_decoded[i];
+            m_ascii[i] = -1;
         }
     }
     clearError();
     return true;
+}
+
+namespace {
+    constexpr signed char kDecoded = 2; // not ASCII, and decoded already
+} // namespace
+
+bool CatalogueFile::FieldScan::isAscii(int i) const
+{
+    signed char& known = m_ascii[size_t(i)];
+    if (known < 0) {
+        const QByteArrayView text = m_texts[size_t(i)];
+        bool ascii = true;
+        for (const char c : text)
+            ascii &= quint8(c) < 0x80;
+        known = ascii ? 1 : 0;
+    }
+    return known == 1;
+}
+
+QByteArrayView CatalogueFile::FieldScan::decodedText(int i)
+{
+    if (m_ascii[size_t(i)] == kDecoded || isAscii(i))
+        return m_texts[size_t(i)];
+    // Bytes that are not UTF-8 read as the replacement character, as in a record.
+    const QString text = QString::fromUtf8(m_texts[size_t(i)]);
+    m_decoded[size_t(i)] = text.toUtf8();
+    m_texts[size_t(i)] = m_decoded[size_t(i)];
+    m_ascii[size_t(i)] = kDecoded;
+    return m_texts[size_t(i)];
 }
 
 qint64 CatalogueFile::FieldScan::number(int i) const

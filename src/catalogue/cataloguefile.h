@@ -157,9 +157,13 @@ public:
         bool next();
         void close();
         qint32 position() const { return m_position; }
-        // The i-th field asked for (0-based): a text's bytes, or a number.
+        // The i-th field asked for (0-based): a text's bytes as stored (UTF-8,
+        // as the program writes them), or a number.
         QByteArrayView text(int i) const { return m_texts[size_t(i)]; }
-        bool isAscii(int i) const { return m_ascii[size_t(i)]; }
+        bool isAscii(int i) const; // whether text(i) is ASCII
+        // text(i) as the record's text holds it: bytes that are not UTF-8 (a
+        // file another program wrote) become the replacement character.
+        QByteArrayView decodedText(int i);
         qint64 number(int i) const;
 
     private:
@@ -168,7 +172,7 @@ public:
         sqlite3_stmt* m_statement = nullptr;
         qint32 m_position = 0;
         std::vector<QByteArrayView> m_texts;
-        std::vector<char> m_ascii;
+        mutable std::vector<signed char> m_ascii; // 1, 0, or -1 while not yet told
         std::vector<QByteArray> m_decoded; // texts that had to be cut to their width
     };
 

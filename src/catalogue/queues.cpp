@@ -3,6 +3,7 @@
 #include "runtime/formats.h"
 
 #include <cstring>
+#include <thread>
 
 namespace lark {
 
@@ -132,37 +133,99 @@ int compareBytes(QByteArrayView a, QByteArrayView b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-void sortByText(std::vector<IndexRow>& rows, RowTexts::Slot slot)
-{
-    // Each text's first eight bytes stand beside its row as a number: most
-    // comparisons end there, and only the others read the rows' texts.
-    struct Keyed
+namespace {
+    // A text to sort: its first sixteen bytes as two numbers (big-endian,
+    // zero-padded), where most comparisons end, and where it stands in the
+    // block of the texts of its part of the rows, where the others go on.
+    struct SortEntry
     {
-        quint64 head; // the first eight bytes, big-endian, zero-padded
+        quint64 head0;
+        quint64 head1;
+        quint32 offset;
+        quint32 length;
         qint32 pointer;
         quint32 row;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(rows.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const QByteArrayView text = rows[i].texts.bytes(slot);
-        Keyed k { 0, rows[i].pointer, quint32(i) };
-        for (qsizetype b = 0; b < 8; ++b)
-            k.head = (k.head << 8) | (b < text.size() ? quint8(text[b]) : 0u);
-        keyed.push_back(k);
+
+    quint64 bigEndianAt(const char* bytes, qsizetype size, qsizetype from)
+    {
+        quint64 value = 0;
+        for (qsizetype b = from; b < from + 8; ++b)
+            value = (value << 8) | (b < size ? quint8(bytes[b]) : 0u);
+        return value;
     }
-    std::sort(keyed.begin(), keyed.end(), [&rows, slot](const Keyed& a, const Keyed& b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        const int c = compareBytes(rows[a.row].texts.bytes(slot), rows[b.row].texts.bytes(slot));
-        if (c != 0)
-            return c < 0;
-        return a.pointer != b.pointer ? a.pointer < b.pointer : a.row < b.row;
+
+    // The rows are sorted in two parts, each with a block of its own texts:
+    // the rows before `split` in the first.
+    struct EntryLess
+    {
+        const char* first;
+        const char* second;
+        quint32 split;
+
+        const char* textOf(const SortEntry& e) const { return (e.row < split ? first : second) + e.offset; }
+
+        bool operator()(const SortEntry& a, const SortEntry& b) const
+        {
+            if (a.head0 != b.head0)
+                return a.head0 < b.head0;
+            if (a.head1 != b.head1)
+                return a.head1 < b.head1;
+            const quint32 common = std::min(a.length, b.length);
+            if (common > 16) {
+                const int c = std::memcmp(textOf(a) + 16, textOf(b) + 16, common - 16);
+                if (c != 0)
+                    return c < 0;
+            }
+            if (a.length != b.length)
+                return a.length < b.length;
+            return a.pointer != b.pointer ? a.pointer < b.pointer : a.row < b.row;
+        }
+    };
+
+    void collect(const std::vector<IndexRow>& rows, RowTexts::Slot slot, size_t from, size_t to,
+        std::vector<char>& block, SortEntry* entries)
+    {
+        for (size_t i = from; i < to; ++i) {
+            const QByteArrayView text = rows[i].texts.bytes(slot);
+            entries[i] = { bigEndianAt(text.data(), text.size(), 0), bigEndianAt(text.data(), text.size(), 8),
+                quint32(block.size()), quint32(text.size()), rows[i].pointer, quint32(i) };
+            block.insert(block.end(), text.begin(), text.end());
+        }
+    }
+
+    constexpr size_t kSortInTwoFrom = 20000; // rows from which the sort runs in two threads
+} // namespace
+
+void sortByText(std::vector<IndexRow>& rows, RowTexts::Slot slot)
+{
+    std::vector<SortEntry> entries(rows.size());
+    const size_t split = rows.size() >= kSortInTwoFrom ? rows.size() / 2 : rows.size();
+    std::vector<char> first;
+    std::vector<char> second;
+    first.reserve(split * 32);
+    second.reserve((rows.size() - split) * 32);
+    const EntryLess less { nullptr, nullptr, quint32(split) };
+    const auto middle = entries.begin() + std::ptrdiff_t(split);
+    // Each part is read and sorted on a thread of its own, then the two are merged.
+    std::thread other([&] {
+        collect(rows, slot, split, rows.size(), second, entries.data());
+        EntryLess own = less;
+        own.second = second.data();
+        std::sort(middle, entries.end(), own);
     });
+    collect(rows, slot, 0, split, first, entries.data());
+    EntryLess own = less;
+    own.first = first.data();
+    std::sort(entries.begin(), middle, own);
+    other.join();
+    own.second = second.data();
+    std::inplace_merge(entries.begin(), middle, entries.end(), own);
+
     std::vector<IndexRow> sorted;
     sorted.reserve(rows.size());
-    for (const Keyed& k : keyed)
-        sorted.push_back(std::move(rows[k.row]));
+    for (const SortEntry& e : entries)
+        sorted.push_back(std::move(rows[e.row]));
     rows = std::move(sorted);
 }
 

@@ -15,6 +15,7 @@
 #include "runtime/runtime.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace lark {
@@ -161,17 +162,176 @@ bool recordMatches(const CardRecord& record, const QString& needle, bool ignoreC
     return false;
 }
 
+// Whether a field's stored text (UTF-8, as a read of the record gives it)
+// holds the needle, as recordMatches() tells for the field's text. The bytes
+// are searched as they are: UTF-8 keeps a text's characters whole, and within
+// ASCII upper case is a byte's own; a text or needle beyond it is compared as
+// recordMatches() does.
+struct CatalogueSearch::Matcher
+{
+    QString needle;
+    QByteArray bytes; // the needle in UTF-8
+    bool ignoreCase = false;
+    bool asciiNeedle = false;
+
+    static char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+    bool matches(CatalogueFile::FieldScan& scan, int i) const
+    {
+        const QByteArrayView text = scan.text(i);
+        if (!ignoreCase) {
+            return std::string_view(text.data(), size_t(text.size()))
+                       .find(std::string_view(bytes.constData(), size_t(bytes.size())))
+                != std::string_view::npos;
+        }
+        if (asciiNeedle && scan.isAscii(i))
+            return containsIgnoringAsciiCase(text);
+        const QString decoded = QString::fromUtf8(scan.decodedText(i));
+        return decoded.size() >= needle.size() && indexOfUpper(decoded, needle) >= 0;
+    }
+
+    // `bytes` holds upper case already.
+    bool containsIgnoringAsciiCase(QByteArrayView text) const
+    {
+        const qsizetype n = bytes.size();
+        if (text.size() < n)
+            return false;
+        const char first = bytes[0];
+        const char firstLower = first >= 'A' && first <= 'Z' ? char(first - 'A' + 'a') : first;
+        const char* t = text.data();
+        const qsizetype lastStart = text.size() - n;
+        for (qsizetype i = 0; i <= lastStart; ++i) {
+            if (t[i] != first && t[i] != firstLower)
+                continue;
+            qsizetype j = 1;
+            while (j < n && upperAscii(t[i + j]) == bytes[j])
+                ++j;
+            if (j == n)
+                return true;
+        }
+        return false;
+    }
+};
+
+namespace {
+    // What a find reads of each record: the deleted mark, then every text field.
+    const std::vector<int>& searchedFields()
+    {
+        static const std::vector<int> fields = [] {
+            std::vector<int> list { F::Deleted };
+            for (const FieldDef* def : storedFields())
+                if (def->kind == FieldKind::Text)
+                    list.push_back(def->number);
+            return list;
+        }();
+        return fields;
+    }
+
+    int indexOfField(int number)
+    {
+        const auto& fields = searchedFields();
+        return int(std::find(fields.begin(), fields.end(), number) - fields.begin());
+    }
+} // namespace
+
+CatalogueSearch::CatalogueSearch(CatalogueFile& file, const QString& needle, bool ignoreCase)
+    : m_file(file)
+    , m_matcher(std::make_unique<Matcher>())
+{
+    m_matcher->needle = needle;
+    m_matcher->bytes = needle.toUtf8();
+    m_matcher->ignoreCase = ignoreCase;
+    m_matcher->asciiNeedle = std::all_of(needle.begin(), needle.end(), [](QChar c) { return c.unicode() < 0x80; });
+    m_first = file.firstPosition();
+    m_last = file.lastPosition();
+    m_ended = !file.isOpen() || needle.isEmpty();
+}
+
+CatalogueSearch::~CatalogueSearch() = default;
+
+bool CatalogueSearch::step(int records)
+{
+    if (m_ended)
+        return false;
+    static const int titleKey = indexOfField(F::TitleKey);
+    static const int artistKey = indexOfField(F::ArtistKey);
+    const int fields = int(searchedFields().size());
+    CatalogueFile::FieldScan scan(m_file, searchedFields());
+    if (!scan.open(m_after)) {
+        m_ended = true;
+        return false;
+    }
+    for (int n = 0; n < records; ++n) {
+        if (!scan.next()) {
+            m_ended = true; // the end, or a read error: the matches so far stay
+            break;
+        }
+        m_after = scan.position();
+        if (!m_headerRead) {
+            m_headerRead = true; // the header record, never searched
+            continue;
+        }
+        if (scan.number(0) != 0)
+            continue;
+        for (int i = 1; i < fields; ++i) {
+            if (!m_matcher->matches(scan, i))
+                continue;
+            IndexRow row;
+            row.pointer = scan.position();
+            const bool byTitle = !scan.text(titleKey).isEmpty();
+            row.keyType = byTitle ? 1 : 2;
+            row.texts.setBytes(scan.text(byTitle ? titleKey : artistKey), {}, {}, {});
+            m_matches.push_back(std::move(row));
+            break;
+        }
+    }
+    return !m_ended;
+}
+
+int CatalogueSearch::percentDone() const
+{
+    if (m_ended)
+        return 100;
+    if (m_last <= m_first || m_after <= m_first)
+        return 0;
+    return int(qint64(m_after - m_first) * 100 / (qint64(m_last) - m_first));
+}
+
+Queue<IndexRow> CatalogueSearch::takeMatches()
+{
+    sortByText(m_matches, RowTexts::Sort);
+    Queue<IndexRow> queue;
+    queue.assign(std::move(m_matches));
+    m_matches.clear();
+    return queue;
+}
+
 void searchCatalogue(CatalogueFile& file, const QString& needle, bool ignoreCase, Queue<IndexRow>& matches)
 {
-    matches.clear();
-    file.set();
-    if (!file.next())
-        return; // the header record (or nothing at all)
-    while (file.next()) {
-        if (file.record.deleted == 0 && recordMatches(file.record, needle, ignoreCase))
-            matches.append(matchRow(file.position(), file.record));
+    CatalogueSearch search(file, needle, ignoreCase);
+    while (search.step()) {
     }
-    matches.sort(&sortKeyLess); // stable: equal keys stay in record order
+    matches = search.takeMatches();
+}
+
+QString FindProgress::title()
+{
+    return FindPrompt::title();
+}
+
+QString FindProgress::cancelText()
+{
+    return QStringLiteral("Cancel");
+}
+
+QString FindProgress::lookingForText(const QString& findString)
+{
+    return QStringLiteral("Looking for \"") + clip(findString) + QStringLiteral("\"");
+}
+
+QString FindProgress::countText() const
+{
+    return matches == 1 ? QStringLiteral("1 card found") : QStringLiteral("%1 cards found").arg(matches);
 }
 
 void findEntries(MainWindow& w, const Event&)
@@ -184,6 +344,7 @@ void findEntries(MainWindow& w, const Event&)
     if (isBlank(s.findString))
         return;
     const QString caption = findTabCaption(s.findString);
+    const QString lookingFor = FindProgress::lookingForText(s.findString);
     if (s.ignoreCase)
         s.findString = upperByCharacter(s.findString);
 
@@ -191,16 +352,41 @@ void findEntries(MainWindow& w, const Event&)
     if (!saveMarkedCard(w))
         return;
 
-    // The search reads every record through the buffer: the displayed card stays in it.
+    // The search leaves the buffer and the current record as they were: the displayed card.
     CatalogueFile& f = w.file;
     const CardRecord buffer = f.record;
     const qint32 position = f.position();
-    Queue<IndexRow> matches;
-    searchCatalogue(f, clip(s.findString), s.ignoreCase, matches);
-    f.record = buffer;
-    if (position != 0)
-        positionKeepingBuffer(w, position);
-    clearError();
+    const auto restore = [&] {
+        f.record = buffer;
+        if (position != 0)
+            positionKeepingBuffer(w, position);
+        clearError();
+    };
+    CatalogueSearch search(f, clip(s.findString), s.ignoreCase);
+    const qint64 started = w.runtime.steadyMilliseconds();
+    while (!search.ended() && w.runtime.steadyMilliseconds() - started < FindProgress::kShownAfter)
+        search.step();
+    if (!search.ended()) {
+        // A long search shows how far it has come, and may be cancelled.
+        FindProgress progress;
+        progress.text = lookingFor;
+        progress.percent = search.percentDone();
+        progress.matches = search.matchCount();
+        progress.tick = [&search, &progress] {
+            search.step();
+            progress.percent = search.percentDone();
+            progress.matches = search.matchCount();
+            return !search.ended();
+        };
+        if (w.runtime.runWindow(progress) != WindowResult::Completed) {
+            restore(); // cancelled: the window stays as it was
+            return;
+        }
+        while (search.step()) {
+        }
+    }
+    Queue<IndexRow> matches = search.takeMatches();
+    restore();
 
     if (!matches.empty()) {
         showMatches(w, caption, matches);

@@ -10,13 +10,17 @@
 // time, so a position in the upper-cased text is the same position in the
 // field (a German ß stays one character).
 
+#include "catalogue/cataloguefile.h"
 #include "catalogue/queues.h"
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+#include <string_view>
+
 namespace lark {
 
-class CatalogueFile;
 struct CardRecord;
 struct MainWindow;
 struct Event;
@@ -48,5 +52,64 @@ bool recordMatches(const CardRecord& record, const QString& needle, bool ignoreC
 // every live record that matches into `matches` (emptied first) in SORTKEY order.
 // A read error ends the search; the matches so far stay.
 void searchCatalogue(CatalogueFile& file, const QString& needle, bool ignoreCase, Queue<IndexRow>& matches);
+
+// The same search run a part at a time. It reads only the text fields of each
+// record (and the deleted mark), and matches their stored text as it is, so no
+// record is built for a card that does not match. The search holds no statement
+// open between parts, so the file may change between them.
+class CatalogueSearch
+{
+public:
+    static constexpr int kPart = 4096; // records a part reads
+
+    // `needle`: the text to find, without trailing blanks, already in upper
+    // case when `ignoreCase`.
+    CatalogueSearch(CatalogueFile& file, const QString& needle, bool ignoreCase);
+    ~CatalogueSearch();
+    CatalogueSearch(const CatalogueSearch&) = delete;
+    CatalogueSearch& operator=(const CatalogueSearch&) = delete;
+
+    // Reads up to `records` more records; false once the search has ended (at
+    // the end of the file, or at a read error).
+    bool step(int records = kPart);
+    bool ended() const { return m_ended; }
+    int percentDone() const; // how far through the file's positions, 0 to 100
+    int matchCount() const { return int(m_matches.size()); }
+    // The matches so far, in SORTKEY order (equal keys in record order).
+    Queue<IndexRow> takeMatches();
+
+private:
+    struct Matcher;
+
+    CatalogueFile& m_file;
+    std::unique_ptr<Matcher> m_matcher;
+    std::vector<IndexRow> m_matches;
+    qint32 m_after = 0; // the last position read
+    qint32 m_first = 0;
+    qint32 m_last = 0;
+    bool m_headerRead = false;
+    bool m_ended = false;
+};
+
+// The window a find shows once it has run half a second: "Find Matching
+// Entries", what is looked for, how far the search has come, and "Cancel".
+// The window runs the search's parts through `tick` until it answers false,
+// then closes with Completed; Cancel (or closing it) answers Cancelled, and the
+// find then changes nothing.
+struct FindProgress
+{
+    static constexpr std::string_view windowName = "FINDPROGRESS";
+    static constexpr int kShownAfter = 500; // milliseconds a find runs before it shows the window
+
+    QString text; // Looking for "text" ...
+    int percent = 0; // how far the search has come
+    int matches = 0; // cards found so far
+    std::function<bool()> tick; // the next part of the search; false once it has ended
+
+    static QString title(); // "Find Matching Entries"
+    static QString cancelText(); // "Cancel"
+    static QString lookingForText(const QString& findString); // Looking for "text"
+    QString countText() const; // "12 cards found", "1 card found"
+};
 
 } // namespace lark

@@ -418,12 +418,12 @@ QString scanCatalogue(MainWindow& w, bool fromOpen)
                 continue;
             }
             if (fromOpen) {
-                addDistinct(categories, scan.text(Category));
-                addDistinct(brands, scan.text(Artist));
+                addDistinct(categories, scan.decodedText(Category));
+                addDistinct(brands, scan.decodedText(Artist));
             }
             IndexRow row;
             row.pointer = scan.position();
-            row.texts.setBytes({}, scan.text(ArtistKey), scan.text(TitleKey), scan.text(Category));
+            row.texts.setBytes({}, scan.decodedText(ArtistKey), scan.decodedText(TitleKey), scan.decodedText(Category));
             rows.push_back(std::move(row));
         }
     }
@@ -477,21 +477,28 @@ bool purgeListedCatalogue(MainWindow& w)
         return false;
     const qint64 records = file.recordCount();
     const qint32 header = file.firstPosition();
-    if (errorCode() != Err::None)
+    const qint32 last = file.lastPosition();
+    if (errorCode() != Err::None || header < 1 || last < header)
         return false;
     // Every record is the header, a record marked deleted or a listed card,
     // each once: else the file holds what the window does not know of.
-    QSet<qint32> dead(deleted.begin(), deleted.end());
-    const qint64 deadCards = dead.size() - (dead.contains(header) ? 1 : 0);
-    if (records != 1 + deadCards + s.allQueue.count())
-        return false;
-    QSet<qint32> listed;
-    listed.reserve(s.allQueue.count());
-    for (const IndexRow& row : s.allQueue.rows()) {
-        if (row.pointer == header || dead.contains(row.pointer) || listed.contains(row.pointer))
+    std::vector<quint8> seen(size_t(last) + 1, 0);
+    seen[size_t(header)] = 1;
+    qint64 known = 1;
+    for (qint32 position : deleted) {
+        if (position < 1 || position > last)
             return false;
-        listed.insert(row.pointer);
+        known += seen[size_t(position)] ? 0 : 1;
+        seen[size_t(position)] = 1;
     }
+    for (const IndexRow& row : s.allQueue.rows()) {
+        if (row.pointer < 1 || row.pointer > last || seen[size_t(row.pointer)])
+            return false;
+        seen[size_t(row.pointer)] = 1;
+        ++known;
+    }
+    if (records != known)
+        return false;
 
     const QSet<qint32> kept = recordsHeldForUndo(w);
     std::vector<qint32> removed;

@@ -2,6 +2,8 @@
 
 #include "runtime/formats.h"
 
+#include <chrono>
+
 namespace lark {
 
 Clock::~Clock() = default;
@@ -14,6 +16,19 @@ qint32 SystemClock::today() const
 qint32 SystemClock::timeOfDay() const
 {
     return timeNow();
+}
+
+qint64 SystemClock::steadyMilliseconds() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+qint64 FixedClock::steadyMilliseconds() const
+{
+    const qint64 now = m_steady;
+    m_steady += m_steadyStep;
+    return now;
 }
 
 FixedClock::FixedClock()

@@ -123,6 +123,11 @@ qint32 Runtime::timeOfDay() const
     return m_clock->timeOfDay();
 }
 
+qint64 Runtime::steadyMilliseconds() const
+{
+    return m_clock->steadyMilliseconds();
+}
+
 void Runtime::setClock(std::shared_ptr<const Clock> clock)
 {
     m_clock = clock ? std::move(clock) : std::make_shared<SystemClock>();

@@ -179,6 +179,7 @@ public:
     // The local date as a day number and the time of day as a time value (runtime/formats.h).
     qint32 today() const;
     qint32 timeOfDay() const;
+    qint64 steadyMilliseconds() const; // the clock's steady time, for how long something runs
     const Clock& clock() const { return *m_clock; }
     void setClock(std::shared_ptr<const Clock> clock); // null: the system clock
 

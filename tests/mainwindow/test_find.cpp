@@ -14,7 +14,13 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +181,141 @@ TEST(Find, NotesOnlyMatchHighlightsNothing)
     find(s, QStringLiteral("rookie"));
     EXPECT_EQ(lines(s), QStringList { "Ace (Acme)" });
     EXPECT_TRUE(selections(s).isEmpty()) << selections(s).join(u'|').toStdString();
+}
+
+// The search reads the stored texts field by field and matches them without
+// building a record: it finds what the match over a whole record does, also
+// for letters beyond ASCII and for a text stored longer than its field.
+TEST(Find, TheSearchFindsWhatTheMatchOverAWholeRecordFinds)
+{
+    Session s;
+    std::vector<CardRecord> cards = { card("Jos\u00e9 Mu\u00f1oz", "\u00c9toile"), card("Stra\u00dfe"),
+        card("Mi\u017fsion"), card("\u0131stanbul"), card("Smith", "Acme"), card("blacksmith"),
+        card("K\u212Aelvin") };
+    cards.back().songs = QStringLiteral("Games 12; Gold Foil");
+    startWith(s, cards);
+    // A text another program stored longer than its field: only its first 80 characters count.
+    ASSERT_EQ(sqlite3_exec(s.file.handle(),
+                  "UPDATE cards SET location = printf('%.*c', 80, 'x') || 'TAIL' WHERE title = 'Smith'", nullptr,
+                  nullptr, nullptr),
+        SQLITE_OK);
+
+    const char* needles[] = { "smith", "SMITH", "jos\u00e9", "JOS\u00c9", "\u00e9toile", "STRASSE", "stra\u00df",
+        "MISSION", "MIS", "ISTANBUL", "I", "K", "KELVIN", "gold foil", "Gold Foil", "TAIL", "xxx", "e M" };
+    for (const char* text : needles) {
+        for (bool ignoreCase : { false, true }) {
+            const QString typed = QString::fromUtf8(text);
+            const QString needle = ignoreCase ? upperByCharacter(typed) : typed;
+            SCOPED_TRACE(typed.toStdString() + (ignoreCase ? " ignoring case" : " minding case"));
+            std::vector<qint32> expected;
+            s.file.set();
+            s.file.next(); // the header record
+            while (s.file.next()) {
+                if (s.file.record.deleted == 0 && recordMatches(s.file.record, needle, ignoreCase))
+                    expected.push_back(s.file.position());
+            }
+            Queue<IndexRow> matches;
+            searchCatalogue(s.file, needle, ignoreCase, matches);
+            std::vector<qint32> found;
+            for (const IndexRow& row : matches.rows())
+                found.push_back(row.pointer);
+            std::sort(found.begin(), found.end());
+            EXPECT_EQ(found, expected);
+        }
+    }
+}
+
+// ---- A long find: its progress, and Cancel ----
+
+// The steady clock moves on by 600 ms at every reading: the find has run
+// longer than half a second before it reads its first record.
+void slowClock(Session& s)
+{
+    s.rt.setSteadyStep(600);
+}
+
+TEST(FindProgress, AQuickFindShowsNoProgress)
+{
+    Session s;
+    startWith(s, { card("Smith"), card("Jones") });
+    find(s, QStringLiteral("Smith"));
+    EXPECT_EQ(s.rt.timesShown<FindProgress>(), 0);
+    EXPECT_EQ(lines(s), QStringList { "Smith ()" });
+}
+
+TEST(FindProgress, ALongFindShowsHowFarItHasComeAndEndsWithItsMatches)
+{
+    struct Case
+    {
+        const char* name;
+        bool ticks; // the window runs the search to its end; else it closes at once
+    };
+    for (const Case c : { Case { "the window runs the search", true }, Case { "the window closes at once", false } }) {
+        SCOPED_TRACE(c.name);
+        Session s;
+        startWith(s, { card("Smith"), card("Jones"), card("Blacksmith") });
+        slowClock(s);
+        FindProgress shown;
+        std::vector<int> percents;
+        s.rt.answerWindow<FindProgress>([&](FindProgress& m) {
+            shown = m;
+            if (c.ticks) {
+                while (m.tick())
+                    percents.push_back(m.percent);
+                percents.push_back(m.percent);
+            }
+            return WindowResult::Completed;
+        });
+        find(s, QStringLiteral("smith"), true);
+        EXPECT_EQ(s.rt.timesShown<FindProgress>(), 1);
+        EXPECT_EQ(shown.text, QStringLiteral("Looking for \"smith\""));
+        EXPECT_EQ(shown.percent, 0);
+        EXPECT_EQ(shown.countText(), QStringLiteral("0 cards found"));
+        if (c.ticks) {
+            ASSERT_FALSE(percents.empty());
+            EXPECT_EQ(percents.back(), 100);
+            EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+        }
+        EXPECT_EQ(tabs(s), QStringList({ "ALL", "Has \"smith\"" }));
+        EXPECT_EQ(lines(s), QStringList({ "Blacksmith ()", "Smith ()" }));
+        EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+    }
+}
+
+TEST(FindProgress, CancelLeavesTheWindowAsItWas)
+{
+    Session s;
+    startWith(s, { card("Smith"), card("Jones"), card("Smithers") });
+    find(s, QStringLiteral("Jones"));
+    ASSERT_EQ(lines(s), QStringList { "Jones ()" });
+    const CardRecord displayed = s.file.record;
+    const qint32 position = s.file.position();
+
+    slowClock(s);
+    s.rt.answerWindow<FindProgress>([](FindProgress& m) {
+        m.tick(); // a part of the search, then Cancel
+        return WindowResult::Cancelled;
+    });
+    find(s, QStringLiteral("Smith"));
+    EXPECT_EQ(s.rt.timesShown<FindProgress>(), 1);
+    EXPECT_EQ(tabs(s), QStringList({ "ALL", "Has \"Jones\"" })); // the earlier find stays
+    EXPECT_EQ(lines(s), QStringList { "Jones ()" });
+    EXPECT_EQ(s.w->state.currentText, "Has \"Jones\"");
+    EXPECT_EQ(s.file.record, displayed);
+    EXPECT_EQ(s.file.position(), position);
+    EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+}
+
+TEST(FindProgress, CountsTheCardsFoundInTheCollectorsWords)
+{
+    FindProgress m;
+    EXPECT_EQ(m.countText(), "0 cards found");
+    m.matches = 1;
+    EXPECT_EQ(m.countText(), "1 card found");
+    m.matches = 12;
+    EXPECT_EQ(m.countText(), "12 cards found");
+    EXPECT_EQ(FindProgress::title(), "Find Matching Entries");
+    EXPECT_EQ(FindProgress::lookingForText(QStringLiteral("Rookie   ")), "Looking for \"Rookie\"");
 }
 
 // ---- The find tab ----
@@ -477,6 +618,47 @@ TEST(FindDialogQt, CancelLeavesTheTextAlone)
     dialog.cancelButton()->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(model.findString, "Smith"); // getFindString blanks it on Cancel
+}
+
+// The progress window runs the search's parts from its own event loop and
+// closes by itself at the end; a click on Cancel closes it between two parts.
+TEST(FindProgressQt, RunsThePartsUntilTheEndOrACancelClick)
+{
+    struct Case
+    {
+        const char* name;
+        int parts; // parts before the search ends; 0: it would never end
+        QDialog::DialogCode result;
+    };
+    for (const Case c : { Case { "the search ends", 3, QDialog::Accepted },
+             Case { "Cancel is clicked", 0, QDialog::Rejected } }) {
+        SCOPED_TRACE(c.name);
+        FindProgress model;
+        model.text = FindProgress::lookingForText(QStringLiteral("smith"));
+        int ran = 0;
+        model.tick = [&] {
+            ++ran;
+            model.percent = std::min(100, ran * 10);
+            model.matches = ran;
+            return c.parts == 0 || ran < c.parts;
+        };
+        FindProgressDialog dialog(model);
+        EXPECT_EQ(dialog.windowTitle(), "Find Matching Entries");
+        EXPECT_EQ(dialog.lookingFor()->text(), "Looking for \"smith\"");
+        EXPECT_EQ(dialog.cancelButton()->text(), "Cancel");
+        if (c.parts == 0) {
+            QTimer::singleShot(50, &dialog, [&] { QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton); });
+        }
+        const int result = dialog.exec();
+        EXPECT_EQ(result, c.result);
+        if (c.parts != 0) {
+            EXPECT_EQ(ran, c.parts);
+        } else {
+            EXPECT_GT(ran, 0);
+        }
+        EXPECT_EQ(dialog.bar()->value(), std::min(100, ran * 10));
+        EXPECT_EQ(dialog.count()->text(), model.countText());
+    }
 }
 
 } // namespace

@@ -133,6 +133,8 @@ public:
     void setTime(const QTime& time) { m_clock->setTime(time); }
     void setDayNumber(qint32 day) { m_clock->setDayNumber(day); }
     void setTimeValue(qint32 time) { m_clock->setTimeValue(time); }
+    // The steady clock stands still unless told to step on at every reading.
+    void setSteadyStep(qint64 milliseconds) { m_clock->setSteadyStep(milliseconds); }
     // By default a text is as wide as its code points times half the font's size.
     void setTextWidth(std::function<qreal(const QFont&, const QString&)> measure);
     // Whether a chosen file makes its folder the working folder, as QtRuntime does

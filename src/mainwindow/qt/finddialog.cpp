@@ -10,7 +10,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 namespace lark {
 
@@ -65,8 +67,75 @@ FindDialog::FindDialog(Runtime& runtime, FindPrompt& model, QWidget* parent)
     m_entry->setFocus();
 }
 
+FindProgressDialog::FindProgressDialog(FindProgress& model, QWidget* parent)
+    : QDialog(parent)
+    , m_model(model)
+{
+    const DialogUnits du;
+    setWindowTitle(FindProgress::title());
+    setAccessibleName(FindProgress::title());
+    setWindowIcon(programIcon());
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(du.size(160, 62));
+
+    m_text = new QLabel(this);
+    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setTextFormat(Qt::PlainText);
+    du.place(m_text, 4, 4, 152, 9);
+
+    m_bar = new QProgressBar(this);
+    m_bar->setRange(0, 100);
+    m_bar->setTextVisible(false);
+    m_bar->setAccessibleName(QStringLiteral("Progress"));
+    du.place(m_bar, 8, 15, 144, 10);
+
+    m_count = new QLabel(this);
+    m_count->setAlignment(Qt::AlignCenter);
+    du.place(m_count, 4, 27, 152, 9);
+
+    m_cancel = addButton(this, du, FindProgress::cancelText(), QRect(55, 41, 50, 15));
+    m_cancel->setAccessibleName(FindProgress::cancelText());
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(0);
+    connect(m_timer, &QTimer::timeout, this, &FindProgressDialog::tick);
+    refresh();
+}
+
+void FindProgressDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_timer->start(); // the parts run from the dialog's own event loop
+}
+
+void FindProgressDialog::tick()
+{
+    const bool more = m_model.tick && m_model.tick();
+    refresh();
+    if (!more) {
+        m_timer->stop();
+        accept();
+    }
+}
+
+void FindProgressDialog::refresh()
+{
+    m_text->setText(m_model.text);
+    m_text->setAccessibleName(m_model.text);
+    m_bar->setValue(m_model.percent);
+    m_count->setText(m_model.countText());
+    m_count->setAccessibleName(m_model.countText());
+}
+
 void registerFindWindow(Runtime& runtime)
 {
+    runtime.registerWindow<FindProgress>([](FindProgress& model) {
+        FindProgressDialog dialog(model, QApplication::activeWindow());
+        dialog.setModal(true);
+        centreOnScreen(&dialog);
+        return dialog.exec() == QDialog::Accepted ? WindowResult::Completed : WindowResult::Cancelled;
+    });
     runtime.registerWindow<FindPrompt>([&runtime](FindPrompt& model) {
         FindDialog dialog(runtime, model, QApplication::activeWindow());
         dialog.setModal(true);

@@ -8,13 +8,17 @@
 // main.cpp, once at start-up, after the runtime is installed:
 //     lark::registerFindWindow(runtime);
 
+#include "mainwindow/find.h"
 #include "mainwindow/findprompt.h"
 
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
+class QTimer;
 
 namespace lark {
 
@@ -40,8 +44,40 @@ private:
     QPushButton* m_cancel = nullptr;
 };
 
-// Registers the prompt's procedure: the dialog runs modally and answers
-// Completed for OK, Cancelled for Cancel or closing the window.
+// FINDPROGRESS: what is looked for, a bar, the count of cards found and
+// "Cancel". While it is shown it runs the search's parts one after another
+// from its own event loop (a 0 ms timer), so Cancel is seen between two parts;
+// it closes with Accepted once the search has ended, Rejected for Cancel,
+// Escape or the window's close button.
+class FindProgressDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit FindProgressDialog(FindProgress& model, QWidget* parent = nullptr);
+
+    QLabel* lookingFor() const { return m_text; }
+    QProgressBar* bar() const { return m_bar; }
+    QLabel* count() const { return m_count; }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void tick();
+    void refresh();
+
+    FindProgress& m_model;
+    QLabel* m_text = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QLabel* m_count = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QTimer* m_timer = nullptr;
+};
+
+// Registers the procedures of the prompt (the dialog runs modally and answers
+// Completed for OK, Cancelled for Cancel or closing the window) and of the
+// find's progress window (Completed once the search has ended, Cancelled for Cancel).
 void registerFindWindow(Runtime& runtime);
 
 } // namespace lark
