@@ -139,17 +139,19 @@ bool makeImportTable(const QString& file, const QByteArray& columns)
 QByteArray spreadsheet(int count)
 {
     std::mt19937 random(7);
-    QByteArray sheet("Player,Year,Set,Card #,Team,Condition,Value,Price Paid,Date Bought,Notes,Binder Page\r\n");
+    QByteArray sheet(
+        "Player,Year,Set,Card #,Team,Condition,Value,Price Paid,Date Bought,Notes,Binder Page\r\n");
     sheet.reserve(qsizetype(count) * 160);
     for (int i = 0; i < count; ++i) {
         const unsigned cents = random() % 500000;
-        sheet += "\"Player " + QByteArray::number(random() % 50000) + ", Jr.\"," + QByteArray::number(1950 + i % 70)
-            + ",Series " + QByteArray::number(random() % 40) + "," + QByteArray::number(random() % 800)
-            + ",Harbor City Gulls,Near Mint,\"$" + QByteArray::number(cents / 100000) + ","
-            + QByteArray::number(100 + cents / 100 % 900) + "." + QByteArray::number(10 + cents % 90) + "\","
-            + QByteArray::number(random() % 900) + ".50," + QByteArray::number(1 + random() % 12) + "/"
-            + QByteArray::number(1 + random() % 28) + "/" + QByteArray::number(1990 + random() % 30)
-            + ",\"Corner ding.\nSigned \"\"in blue\"\".\",p. " + QByteArray::number(random() % 40) + "\r\n";
+        sheet += "\"Player " + QByteArray::number(random() % 50000) + ", Jr.\","
+            + QByteArray::number(1950 + i % 70) + ",Series " + QByteArray::number(random() % 40) + ","
+            + QByteArray::number(random() % 800) + ",Harbor City Gulls,Near Mint,\"$"
+            + QByteArray::number(cents / 100000) + "," + QByteArray::number(100 + cents / 100 % 900) + "."
+            + QByteArray::number(10 + cents % 90) + "\"," + QByteArray::number(random() % 900) + ".50,"
+            + QByteArray::number(1 + random() % 12) + "/" + QByteArray::number(1 + random() % 28) + "/"
+            + QByteArray::number(1990 + random() % 30) + ",\"Corner ding.\nSigned \"\"in blue\"\".\",p. "
+            + QByteArray::number(random() % 40) + "\r\n";
     }
     return sheet;
 }
@@ -204,7 +206,8 @@ bool measure(const QString& shell, int cards, Part part)
     qint64 added = 0;
     const auto exportSheetRun = [&] {
         CatalogueFile file(catalogue);
-        return file.open(OpenMode::ReadOnly) && exportSheet(file, liveCardsInListOrder(file), sheetOut, slots);
+        return file.open(OpenMode::ReadOnly)
+            && exportSheet(file, liveCardsInListOrder(file), sheetOut, slots);
     };
     const auto importSheetRun = [&] {
         CatalogueFile file(target);
@@ -268,7 +271,8 @@ bool measure(const QString& shell, int cards, Part part)
                 return false;
         }
         printTime(exportName + "_larkspur", alone.seconds[0], "at most 0.5x the sqlite3 shell's export");
-        printTime(importName + "_larkspur", alone.seconds[1], "at most 0.8x the sqlite3 shell's import and index");
+        printTime(
+            importName + "_larkspur", alone.seconds[1], "at most 0.8x the sqlite3 shell's import and index");
         return true;
     }
 
@@ -303,7 +307,8 @@ bool measure(const QString& shell, int cards, Part part)
             return false;
     }
     for (int run = 0; run < runs; ++run) {
-        if (!imports.time(0, larkspurImport) || !makeImportTable(table, columns) || !imports.time(1, sqliteImport))
+        if (!imports.time(0, larkspurImport) || !makeImportTable(table, columns)
+            || !imports.time(1, sqliteImport))
             return false;
     }
     printTime(exportName + "_larkspur", exports.seconds[0], "see the ratio");

@@ -168,7 +168,8 @@ bool measure(QtRuntime& runtime, const QString& folder, int cards)
     }
     bench::print(("save_window_ctrl_s_" + size + "_median").c_str(), median(windowSaves),
         "ms (aim: under 15 ms at 1,000,000 cards)");
-    print("save_window_ctrl_s_" + size + "_max", *std::max_element(windowSaves.begin(), windowSaves.end()), "ms");
+    print("save_window_ctrl_s_" + size + "_max", *std::max_element(windowSaves.begin(), windowSaves.end()),
+        "ms");
 
     // Find, as the command runs it: the prompt answers at once.
     for (bool ignoreCase : { false, true }) {

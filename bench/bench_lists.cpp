@@ -111,7 +111,8 @@ double peakMegabytes()
 
 std::string sizeName(int records)
 {
-    return records >= 1000000 ? std::to_string(records / 1000000) + "m" : std::to_string(records / 1000) + "k";
+    return records >= 1000000 ? std::to_string(records / 1000000) + "m"
+                              : std::to_string(records / 1000) + "k";
 }
 
 struct Aims
@@ -167,15 +168,16 @@ int measureWindow(int argc, char** argv, const QString& path, int records)
     const Aims aims = aimsAt(records);
     // Wall time, and the processor time beside it: on a busy machine the wall
     // time carries whatever else runs.
-    const auto measure = [&](const std::string& name, const std::string& aim, const std::function<void()>& step) {
-        QElapsedTimer timer;
-        const double cpu = cpuSeconds();
-        timer.start();
-        step();
-        QApplication::processEvents(); // what the step left for the window to draw
-        printFigure(name + "_" + size, timer.nsecsElapsed() / 1e9, "s", aim);
-        printFigure(name + "_cpu_" + size, cpuSeconds() - cpu, "s");
-    };
+    const auto measure
+        = [&](const std::string& name, const std::string& aim, const std::function<void()>& step) {
+              QElapsedTimer timer;
+              const double cpu = cpuSeconds();
+              timer.start();
+              step();
+              QApplication::processEvents(); // what the step left for the window to draw
+              printFigure(name + "_" + size, timer.nsecsElapsed() / 1e9, "s", aim);
+              printFigure(name + "_cpu_" + size, cpuSeconds() - cpu, "s");
+          };
 
     printFigure("memory_before_open_" + size, residentMegabytes(), "MB");
     measure("open_with_purge", {}, [&] { openCatalogue(w); });
@@ -227,8 +229,9 @@ int measureWindow(int argc, char** argv, const QString& path, int records)
             m.ignoreCase = ignoreCase;
             return WindowResult::Completed;
         });
-        measure(ignoreCase ? "find_1pct_ignoring_case" : "find_1pct", under(aims.find),
-            [&] { findEntries(w, Event { Control::Find, EventKind::Accepted, 0, {} }); });
+        measure(ignoreCase ? "find_1pct_ignoring_case" : "find_1pct", under(aims.find), [&] {
+            findEntries(w, Event { Control::Find, EventKind::Accepted, 0, {} });
+        });
         if (w.state.tabQueue.count() != markedCards(records)) {
             std::fprintf(stderr, "found %d cards, not %d\n", w.state.tabQueue.count(), markedCards(records));
             return 1;

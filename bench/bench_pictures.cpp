@@ -78,7 +78,8 @@ int main(int argc, char** argv)
     QElapsedTimer timer;
     timer.start();
     const QImage first = pictureBoxImage(path);
-    print("picture_box_first_read", timer.nsecsElapsed() / 1e9, "s", "the decode alone, a few seconds at most");
+    print(
+        "picture_box_first_read", timer.nsecsElapsed() / 1e9, "s", "the decode alone, a few seconds at most");
     if (first.size() != QSize(80, 80))
         return 1;
 
@@ -95,7 +96,8 @@ int main(int argc, char** argv)
     const QSize room(1600 - 16, 1200 - 40);
     timer.restart();
     QSize natural;
-    const QImage fitted = readPictureFitted(path, viewerPictureRoom(room), kPictureAllocationLimitMiB, &natural);
+    const QImage fitted
+        = readPictureFitted(path, viewerPictureRoom(room), kPictureAllocationLimitMiB, &natural);
     print("viewer_open_read", timer.nsecsElapsed() / 1e9, "s", "as the first read; 4 MB held, not 400");
     print("viewer_picture_memory", fitted.sizeInBytes() / 1e6, "MB", "the shown size only");
     print("picture_reads_peak_memory", peakMegabytes() - before, "MB",

@@ -272,8 +272,8 @@ bool measureBackups(QtRuntime& runtime, int cards)
         return false;
     print(sized("open_N_without_backup", cards), median(plain), "s");
     print(sized("open_N_with_backup", cards), median(backedUp), "s");
-    print(sized("backup_adds_to_open_N", cards), 100.0 * (median(backedUp) - median(plain)) / median(plain), "%",
-        "under 10 %");
+    print(sized("backup_adds_to_open_N", cards), 100.0 * (median(backedUp) - median(plain)) / median(plain),
+        "%", "under 10 %");
     print(sized("backup_of_one_session_N", cards), QFileInfo(written.first()).size() / 1e6, "MB");
 
     // Sessions and opens one after the other, a whole copy among them.

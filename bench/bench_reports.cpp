@@ -122,7 +122,8 @@ int childBatch(const QString& catalogue, const QString& pdf, const QString& repo
         std::fprintf(stderr, "%s", qPrintable(err));
         return 1;
     }
-    std::printf("%.4f %.1f %.4f\n", timer.nsecsElapsed() / 1e9, peakMegabytes(), processorSeconds() - cpuStart);
+    std::printf(
+        "%.4f %.1f %.4f\n", timer.nsecsElapsed() / 1e9, peakMegabytes(), processorSeconds() - cpuStart);
     return 0;
 }
 
@@ -202,7 +203,8 @@ int childMinimal(const QString& catalogue, const QString& pdf)
     }
     if (!out.flush() || !out.commit())
         return 1;
-    std::printf("%.4f %.1f %.4f\n", timer.nsecsElapsed() / 1e9, peakMegabytes(), processorSeconds() - cpuStart);
+    std::printf(
+        "%.4f %.1f %.4f\n", timer.nsecsElapsed() / 1e9, peakMegabytes(), processorSeconds() - cpuStart);
     return 0;
 }
 
@@ -251,13 +253,15 @@ std::vector<double> runChild(const QStringList& arguments)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), QStringList { QStringLiteral("--child") } + arguments);
+    child.start(
+        QCoreApplication::applicationFilePath(), QStringList { QStringLiteral("--child") } + arguments);
     if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         std::fprintf(stderr, "the child %s failed\n", qPrintable(arguments.join(u' ')));
         return {};
     }
     std::vector<double> numbers;
-    for (const QString& word : QString::fromLatin1(child.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts))
+    for (const QString& word :
+        QString::fromLatin1(child.readAllStandardOutput()).split(u' ', Qt::SkipEmptyParts))
         numbers.push_back(word.trimmed().toDouble());
     return numbers;
 }

@@ -130,7 +130,8 @@ int startOnce(int argc, char** argv, const QString& folder, const QString& catal
     bench::print(("splash_closed_to_usable_" + size).c_str(), (usable - watcher.splashClosed) / 1000.0,
         "s (aim: under 0.5 s at 1,000,000 cards)");
     bench::print(("start_to_usable_" + size).c_str(), usable / 1000.0, "s (the splash shows for 5 s)");
-    bench::print(("resident_when_usable_" + size).c_str(), resident, "MB (aim: at most 400 MB at 1,000,000 cards)");
+    bench::print(
+        ("resident_when_usable_" + size).c_str(), resident, "MB (aim: at most 400 MB at 1,000,000 cards)");
     std::fflush(stdout);
     return w.state.allQueue.count() > 0 ? 0 : 1;
 }
@@ -152,19 +153,22 @@ int main(int argc, char** argv)
         const std::string size = sizeName(cards);
         const QString folder = dir.filePath(QString::fromStdString(size));
         const QString catalogue = folder + QStringLiteral("/Cards.lkp");
-        if (!QDir().mkpath(folder + QStringLiteral("/config")) || !QDir().mkpath(folder + QStringLiteral("/data")))
+        if (!QDir().mkpath(folder + QStringLiteral("/config"))
+            || !QDir().mkpath(folder + QStringLiteral("/data")))
             return 1;
         // Each step in a process of its own: the start's memory is its own.
         const pid_t maker = fork();
         if (maker == 0)
             _exit(bench::makeCatalogue(catalogue, cards, benchCard) ? 0 : 1);
         int status = 0;
-        if (maker < 0 || waitpid(maker, &status, 0) != maker || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (maker < 0 || waitpid(maker, &status, 0) != maker || !WIFEXITED(status)
+            || WEXITSTATUS(status) != 0)
             return 1;
         const pid_t start = fork();
         if (start == 0)
             _exit(startOnce(argc, argv, folder, catalogue, size));
-        if (start < 0 || waitpid(start, &status, 0) != start || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (start < 0 || waitpid(start, &status, 0) != start || !WIFEXITED(status)
+            || WEXITSTATUS(status) != 0)
             return 1;
         QFile::remove(catalogue);
     }

@@ -21,9 +21,11 @@ constexpr int kCards = 100000;
 
 CardRecord variedCard(std::mt19937& random, int i)
 {
-    static const char* brands[] = {"Acme", "Topline", "Fleetwood", "Upper Shelf", "Dunmore", "Score", "Pinnacle"};
-    static const char* teams[] = {"Hawks", "Bears", "Comets", "Rivermen", "Pilots", "Miners", "Royals", "Saints"};
-    static const char* categories[] = {"Baseball", "Football", "Basketball", "Hockey", "Soccer", "Golf"};
+    static const char* brands[]
+        = { "Acme", "Topline", "Fleetwood", "Upper Shelf", "Dunmore", "Score", "Pinnacle" };
+    static const char* teams[]
+        = { "Hawks", "Bears", "Comets", "Rivermen", "Pilots", "Miners", "Royals", "Saints" };
+    static const char* categories[] = { "Baseball", "Football", "Basketball", "Hockey", "Soccer", "Golf" };
     CardRecord r;
     r.title = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
     r.artist = QString::fromLatin1(brands[random() % 7]);
@@ -42,7 +44,10 @@ CardRecord variedCard(std::mt19937& random, int i)
     return r;
 }
 
-void print(const char* name, double value, const char* unit) { std::printf("%s: %.2f %s\n", name, value, unit); }
+void print(const char* name, double value, const char* unit)
+{
+    std::printf("%s: %.2f %s\n", name, value, unit);
+}
 
 } // namespace
 

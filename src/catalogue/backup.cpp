@@ -28,7 +28,8 @@ namespace lark {
 
 namespace {
 
-    constexpr int kStemBytes = 150; // room left for the hash, the stamp, the kind and a temporary suffix in NAME_MAX
+    constexpr int kStemBytes
+        = 150; // room left for the hash, the stamp, the kind and a temporary suffix in NAME_MAX
     constexpr char kStampFormat[] = "yyyy-MM-dd_HH-mm-ss";
     constexpr char kRemovedSuffix[] = "_removed";
     // The records of a purge are usually a few: small pages keep the file of
@@ -302,7 +303,8 @@ namespace {
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly))
             return QStringLiteral("%1: %2").arg(source, in.errorString());
-        const int fd = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int fd
+            = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0)
             return QString::fromLocal8Bit(std::strerror(errno));
         QString error;
@@ -315,7 +317,8 @@ namespace {
             }
             qsizetype done = 0;
             while (done < block.size()) {
-                const ssize_t n = ::write(fd, block.constData() + done, static_cast<size_t>(block.size() - done));
+                const ssize_t n
+                    = ::write(fd, block.constData() + done, static_cast<size_t>(block.size() - done));
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n <= 0) {
@@ -335,8 +338,10 @@ namespace {
     {
         const QDir dir(folder);
         const auto taken = [&] {
-            return QFileInfo::exists(dir.filePath(backupName(cataloguePath, when, BackupKind::WholeCatalogue)))
-                || QFileInfo::exists(dir.filePath(backupName(cataloguePath, when, BackupKind::RemovedRecords)));
+            return QFileInfo::exists(
+                       dir.filePath(backupName(cataloguePath, when, BackupKind::WholeCatalogue)))
+                || QFileInfo::exists(
+                    dir.filePath(backupName(cataloguePath, when, BackupKind::RemovedRecords)));
         };
         // Two backups in the same hundredth of a second: the later one is named a hundredth on.
         for (int tries = 0; taken() && tries < 1000; ++tries)
@@ -495,8 +500,8 @@ namespace {
     // The outcome of a backup of removed records started on the caller's
     // thread: read from the catalogue at once, finished on a thread of its own
     // where it may be, else in line.
-    std::future<BackupOutcome> startRemovedRecords(
-        CatalogueFile& file, const std::vector<qint32>& positions, const QString& folder, const QDateTime& when)
+    std::future<BackupOutcome> startRemovedRecords(CatalogueFile& file, const std::vector<qint32>& positions,
+        const QString& folder, const QDateTime& when)
     {
         const KeptError kept;
         std::future<BackupOutcome> outcome;
@@ -508,8 +513,10 @@ namespace {
             outcome = failed.get_future();
         } else {
             auto records = std::make_shared<RecordsCopy>();
-            const Staged staged = stage(file.fullName(), folder, when, BackupKind::RemovedRecords,
-                [&](const QString& temporary) { return records->write(file.handle(), positions, temporary); });
+            const Staged staged = stage(
+                file.fullName(), folder, when, BackupKind::RemovedRecords, [&](const QString& temporary) {
+                    return records->write(file.handle(), positions, temporary);
+                });
             const auto finish = [staged, records] {
                 return putInPlace(staged, [records](const QString&) { return records->finish(); });
             };
@@ -601,7 +608,8 @@ BackupOutcome backupBeforeRollback(const QString& cataloguePath, const QString& 
             && (::rename(QFile::encodeName(journalTemporary).constData(),
                     QFile::encodeName(journalCopyOf(target)).constData())
                     != 0
-                || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) != 0))
+                || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData())
+                    != 0))
             outcome.error = QString::fromLocal8Bit(std::strerror(errno));
     }
     if (outcome.error.isEmpty()) {

@@ -41,7 +41,8 @@ class CatalogueFile;
 inline constexpr int kBackupsKept = 10;
 inline constexpr int kBackupRoom = 2; // the backups of a catalogue take at most this many times its size
 
-enum class BackupKind {
+enum class BackupKind
+{
     WholeCatalogue, // a copy of the whole file
     RemovedRecords, // the header record and the records one purge removed
 };
@@ -102,7 +103,8 @@ QDateTime backupMoment(qint32 day, qint32 time);
 // ".journal" in place of ".lkp" (renamed to the catalogue's name plus
 // "-journal", SQLite would roll it back into that copy). Both are private to
 // the user. The error state is left as it was.
-BackupOutcome backupBeforeRollback(const QString& cataloguePath, const QString& folder, const QDateTime& when);
+BackupOutcome backupBeforeRollback(
+    const QString& cataloguePath, const QString& folder, const QDateTime& when);
 
 // The name of the journal copy that goes with the backup at `backupPath`.
 QString journalCopyOf(const QString& backupPath);

@@ -17,63 +17,102 @@ namespace lark {
 // of width n stands for itself followed by blanks up to n, and two texts are
 // equal when they are equal but for trailing blanks. No text is longer than its
 // width (in characters, that is code points).
-struct CardRecord {
-    QString title;          // 1  "Card Name"
-    QString lendDate;       // 2  "Buy Date": a day number in decimal digits, blank = no date
-    qint64 buyPrice = 0;    // 3  "Buy Price": cents
-    QString givenTo;        // 4  kept, never shown
-    QString dateGiven;      // 5  kept, never shown
-    QString category;       // 6  "Category"
-    QString artist;         // 7  "Brand"
-    QString lentTo;         // 8  "Position"
-    QString location;       // 9  "Location"
-    QString length;         // 10 "Card #"
-    QString media;          // 11 "Series"
-    qint64 value = 0;       // 12 "Value": cents
-    QString label;          // 13 "Team"
-    QString copyDate;       // 14 "Card Date": a day number in decimal digits, blank = no date
-    QString engineer;       // 15 "Aquired"
-    QString custom1;        // 16 "Custom1"
-    QString producer;       // 17 "Drafted"
-    QString custom2;        // 18 "Custom2"
-    QString condition;      // 19 "Condition"
-    QString graphicFile;    // 20 path of the card's picture, blank = none
-    quint8 deleted = 0;     // 21 0 = live; 1 = placeholder, superseded version or deleted card
+struct CardRecord
+{
+    QString title; // 1  "Card Name"
+    QString lendDate; // 2  "Buy Date": a day number in decimal digits, blank = no date
+    qint64 buyPrice = 0; // 3  "Buy Price": cents
+    QString givenTo; // 4  kept, never shown
+    QString dateGiven; // 5  kept, never shown
+    QString category; // 6  "Category"
+    QString artist; // 7  "Brand"
+    QString lentTo; // 8  "Position"
+    QString location; // 9  "Location"
+    QString length; // 10 "Card #"
+    QString media; // 11 "Series"
+    qint64 value = 0; // 12 "Value": cents
+    QString label; // 13 "Team"
+    QString copyDate; // 14 "Card Date": a day number in decimal digits, blank = no date
+    QString engineer; // 15 "Aquired"
+    QString custom1; // 16 "Custom1"
+    QString producer; // 17 "Drafted"
+    QString custom2; // 18 "Custom2"
+    QString condition; // 19 "Condition"
+    QString graphicFile; // 20 path of the card's picture, blank = none
+    quint8 deleted = 0; // 21 0 = live; 1 = placeholder, superseded version or deleted card
     qint32 createdDate = 0; // 23 CREATED: day number
     qint32 createdTime = 0; // 24 CREATED: time of day
     qint32 changedDate = 0; // 26 CHANGED: day number
     qint32 changedTime = 0; // 27 CHANGED: time of day
-    QString artistKey;      // 28 derived list key
-    QString titleKey;       // 29 derived list key
+    QString artistKey; // 28 derived list key
+    QString titleKey; // 29 derived list key
     quint8 listByStars = 0; // 30 kept, never set or read
-    QString contents;       // 31 the notes about the card
-    QString rating;         // 32 "Theme"
-    QString songs;          // 33 the player statistics
+    QString contents; // 31 the notes about the card
+    QString rating; // 32 "Theme"
+    QString songs; // 33 the player statistics
 
     bool operator==(const CardRecord&) const = default;
 };
 
-enum class FieldKind { Text, Decimal, Long, Byte, Group };
+enum class FieldKind
+{
+    Text,
+    Decimal,
+    Long,
+    Byte,
+    Group
+};
 
 using FieldMember = std::variant<std::monostate, QString CardRecord::*, qint64 CardRecord::*,
-                                 qint32 CardRecord::*, quint8 CardRecord::*>;
+    qint32 CardRecord::*, quint8 CardRecord::*>;
 
-struct FieldDef {
-    int number;        // 1..33, as numbered in the record
-    const char* name;  // the field's name; also its column in the catalogue file
+struct FieldDef
+{
+    int number; // 1..33, as numbered in the record
+    const char* name; // the field's name; also its column in the catalogue file
     FieldKind kind;
-    int width;         // characters of a text field; 0 otherwise
+    int width; // characters of a text field; 0 otherwise
     FieldMember member; // monostate for the two groups
 };
 
 // Field numbers, for the keys and for code that names a field by number.
 namespace F {
-enum : int {
-    Title = 1, LendDate, BuyPrice, GivenTo, DateGiven, Category, Artist, LentTo, Location, Length, Media,
-    Value, Label, CopyDate, Engineer, Custom1, Producer, Custom2, Condition, GraphicFile, Deleted,
-    Created, CreatedDate, CreatedTime, Changed, ChangedDate, ChangedTime, ArtistKey, TitleKey,
-    ListByStars, Contents, Rating, Songs
-};
+    enum : int
+    {
+        Title = 1,
+        LendDate,
+        BuyPrice,
+        GivenTo,
+        DateGiven,
+        Category,
+        Artist,
+        LentTo,
+        Location,
+        Length,
+        Media,
+        Value,
+        Label,
+        CopyDate,
+        Engineer,
+        Custom1,
+        Producer,
+        Custom2,
+        Condition,
+        GraphicFile,
+        Deleted,
+        Created,
+        CreatedDate,
+        CreatedTime,
+        Changed,
+        ChangedDate,
+        ChangedTime,
+        ArtistKey,
+        TitleKey,
+        ListByStars,
+        Contents,
+        Rating,
+        Songs
+    };
 }
 
 inline constexpr int kFieldCount = 33;
@@ -85,24 +124,50 @@ std::span<const FieldDef* const> storedFields();
 const FieldDef& field(int number);
 
 // A key of the catalogue file. Every key allows duplicates.
-struct KeyDef {
+struct KeyDef
+{
     const char* name;
     std::array<int, 3> components; // field numbers, 0 = unused; all ascend
-    bool optional;                 // leaves out records whose components are all blank or zero
-    bool noCase;                   // text components compare without regard to letter case
-    bool built;                    // false for the two keys that are chosen when built and never are
+    bool optional; // leaves out records whose components are all blank or zero
+    bool noCase; // text components compare without regard to letter case
+    bool built; // false for the two keys that are chosen when built and never are
 };
 
 inline constexpr int kKeyCount = 24;
 extern const std::array<KeyDef, kKeyCount> kKeys;
 
-enum class Key : int {
-    Created, Field14, Field16, Delete, Stars, GivenTo, DateGiven, StarsKey, TitleKey, ArtistKey, Location,
-    Media, CopyDate, Category, LentTo, Custom2, Length, Producer, Engineer, Label, Custom1, Condition,
-    Rating, Value
+enum class Key : int
+{
+    Created,
+    Field14,
+    Field16,
+    Delete,
+    Stars,
+    GivenTo,
+    DateGiven,
+    StarsKey,
+    TitleKey,
+    ArtistKey,
+    Location,
+    Media,
+    CopyDate,
+    Category,
+    LentTo,
+    Custom2,
+    Length,
+    Producer,
+    Engineer,
+    Label,
+    Custom1,
+    Condition,
+    Rating,
+    Value
 };
 
-inline const KeyDef& keyDef(Key key) { return kKeys[static_cast<int>(key)]; }
+inline const KeyDef& keyDef(Key key)
+{
+    return kKeys[static_cast<int>(key)];
+}
 
 // Field access by declaration.
 QString& textOf(CardRecord& record, const FieldDef& def);

@@ -25,54 +25,58 @@ namespace lark {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 1000;
-constexpr int kScanBatch = 256;
+    constexpr int kBusyTimeoutMs = 1000;
+    constexpr int kScanBatch = 256;
 
-// Never destroyed: the shared catalogue file object may close itself at exit,
-// after this table would have gone.
-QSet<CatalogueFile*>& openFiles()
-{
-    static auto* files = new QSet<CatalogueFile*>;
-    return *files;
-}
+    // Never destroyed: the shared catalogue file object may close itself at exit,
+    // after this table would have gone.
+    QSet<CatalogueFile*>& openFiles()
+    {
+        static auto* files = new QSet<CatalogueFile*>;
+        return *files;
+    }
 
-// Where an interrupted write of `path` would leave its rollback journal.
-QString journalOf(const QString& path) { return path + QStringLiteral("-journal"); }
+    // Where an interrupted write of `path` would leave its rollback journal.
+    QString journalOf(const QString& path)
+    {
+        return path + QStringLiteral("-journal");
+    }
 
-const QString kWhat = QStringLiteral("the catalogue");
+    const QString kWhat = QStringLiteral("the catalogue");
 
-// Locks an existing target before it is replaced; a missing one needs none.
-bool lockTarget(const QString& path, std::unique_ptr<FileLock>& lock)
-{
-    int error = Err::None;
-    int systemError = 0;
-    lock = FileLock::acquire(path, FileLock::Kind::Exclusive, error, &systemError);
-    if (lock || error == Err::FileNotFound)
-        return true;
-    setFileError(systemError, FileUse::Write, kWhat, path);
-    return false;
-}
+    // Locks an existing target before it is replaced; a missing one needs none.
+    bool lockTarget(const QString& path, std::unique_ptr<FileLock>& lock)
+    {
+        int error = Err::None;
+        int systemError = 0;
+        lock = FileLock::acquire(path, FileLock::Kind::Exclusive, error, &systemError);
+        if (lock || error == Err::FileNotFound)
+            return true;
+        setFileError(systemError, FileUse::Write, kWhat, path);
+        return false;
+    }
 
-sqlite3* openConnection(const QString& path, int flags, int& rc)
-{
-    sqlite3* db = nullptr;
-    rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, faults::vfsName());
-    if (rc != SQLITE_OK)
+    sqlite3* openConnection(const QString& path, int flags, int& rc)
+    {
+        sqlite3* db = nullptr;
+        rc = sqlite3_open_v2(
+            QFile::encodeName(path).constData(), &db, flags | SQLITE_OPEN_NOMUTEX, faults::vfsName());
+        if (rc != SQLITE_OK)
+            return db;
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
         return db;
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
-    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    return db;
-}
+    }
 
-bool exec(sqlite3* db, const QByteArray& sql)
-{
-    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
-    return rc == SQLITE_OK || reportSqliteError(db, rc);
-}
+    bool exec(sqlite3* db, const QByteArray& sql)
+    {
+        const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+        return rc == SQLITE_OK || reportSqliteError(db, rc);
+    }
 
 } // namespace
 
@@ -83,11 +87,20 @@ CatalogueFile::CatalogueFile(QString fileName)
 {
 }
 
-CatalogueFile::~CatalogueFile() { close(); }
+CatalogueFile::~CatalogueFile()
+{
+    close();
+}
 
-QString CatalogueFile::fullName() const { return QFileInfo(clip(name)).absoluteFilePath(); }
+QString CatalogueFile::fullName() const
+{
+    return QFileInfo(clip(name)).absoluteFilePath();
+}
 
-bool CatalogueFile::isOpen() const { return m_db != nullptr; }
+bool CatalogueFile::isOpen() const
+{
+    return m_db != nullptr;
+}
 
 bool CatalogueFile::requireOpen()
 {
@@ -97,7 +110,10 @@ bool CatalogueFile::requireOpen()
     return false;
 }
 
-bool CatalogueFile::failWithDb(int rc) { return reportSqliteError(m_db, rc); }
+bool CatalogueFile::failWithDb(int rc)
+{
+    return reportSqliteError(m_db, rc);
+}
 
 sqlite3_stmt* CatalogueFile::prepared(Prepared which)
 {
@@ -109,16 +125,29 @@ sqlite3_stmt* CatalogueFile::prepared(Prepared which)
     }
     QByteArray sql;
     switch (which) {
-    case Prepared::Insert: sql = insertSql(); break;
-    case Prepared::Update: sql = updateSql(); break;
-    case Prepared::Delete: sql = "DELETE FROM cards WHERE position = ?1"; break;
-    case Prepared::Get: sql = selectSql("WHERE position = ?1"); break;
-    case Prepared::Scan: sql = selectSql("WHERE position > ?1 ORDER BY position LIMIT ?2"); break;
-    case Prepared::Count: sql = "SELECT count(*) FROM cards"; break;
-    case Prepared::Total: Q_UNREACHABLE();
+    case Prepared::Insert:
+        sql = insertSql();
+        break;
+    case Prepared::Update:
+        sql = updateSql();
+        break;
+    case Prepared::Delete:
+        sql = "DELETE FROM cards WHERE position = ?1";
+        break;
+    case Prepared::Get:
+        sql = selectSql("WHERE position = ?1");
+        break;
+    case Prepared::Scan:
+        sql = selectSql("WHERE position > ?1 ORDER BY position LIMIT ?2");
+        break;
+    case Prepared::Count:
+        sql = "SELECT count(*) FROM cards";
+        break;
+    case Prepared::Total:
+        Q_UNREACHABLE();
     }
-    const int rc = sqlite3_prepare_v3(m_db, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
-                                      &statement, nullptr);
+    const int rc = sqlite3_prepare_v3(
+        m_db, sql.constData(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
     if (rc != SQLITE_OK) {
         failWithDb(rc);
         statement = nullptr;
@@ -170,7 +199,8 @@ void CatalogueFile::recoverWithBackup(const QString& path)
     int rc = SQLITE_OK;
     sqlite3* probe = openConnection(path, SQLITE_OPEN_READONLY, rc);
     const bool hot = rc == SQLITE_OK
-        && sqlite3_exec(probe, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_READONLY_ROLLBACK;
+        && sqlite3_exec(probe, "PRAGMA schema_version", nullptr, nullptr, nullptr)
+            == SQLITE_READONLY_ROLLBACK;
     sqlite3_close_v2(probe);
     if (!hot)
         return;
@@ -205,14 +235,17 @@ bool CatalogueFile::openConnectionTo(const QString& path, OpenMode mode, bool fo
     }
     const LayoutCheck check = checkLayout(m_db, path);
     if (check != LayoutCheck::Good && !(forRebuild && check == LayoutCheck::KeysDamaged)) {
-        if (m_readOnly && errorCode() == Err::FileSystemError && lastError().driverCode == SQLITE_READONLY_ROLLBACK) {
+        if (m_readOnly && errorCode() == Err::FileSystemError
+            && lastError().driverCode == SQLITE_READONLY_ROLLBACK) {
             setError(Err::AccessDenied);
-            const QString reason = QStringLiteral("a write to it was interrupted, and its journal %1 is beside it; "
-                                                  "it will be recovered when the catalogue is opened in the "
-                                                  "Larkspur window")
-                                       .arg(QFileInfo(journalOf(path)).fileName());
+            const QString reason
+                = QStringLiteral("a write to it was interrupted, and its journal %1 is beside it; "
+                                 "it will be recovered when the catalogue is opened in the "
+                                 "Larkspur window")
+                      .arg(QFileInfo(journalOf(path)).fileName());
             setErrorDetail(
-                QStringLiteral("Can't read the catalogue %1: %2").arg(QDir::toNativeSeparators(path), reason), reason);
+                QStringLiteral("Can't read the catalogue %1: %2").arg(QDir::toNativeSeparators(path), reason),
+                reason);
         }
         close(); // keeps the error state that the check left
         return false;
@@ -220,9 +253,10 @@ bool CatalogueFile::openConnectionTo(const QString& path, OpenMode mode, bool fo
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
     // Writing goes back to the rollback journal (a file a tool switched to WAL
     // is complete on its own again between transactions).
-    if (!exec(m_db, mode == OpenMode::ReadWrite ? "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
-                                                  "PRAGMA cache_size=-32768;"
-                                                : "PRAGMA cache_size=-32768;")) {
+    if (!exec(m_db,
+            mode == OpenMode::ReadWrite ? "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
+                                          "PRAGMA cache_size=-32768;"
+                                        : "PRAGMA cache_size=-32768;")) {
         close();
         return false;
     }
@@ -425,9 +459,15 @@ bool CatalogueFile::insert(bool keepKeys)
     return true;
 }
 
-bool CatalogueFile::add() { return insert(true); }
+bool CatalogueFile::add()
+{
+    return insert(true);
+}
 
-bool CatalogueFile::append() { return insert(false); }
+bool CatalogueFile::append()
+{
+    return insert(false);
+}
 
 bool CatalogueFile::changeCurrent(Prepared which)
 {
@@ -457,7 +497,10 @@ bool CatalogueFile::changeCurrent(Prepared which)
     return true;
 }
 
-bool CatalogueFile::put() { return changeCurrent(Prepared::Update); }
+bool CatalogueFile::put()
+{
+    return changeCurrent(Prepared::Update);
+}
 
 bool CatalogueFile::remove()
 {
@@ -524,7 +567,8 @@ bool CatalogueFile::next()
             if (row.position <= (m_scanBatch.empty() ? m_scanAfter : m_scanBatch.back().position)) {
                 sqlite3_reset(statement);
                 m_scanBatch.clear();
-                setDriverError(SQLITE_CORRUPT, QStringLiteral("The record positions of the file are out of order"));
+                setDriverError(
+                    SQLITE_CORRUPT, QStringLiteral("The record positions of the file are out of order"));
                 return false;
             }
             m_scanBatch.push_back(std::move(row));
@@ -683,7 +727,10 @@ CatalogueFile::View::View(CatalogueFile& file, Key key, Filter filter)
 {
 }
 
-CatalogueFile::View::~View() { close(); }
+CatalogueFile::View::~View()
+{
+    close();
+}
 
 bool CatalogueFile::View::open()
 {
@@ -691,8 +738,8 @@ bool CatalogueFile::View::open()
     if (!m_file.requireOpen())
         return false;
     const QByteArray sql = keyOrderSql(keyDef(m_key));
-    const int rc = sqlite3_prepare_v2(m_file.m_db, sql.constData(), static_cast<int>(sql.size()), &m_statement,
-                                      nullptr);
+    const int rc = sqlite3_prepare_v2(
+        m_file.m_db, sql.constData(), static_cast<int>(sql.size()), &m_statement, nullptr);
     if (rc != SQLITE_OK) {
         close();
         return m_file.failWithDb(rc);
@@ -736,7 +783,10 @@ CatalogueFile::FieldScan::FieldScan(CatalogueFile& file, std::vector<int> fieldN
 {
 }
 
-CatalogueFile::FieldScan::~FieldScan() { close(); }
+CatalogueFile::FieldScan::~FieldScan()
+{
+    close();
+}
 
 bool CatalogueFile::FieldScan::open(qint32 after)
 {
@@ -747,8 +797,8 @@ bool CatalogueFile::FieldScan::open(qint32 after)
     for (int number : m_fields)
         sql += QByteArray(", ") + field(number).name;
     sql += " FROM cards WHERE position > ?1 ORDER BY position";
-    const int rc = sqlite3_prepare_v2(m_file.m_db, sql.constData(), static_cast<int>(sql.size()), &m_statement,
-                                      nullptr);
+    const int rc = sqlite3_prepare_v2(
+        m_file.m_db, sql.constData(), static_cast<int>(sql.size()), &m_statement, nullptr);
     if (rc != SQLITE_OK) {
         close();
         return m_file.failWithDb(rc);
@@ -861,7 +911,8 @@ qint32 CatalogueFile::firstPosition()
     if (!requireOpen())
         return 0;
     qint32 first = 0;
-    const int rc = eachRow(m_db, "SELECT min(position) FROM cards", [&](sqlite3_stmt* s) { first = sqlite3_column_int(s, 0); });
+    const int rc = eachRow(
+        m_db, "SELECT min(position) FROM cards", [&](sqlite3_stmt* s) { first = sqlite3_column_int(s, 0); });
     if (rc != SQLITE_OK)
         return failWithDb(rc), 0;
     clearError();
@@ -873,7 +924,8 @@ qint32 CatalogueFile::lastPosition()
     if (!requireOpen())
         return 0;
     qint32 last = 0;
-    const int rc = eachRow(m_db, "SELECT max(position) FROM cards", [&](sqlite3_stmt* s) { last = sqlite3_column_int(s, 0); });
+    const int rc = eachRow(
+        m_db, "SELECT max(position) FROM cards", [&](sqlite3_stmt* s) { last = sqlite3_column_int(s, 0); });
     if (rc != SQLITE_OK)
         return failWithDb(rc), 0;
     clearError();
@@ -889,9 +941,10 @@ bool CatalogueFile::markedDeleted(std::vector<qint32>& positions)
     const char* deleted = field(F::Deleted).name;
     // The key holds exactly the records marked deleted; naming it makes SQLite
     // read it or refuse, never the whole table.
-    const QByteArray sql = QByteArray("SELECT position FROM cards INDEXED BY ") + key.name + " WHERE " + deleted
-        + " <> 0 ORDER BY position";
-    const int rc = eachRow(m_db, sql, [&](sqlite3_stmt* s) { positions.push_back(sqlite3_column_int(s, 0)); });
+    const QByteArray sql = QByteArray("SELECT position FROM cards INDEXED BY ") + key.name + " WHERE "
+        + deleted + " <> 0 ORDER BY position";
+    const int rc
+        = eachRow(m_db, sql, [&](sqlite3_stmt* s) { positions.push_back(sqlite3_column_int(s, 0)); });
     if (rc != SQLITE_OK) {
         positions.clear();
         return failWithDb(rc);

@@ -22,21 +22,24 @@ namespace lark {
 
 class FileLock;
 
-enum class OpenMode {
+enum class OpenMode
+{
     ReadWrite, // others may read, no other Larkspur object or process may open it for writing
-    ReadOnly,  // takes no lock of ours and never rolls a journal back; SQLite's locks keep reads whole
+    ReadOnly, // takes no lock of ours and never rolls a journal back; SQLite's locks keep reads whole
 };
 
 // What an open for writing found: a journal that an interrupted write left,
 // which SQLite rolled back into the file. The file and the journal as they
 // were are copied into the backup folder first (when one is set).
-struct Recovery {
+struct Recovery
+{
     bool happened = false;
     QString backup; // the copy of the file as it was; empty when none was written
-    QString error;  // why no copy was written
+    QString error; // why no copy was written
 };
 
-class CatalogueFile {
+class CatalogueFile
+{
 public:
     CatalogueFile();
     explicit CatalogueFile(QString name);
@@ -45,7 +48,7 @@ public:
     CatalogueFile& operator=(const CatalogueFile&) = delete;
 
     CardRecord record; // the record buffer every operation shares
-    QString name;      // the name variable: read at open, create and copy time
+    QString name; // the name variable: read at open, create and copy time
 
     // Opens the file named by `name`. Opening an object that is open already
     // answers 52 "File Already Open" and leaves it as it is. For writing, a
@@ -79,9 +82,9 @@ public:
     QString fullName() const;
 
     // Records. Positions start at 1, grow and are never handed out twice.
-    bool add();             // the buffer as a new record
-    bool put();             // the buffer over the record last read or added
-    bool remove();          // deletes the record last read
+    bool add(); // the buffer as a new record
+    bool put(); // the buffer over the record last read or added
+    bool remove(); // deletes the record last read
     bool removeAt(qint32 position); // deletes the record at `position`
     bool get(qint32 position);
     qint32 position() const { return m_current; } // of the record last read or added; 0 = none
@@ -124,7 +127,8 @@ public:
     // in key order (ties in position order). The filter sees the record buffer.
     // Reports read a view to its end without writing the file meanwhile.
     using Filter = std::function<bool(const CardRecord&)>;
-    class View {
+    class View
+    {
     public:
         View(CatalogueFile& file, Key key, Filter filter = {});
         ~View();
@@ -147,7 +151,8 @@ public:
     // (cut to its width, trailing blanks removed), as UTF-8 that stays valid
     // until the next call. The scan holds its statement open, so the file must
     // not be written until it is closed. The end is 33 "Record Not Available".
-    class FieldScan {
+    class FieldScan
+    {
     public:
         FieldScan(CatalogueFile& file, std::vector<int> fieldNumbers);
         ~FieldScan();
@@ -191,12 +196,22 @@ public:
     sqlite3* handle() const { return m_db; } // for tests and tools that inspect the file
 
 private:
-    struct ScannedRecord {
+    struct ScannedRecord
+    {
         qint32 position = 0;
         CardRecord record;
     };
 
-    enum class Prepared { Insert, Update, Delete, Get, Scan, Count, Total };
+    enum class Prepared
+    {
+        Insert,
+        Update,
+        Delete,
+        Get,
+        Scan,
+        Count,
+        Total
+    };
     sqlite3_stmt* prepared(Prepared which); // reset and ready to bind; null with the error state set
 
     bool openDatabase(const QString& path, OpenMode mode, bool forRebuild);
@@ -209,7 +224,7 @@ private:
     bool requireOpen();
 
     sqlite3* m_db = nullptr;
-    std::array<sqlite3_stmt*, static_cast<size_t>(Prepared::Total)> m_prepared{};
+    std::array<sqlite3_stmt*, static_cast<size_t>(Prepared::Total)> m_prepared {};
     std::unique_ptr<FileLock> m_lock;
     QString m_openPath;
     QString m_besideTarget; // createBeside(): the file this temporary one is to become

@@ -93,14 +93,16 @@ void RowTexts::pack(const std::array<QByteArrayView, SlotCount>& texts)
     m_block = block;
 }
 
-void RowTexts::set(const QString& sortKey, const QString& starKey, const QString& titleKey, const QString& category)
+void RowTexts::set(
+    const QString& sortKey, const QString& starKey, const QString& titleKey, const QString& category)
 {
     const std::array<QByteArray, SlotCount> texts { packed(sortKey), packed(starKey), packed(titleKey),
         packed(category) };
     pack({ texts[0], texts[1], texts[2], texts[3] });
 }
 
-void RowTexts::setBytes(QByteArrayView sortKey, QByteArrayView starKey, QByteArrayView titleKey, QByteArrayView category)
+void RowTexts::setBytes(
+    QByteArrayView sortKey, QByteArrayView starKey, QByteArrayView titleKey, QByteArrayView category)
 {
     pack({ sortKey, starKey, titleKey, category });
 }

@@ -20,17 +20,22 @@ namespace lark {
 // Text order of the lists: by code point, which is the byte order of the UTF-8
 // text (upper case before lower case), ignoring trailing blanks.
 int compareText(const QString& a, const QString& b);
-inline bool textLess(const QString& a, const QString& b) { return compareText(a, b) < 0; }
+inline bool textLess(const QString& a, const QString& b)
+{
+    return compareText(a, b) < 0;
+}
 
 // What an undo entry takes back.
-enum class UndoAction : quint8 {
+enum class UndoAction : quint8
+{
     None = 0,
     NewCard = 1, // a New or Duplicate began a card not saved yet
     Save = 3, // a card was saved: its old version comes back
     Delete = 4, // a card was deleted: it comes back
 };
 
-struct UndoRow {
+struct UndoRow
+{
     UndoAction action = UndoAction::None;
     QString sortKey; // 150
     quint8 keyType = 0;
@@ -38,11 +43,13 @@ struct UndoRow {
     qint32 oldPointer = 0;
 };
 
-struct ArtistRow {
+struct ArtistRow
+{
     QString artist; // 80
 };
 
-struct CategoryRow {
+struct CategoryRow
+{
     QString category; // 80
 };
 
@@ -50,13 +57,25 @@ struct CategoryRow {
 // of a million cards holds them in a fraction of the room four texts would
 // take. Each text is held clipped; the bytes of two texts compare as the texts
 // do (compareText), since UTF-8 keeps the code point order.
-class RowTexts {
+class RowTexts
+{
 public:
-    enum Slot : int { Sort, Star, Title, Category, SlotCount };
+    enum Slot : int
+    {
+        Sort,
+        Star,
+        Title,
+        Category,
+        SlotCount
+    };
 
     RowTexts() = default;
     RowTexts(const RowTexts& other);
-    RowTexts(RowTexts&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
+    RowTexts(RowTexts&& other) noexcept
+        : m_block(other.m_block)
+    {
+        other.m_block = nullptr;
+    }
     RowTexts& operator=(const RowTexts& other);
     RowTexts& operator=(RowTexts&& other) noexcept
     {
@@ -66,10 +85,12 @@ public:
     ~RowTexts() { delete[] m_block; }
 
     // Sets every text at once (clipped, as UTF-8); empty texts take no room.
-    void set(const QString& sortKey, const QString& starKey, const QString& titleKey, const QString& category);
+    void set(
+        const QString& sortKey, const QString& starKey, const QString& titleKey, const QString& category);
     void set(Slot slot, const QString& text); // the others stay
     // Sets every text from UTF-8 bytes that are already clipped.
-    void setBytes(QByteArrayView sortKey, QByteArrayView starKey, QByteArrayView titleKey, QByteArrayView category);
+    void setBytes(
+        QByteArrayView sortKey, QByteArrayView starKey, QByteArrayView titleKey, QByteArrayView category);
     QByteArrayView bytes(Slot slot) const;
     QString text(Slot slot) const { return QString::fromUtf8(bytes(slot)); }
 
@@ -81,10 +102,14 @@ private:
 
 // Byte order of two packed texts: the order of compareText.
 int compareBytes(QByteArrayView a, QByteArrayView b);
-inline bool bytesLess(QByteArrayView a, QByteArrayView b) { return compareBytes(a, b) < 0; }
+inline bool bytesLess(QByteArrayView a, QByteArrayView b)
+{
+    return compareBytes(a, b) < 0;
+}
 
 // A row of ALLQUEUE; TABQUEUE rows are the same (their category is not read).
-struct IndexRow {
+struct IndexRow
+{
     qint32 pointer = 0;
     quint8 keyType = 0;
     bool blankTitle = false; // the card has no name: the next scan removes it
@@ -100,19 +125,21 @@ struct IndexRow {
 // with equal texts by record position.
 void sortByText(std::vector<IndexRow>& rows, RowTexts::Slot slot);
 
-struct TempFieldRow {
+struct TempFieldRow
+{
     QString field; // 15: a caption the custom report offers
-    int slot = 0;  // its label slot, 1..18
+    int slot = 0; // its label slot, 1..18
     bool operator==(const TempFieldRow&) const = default;
 };
 
-struct CustomRow {
+struct CustomRow
+{
     QString queueKey; // 150
     qint32 pointer = 0;
 };
 
-template <class Row>
-class Queue {
+template <class Row> class Queue
+{
 public:
     using Less = std::function<bool(const Row&, const Row&)>;
     using Match = std::function<bool(const Row&)>;

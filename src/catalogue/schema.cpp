@@ -12,53 +12,59 @@ namespace lark {
 
 namespace {
 
-bool isText(int number) { return field(number).kind == FieldKind::Text; }
+    bool isText(int number)
+    {
+        return field(number).kind == FieldKind::Text;
+    }
 
-QByteArray componentList(const KeyDef& key)
-{
-    QByteArray list;
-    for (int number : key.components) {
-        if (number == 0)
-            continue;
-        if (!list.isEmpty())
+    QByteArray componentList(const KeyDef& key)
+    {
+        QByteArray list;
+        for (int number : key.components) {
+            if (number == 0)
+                continue;
+            if (!list.isEmpty())
+                list += ", ";
+            list += field(number).name;
+            if (key.noCase && isText(number))
+                list += " COLLATE NOCASE";
+        }
+        return list;
+    }
+
+    // The records an optional key holds: those with a component that is not blank or zero.
+    QByteArray keyCondition(const KeyDef& key)
+    {
+        if (!key.optional)
+            return {};
+        QByteArray condition;
+        for (int number : key.components) {
+            if (number == 0)
+                continue;
+            if (!condition.isEmpty())
+                condition += " OR ";
+            condition += field(number).name;
+            condition += isText(number) ? " <> ''" : " <> 0";
+        }
+        return condition;
+    }
+
+    QByteArray columnList()
+    {
+        QByteArray list = "position";
+        for (const FieldDef* def : storedFields()) {
             list += ", ";
-        list += field(number).name;
-        if (key.noCase && isText(number))
-            list += " COLLATE NOCASE";
+            list += def->name;
+        }
+        return list;
     }
-    return list;
-}
-
-// The records an optional key holds: those with a component that is not blank or zero.
-QByteArray keyCondition(const KeyDef& key)
-{
-    if (!key.optional)
-        return {};
-    QByteArray condition;
-    for (int number : key.components) {
-        if (number == 0)
-            continue;
-        if (!condition.isEmpty())
-            condition += " OR ";
-        condition += field(number).name;
-        condition += isText(number) ? " <> ''" : " <> 0";
-    }
-    return condition;
-}
-
-QByteArray columnList()
-{
-    QByteArray list = "position";
-    for (const FieldDef* def : storedFields()) {
-        list += ", ";
-        list += def->name;
-    }
-    return list;
-}
 
 } // namespace
 
-int storedFieldCount() { return static_cast<int>(storedFields().size()); }
+int storedFieldCount()
+{
+    return static_cast<int>(storedFields().size());
+}
 
 QByteArray createTableSql()
 {
@@ -100,8 +106,8 @@ QByteArray dropKeysSql()
 
 QByteArray createSchemaSql()
 {
-    return "BEGIN;\n" + createTableSql() + ";\n" + createKeysSql()
-        + QByteArray("PRAGMA application_id = ") + QByteArray::number(kApplicationId) + ";\n"
+    return "BEGIN;\n" + createTableSql() + ";\n" + createKeysSql() + QByteArray("PRAGMA application_id = ")
+        + QByteArray::number(kApplicationId) + ";\n"
         + "PRAGMA user_version = " + QByteArray::number(kSchemaVersion) + ";\nCOMMIT;";
 }
 
@@ -157,32 +163,33 @@ QByteArray keyOrderSql(const KeyDef& key)
 
 namespace {
 
-// Binds `text` as UTF-8. Most fields of a card are blank, and most texts are
-// ASCII: those are handed to SQLite without a copy of their own.
-void bindText(sqlite3_stmt* statement, int column, const QString& text)
-{
-    if (text.isEmpty()) {
-        sqlite3_bind_text(statement, column, "", 0, SQLITE_STATIC);
-        return;
-    }
-    const qsizetype size = text.size();
-    char* bytes = static_cast<char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(size) + 1));
-    if (bytes) {
-        const QChar* from = text.constData();
-        qsizetype i = 0;
-        for (; i < size && from[i].unicode() < 0x80; ++i)
-            bytes[i] = static_cast<char>(from[i].unicode());
-        if (i == size) {
-            bytes[size] = '\0';
-            sqlite3_bind_text64(statement, column, bytes, static_cast<sqlite3_uint64>(size), sqlite3_free,
-                                SQLITE_UTF8);
+    // Binds `text` as UTF-8. Most fields of a card are blank, and most texts are
+    // ASCII: those are handed to SQLite without a copy of their own.
+    void bindText(sqlite3_stmt* statement, int column, const QString& text)
+    {
+        if (text.isEmpty()) {
+            sqlite3_bind_text(statement, column, "", 0, SQLITE_STATIC);
             return;
         }
-        sqlite3_free(bytes);
+        const qsizetype size = text.size();
+        char* bytes = static_cast<char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(size) + 1));
+        if (bytes) {
+            const QChar* from = text.constData();
+            qsizetype i = 0;
+            for (; i < size && from[i].unicode() < 0x80; ++i)
+                bytes[i] = static_cast<char>(from[i].unicode());
+            if (i == size) {
+                bytes[size] = '\0';
+                sqlite3_bind_text64(
+                    statement, column, bytes, static_cast<sqlite3_uint64>(size), sqlite3_free, SQLITE_UTF8);
+                return;
+            }
+            sqlite3_free(bytes);
+        }
+        const QByteArray utf8 = text.toUtf8();
+        sqlite3_bind_text(
+            statement, column, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
     }
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(statement, column, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
-}
 
 } // namespace
 
@@ -244,38 +251,39 @@ bool reportSqliteError(sqlite3* db, int rc)
 
 namespace {
 
-bool pragmaInt(sqlite3* db, const char* sql, qint64& value)
-{
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(statement);
-        if (rc == SQLITE_ROW) {
-            value = sqlite3_column_int64(statement, 0);
-            rc = SQLITE_OK;
+    bool pragmaInt(sqlite3* db, const char* sql, qint64& value)
+    {
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(statement);
+            if (rc == SQLITE_ROW) {
+                value = sqlite3_column_int64(statement, 0);
+                rc = SQLITE_OK;
+            }
         }
+        sqlite3_finalize(statement);
+        return rc == SQLITE_OK || reportSqliteError(db, rc);
     }
-    sqlite3_finalize(statement);
-    return rc == SQLITE_OK || reportSqliteError(db, rc);
-}
 
-bool inWalMode(sqlite3* db)
-{
-    sqlite3_stmt* statement = nullptr;
-    bool wal = false;
-    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr) == SQLITE_OK
-        && sqlite3_step(statement) == SQLITE_ROW)
-        wal = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal") == 0;
-    sqlite3_finalize(statement);
-    return wal;
-}
+    bool inWalMode(sqlite3* db)
+    {
+        sqlite3_stmt* statement = nullptr;
+        bool wal = false;
+        if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            wal = qstricmp(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal") == 0;
+        sqlite3_finalize(statement);
+        return wal;
+    }
 
 } // namespace
 
 LayoutCheck checkLayout(sqlite3* db, const QString& path)
 {
     qint64 applicationId = 0, version = 0, pageCount = 0, pageSize = 0;
-    if (!pragmaInt(db, "PRAGMA application_id", applicationId) || !pragmaInt(db, "PRAGMA user_version", version))
+    if (!pragmaInt(db, "PRAGMA application_id", applicationId)
+        || !pragmaInt(db, "PRAGMA user_version", version))
         return LayoutCheck::Failed;
     if (applicationId != kApplicationId || version != kSchemaVersion) {
         setError(Err::InvalidRecordDeclaration);
@@ -296,7 +304,8 @@ LayoutCheck checkLayout(sqlite3* db, const QString& path)
             expectedKeys.insert(key.name, createIndexSql(key));
 
     sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql, tbl_name FROM sqlite_schema", -1, &statement, nullptr);
+    int rc = sqlite3_prepare_v2(
+        db, "SELECT type, name, sql, tbl_name FROM sqlite_schema", -1, &statement, nullptr);
     bool foreign = false, hasTable = false, keysDamaged = false;
     int keysFound = 0;
     while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {

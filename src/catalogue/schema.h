@@ -25,11 +25,11 @@ QByteArray createSchemaSql(); // table, keys, application id and version, in one
 QByteArray createKeysSql();
 QByteArray dropKeysSql();
 
-QByteArray insertSql();                      // binds the fields as ?1..?31
-QByteArray insertWithPositionSql();          // binds the position as ?1, then the fields as selectSql reads them
-QByteArray updateSql();                      // binds the fields as ?1..?31, the position as ?32
-QByteArray selectSql(const char* tail);      // position, then the fields
-QByteArray keyOrderSql(const KeyDef& key);   // the records the key holds, in its order, as selectSql
+QByteArray insertSql(); // binds the fields as ?1..?31
+QByteArray insertWithPositionSql(); // binds the position as ?1, then the fields as selectSql reads them
+QByteArray updateSql(); // binds the fields as ?1..?31, the position as ?32
+QByteArray selectSql(const char* tail); // position, then the fields
+QByteArray keyOrderSql(const KeyDef& key); // the records the key holds, in its order, as selectSql
 
 void bindRecord(sqlite3_stmt* statement, const CardRecord& record);
 qint32 readRecord(sqlite3_stmt* statement, CardRecord& record); // returns the position
@@ -38,7 +38,13 @@ qint32 readRecord(sqlite3_stmt* statement, CardRecord& record); // returns the p
 // the file busy, else 90 with SQLite's code and message. Returns false.
 bool reportSqliteError(sqlite3* db, int rc);
 
-enum class LayoutCheck { Good, NotACatalogue, KeysDamaged, Failed };
+enum class LayoutCheck
+{
+    Good,
+    NotACatalogue,
+    KeysDamaged,
+    Failed
+};
 
 // Checks that the open database is a catalogue of this layout and nothing else
 // (no trigger, view or table of its own; an extra index on the cards is no

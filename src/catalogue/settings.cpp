@@ -319,8 +319,8 @@ WebLinks readWebLinks(const SettingsFile& settings)
 {
     WebLinks links;
     const std::vector<QString> pages
-        = settings.values({{QStringLiteral("Web"), QStringLiteral("ProductPage"), {}},
-                           {QStringLiteral("Web"), QStringLiteral("MakerPage"), {}}});
+        = settings.values({ { QStringLiteral("Web"), QStringLiteral("ProductPage"), {} },
+            { QStringLiteral("Web"), QStringLiteral("MakerPage"), {} } });
     const auto take = [](const QString& entry, QString& page, QString& ignored) {
         const QString address = entry.trimmed();
         if (address.isEmpty())

@@ -133,7 +133,8 @@ QList<QCommandLineOption> csvBatchOptions()
             QStringLiteral("Convert CSVFILE to a catalogue of the same name with .LKP. Values it cannot "
                            "read are listed on standard error, and the exit status is then 3."),
             QStringLiteral("CSVFILE")),
-        QCommandLineOption(kReplace, QStringLiteral("Let --to-csv, --from-csv or --export-sheet replace an existing file.")),
+        QCommandLineOption(
+            kReplace, QStringLiteral("Let --to-csv, --from-csv or --export-sheet replace an existing file.")),
     };
 }
 

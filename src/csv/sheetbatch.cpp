@@ -33,8 +33,8 @@ namespace {
 
     int fail(QTextStream& errors, const QString& file, const ErrorState& error = lastError())
     {
-        errors << "Error: " << (error.code == Err::FileSystemError ? describeError(error) : error.text) << " ("
-               << file << ")\n";
+        errors << "Error: " << (error.code == Err::FileSystemError ? describeError(error) : error.text)
+               << " (" << file << ")\n";
         errors.flush();
         return kBatchFailed;
     }
@@ -64,7 +64,8 @@ int importSheetFile(const QString& sheetPath, const QString& cataloguePath, cons
             return kBatchFailed;
         }
     }
-    const SheetCards cards(sheet.headings(), sheet::matchHeadings(sheet.headings(), slots), todayDayNumber(), timeNow());
+    const SheetCards cards(
+        sheet.headings(), sheet::matchHeadings(sheet.headings(), slots), todayDayNumber(), timeNow());
     SheetSummary summary;
     if (!addSheetCards(file, sheet, cards, summary)) {
         const ErrorState error = lastError();
@@ -95,7 +96,8 @@ int exportSheetFile(const QString& cataloguePath, const QString& sheetPath, bool
         errors.flush();
         return kBatchFailed;
     }
-    if (FileLock::heldHere(target) || QFileInfo(target).absoluteFilePath() == QFileInfo(file.name).absoluteFilePath()) {
+    if (FileLock::heldHere(target)
+        || QFileInfo(target).absoluteFilePath() == QFileInfo(file.name).absoluteFilePath()) {
         setError(Err::AccessDenied);
         return fail(errors, target);
     }
@@ -149,8 +151,9 @@ std::optional<int> runSheetBatchFromCommandLine(const QCommandLineParser& parser
         return importSheetFile(parser.value(kImportSheet), parser.value(kInto), slots, out, errors);
     }
     const QString catalogue = parser.value(kExportSheet);
-    const QString target = parser.isSet(kOut) ? parser.value(kOut)
-                                              : derivedName(QFileInfo(catalogue).absoluteFilePath(), QStringLiteral("csv"));
+    const QString target = parser.isSet(kOut)
+        ? parser.value(kOut)
+        : derivedName(QFileInfo(catalogue).absoluteFilePath(), QStringLiteral("csv"));
     return exportSheetFile(catalogue, target, parser.isSet(kReplace), slots, errors);
 }
 

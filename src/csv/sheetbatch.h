@@ -26,7 +26,8 @@ namespace lark {
 
 struct LabelSlots;
 
-inline constexpr int kSheetValuesUnread = kBatchValuesNotRead; // the import's status when values could not be read
+inline constexpr int kSheetValuesUnread
+    = kBatchValuesNotRead; // the import's status when values could not be read
 
 // Imports `sheetPath` into the catalogue at `cataloguePath`. Returns 0, 1 on
 // failure, or kSheetValuesUnread when the cards went in but values could not
@@ -43,6 +44,7 @@ QList<QCommandLineOption> sheetBatchOptions();
 bool isSheetBatch(const QCommandLineParser& parser);
 // Runs the form the command line asks for, with the captions of the settings
 // file at `settingsPath`; nothing when it asks for neither.
-std::optional<int> runSheetBatchFromCommandLine(const QCommandLineParser& parser, const QString& settingsPath);
+std::optional<int> runSheetBatchFromCommandLine(
+    const QCommandLineParser& parser, const QString& settingsPath);
 
 } // namespace lark

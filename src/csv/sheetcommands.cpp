@@ -122,7 +122,8 @@ bool importSheetCommand(Runtime& runtime, CatalogueFile& file, const LabelSlots&
         return false;
     }
     if (!backupFolder().isEmpty()) {
-        const BackupOutcome backup = writeBackup(file, backupFolder(), backupMoment(runtime.today(), runtime.timeOfDay()));
+        const BackupOutcome backup
+            = writeBackup(file, backupFolder(), backupMoment(runtime.today(), runtime.timeOfDay()));
         if (!backup.ok) {
             runtime.message(QStringLiteral("The catalogue could not be backed up, so no card was added:|%1")
                                 .arg(backup.error),
@@ -139,7 +140,8 @@ bool importSheetCommand(Runtime& runtime, CatalogueFile& file, const LabelSlots&
         return true;
     }
     runtime.message(summaryLines(summary, QFileInfo(file.fullName()).fileName()).join(QLatin1Char('|')),
-        importSheetTitle(), summary.valuesUnread() || summary.cut > 0 ? MessageIcon::Exclamation : MessageIcon::None);
+        importSheetTitle(),
+        summary.valuesUnread() || summary.cut > 0 ? MessageIcon::Exclamation : MessageIcon::None);
     return true;
 }
 

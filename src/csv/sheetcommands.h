@@ -39,7 +39,8 @@ struct SheetMappingWindow
     QStringList headings;
     std::vector<int> targets; // per column: sheet::kToNotes or a field number; the window changes them
     std::vector<QStringList> rows; // the first rows of the sheet, as read
-    std::vector<std::pair<int, QString>> choices; // what a column may go to, with the text the drop-down shows
+    std::vector<std::pair<int, QString>>
+        choices; // what a column may go to, with the text the drop-down shows
 
     // What cell (row, column) will store under the column's present choice.
     QString preview(size_t row, qsizetype column) const;

@@ -121,8 +121,8 @@ bool writeSheet(QIODevice& device, const LabelSlots& slots, const std::function<
     return device.write(block) == block.size();
 }
 
-bool exportSheet(CatalogueFile& file, const std::vector<qint32>& positions, const QString& path,
-    const LabelSlots& slots)
+bool exportSheet(
+    CatalogueFile& file, const std::vector<qint32>& positions, const QString& path, const LabelSlots& slots)
 {
     const CardRecord keptRecord = file.record;
     const qint32 keptPosition = file.position();
@@ -180,11 +180,13 @@ std::vector<qint32> liveCardsInListOrder(CatalogueFile& file)
     std::vector<Line> lines;
     // Only the columns the choice and the order need, in record order: the
     // first record is the header record.
-    const QByteArray sql = QByteArray("SELECT position, ") + field(F::Deleted).name + ", " + field(F::Title).name
-        + ", " + field(F::TitleKey).name + " FROM cards WHERE position > 0 ORDER BY position";
+    const QByteArray sql = QByteArray("SELECT position, ") + field(F::Deleted).name + ", "
+        + field(F::Title).name + ", " + field(F::TitleKey).name
+        + " FROM cards WHERE position > 0 ORDER BY position";
     sqlite3_stmt* statement = nullptr;
     if (!file.handle()
-        || sqlite3_prepare_v2(file.handle(), sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        || sqlite3_prepare_v2(file.handle(), sql.constData(), int(sql.size()), &statement, nullptr)
+            != SQLITE_OK) {
         sqlite3_finalize(statement);
         return {};
     }

@@ -34,8 +34,8 @@ bool writeSheet(QIODevice& device, const LabelSlots& slots, const std::function<
 // The file's record buffer and current record are left as they were. False
 // with the error state set when a record could not be read or the file not
 // written.
-bool exportSheet(CatalogueFile& file, const std::vector<qint32>& positions, const QString& path,
-    const LabelSlots& slots);
+bool exportSheet(
+    CatalogueFile& file, const std::vector<qint32>& positions, const QString& path, const LabelSlots& slots);
 
 // The live cards of the open `file` (not the header record, none marked
 // deleted or without a name), in the order the list shows them after an open:

@@ -11,9 +11,27 @@ namespace lark::sheet {
 namespace {
 
     constexpr int kFields[] = {
-        F::Title, F::Category, F::Artist, F::Location, F::Media, F::Rating, F::Length, F::Value, F::Label,
-        F::CopyDate, F::Engineer, F::Producer, F::Condition, F::BuyPrice, F::LentTo, F::LendDate, F::Custom1,
-        F::Custom2, F::Contents, F::Songs, F::GraphicFile,
+        F::Title,
+        F::Category,
+        F::Artist,
+        F::Location,
+        F::Media,
+        F::Rating,
+        F::Length,
+        F::Value,
+        F::Label,
+        F::CopyDate,
+        F::Engineer,
+        F::Producer,
+        F::Condition,
+        F::BuyPrice,
+        F::LentTo,
+        F::LendDate,
+        F::Custom1,
+        F::Custom2,
+        F::Contents,
+        F::Songs,
+        F::GraphicFile,
     };
 
     // Headings other programs and spreadsheets use, as heading keys.
@@ -23,14 +41,16 @@ namespace {
         const char* keys[12];
     };
     const CommonHeading kCommon[] = {
-        { F::Title, { "player", "name", "card", "title", "playername", "cardname", "description", "subject" } },
+        { F::Title,
+            { "player", "name", "card", "title", "playername", "cardname", "description", "subject" } },
         { F::Category, { "category", "type", "kind", "cardtype" } },
         { F::Artist, { "manufacturer", "brand", "maker", "make", "mfr", "mfg", "company", "publisher" } },
         { F::Location, { "location", "box", "binder", "storage", "storedin", "page", "where" } },
         { F::Media, { "set", "series", "setname", "seriesname", "product" } },
         { F::Rating, { "sport", "theme", "subset" } },
         { F::Length, { "number", "no", "num", "nr", "cardnumber", "cardno", "cardnum" } },
-        { F::Value, { "value", "worth", "marketvalue", "currentvalue", "estimatedvalue", "estvalue", "bookvalue" } },
+        { F::Value,
+            { "value", "worth", "marketvalue", "currentvalue", "estimatedvalue", "estvalue", "bookvalue" } },
         { F::Label, { "team", "club", "teamname" } },
         { F::CopyDate, { "year", "date", "cardyear", "carddate", "season", "yr" } },
         { F::Engineer, { "acquired", "aquired", "acquiredfrom", "howacquired", "source", "from" } },

@@ -154,8 +154,9 @@ bool addSheetCards(CatalogueFile& file, SheetReader& sheet, const SheetCards& ca
     const auto fail = [&] {
         const ErrorState error = lastError();
         file.rollback();
-        restoreError(error.ok() ? ErrorState { Err::AccessDenied, standardErrorText(Err::AccessDenied), 0, {}, {}, {} }
-                                : error);
+        restoreError(error.ok()
+                ? ErrorState { Err::AccessDenied, standardErrorText(Err::AccessDenied), 0, {}, {}, {} }
+                : error);
         summary.added = 0;
         return false;
     };
@@ -212,23 +213,28 @@ QStringList summaryLines(const SheetSummary& summary, const QString& catalogueNa
         return parts.join(QStringLiteral(", "));
     };
     QStringList lines;
-    lines << QStringLiteral("%1 added to %2.").arg(plural(summary.added, "card was", "cards were"), catalogueName);
+    lines << QStringLiteral("%1 added to %2.")
+                 .arg(plural(summary.added, "card was", "cards were"), catalogueName);
     if (summary.cut > 0)
         lines << QStringLiteral("%1 cut to fit %2: %3%4.")
                      .arg(plural(summary.cut, "value was", "values were"),
-                         QLatin1String(summary.cut == 1 ? "its field" : "their fields"), places(summary.cutAt, false),
+                         QLatin1String(summary.cut == 1 ? "its field" : "their fields"),
+                         places(summary.cutAt, false),
                          QLatin1String(summary.cut > qint64(summary.cutAt.size()) ? ", ..." : ""));
     if (summary.unreadable > 0)
         lines << QStringLiteral("%1 not be read: %2%3.")
-                     .arg(plural(summary.unreadable, "value could", "values could"), places(summary.unreadableAt, true),
-                         QLatin1String(summary.unreadable > qint64(summary.unreadableAt.size()) ? ", ..." : ""));
+                     .arg(plural(summary.unreadable, "value could", "values could"),
+                         places(summary.unreadableAt, true),
+                         QLatin1String(
+                             summary.unreadable > qint64(summary.unreadableAt.size()) ? ", ..." : ""));
     if (summary.withoutName > 0) {
         QStringList rows;
         for (qint64 row : summary.withoutNameRows)
             rows.push_back(QString::number(row));
         lines << QStringLiteral("%1 no card name and %2 not added: row %3%4.")
                      .arg(plural(summary.withoutName, "row had", "rows had"),
-                         QLatin1String(summary.withoutName == 1 ? "was" : "were"), rows.join(QStringLiteral(", ")),
+                         QLatin1String(summary.withoutName == 1 ? "was" : "were"),
+                         rows.join(QStringLiteral(", ")),
                          QLatin1String(summary.withoutName > qint64(rows.size()) ? ", ..." : ""));
     }
     if (!summary.toNotes.isEmpty())

@@ -215,7 +215,8 @@ std::optional<qint64> readAmount(QStringView text)
                 return std::nullopt;
             continue;
         }
-        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char(',') && c != QLatin1Char('.'))
+        if (!(c >= QLatin1Char('0') && c <= QLatin1Char('9')) && c != QLatin1Char(',')
+            && c != QLatin1Char('.'))
             return std::nullopt;
         digits += c;
     }

@@ -552,7 +552,8 @@ void undoLast(MainWindow& w, const Event&)
         done = false;
         break;
     }
-    if (undo.action == UndoAction::NewCard || undo.action == UndoAction::Save || undo.action == UndoAction::Delete) {
+    if (undo.action == UndoAction::NewCard || undo.action == UndoAction::Save
+        || undo.action == UndoAction::Delete) {
         if (!done) {
             w.file.record = buffer;
             positionKeepingBuffer(w, position);

@@ -241,7 +241,8 @@ CatalogueSearch::CatalogueSearch(CatalogueFile& file, const QString& needle, boo
     m_matcher->needle = needle;
     m_matcher->bytes = needle.toUtf8();
     m_matcher->ignoreCase = ignoreCase;
-    m_matcher->asciiNeedle = std::all_of(needle.begin(), needle.end(), [](QChar c) { return c.unicode() < 0x80; });
+    m_matcher->asciiNeedle
+        = std::all_of(needle.begin(), needle.end(), [](QChar c) { return c.unicode() < 0x80; });
     m_first = file.firstPosition();
     m_last = file.lastPosition();
     m_ended = !file.isOpen() || needle.isEmpty();
@@ -309,8 +310,7 @@ Queue<IndexRow> CatalogueSearch::takeMatches()
 void searchCatalogue(CatalogueFile& file, const QString& needle, bool ignoreCase, Queue<IndexRow>& matches)
 {
     CatalogueSearch search(file, needle, ignoreCase);
-    while (search.step()) {
-    }
+    while (search.step()) { }
     matches = search.takeMatches();
 }
 
@@ -382,8 +382,7 @@ void findEntries(MainWindow& w, const Event&)
             restore(); // cancelled: the window stays as it was
             return;
         }
-        while (search.step()) {
-        }
+        while (search.step()) { }
     }
     Queue<IndexRow> matches = search.takeMatches();
     restore();

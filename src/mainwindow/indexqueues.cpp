@@ -32,13 +32,18 @@ namespace {
         return row;
     }
 
-    RowTexts::Slot listSlot(bool byBrand) { return byBrand ? RowTexts::Star : RowTexts::Title; }
+    RowTexts::Slot listSlot(bool byBrand)
+    {
+        return byBrand ? RowTexts::Star : RowTexts::Title;
+    }
 
     // The order of ALLQUEUE: by STARKEY while "Sort by Brand:" is ticked, else by TITLEKEY.
     Queue<IndexRow>::Less allQueueOrder(bool byBrand)
     {
         const RowTexts::Slot slot = listSlot(byBrand);
-        return [slot](const IndexRow& a, const IndexRow& b) { return bytesLess(a.texts.bytes(slot), b.texts.bytes(slot)); };
+        return [slot](const IndexRow& a, const IndexRow& b) {
+            return bytesLess(a.texts.bytes(slot), b.texts.bytes(slot));
+        };
     }
 } // namespace
 
@@ -140,7 +145,8 @@ namespace {
     ShownList* tracking(MainState& s, const Queue<IndexRow>& queue)
     {
         ShownList& shown = s.shownList;
-        if (!shown.valid || &queue != &activeQueue(s) || shown.binding != s.binding || shown.byBrand != s.listByStars)
+        if (!shown.valid || &queue != &activeQueue(s) || shown.binding != s.binding
+            || shown.byBrand != s.listByStars)
             return nullptr;
         shown.changed = true;
         return &shown;
@@ -200,8 +206,8 @@ void showActiveList(MainWindow& w)
     const int selected = w.view.selectedListLine();
     // Only changes noted since the lines were last shown are told as such;
     // anything else shows the lines anew.
-    const bool follow = shown.valid && shown.changed && shown.binding == s.binding && shown.byBrand == s.listByStars
-        && shown.length == count && w.view.listRowCount() == shown.count;
+    const bool follow = shown.valid && shown.changed && shown.binding == s.binding
+        && shown.byBrand == s.listByStars && shown.length == count && w.view.listRowCount() == shown.count;
     if (follow)
         tellChanges(w.view, shown);
     else
@@ -227,7 +233,8 @@ int lineOf(const MainState& s, const Queue<IndexRow>& queue, qint32 pointer, std
     }
     // ALLQUEUE, and TABQUEUE under a category tab, are in the order of their list keys.
     if (key && (&queue == &s.allQueue || s.binding == ListBinding::ShowTab)) {
-        const auto keyLess = [&s](const IndexRow& row, const QString& k) { return textLess(listKey(s, row), k); };
+        const auto keyLess
+            = [&s](const IndexRow& row, const QString& k) { return textLess(listKey(s, row), k); };
         auto at = std::lower_bound(rows.begin(), rows.end(), *key, keyLess);
         for (; at != rows.end() && sameText(listKey(s, *at), *key); ++at) {
             if (at->pointer == pointer)
@@ -257,8 +264,8 @@ bool selectLineOf(MainWindow& w, qint32 position)
         key = recordListKey(s, w.file.record);
     else if (position == s.currentPointer)
         key = recordListKey(s, s.currentRecord);
-    const int line = lineOf(s, queue, position, { queue.lastPosition(), selected, selected - 1, selected + 1 },
-        key.isNull() ? nullptr : &key);
+    const int line = lineOf(s, queue, position,
+        { queue.lastPosition(), selected, selected - 1, selected + 1 }, key.isNull() ? nullptr : &key);
     if (line == 0)
         return false;
     w.view.selectListLine(line);
@@ -355,7 +362,8 @@ void buildTabQueue(MainWindow& w)
         while (head < shortest && before[head] == rows[head].pointer)
             ++head;
         size_t tail = 0;
-        while (tail < shortest - head && before[before.size() - 1 - tail] == rows[rows.size() - 1 - tail].pointer)
+        while (tail < shortest - head
+            && before[before.size() - 1 - tail] == rows[rows.size() - 1 - tail].pointer)
             ++tail;
         // The lines are told against the list as it was before this change.
         noteLinesReplaced(s, s.tabQueue, int(head), int(tail));
@@ -405,8 +413,17 @@ QString scanCatalogue(MainWindow& w, bool fromOpen)
     // Only the fields the lists need are read. The cards are gathered and sorted
     // once at the end: inserting each in its place would cost a move of half the
     // list per card. What the scan removes goes once it has read the whole file.
-    enum { Deleted, Title, Category, Artist, ArtistKey, TitleKey };
-    CatalogueFile::FieldScan scan(file, { F::Deleted, F::Title, F::Category, F::Artist, F::ArtistKey, F::TitleKey });
+    enum
+    {
+        Deleted,
+        Title,
+        Category,
+        Artist,
+        ArtistKey,
+        TitleKey
+    };
+    CatalogueFile::FieldScan scan(
+        file, { F::Deleted, F::Title, F::Category, F::Artist, F::ArtistKey, F::TitleKey });
     // One transaction: what the scan read is what it removes. It takes the
     // writer's lock at the first removal, after the backup has read the file.
     bool purging = file.beginReadingFirst();
@@ -423,7 +440,8 @@ QString scanCatalogue(MainWindow& w, bool fromOpen)
             }
             IndexRow row;
             row.pointer = scan.position();
-            row.texts.setBytes({}, scan.decodedText(ArtistKey), scan.decodedText(TitleKey), scan.decodedText(Category));
+            row.texts.setBytes(
+                {}, scan.decodedText(ArtistKey), scan.decodedText(TitleKey), scan.decodedText(Category));
             rows.push_back(std::move(row));
         }
     }

@@ -31,8 +31,9 @@ QString recoveryText(const QString& file, const Recovery& recovery)
 {
     const QString name = QFileInfo(clip(file)).fileName();
     if (!recovery.backup.isEmpty())
-        return QStringLiteral("%1 was recovered from the journal an interrupted write left beside it; the file "
-                              "and the journal as they were are kept in %2")
+        return QStringLiteral(
+            "%1 was recovered from the journal an interrupted write left beside it; the file "
+            "and the journal as they were are kept in %2")
             .arg(name, QDir::toNativeSeparators(recovery.backup));
     return QStringLiteral("%1 was recovered from the journal an interrupted write left beside it; no copy of "
                           "them was kept: %2")
@@ -79,7 +80,8 @@ void openCatalogue(MainWindow& w)
         opened = w.file.open(OpenMode::ReadWrite);
     }
     if (opened)
-        w.view.setStatusText(w.file.recovery().happened ? recoveryText(s.quenbyFile, w.file.recovery()) : QString());
+        w.view.setStatusText(
+            w.file.recovery().happened ? recoveryText(s.quenbyFile, w.file.recovery()) : QString());
     else
         w.view.setStatusText(cannotOpenText(s.quenbyFile));
     // A pending new entry and the find state end here; the undo list is kept

@@ -217,16 +217,19 @@ const std::vector<BatchReport>& batchReports()
         };
         for (const ShortReport& m : shortReports()) {
             const ShortReport* member = &m;
-            add(m.procedure, captionedText(m.procedure), [member](const LabelSlots& slots) { return shortReportDefinition(*member, slots); });
+            add(m.procedure, captionedText(m.procedure),
+                [member](const LabelSlots& slots) { return shortReportDefinition(*member, slots); });
         }
         for (const Listing& l : listings()) {
             const Listing* listing = &l;
-            add(l.procedure, captionedText(l.procedure), [listing](const LabelSlots& slots) { return listingDefinition(*listing, slots); });
+            add(l.procedure, captionedText(l.procedure),
+                [listing](const LabelSlots& slots) { return listingDefinition(*listing, slots); });
         }
         Q_ASSERT(labelSheets().size() == std::size(kLabelMenuTexts));
         for (size_t i = 0; i < labelSheets().size(); ++i) {
             const LabelSheet* sheet = &labelSheets()[i];
-            add(sheet->procedure, fixedText(kLabelMenuTexts[i]), [sheet](const LabelSlots&) { return labelDefinition(*sheet); });
+            add(sheet->procedure, fixedText(kLabelMenuTexts[i]),
+                [sheet](const LabelSlots&) { return labelDefinition(*sheet); });
         }
         add("CUSTOMREPORT", fixedText(kCustomReportText), {});
         list.back().withOptions = [](const ReportBatchOptions& o, const LabelSlots& slots, QString* error) {

@@ -92,8 +92,7 @@ struct BatchReport
     // them instead; nothing, with the message set, when they are wrong.
     std::function<std::optional<ReportDefinition>(
         const ReportBatchOptions&, const LabelSlots& slots, QString* error)>
-        withOptions
-        = {};
+        withOptions = {};
 };
 const std::vector<BatchReport>& batchReports();
 QStringList batchReportNames();

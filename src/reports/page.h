@@ -14,25 +14,33 @@
 
 namespace lark::report {
 
-inline constexpr int kPageWidth = 8500;  // 8.5 in
+inline constexpr int kPageWidth = 8500; // 8.5 in
 inline constexpr int kPageHeight = 11000; // 11 in
 
-struct FontSpec {
+struct FontSpec
+{
     QString family = QStringLiteral("Arial"); // as the layout names it; the painter substitutes a metric twin
     double pointSize = 10;
     bool bold = false;
     bool italic = false;
     bool underline = false;
     QColor color = Qt::black;
-    int weight = 0; // 0: regular or bold as `bold` says; else a weight of 100 to 1000 (heavier than bold's 700)
+    int weight
+        = 0; // 0: regular or bold as `bold` says; else a weight of 100 to 1000 (heavier than bold's 700)
     bool operator==(const FontSpec&) const = default;
 };
 
-enum class Align { Left, Center, Right };
+enum class Align
+{
+    Left,
+    Center,
+    Right
+};
 
 // Text inside its box: one line cut at the box, or wrapped to its width; never
 // drawn outside the box.
-struct TextItem {
+struct TextItem
+{
     QRect box;
     QString text;
     FontSpec font;
@@ -41,7 +49,8 @@ struct TextItem {
     bool operator==(const TextItem&) const = default;
 };
 
-struct LineItem {
+struct LineItem
+{
     QPoint from;
     QPoint to;
     int width = 10; // thousandths of an inch
@@ -49,7 +58,8 @@ struct LineItem {
     bool operator==(const LineItem&) const = default;
 };
 
-struct BoxItem {
+struct BoxItem
+{
     QRect rect;
     int penWidth = 10; // 0: no frame
     std::optional<QColor> fill;
@@ -59,7 +69,8 @@ struct BoxItem {
 
 using DrawItem = std::variant<TextItem, LineItem, BoxItem>;
 
-struct Page {
+struct Page
+{
     std::vector<DrawItem> items;
 };
 

@@ -372,7 +372,8 @@ bool PdfStream::start()
     }
     m_writer = std::make_unique<Writer>(std::move(file), *target);
     if (!m_writer->painter.begin(m_writer->pdf.get())) {
-        fail(m_writer->checked.failed() ? m_writer->checked.error() : QStringLiteral("The pages could not be drawn."));
+        fail(m_writer->checked.failed() ? m_writer->checked.error()
+                                        : QStringLiteral("The pages could not be drawn."));
         return false;
     }
     return true;
@@ -386,7 +387,8 @@ bool PdfStream::add(const Page& page)
         if (!start())
             return false;
     } else if (!m_writer->pdf->newPage()) {
-        fail(m_writer->checked.failed() ? m_writer->checked.error() : QStringLiteral("The pages could not be drawn."));
+        fail(m_writer->checked.failed() ? m_writer->checked.error()
+                                        : QStringLiteral("The pages could not be drawn."));
         return false;
     }
     paintWith(m_writer->painter, m_writer->fonts, page, m_writer->sheet);

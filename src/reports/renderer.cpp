@@ -432,19 +432,21 @@ void Renderer::fitWholeTexts(std::vector<Content>& contents, int bandWidth)
         // The box takes only the room its text needs, as near its own place as it can.
         const int needed = int(std::ceil(width(*spec, c.text)));
         if (align == Align::Right) {
-            const int end = bothSides ? std::min(room.left() + room.width(), std::max(boxEnd, leftmost + needed))
-                                      : boxEnd;
+            const int end = bothSides
+                ? std::min(room.left() + room.width(), std::max(boxEnd, leftmost + needed))
+                : boxEnd;
             room.setLeft(std::max(room.left(), std::min(boxLeft, end - needed)));
             room.setRight(end - 1);
         } else if (align == Align::Left) {
-            const int start = bothSides ? std::max(room.left(), std::min(boxLeft, rightmost - needed)) : boxLeft;
+            const int start
+                = bothSides ? std::max(room.left(), std::min(boxLeft, rightmost - needed)) : boxLeft;
             room.setLeft(start);
             room.setRight(std::min(room.right(), std::max(boxEnd, start + needed) - 1));
         }
         if (spec->pointSize != c.font.pointSize) {
             // The smaller text keeps the line's baseline.
-            const int drop = int(std::lround(QFontMetricsF(font(c.font)).ascent()
-                - QFontMetricsF(font(*spec)).ascent()));
+            const int drop = int(
+                std::lround(QFontMetricsF(font(c.font)).ascent() - QFontMetricsF(font(*spec)).ascent()));
             room.setTop(room.top() + std::min(drop, std::max(0, room.height() - 1)));
         }
         c.box = room;

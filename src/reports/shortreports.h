@@ -4,7 +4,8 @@
 // entry, under a heading and column captions taken from the label slots.
 //
 // Each procedure runs the report run on the catalogue file it is given (the
-// main window's file object), with the captions of the slots given, and returns when the run has ended; the main window then reloads the catalogue.
+// main window's file object), with the captions of the slots given, and returns when the run has ended; the
+// main window then reloads the catalogue.
 
 #include "reports/layout.h"
 #include "reports/reportrun.h"

@@ -20,7 +20,8 @@ qint32 SystemClock::timeOfDay() const
 
 qint64 SystemClock::steadyMilliseconds() const
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 

@@ -13,51 +13,84 @@
 namespace lark {
 
 namespace {
-ErrorState& state()
-{
-    static ErrorState s;
-    return s;
-}
+    ErrorState& state()
+    {
+        static ErrorState s;
+        return s;
+    }
 } // namespace
 
 QString standardErrorText(int code)
 {
     switch (code) {
-    case Err::None: return {};
-    case Err::FileNotFound: return QStringLiteral("File Not Found");
-    case Err::PathNotFound: return QStringLiteral("Path Not Found");
-    case Err::AccessDenied: return QStringLiteral("Access Denied");
-    case Err::EntryNotFound: return QStringLiteral("Entry Not Found");
-    case Err::FileLocked: return QStringLiteral("File Is Already Locked");
-    case Err::RecordNotAvailable: return QStringLiteral("Record Not Available");
-    case Err::RecordNotFound: return QStringLiteral("Record Not Found");
-    case Err::FileNotOpen: return QStringLiteral("File Not Open");
-    case Err::KeysMustBeRebuilt: return QStringLiteral("Key File Must Be Rebuilt");
-    case Err::InvalidRecordDeclaration: return QStringLiteral("Invalid Record Declaration");
-    case Err::FileAlreadyOpen: return QStringLiteral("File Already Open");
-    case Err::FileSystemError: return QStringLiteral("File System Error");
-    default: return QStringLiteral("Error %1").arg(code);
+    case Err::None:
+        return {};
+    case Err::FileNotFound:
+        return QStringLiteral("File Not Found");
+    case Err::PathNotFound:
+        return QStringLiteral("Path Not Found");
+    case Err::AccessDenied:
+        return QStringLiteral("Access Denied");
+    case Err::EntryNotFound:
+        return QStringLiteral("Entry Not Found");
+    case Err::FileLocked:
+        return QStringLiteral("File Is Already Locked");
+    case Err::RecordNotAvailable:
+        return QStringLiteral("Record Not Available");
+    case Err::RecordNotFound:
+        return QStringLiteral("Record Not Found");
+    case Err::FileNotOpen:
+        return QStringLiteral("File Not Open");
+    case Err::KeysMustBeRebuilt:
+        return QStringLiteral("Key File Must Be Rebuilt");
+    case Err::InvalidRecordDeclaration:
+        return QStringLiteral("Invalid Record Declaration");
+    case Err::FileAlreadyOpen:
+        return QStringLiteral("File Already Open");
+    case Err::FileSystemError:
+        return QStringLiteral("File System Error");
+    default:
+        return QStringLiteral("Error %1").arg(code);
     }
 }
 
-const ErrorState& lastError() { return state(); }
-int errorCode() { return state().code; }
-QString errorText() { return state().text; }
+const ErrorState& lastError()
+{
+    return state();
+}
+int errorCode()
+{
+    return state().code;
+}
+QString errorText()
+{
+    return state().text;
+}
 
-void clearError() { state() = ErrorState{}; }
+void clearError()
+{
+    state() = ErrorState {};
+}
 
-void restoreError(const ErrorState& error) { state() = error; }
+void restoreError(const ErrorState& error)
+{
+    state() = error;
+}
 
-void setError(int code) { setError(code, standardErrorText(code)); }
+void setError(int code)
+{
+    setError(code, standardErrorText(code));
+}
 
 void setError(int code, const QString& text)
 {
-    state() = ErrorState{code, text, 0, {}, {}, {}};
+    state() = ErrorState { code, text, 0, {}, {}, {} };
 }
 
 void setDriverError(int driverCode, const QString& driverText)
 {
-    state() = ErrorState{Err::FileSystemError, standardErrorText(Err::FileSystemError), driverCode, driverText, {}, {}};
+    state() = ErrorState { Err::FileSystemError, standardErrorText(Err::FileSystemError), driverCode,
+        driverText, {}, {} };
 }
 
 void setErrorDetail(const QString& detail, const QString& reason)
@@ -90,7 +123,9 @@ namespace {
     {
         const QFileInfo info(path);
         const QString folder = QDir::toNativeSeparators(info.absolutePath());
-        struct stat fileStat {};
+        struct stat fileStat
+        {
+        };
         const bool exists = ::stat(QFile::encodeName(path).constData(), &fileStat) == 0;
         code = Err::AccessDenied;
         switch (systemError) {
@@ -144,8 +179,8 @@ void setFileError(int systemError, FileUse use, const QString& what, const QStri
         state().detail = named + QStringLiteral(" does not exist");
     } else {
         state().detail = QStringLiteral("Can't %1 %2: %3")
-                             .arg(use == FileUse::Write ? QStringLiteral("write") : QStringLiteral("read"), named,
-                                 reason);
+                             .arg(use == FileUse::Write ? QStringLiteral("write") : QStringLiteral("read"),
+                                 named, reason);
     }
     state().reason = reason;
 }
@@ -153,9 +188,11 @@ void setFileError(int systemError, FileUse use, const QString& what, const QStri
 void setFileInTheWay(const QString& what, const QString& path)
 {
     setError(Err::AccessDenied);
-    state().reason = QStringLiteral("a file of that name came there while it was written, and is left as it is");
-    state().detail = QStringLiteral("Can't write %1 %2: %3")
-                         .arg(what, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), state().reason);
+    state().reason
+        = QStringLiteral("a file of that name came there while it was written, and is left as it is");
+    state().detail
+        = QStringLiteral("Can't write %1 %2: %3")
+              .arg(what, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), state().reason);
 }
 
 } // namespace lark

@@ -8,24 +8,26 @@
 namespace lark {
 
 namespace Err {
-enum : int {
-    None = 0,
-    FileNotFound = 2,
-    PathNotFound = 3,
-    AccessDenied = 5,
-    EntryNotFound = 30,    // a list step that found no row
-    FileLocked = 32,       // "File Is Already Locked"
-    RecordNotAvailable = 33, // the end of a scan or view
-    RecordNotFound = 35,
-    KeysMustBeRebuilt = 46,
-    InvalidRecordDeclaration = 47,
-    FileAlreadyOpen = 52,
-    FileNotOpen = 37,
-    FileSystemError = 90,
-};
+    enum : int
+    {
+        None = 0,
+        FileNotFound = 2,
+        PathNotFound = 3,
+        AccessDenied = 5,
+        EntryNotFound = 30, // a list step that found no row
+        FileLocked = 32, // "File Is Already Locked"
+        RecordNotAvailable = 33, // the end of a scan or view
+        RecordNotFound = 35,
+        KeysMustBeRebuilt = 46,
+        InvalidRecordDeclaration = 47,
+        FileAlreadyOpen = 52,
+        FileNotOpen = 37,
+        FileSystemError = 90,
+    };
 }
 
-struct ErrorState {
+struct ErrorState
+{
     int code = 0;
     QString text;
     int driverCode = 0;
@@ -71,9 +73,13 @@ QString describeError(const ErrorState& error = lastError());
 //         const KeptError kept;
 //         file.rollback(); // its own error is not the one the caller reads
 //     }
-class KeptError {
+class KeptError
+{
 public:
-    KeptError() : m_kept(lastError()) { }
+    KeptError()
+        : m_kept(lastError())
+    {
+    }
     ~KeptError() { restoreError(m_kept); }
     KeptError(const KeptError&) = delete;
     KeptError& operator=(const KeptError&) = delete;
@@ -84,7 +90,11 @@ private:
 };
 
 // What a file was to be used for, in the error's detail.
-enum class FileUse { Read, Write };
+enum class FileUse
+{
+    Read,
+    Write
+};
 
 // Leaves the error of a file that could not be used: `systemError` is the
 // errno of the failed step, `what` names the file ("the catalogue", "the CSV

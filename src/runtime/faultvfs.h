@@ -7,7 +7,12 @@
 
 namespace lark::faults {
 
-enum class Op { Read, Write, Sync };
+enum class Op
+{
+    Read,
+    Write,
+    Sync
+};
 
 // The layer catalogue files open through: null (SQLite's own) unless install()
 // put this one in place.
@@ -20,7 +25,8 @@ bool installed();
 
 // While it lives, databases open through SQLite's own layer (or the fault
 // layer, `on`), as before afterwards.
-class ScopedLayer {
+class ScopedLayer
+{
 public:
     explicit ScopedLayer(bool on)
         : m_was(installed())

@@ -16,23 +16,23 @@
 namespace lark {
 
 namespace {
-using FileId = std::pair<unsigned long long, unsigned long long>;
+    using FileId = std::pair<unsigned long long, unsigned long long>;
 
-// Never destroyed, like the files that may still hold locks at exit.
-std::set<FileId>& heldFiles()
-{
-    static auto* files = new std::set<FileId>;
-    return *files;
-}
+    // Never destroyed, like the files that may still hold locks at exit.
+    std::set<FileId>& heldFiles()
+    {
+        static auto* files = new std::set<FileId>;
+        return *files;
+    }
 
-int errorOfErrno(int err, const QString& path)
-{
-    if (err == ENOENT)
-        return QFileInfo(path).absoluteDir().exists() ? Err::FileNotFound : Err::PathNotFound;
-    if (err == ENOTDIR)
-        return Err::PathNotFound;
-    return Err::AccessDenied;
-}
+    int errorOfErrno(int err, const QString& path)
+    {
+        if (err == ENOENT)
+            return QFileInfo(path).absoluteDir().exists() ? Err::FileNotFound : Err::PathNotFound;
+        if (err == ENOTDIR)
+            return Err::PathNotFound;
+        return Err::AccessDenied;
+    }
 } // namespace
 
 std::unique_ptr<FileLock> FileLock::acquire(const QString& path, Kind kind, int& error, int* systemError)
@@ -41,13 +41,15 @@ std::unique_ptr<FileLock> FileLock::acquire(const QString& path, Kind kind, int&
     int& failure = systemError ? *systemError : ignored;
     failure = 0;
     const QByteArray native = QFile::encodeName(path);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(native.constData(), &info) != 0) {
         failure = errno;
         error = errorOfErrno(failure, path);
         return nullptr;
     }
-    const FileId id{info.st_dev, info.st_ino};
+    const FileId id { info.st_dev, info.st_ino };
     if (heldFiles().count(id)) {
         failure = EALREADY;
         error = Err::AccessDenied;
@@ -84,7 +86,9 @@ std::unique_ptr<FileLock> FileLock::createTemporary(const QString& pattern, unsi
         systemError = errno;
         return nullptr;
     }
-    struct stat info {};
+    struct stat info
+    {
+    };
     // No one else can know the name yet, so the lock is free.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fchmod(fd, mode & 07777) != 0 || ::fstat(fd, &info) != 0) {
         systemError = errno;
@@ -93,16 +97,18 @@ std::unique_ptr<FileLock> FileLock::createTemporary(const QString& pattern, unsi
         return nullptr;
     }
     systemError = 0;
-    heldFiles().insert({info.st_dev, info.st_ino});
+    heldFiles().insert({ info.st_dev, info.st_ino });
     return std::unique_ptr<FileLock>(new FileLock(fd, info.st_dev, info.st_ino, QFile::decodeName(name)));
 }
 
 bool FileLock::heldHere(const QString& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return false;
-    return heldFiles().count({info.st_dev, info.st_ino}) > 0;
+    return heldFiles().count({ info.st_dev, info.st_ino }) > 0;
 }
 
 FileLock::FileLock(int fd, unsigned long long device, unsigned long long inode, QString path)
@@ -115,7 +121,7 @@ FileLock::FileLock(int fd, unsigned long long device, unsigned long long inode, 
 
 FileLock::~FileLock()
 {
-    heldFiles().erase({m_device, m_inode});
+    heldFiles().erase({ m_device, m_inode });
     ::close(m_fd);
 }
 

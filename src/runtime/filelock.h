@@ -10,15 +10,21 @@
 
 namespace lark {
 
-class FileLock {
+class FileLock
+{
 public:
-    enum class Kind { Shared, Exclusive };
+    enum class Kind
+    {
+        Shared,
+        Exclusive
+    };
 
     // Takes the lock on an existing file. On failure returns null and sets
     // `error` to 2 (no such file), 3 (no such folder) or 5 (held elsewhere,
     // or no access), and `systemError` to the errno of the step that failed:
     // EWOULDBLOCK when another process holds the lock, EALREADY when this one does.
-    static std::unique_ptr<FileLock> acquire(const QString& path, Kind kind, int& error, int* systemError = nullptr);
+    static std::unique_ptr<FileLock> acquire(
+        const QString& path, Kind kind, int& error, int* systemError = nullptr);
 
     // Makes a new, empty file from `pattern` (ending in "XXXXXX", as for
     // mkstemp) with `mode`, locked exclusively from the start, so that no one

@@ -30,7 +30,8 @@ namespace {
 
     void syncFolderOf(const QString& path)
     {
-        const int fd = ::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd
+            = ::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0) {
             ::fsync(fd);
             ::close(fd);
@@ -43,7 +44,8 @@ namespace {
     int renameNoReplace(const QByteArray& from, const QByteArray& to)
     {
 #ifdef SYS_renameat2
-        if (::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        if (::syscall(SYS_renameat2, AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE)
+            == 0)
             return 0;
         if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
             return errno;
@@ -56,7 +58,9 @@ namespace {
             return EEXIST;
         // A file system without hard links (FAT, some network shares): the
         // check and the rename are two steps there.
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::lstat(to.constData(), &info) == 0)
             return EEXIST;
         return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
@@ -66,7 +70,8 @@ namespace {
     // and their journals.
     QRegularExpression temporaryPattern(const QString& target)
     {
-        return QRegularExpression(QStringLiteral("^\\.") + QRegularExpression::escape(QFileInfo(target).fileName())
+        return QRegularExpression(QStringLiteral("^\\.")
+            + QRegularExpression::escape(QFileInfo(target).fileName())
             + QStringLiteral("\\.[A-Za-z0-9]{6}(-journal)?$"));
     }
 
@@ -75,7 +80,9 @@ namespace {
 FileState FileState::of(const QString& path)
 {
     FileState state;
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(native(path).constData(), &info) != 0)
         return state;
     state.exists = true;
@@ -90,8 +97,8 @@ FileState FileState::of(const QString& path)
 
 bool FileState::unchangedSince(const FileState& earlier) const
 {
-    return exists && earlier.exists && device == earlier.device && inode == earlier.inode && size == earlier.size
-        && modifiedNs == earlier.modifiedNs;
+    return exists && earlier.exists && device == earlier.device && inode == earlier.inode
+        && size == earlier.size && modifiedNs == earlier.modifiedNs;
 }
 
 Replacing Replacing::nothing()
@@ -112,7 +119,9 @@ Replacing Replacing::only(const FileState& seen)
 int whyUnreadable(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(native.constData(), &info) != 0)
         return errno;
     if (S_ISDIR(info.st_mode))
@@ -143,12 +152,15 @@ unsigned newFileMode()
     return 0666 & ~mask;
 }
 
-std::unique_ptr<FileLock> temporaryBeside(const QString& target, const FileState& replaced, const QString& what)
+std::unique_ptr<FileLock> temporaryBeside(
+    const QString& target, const FileState& replaced, const QString& what)
 {
     const QFileInfo info(target);
-    const QString pattern = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX");
+    const QString pattern
+        = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX");
     int systemError = 0;
-    auto temporary = FileLock::createTemporary(pattern, replaced.exists ? replaced.mode : newFileMode(), systemError);
+    auto temporary
+        = FileLock::createTemporary(pattern, replaced.exists ? replaced.mode : newFileMode(), systemError);
     if (!temporary) {
         // The folder is what refused: missing, read-only, full.
         setFileError(systemError == EEXIST ? EACCES : systemError, FileUse::Write, what, target);
@@ -209,8 +221,8 @@ void removeStaleTemporaries(const QString& target)
     const QFileInfo info(target);
     const QDir folder = info.absoluteDir();
     const QRegularExpression pattern = temporaryPattern(target);
-    const QStringList names = folder.entryList(
-        { QLatin1Char('.') + info.fileName() + QStringLiteral(".*") }, QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names = folder.entryList({ QLatin1Char('.') + info.fileName() + QStringLiteral(".*") },
+        QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         if (!pattern.match(name).hasMatch())
             continue;
@@ -226,8 +238,12 @@ void removeStaleTemporaries(const QString& target)
         const auto lock = FileLock::acquire(path, FileLock::Kind::Exclusive, error, &systemError);
         if (!lock)
             continue; // being written, or not ours to remove
-        struct stat locked {};
-        struct stat there {};
+        struct stat locked
+        {
+        };
+        struct stat there
+        {
+        };
         if (::fstat(lock->descriptor(), &locked) != 0 || ::stat(native(path).constData(), &there) != 0
             || locked.st_ino != there.st_ino || locked.st_dev != there.st_dev)
             continue;

@@ -75,7 +75,8 @@ int whyUnreadable(const QString& path);
 // and group that the finished file is to have (those of `replaced` when it
 // found a file, else a new file's). Null on failure, with the error state set
 // for writing `what` ("the CSV file") at `target`.
-std::unique_ptr<FileLock> temporaryBeside(const QString& target, const FileState& replaced, const QString& what);
+std::unique_ptr<FileLock> temporaryBeside(
+    const QString& target, const FileState& replaced, const QString& what);
 
 // Syncs the finished `temporary` and renames it to `target` as `replacing`
 // allows: refused (the error names `what` at `target`, both files stay as

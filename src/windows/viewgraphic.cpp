@@ -35,9 +35,9 @@ ViewerLayout viewerLayout(QSize picture, QSize room)
     layout.button = QRect(QPoint(layout.iWidth / 2 - 15, layout.iHeight + 8), kViewerButtonSize);
     if (layout.scaled) {
         if (layout.iWidth >= kViewerScaledWidth) {
-            layout.fullSizeButton = QRect(
-                QPoint(layout.iWidth - kViewerFullSizeButtonSize.width() - 5, layout.iHeight + 8),
-                kViewerFullSizeButtonSize);
+            layout.fullSizeButton
+                = QRect(QPoint(layout.iWidth - kViewerFullSizeButtonSize.width() - 5, layout.iHeight + 8),
+                    kViewerFullSizeButtonSize);
         } else {
             // A screen too narrow for both beside the centre: "Full Size" at the
             // left, narrower where it must be, and OK at the right.

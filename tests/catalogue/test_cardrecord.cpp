@@ -27,7 +27,8 @@ TEST(CardRecord, TheRecordImageIsTheWholeRecordAtFullWidth)
     EXPECT_TRUE(image.endsWith(QStringLiteral("last") + QString(1996, QLatin1Char(' '))));
 }
 
-struct KeyCase {
+struct KeyCase
+{
     const char* name;
     QString title;
     QString artist;
@@ -35,7 +36,9 @@ struct KeyCase {
     QString artistKey;
 };
 
-class DerivedKeys : public ::testing::TestWithParam<KeyCase> { };
+class DerivedKeys : public ::testing::TestWithParam<KeyCase>
+{
+};
 
 TEST_P(DerivedKeys, AreBuiltFromNameAndBrand)
 {
@@ -47,16 +50,14 @@ TEST_P(DerivedKeys, AreBuiltFromNameAndBrand)
     EXPECT_EQ(r.artistKey, GetParam().artistKey);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CardRecord, DerivedKeys,
-    ::testing::Values(
-        KeyCase{"NameAndBrand", QStringLiteral("Rookie 1987"), QStringLiteral("Acme"), QStringLiteral("Rookie 1987 (Acme)"),
-                QStringLiteral("Acme (Rookie 1987)")},
-        KeyCase{"BlankBrand", QStringLiteral("Rookie"), QString(), QStringLiteral("Rookie ()"), QString()},
-        KeyCase{"LongNameIsCut", QString(100, QLatin1Char('n')), QStringLiteral("B"), QString(50, QLatin1Char('n')),
-                QStringLiteral("B (") + QString(77, QLatin1Char('n'))},
-        KeyCase{"TrailingBlanksAreClipped", QStringLiteral("Card  "), QStringLiteral("Brand "),
-                QStringLiteral("Card (Brand)"), QStringLiteral("Brand (Card)")}),
+INSTANTIATE_TEST_SUITE_P(CardRecord, DerivedKeys,
+    ::testing::Values(KeyCase { "NameAndBrand", QStringLiteral("Rookie 1987"), QStringLiteral("Acme"),
+                          QStringLiteral("Rookie 1987 (Acme)"), QStringLiteral("Acme (Rookie 1987)") },
+        KeyCase { "BlankBrand", QStringLiteral("Rookie"), QString(), QStringLiteral("Rookie ()"), QString() },
+        KeyCase { "LongNameIsCut", QString(100, QLatin1Char('n')), QStringLiteral("B"),
+            QString(50, QLatin1Char('n')), QStringLiteral("B (") + QString(77, QLatin1Char('n')) },
+        KeyCase { "TrailingBlanksAreClipped", QStringLiteral("Card  "), QStringLiteral("Brand "),
+            QStringLiteral("Card (Brand)"), QStringLiteral("Brand (Card)") }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CardRecord, HeaderIsBlankButForItsStamps)

@@ -15,7 +15,8 @@ using namespace lark;
 
 namespace {
 
-class CatalogueFileTest : public ::testing::Test {
+class CatalogueFileTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -106,7 +107,7 @@ TEST_F(CatalogueFileTest, EveryFieldRoundTripsAtItsLimits)
     // character outside the BMP (two UTF-16 units) that is the 50th, then more.
     full.rating = QString(49, QLatin1Char('r')) + QString::fromUcs4(U"\U0001F3C8") + QStringLiteral("tail");
 
-    makeCatalogue(path(), {full});
+    makeCatalogue(path(), { full });
     CatalogueFile file(path());
     ASSERT_TRUE(file.open());
     ASSERT_TRUE(file.get(2));
@@ -119,7 +120,7 @@ TEST_F(CatalogueFileTest, EveryFieldRoundTripsAtItsLimits)
 
 TEST_F(CatalogueFileTest, TrailingBlanksAreNotKept)
 {
-    makeCatalogue(path(), {card(QStringLiteral("  Rookie   "))});
+    makeCatalogue(path(), { card(QStringLiteral("  Rookie   ")) });
     CatalogueFile file(path());
     ASSERT_TRUE(file.open());
     ASSERT_TRUE(file.get(2));
@@ -129,39 +130,43 @@ TEST_F(CatalogueFileTest, TrailingBlanksAreNotKept)
 TEST_F(CatalogueFileTest, KeyOrderIgnoresCaseFollowsFurtherComponentsAndSkipsTheHeader)
 {
     makeCatalogue(path(),
-                  {card(QStringLiteral("banner"), QStringLiteral("Zeta")), card(QStringLiteral("Apple"), QStringLiteral("beta")),
-                   card(QStringLiteral("apple"), QStringLiteral("Alpha"), QStringLiteral("b")),
-                   card(QStringLiteral("Apple"), QStringLiteral("Alpha"), QStringLiteral("A")),
-                   card(QStringLiteral("Cherry"))});
+        { card(QStringLiteral("banner"), QStringLiteral("Zeta")),
+            card(QStringLiteral("Apple"), QStringLiteral("beta")),
+            card(QStringLiteral("apple"), QStringLiteral("Alpha"), QStringLiteral("b")),
+            card(QStringLiteral("Apple"), QStringLiteral("Alpha"), QStringLiteral("A")),
+            card(QStringLiteral("Cherry")) });
     CatalogueFile file(path());
     ASSERT_TRUE(file.open());
 
     // Name, then category, then brand; the blank header is not in the key.
     const auto byTitle = titlesInOrder(file, Key::TitleKey);
-    EXPECT_EQ(byTitle, (std::vector<QString>{QStringLiteral("Apple"), QStringLiteral("Apple"), QStringLiteral("apple"),
-                                             QStringLiteral("banner"), QStringLiteral("Cherry")}));
+    EXPECT_EQ(byTitle,
+        (std::vector<QString> { QStringLiteral("Apple"), QStringLiteral("Apple"), QStringLiteral("apple"),
+            QStringLiteral("banner"), QStringLiteral("Cherry") }));
     std::vector<QString> brands;
     CatalogueFile::View view(file, Key::TitleKey);
     ASSERT_TRUE(view.open());
     while (view.next())
         brands.push_back(file.record.artist);
-    EXPECT_EQ(brands, (std::vector<QString>{QStringLiteral("beta"), QStringLiteral("Alpha"), QStringLiteral("Alpha"),
-                                            QStringLiteral("Zeta"), QString()}));
+    EXPECT_EQ(brands,
+        (std::vector<QString> { QStringLiteral("beta"), QStringLiteral("Alpha"), QStringLiteral("Alpha"),
+            QStringLiteral("Zeta"), QString() }));
 
     // Brand, then name: a card without a brand still has a name, so it is in the key.
     const auto byBrand = titlesInOrder(file, Key::ArtistKey);
-    EXPECT_EQ(byBrand, (std::vector<QString>{QStringLiteral("Cherry"), QStringLiteral("Apple"), QStringLiteral("apple"),
-                                             QStringLiteral("Apple"), QStringLiteral("banner")}));
+    EXPECT_EQ(byBrand,
+        (std::vector<QString> { QStringLiteral("Cherry"), QStringLiteral("Apple"), QStringLiteral("apple"),
+            QStringLiteral("Apple"), QStringLiteral("banner") }));
 
-    const auto filtered = titlesInOrder(file, Key::TitleKey,
-                                        [](const CardRecord& r) { return r.artist == QStringLiteral("Alpha"); });
-    EXPECT_EQ(filtered, (std::vector<QString>{QStringLiteral("Apple"), QStringLiteral("apple")}));
+    const auto filtered = titlesInOrder(
+        file, Key::TitleKey, [](const CardRecord& r) { return r.artist == QStringLiteral("Alpha"); });
+    EXPECT_EQ(filtered, (std::vector<QString> { QStringLiteral("Apple"), QStringLiteral("apple") }));
 }
 
 TEST_F(CatalogueFileTest, MoneyKeysCompareByValue)
 {
     std::vector<CardRecord> cards;
-    for (qint64 cents : {1000, -50, 200, 0}) {
+    for (qint64 cents : { 1000, -50, 200, 0 }) {
         CardRecord r = card(QString::number(cents));
         r.value = cents;
         cards.push_back(r);
@@ -171,12 +176,13 @@ TEST_F(CatalogueFileTest, MoneyKeysCompareByValue)
     ASSERT_TRUE(file.open());
     // A zero value with a name still has a component that is not blank.
     EXPECT_EQ(titlesInOrder(file, Key::Value),
-              (std::vector<QString>{QStringLiteral("-50"), QStringLiteral("0"), QStringLiteral("200"), QStringLiteral("1000")}));
+        (std::vector<QString> {
+            QStringLiteral("-50"), QStringLiteral("0"), QStringLiteral("200"), QStringLiteral("1000") }));
 }
 
 TEST_F(CatalogueFileTest, PositionsAreNeverReused)
 {
-    makeCatalogue(path(), {card(QStringLiteral("One")), card(QStringLiteral("Two"))});
+    makeCatalogue(path(), { card(QStringLiteral("One")), card(QStringLiteral("Two")) });
     CatalogueFile file(path());
     ASSERT_TRUE(file.open());
     ASSERT_TRUE(file.get(3));
@@ -222,7 +228,8 @@ TEST_F(CatalogueFileTest, FieldScanReadsTheAskedFieldsAsARecordReadGivesThem)
 {
     CardRecord accented = card(QStringLiteral("Jos\u00e9 Mu\u00f1oz"), QStringLiteral("\u00c9toile"));
     accented.value = 1234;
-    makeCatalogue(path(), { card(QStringLiteral("Ace"), QStringLiteral("Acme")), accented, card(QStringLiteral("Bat")) });
+    makeCatalogue(path(),
+        { card(QStringLiteral("Ace"), QStringLiteral("Acme")), accented, card(QStringLiteral("Bat")) });
     {
         CatalogueFile tool(path());
         ASSERT_TRUE(tool.open());
@@ -288,7 +295,7 @@ TEST_F(CatalogueFileTest, DeletedMarksAndPositionsComeFromTheKeys)
 
 TEST_F(CatalogueFileTest, PutRewritesTheRecordLastRead)
 {
-    makeCatalogue(path(), {card(QStringLiteral("Old"))});
+    makeCatalogue(path(), { card(QStringLiteral("Old")) });
     CatalogueFile file(path());
     ASSERT_TRUE(file.open());
     ASSERT_TRUE(file.get(2));
@@ -302,13 +309,14 @@ TEST_F(CatalogueFileTest, PutRewritesTheRecordLastRead)
 
 TEST_F(CatalogueFileTest, CountingTheRecordsLeavesTheFileFreeForBulkWork)
 {
-    makeCatalogue(path(), {card(QStringLiteral("Keep"))});
+    makeCatalogue(path(), { card(QStringLiteral("Keep")) });
     CatalogueFile file(path());
     ASSERT_TRUE(file.open());
     ASSERT_TRUE(file.begin());
     EXPECT_EQ(file.recordCount(), 2);
     file.record = card(QStringLiteral("Bulk"));
-    ASSERT_TRUE(file.append()) << describeError().toStdString(); // drops the keys: no statement may be running
+    ASSERT_TRUE(file.append())
+        << describeError().toStdString(); // drops the keys: no statement may be running
     ASSERT_TRUE(file.rebuildKeys()) << describeError().toStdString();
     ASSERT_TRUE(file.commit());
     EXPECT_EQ(file.recordCount(), 3);
@@ -316,7 +324,7 @@ TEST_F(CatalogueFileTest, CountingTheRecordsLeavesTheFileFreeForBulkWork)
 
 TEST_F(CatalogueFileTest, ARolledBackTransactionChangesNothing)
 {
-    makeCatalogue(path(), {card(QStringLiteral("Keep"))});
+    makeCatalogue(path(), { card(QStringLiteral("Keep")) });
     CatalogueFile file(path());
     ASSERT_TRUE(file.open());
     ASSERT_TRUE(file.begin());
@@ -333,7 +341,7 @@ TEST_F(CatalogueFileTest, ARolledBackTransactionChangesNothing)
 
 TEST_F(CatalogueFileTest, AFailureAtAnyWriteOrSyncOfASaveLeavesTheFileAsBefore)
 {
-    makeCatalogue(path(), {card(QStringLiteral("Keep"))});
+    makeCatalogue(path(), { card(QStringLiteral("Keep")) });
     const QByteArray before = digest(path());
 
     // How many writes and syncs one save takes, then fail each in turn.
@@ -356,7 +364,8 @@ TEST_F(CatalogueFileTest, AFailureAtAnyWriteOrSyncOfASaveLeavesTheFileAsBefore)
     ASSERT_GT(writes, 0);
     ASSERT_GT(syncs, 0);
 
-    for (const auto& [op, total] : {std::pair{faults::Op::Write, writes}, std::pair{faults::Op::Sync, syncs}}) {
+    for (const auto& [op, total] :
+        { std::pair { faults::Op::Write, writes }, std::pair { faults::Op::Sync, syncs } }) {
         for (int n = 1; n <= total; ++n) {
             SCOPED_TRACE(testing::Message() << (op == faults::Op::Write ? "write " : "sync ") << n);
             {
@@ -382,7 +391,7 @@ TEST_F(CatalogueFileTest, AFailureAtAnyWriteOrSyncOfASaveLeavesTheFileAsBefore)
 
 TEST_F(CatalogueFileTest, AFailedReadIsReported)
 {
-    makeCatalogue(path(), {card(QStringLiteral("One"))});
+    makeCatalogue(path(), { card(QStringLiteral("One")) });
     CatalogueFile file(path());
     ASSERT_TRUE(file.open());
     faults::failAt(faults::Op::Read, 1);
@@ -426,12 +435,14 @@ TEST_F(CatalogueFileTest, ASecondObjectOfThisProcessIsRefused)
 }
 
 // Another process holding the file's lock, as another running Larkspur would.
-class LockHolder {
+class LockHolder
+{
 public:
     explicit LockHolder(const QString& file)
     {
-        process.start(QStringLiteral("flock"), {QStringLiteral("-x"), file, QStringLiteral("-c"),
-                                                QStringLiteral("echo locked; exec sleep 30")});
+        process.start(QStringLiteral("flock"),
+            { QStringLiteral("-x"), file, QStringLiteral("-c"),
+                QStringLiteral("echo locked; exec sleep 30") });
         process.waitForReadyRead(5000);
     }
     ~LockHolder()
@@ -467,21 +478,21 @@ TEST_F(CatalogueFileTest, AnotherProcessCannotLockAnOpenCatalogue)
     makeCatalogue(path());
     CatalogueFile file(path());
     ASSERT_TRUE(file.open());
-    const int exitCode = QProcess::execute(QStringLiteral("flock"), {QStringLiteral("-n"), QStringLiteral("-x"), path(),
-                                                                     QStringLiteral("true")});
+    const int exitCode = QProcess::execute(QStringLiteral("flock"),
+        { QStringLiteral("-n"), QStringLiteral("-x"), path(), QStringLiteral("true") });
     EXPECT_EQ(exitCode, 1);
 }
 
 TEST_F(CatalogueFileTest, ACommitHeldBackByAReaderIsRolledBackAndReported)
 {
-    makeCatalogue(path(), {card(QStringLiteral("One"))});
+    makeCatalogue(path(), { card(QStringLiteral("One")) });
     CatalogueFile file(path());
     ASSERT_TRUE(file.open());
 
     // A reader in another program keeps a read transaction open.
     sqlite3* reader = nullptr;
     ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path()).constData(), &reader, SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
+        SQLITE_OK);
     sqlite3_stmt* statement = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(reader, "SELECT title FROM cards", -1, &statement, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
@@ -500,7 +511,7 @@ TEST_F(CatalogueFileTest, ACommitHeldBackByAReaderIsRolledBackAndReported)
 
 TEST_F(CatalogueFileTest, CreateReplacesAFileAndNeverReplaysItsOldJournal)
 {
-    makeCatalogue(path(), {card(QStringLiteral("Old"))});
+    makeCatalogue(path(), { card(QStringLiteral("Old")) });
     // A journal left behind by a crash of a writer of the old file.
     {
         QFile journal(path() + QStringLiteral("-journal"));
@@ -518,13 +529,14 @@ TEST_F(CatalogueFileTest, CreateReplacesAFileAndNeverReplaysItsOldJournal)
 
 TEST_F(CatalogueFileTest, CopyWritesAConsistentCatalogueUnderTheNewName)
 {
-    makeCatalogue(path(), {card(QStringLiteral("One")), card(QStringLiteral("Two"))});
-    makeCatalogue(path(QStringLiteral("target.lkp")), {card(QStringLiteral("Replaced"))});
+    makeCatalogue(path(), { card(QStringLiteral("One")), card(QStringLiteral("Two")) });
+    makeCatalogue(path(QStringLiteral("target.lkp")), { card(QStringLiteral("Replaced")) });
     CatalogueFile source(path());
     ASSERT_TRUE(source.copyTo(path(QStringLiteral("target.lkp"))));
     CatalogueFile target(path(QStringLiteral("target.lkp")));
     ASSERT_TRUE(target.open());
-    EXPECT_EQ(titlesInOrder(target, Key::TitleKey), (std::vector<QString>{QStringLiteral("One"), QStringLiteral("Two")}));
+    EXPECT_EQ(titlesInOrder(target, Key::TitleKey),
+        (std::vector<QString> { QStringLiteral("One"), QStringLiteral("Two") }));
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
@@ -560,13 +572,16 @@ TEST_F(CatalogueFileTest, BulkAppendDropsTheKeysUntilTheyAreRebuilt)
     EXPECT_EQ(titles.front(), QStringLiteral("Bulk 0"));
 }
 
-struct BadFile {
+struct BadFile
+{
     const char* name;
     std::function<void(const QString& path)> make;
     int code;
 };
 
-class BadFileTest : public CatalogueFileTest, public ::testing::WithParamInterface<BadFile> { };
+class BadFileTest : public CatalogueFileTest, public ::testing::WithParamInterface<BadFile>
+{
+};
 
 TEST_P(BadFileTest, GivesItsCodeAndLeavesTheFileUnchanged)
 {
@@ -612,72 +627,73 @@ void runSql(const QString& file, const char* sql)
     sqlite3_close(db);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Store, BadFileTest,
-    ::testing::Values(
-        BadFile{"Missing", [](const QString&) {}, Err::FileNotFound},
-        BadFile{"NotADatabase", [](const QString& p) { writeFile(p, QByteArray(4096, 'z')); }, Err::FileSystemError},
-        BadFile{"AnotherProgramsDatabase",
-                [](const QString& p) { runSql(p, "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('hi');"); },
-                Err::InvalidRecordDeclaration},
-        BadFile{"AnotherLayout",
-                [](const QString& p) {
-                    makeGood(p, 0);
-                    runSql(p, "ALTER TABLE cards ADD COLUMN extra TEXT");
-                },
-                Err::InvalidRecordDeclaration},
-        BadFile{"NewerVersion",
-                [](const QString& p) {
-                    makeGood(p, 0);
-                    runSql(p, "PRAGMA user_version = 2");
-                },
-                Err::InvalidRecordDeclaration},
-        BadFile{"WithATrigger",
-                [](const QString& p) {
-                    makeGood(p, 0);
-                    runSql(p, "CREATE TRIGGER t AFTER INSERT ON cards BEGIN DELETE FROM cards; END;");
-                },
-                Err::InvalidRecordDeclaration},
-        BadFile{"WithAView",
-                [](const QString& p) {
-                    makeGood(p, 0);
-                    runSql(p, "CREATE VIEW v AS SELECT title FROM cards");
-                },
-                Err::InvalidRecordDeclaration},
-        BadFile{"Truncated",
-                [](const QString& p) {
-                    makeGood(p, 200);
-                    QFile f(p);
-                    f.open(QIODevice::ReadWrite);
-                    f.resize(f.size() / 2);
-                },
-                Err::FileSystemError},
-        BadFile{"HeaderDamaged",
-                [](const QString& p) {
-                    makeGood(p, 5);
-                    QFile f(p);
-                    f.open(QIODevice::ReadWrite);
-                    f.seek(0);
-                    f.write("garbage garbage!");
-                },
-                Err::FileSystemError},
-        BadFile{"KeyMissing",
-                [](const QString& p) {
-                    makeGood(p, 3);
-                    runSql(p, "DROP INDEX titlekeykey");
-                },
-                Err::KeysMustBeRebuilt},
-        BadFile{"KeyChanged",
-                [](const QString& p) {
-                    makeGood(p, 3);
-                    runSql(p, "DROP INDEX valuekey; CREATE INDEX valuekey ON cards (title)");
-                },
-                Err::KeysMustBeRebuilt}),
+INSTANTIATE_TEST_SUITE_P(Store, BadFileTest,
+    ::testing::Values(BadFile { "Missing", [](const QString&) {}, Err::FileNotFound },
+        BadFile { "NotADatabase", [](const QString& p) { writeFile(p, QByteArray(4096, 'z')); },
+            Err::FileSystemError },
+        BadFile { "AnotherProgramsDatabase",
+            [](const QString& p) {
+                runSql(p, "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('hi');");
+            },
+            Err::InvalidRecordDeclaration },
+        BadFile { "AnotherLayout",
+            [](const QString& p) {
+                makeGood(p, 0);
+                runSql(p, "ALTER TABLE cards ADD COLUMN extra TEXT");
+            },
+            Err::InvalidRecordDeclaration },
+        BadFile { "NewerVersion",
+            [](const QString& p) {
+                makeGood(p, 0);
+                runSql(p, "PRAGMA user_version = 2");
+            },
+            Err::InvalidRecordDeclaration },
+        BadFile { "WithATrigger",
+            [](const QString& p) {
+                makeGood(p, 0);
+                runSql(p, "CREATE TRIGGER t AFTER INSERT ON cards BEGIN DELETE FROM cards; END;");
+            },
+            Err::InvalidRecordDeclaration },
+        BadFile { "WithAView",
+            [](const QString& p) {
+                makeGood(p, 0);
+                runSql(p, "CREATE VIEW v AS SELECT title FROM cards");
+            },
+            Err::InvalidRecordDeclaration },
+        BadFile { "Truncated",
+            [](const QString& p) {
+                makeGood(p, 200);
+                QFile f(p);
+                f.open(QIODevice::ReadWrite);
+                f.resize(f.size() / 2);
+            },
+            Err::FileSystemError },
+        BadFile { "HeaderDamaged",
+            [](const QString& p) {
+                makeGood(p, 5);
+                QFile f(p);
+                f.open(QIODevice::ReadWrite);
+                f.seek(0);
+                f.write("garbage garbage!");
+            },
+            Err::FileSystemError },
+        BadFile { "KeyMissing",
+            [](const QString& p) {
+                makeGood(p, 3);
+                runSql(p, "DROP INDEX titlekeykey");
+            },
+            Err::KeysMustBeRebuilt },
+        BadFile { "KeyChanged",
+            [](const QString& p) {
+                makeGood(p, 3);
+                runSql(p, "DROP INDEX valuekey; CREATE INDEX valuekey ON cards (title)");
+            },
+            Err::KeysMustBeRebuilt }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CatalogueFileTest, RebuildingTheKeysRestoresADroppedIndex)
 {
-    makeCatalogue(path(), {card(QStringLiteral("b")), card(QStringLiteral("a"))});
+    makeCatalogue(path(), { card(QStringLiteral("b")), card(QStringLiteral("a")) });
     rawExec(path(), "DROP INDEX titlekeykey; DROP INDEX valuekey");
     CatalogueFile file(path());
     ASSERT_FALSE(file.open());
@@ -685,12 +701,13 @@ TEST_F(CatalogueFileTest, RebuildingTheKeysRestoresADroppedIndex)
     ASSERT_TRUE(file.rebuildKeys()) << describeError().toStdString();
     EXPECT_FALSE(file.isOpen());
     ASSERT_TRUE(file.open());
-    EXPECT_EQ(titlesInOrder(file, Key::TitleKey), (std::vector<QString>{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(titlesInOrder(file, Key::TitleKey),
+        (std::vector<QString> { QStringLiteral("a"), QStringLiteral("b") }));
 }
 
 TEST_F(CatalogueFileTest, AReadOnlyFileIsRefusedForWritingButReadable)
 {
-    makeCatalogue(path(), {card(QStringLiteral("One"))});
+    makeCatalogue(path(), { card(QStringLiteral("One")) });
     QFile::setPermissions(path(), QFile::ReadOwner);
     if (QFile(path()).open(QIODevice::WriteOnly))
         GTEST_SKIP() << "running with rights that ignore file permissions";
@@ -706,7 +723,8 @@ TEST_F(CatalogueFileTest, ErrorsDescribeThemselvesForWarnings)
     CatalogueFile file(path(QStringLiteral("missing.lkp")));
     EXPECT_FALSE(file.open());
     EXPECT_EQ(describeError(), QStringLiteral("File Not Found (2)"));
-    writeFile(path(), "not a catalogue at all, just text, long enough to be read as a header page ..........");
+    writeFile(
+        path(), "not a catalogue at all, just text, long enough to be read as a header page ..........");
     CatalogueFile junk(path());
     EXPECT_FALSE(junk.open());
     EXPECT_EQ(describeError(), QStringLiteral("file is not a database (26)"));

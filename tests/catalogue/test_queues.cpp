@@ -8,18 +8,19 @@ namespace {
 
 TEST(Queues, TextOrderIsCodePointOrderIgnoringTrailingBlanks)
 {
-    struct Case {
+    struct Case
+    {
         QString a, b;
         int sign;
     };
     const Case cases[] = {
-        {QStringLiteral("B"), QStringLiteral("a"), -1},          // upper case first
-        {QStringLiteral("abc"), QStringLiteral("abc   "), 0},    // trailing blanks ignored
-        {QStringLiteral(" abc"), QStringLiteral("abc"), -1},     // leading blanks count
-        {QStringLiteral("ab"), QStringLiteral("abc"), -1},
-        {QStringLiteral("z"), QStringLiteral("é"), -1},
+        { QStringLiteral("B"), QStringLiteral("a"), -1 }, // upper case first
+        { QStringLiteral("abc"), QStringLiteral("abc   "), 0 }, // trailing blanks ignored
+        { QStringLiteral(" abc"), QStringLiteral("abc"), -1 }, // leading blanks count
+        { QStringLiteral("ab"), QStringLiteral("abc"), -1 },
+        { QStringLiteral("z"), QStringLiteral("é"), -1 },
         // U+FFFD is below U+1F3C8 although its UTF-16 unit is above the surrogates.
-        {QString(QChar(0xFFFD)), QString::fromUcs4(U"\U0001F3C8"), -1},
+        { QString(QChar(0xFFFD)), QString::fromUcs4(U"\U0001F3C8"), -1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a.toStdString() + " / " + c.b.toStdString());
@@ -34,7 +35,8 @@ TEST(Queues, RowTextsHoldEachTextAndCompareAsTheTextsDo)
 {
     RowTexts texts;
     EXPECT_TRUE(texts.bytes(RowTexts::Title).isEmpty());
-    texts.set(QString(), QStringLiteral("Acme (Ace)  "), QStringLiteral("Ace (Acme)"), QStringLiteral("R\u00f6okies"));
+    texts.set(QString(), QStringLiteral("Acme (Ace)  "), QStringLiteral("Ace (Acme)"),
+        QStringLiteral("R\u00f6okies"));
     EXPECT_EQ(texts.text(RowTexts::Sort), QString());
     EXPECT_EQ(texts.text(RowTexts::Star), QStringLiteral("Acme (Ace)"));
     EXPECT_EQ(texts.text(RowTexts::Title), QStringLiteral("Ace (Acme)"));
@@ -52,15 +54,16 @@ TEST(Queues, RowTextsHoldEachTextAndCompareAsTheTextsDo)
     copy.set({}, {}, {}, {});
     EXPECT_TRUE(copy.bytes(RowTexts::Star).isEmpty());
 
-    const QString samples[] = { QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("abc"), QStringLiteral("abc   "),
-        QStringLiteral(" abc"), QStringLiteral("ab"), QStringLiteral("z"), QStringLiteral("\u00e9"), QString(QChar(0xFFFD)),
-        QString::fromUcs4(U"\U0001F3C8"), QString() };
+    const QString samples[] = { QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("abc"),
+        QStringLiteral("abc   "), QStringLiteral(" abc"), QStringLiteral("ab"), QStringLiteral("z"),
+        QStringLiteral("\u00e9"), QString(QChar(0xFFFD)), QString::fromUcs4(U"\U0001F3C8"), QString() };
     for (const QString& a : samples) {
         for (const QString& b : samples) {
             RowTexts left, right;
             left.set(RowTexts::Title, a);
             right.set(RowTexts::Title, b);
-            EXPECT_EQ(compareBytes(left.bytes(RowTexts::Title), right.bytes(RowTexts::Title)), compareText(a, b))
+            EXPECT_EQ(
+                compareBytes(left.bytes(RowTexts::Title), right.bytes(RowTexts::Title)), compareText(a, b))
                 << a.toStdString() << " / " << b.toStdString();
         }
     }
@@ -69,8 +72,8 @@ TEST(Queues, RowTextsHoldEachTextAndCompareAsTheTextsDo)
 TEST(Queues, SortByTextOrdersEqualTextsByPosition)
 {
     std::vector<IndexRow> rows;
-    const std::pair<qint32, const char*> given[] = { { 9, "Bat" }, { 4, "bat" }, { 7, "Bat" }, { 2, "Bat   " },
-        { 5, "Batter longer than eight" }, { 3, "Batter longer than eighs" }, { 8, "" } };
+    const std::pair<qint32, const char*> given[] = { { 9, "Bat" }, { 4, "bat" }, { 7, "Bat" },
+        { 2, "Bat   " }, { 5, "Batter longer than eight" }, { 3, "Batter longer than eighs" }, { 8, "" } };
     for (const auto& [pointer, text] : given) {
         IndexRow row;
         row.pointer = pointer;
@@ -88,20 +91,20 @@ TEST(Queues, InsertSortedKeepsEqualRowsInArrivalOrder)
 {
     Queue<CustomRow> queue;
     const auto less = [](const CustomRow& a, const CustomRow& b) { return textLess(a.queueKey, b.queueKey); };
-    queue.insertSorted({QStringLiteral("b"), 1}, less);
-    queue.insertSorted({QStringLiteral("a"), 2}, less);
-    queue.insertSorted({QStringLiteral("b"), 3}, less);
-    queue.insertSorted({QStringLiteral("B"), 4}, less);
+    queue.insertSorted({ QStringLiteral("b"), 1 }, less);
+    queue.insertSorted({ QStringLiteral("a"), 2 }, less);
+    queue.insertSorted({ QStringLiteral("b"), 3 }, less);
+    queue.insertSorted({ QStringLiteral("B"), 4 }, less);
     std::vector<qint32> order;
     for (const CustomRow& row : queue.rows())
         order.push_back(row.pointer);
-    EXPECT_EQ(order, (std::vector<qint32>{4, 2, 1, 3}));
+    EXPECT_EQ(order, (std::vector<qint32> { 4, 2, 1, 3 }));
 }
 
 TEST(Queues, MissesLeaveEntryNotFound)
 {
     Queue<CategoryRow> queue;
-    queue.append({QStringLiteral("Golf")});
+    queue.append({ QStringLiteral("Golf") });
     CategoryRow row;
     EXPECT_FALSE(queue.get(2, row));
     EXPECT_EQ(errorCode(), Err::EntryNotFound);

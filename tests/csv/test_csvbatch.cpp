@@ -151,9 +151,11 @@ TEST_F(CsvBatchTest, FailuresPrintTheWindowsErrorText)
     };
     const Row rows[] = {
         { "missing", CsvDirection::ToCsv, path("none.lkp"),
-            QStringLiteral("Error: File Not Found\nThe catalogue %1 does not exist\n").arg(path("none.lkp")) },
+            QStringLiteral("Error: File Not Found\nThe catalogue %1 does not exist\n")
+                .arg(path("none.lkp")) },
         { "held, even with --replace", CsvDirection::FromCsv, path("held.CSV"),
-            QStringLiteral("Error: Access Denied\nCan't write the catalogue %1: it is open in this Larkspur window\n")
+            QStringLiteral(
+                "Error: Access Denied\nCan't write the catalogue %1: it is open in this Larkspur window\n")
                 .arg(path("held.LKP")) },
         { "bad input", CsvDirection::FromCsv, path("cut.CSV"),
             "Error: The file ends inside a quoted value of record 1, column 2 (Buy Date), whose quote opens "

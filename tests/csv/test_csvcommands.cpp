@@ -243,8 +243,9 @@ TEST_F(CsvCommandTest, TheCatalogueOpenInTheMainWindowExportsButIsNeverReplaced)
     QFile::rename(path("Main.lkp"), path("Main.LKP"));
     fromCsv();
     // not asked whether to replace it
-    expectErrorBox(QStringLiteral("Access Denied|Can't write the catalogue %1: it is open in this Larkspur window")
-                       .arg(path("Main.LKP")));
+    expectErrorBox(
+        QStringLiteral("Access Denied|Can't write the catalogue %1: it is open in this Larkspur window")
+            .arg(path("Main.LKP")));
     quenby().close();
     EXPECT_EQ(recordsOf(path("Main.LKP")), sampleRecords());
     EXPECT_TRUE(rt.windowsShown().isEmpty());

@@ -78,7 +78,8 @@ TEST_F(SheetCommandTest, TheMappingWindowShowsTheColumnsAndItsChoiceIsImported)
         QStringLiteral("2 cards were added to cards.lkp.|1 value could not be read: row 3 Value \"abc\"."));
     EXPECT_EQ(rt.fileDialogs()[0].caption, importSheetTitle());
     EXPECT_EQ(rt.fileDialogs()[0].text, sheetFilter());
-    EXPECT_EQ(backupsOf(path("cards.lkp"), path("backups")).size(), 1u) << "a backup before the cards went in";
+    EXPECT_EQ(backupsOf(path("cards.lkp"), path("backups")).size(), 1u)
+        << "a backup before the cards went in";
 
     file.close();
     const auto records = recordsOf(path("cards.lkp"));
@@ -172,7 +173,8 @@ TEST_F(SheetCommandTest, TheBatchImportPrintsTheSummaryAndSaysWhenValuesWereNotR
         QString errors;
         QTextStream outStream(&out);
         QTextStream errorStream(&errors);
-        EXPECT_EQ(importSheetFile(path("batch.csv"), path("cards.lkp"), slots, outStream, errorStream), row.status)
+        EXPECT_EQ(
+            importSheetFile(path("batch.csv"), path("cards.lkp"), slots, outStream, errorStream), row.status)
             << row.name;
         EXPECT_EQ(out, row.out) << row.name;
         EXPECT_TRUE(errors.isEmpty()) << row.name << ": " << errors.toStdString();

@@ -53,23 +53,26 @@ TEST(SheetHeadings, AreMatchedToFieldsAsTheTableSays)
                 "Date Bought", "Notes" },
             { F::Title, F::CopyDate, F::Media, F::Length, F::Label, F::Condition, kToNotes, F::Value,
                 F::BuyPrice, F::LendDate, F::Contents } },
-        { "default captions, any case, blanks and punctuation", { "card name", "BUY-PRICE", "Card_Date", "cardno" },
+        { "default captions, any case, blanks and punctuation",
+            { "card name", "BUY-PRICE", "Card_Date", "cardno" },
             { F::Title, F::BuyPrice, F::CopyDate, F::Length } },
         { "stored field names", { "title", "media", "artist", "songs", "graphicfile" },
             { F::Title, F::Media, F::Artist, F::Songs, F::GraphicFile } },
         { "other programs' headings",
-            { "Name", "Manufacturer", "Series", "No", "Sport", "Cost", "Purchase Date", "Club", "RC", "Binder",
-                "Stats", "Image" },
+            { "Name", "Manufacturer", "Series", "No", "Sport", "Cost", "Purchase Date", "Club", "RC",
+                "Binder", "Stats", "Image" },
             { F::Title, F::Artist, F::Media, F::Length, F::Rating, F::BuyPrice, F::LendDate, F::Label,
                 F::Custom1, F::Location, F::Songs, F::GraphicFile } },
         { "# alone is the card number", { "#", "Title" }, { F::Length, F::Title } },
         { "two columns for one field: the first wins", { "Date", "Year", "Player", "Name" },
             { F::CopyDate, kToNotes, F::Title, kToNotes } },
-        { "nothing matched, blank headings too", { "Binder Page", "", "???" }, { kToNotes, kToNotes, kToNotes } },
-        { "a renamed caption matches its field first", { "Rookie Year", "Card Date" }, { F::CopyDate, kToNotes },
+        { "nothing matched, blank headings too", { "Binder Page", "", "???" },
+            { kToNotes, kToNotes, kToNotes } },
+        { "a renamed caption matches its field first", { "Rookie Year", "Card Date" },
+            { F::CopyDate, kToNotes },
             [](LabelSlots& s) { s.setCaption(10, QStringLiteral("Rookie Year")); } },
-        { "a caption renamed to another field's default caption",
-            { "Team", "Team", "Custom1" }, { F::Label, F::Custom1, kToNotes },
+        { "a caption renamed to another field's default caption", { "Team", "Team", "Custom1" },
+            { F::Label, F::Custom1, kToNotes },
             [](LabelSlots& s) { s.setCaption(17, QStringLiteral("Team")); } },
         { "a renamed caption still finds its default", { "Custom2", "Grade" }, { F::Custom2, F::Condition },
             [](LabelSlots& s) { s.setCaption(18, QStringLiteral("Signed")); } },
@@ -173,7 +176,8 @@ TEST(SheetValues, TheExportWritesPlainAmountsAndIsoDates)
     EXPECT_EQ(sheet::amountText(-5), QStringLiteral("-0.05"));
     EXPECT_EQ(sheet::dateText(QString::number(dayNumber(QDate(1999, 12, 25)))), QStringLiteral("1999-12-25"));
     EXPECT_EQ(sheet::dateText(QString()), QString());
-    EXPECT_EQ(sheet::dateText(QStringLiteral("1989")), QStringLiteral("1989")) << "a year is no day number here";
+    EXPECT_EQ(sheet::dateText(QStringLiteral("1989")), QStringLiteral("1989"))
+        << "a year is no day number here";
     EXPECT_EQ(sheet::dateText(QStringLiteral("Summer 1990")), QStringLiteral("Summer 1990"));
 }
 
@@ -225,8 +229,8 @@ TEST(SheetReading, EverySeparatorEncodingAndLineEndReadsTheSame)
         const QByteArray sep(1, separator);
         QByteArray bytes = bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
         bytes += "Player" + sep + "Team" + sep + "Notes" + lineEnd;
-        bytes += text(QString::fromUtf8("René Dufresne")) + sep + "\"Gulls; North\"" + sep + "\"Signed,\nin blue\""
-            + lineEnd;
+        bytes += text(QString::fromUtf8("René Dufresne")) + sep + "\"Gulls; North\"" + sep
+            + "\"Signed,\nin blue\"" + lineEnd;
         bytes += lineEnd; // a blank line is skipped
         bytes += "\"Joe \"\"Ace\"\" Smith\"" + sep + sep + lineEnd;
         return bytes;
@@ -271,7 +275,8 @@ TEST(SheetReading, LinesOfEveryLengthGiveTheirOwnValuesOnly)
 TEST(SheetReading, WhatIsNoSheetIsRefusedWithAClearMessage)
 {
     EXPECT_EQ(readSheet({}).error, QStringLiteral("The file holds no heading line: it is empty"));
-    EXPECT_TRUE(readSheet(QByteArray("SQLite format 3\0xxxxxxxxxxxxxxxxxxxx", 36)).error.contains("database"));
+    EXPECT_TRUE(
+        readSheet(QByteArray("SQLite format 3\0xxxxxxxxxxxxxxxxxxxx", 36)).error.contains("database"));
     EXPECT_TRUE(readSheet("Player\r\n\"open quote\r\n").error.contains("closing quote is missing"));
 }
 
@@ -284,7 +289,8 @@ TEST(SheetCardsTest, AColumnThatMatchesNothingArrivesInTheNotes)
     SheetSummary summary;
     const CardRecord card = cards.card({ "Ann Lee", "p. 4", "Corner ding.", "" }, 2, summary);
     EXPECT_EQ(card.title, QStringLiteral("Ann Lee"));
-    EXPECT_EQ(card.contents, QStringLiteral("Corner ding.\nBinder Page: p. 4")) << "a blank value adds no line";
+    EXPECT_EQ(card.contents, QStringLiteral("Corner ding.\nBinder Page: p. 4"))
+        << "a blank value adds no line";
     EXPECT_EQ(card.titleKey, QStringLiteral("Ann Lee ()"));
     EXPECT_EQ(card.createdDate, 82000);
     EXPECT_EQ(card.changedTime, 100);
@@ -298,7 +304,8 @@ TEST(SheetCardsTest, TextsAreCutAndValuesNotReadAreCountedAndKept)
     const QStringList headings { "Player", "Value", "Year", "Team" };
     const SheetCards cards(headings, sheet::matchHeadings(headings, defaultSlots()), 82000, 100);
     SheetSummary summary;
-    const CardRecord card = cards.card({ QString(120, QLatin1Char('x')), "about ten", "Summer 1990", "Gulls" }, 7, summary);
+    const CardRecord card
+        = cards.card({ QString(120, QLatin1Char('x')), "about ten", "Summer 1990", "Gulls" }, 7, summary);
     EXPECT_EQ(card.title, QString(100, QLatin1Char('x')));
     EXPECT_EQ(card.value, 0);
     EXPECT_EQ(card.contents, QStringLiteral("Value: about ten")) << "an amount not read is kept in the notes";
@@ -356,7 +363,8 @@ TEST_F(SheetImportTest, CardsAreAddedAfterTheCardsThereAndKeyed)
     makeCatalogue(path("cards.lkp"), sampleRecords());
     SheetSummary summary;
     ASSERT_TRUE(importInto(path("cards.lkp"),
-        "Player,Brand,Price Paid,Date Bought,Signed By\r\nAnn Lee,Crestline,\"$1,234.50\",3/4/2001,p4\r\n,,,,\r\n"
+        "Player,Brand,Price Paid,Date Bought,Signed By\r\nAnn "
+        "Lee,Crestline,\"$1,234.50\",3/4/2001,p4\r\n,,,,\r\n"
         ",Halcyon,,,\r\nBo Tan,,,,\r\n",
         summary))
         << describeError().toStdString();
@@ -483,7 +491,8 @@ TEST_F(SheetImportTest, ExportThenImportGivesBackEveryLiveCard)
     source.close();
 
     const QByteArray bytes = bytesOf(path("cards.csv"));
-    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "Card Name,Category,Brand,Location,Series,Theme,Card #,Value,Team,"
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"
+                                 "Card Name,Category,Brand,Location,Series,Theme,Card #,Value,Team,"
                                  "Card Date,Aquired,Drafted,Condition,Buy Price,Position,Buy Date,Custom1,"
                                  "Custom2,Notes,Statistics,Picture\r\n"));
     EXPECT_TRUE(bytes.contains("'=SUM(A1) 3,")) << "a formula is kept from the spreadsheet";
@@ -515,7 +524,8 @@ TEST_F(SheetImportTest, ExportThenImportGivesBackEveryLiveCard)
 
 TEST_F(SheetImportTest, TheExportUsesTheCurrentCaptionsAndTheListsOrder)
 {
-    makeCatalogue(path("cards.lkp"), { headerRecord(81000, 1), test::card("Zed"), test::card("ann"), test::card("Bo") });
+    makeCatalogue(path("cards.lkp"),
+        { headerRecord(81000, 1), test::card("Zed"), test::card("ann"), test::card("Bo") });
     slots.setCaption(1, QStringLiteral("Player"));
     CatalogueFile source(path("cards.lkp"));
     ASSERT_TRUE(source.open(OpenMode::ReadOnly));

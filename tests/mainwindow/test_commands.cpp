@@ -14,8 +14,8 @@
 #include "mainwindow/windowcommands.h"
 #include "reports/customoptions.h"
 #include "windows/about.h"
-#include "windows/help.h"
 #include "windows/editors.h"
+#include "windows/help.h"
 #include "windows/viewgraphic.h"
 
 #include <QFile>
@@ -71,13 +71,13 @@ Expectation conversion(Control control, QString title)
 }
 
 // A card command of the main window, from a catalogue holding "Ace".
-Expectation cardCommand(Control control, std::function<void(Session&)> arrange, std::function<void(Session&)> check)
+Expectation cardCommand(
+    Control control, std::function<void(Session&)> arrange, std::function<void(Session&)> check)
 {
-    return { control, EventKind::Accepted, std::move(arrange), accepted(control),
-        [check](Session& s) {
-            s.rt.drainEvents();
-            check(s);
-        } };
+    return { control, EventKind::Accepted, std::move(arrange), accepted(control), [check](Session& s) {
+                s.rt.drainEvents();
+                check(s);
+            } };
 }
 
 void enterAField(Session& s)
@@ -140,7 +140,8 @@ std::vector<Expectation> expectations()
                 sheet.write("Player,Brand\r\nBat,Crestline\r\nCap,\r\n");
                 sheet.close();
                 s.rt.answerOpenFile(s.path(QStringLiteral("sheet.csv")));
-                s.rt.answerWindow<SheetMappingWindow>([](SheetMappingWindow&) { return WindowResult::Completed; });
+                s.rt.answerWindow<SheetMappingWindow>(
+                    [](SheetMappingWindow&) { return WindowResult::Completed; });
             },
             accepted(Control::ImportSheet),
             [](Session& s) {
@@ -156,7 +157,9 @@ std::vector<Expectation> expectations()
                 ASSERT_EQ(s.rt.fileDialogs().size(), 1u);
                 EXPECT_EQ(s.rt.fileDialogs()[0].caption, exportSheetTitle());
                 const QByteArray bytes = bytesOf(s.path(QStringLiteral("cards.csv")));
-                EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "Card Name,")) << bytes.left(40).toStdString();
+                EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"
+                                             "Card Name,"))
+                    << bytes.left(40).toStdString();
                 EXPECT_TRUE(bytes.contains("\r\nAce,")) << bytes.toStdString();
                 EXPECT_EQ(s.file.record.title, QStringLiteral("Ace")) << "the card shown stays in the buffer";
             } },
@@ -178,7 +181,9 @@ std::vector<Expectation> expectations()
                 s.rt.answerOpenFile(s.path(QStringLiteral("Other.lkp")));
             },
             accepted(Control::FileOpen),
-            [](Session& s) { EXPECT_EQ(s.view.rows, QStringList({ "Bat ()", "Cap ()" })); } },
+            [](Session& s) {
+                EXPECT_EQ(s.view.rows, QStringList({ "Bat ()", "Cap ()" }));
+            } },
         { Control::FileSaveAs, EventKind::Accepted,
             [](Session& s) { s.rt.answerSaveFile(s.path(QStringLiteral("Copy.lkp"))); },
             accepted(Control::FileSaveAs),
@@ -197,9 +202,11 @@ std::vector<Expectation> expectations()
                 EXPECT_EQ(s.view.line, 1); // no line at Z or after: the last one
                 EXPECT_EQ(s.w->state.letter, 1);
             } },
-        { Control::QuenbyList, EventKind::NewSelection, none, { Control::QuenbyList, EventKind::NewSelection, 1, {} },
+        { Control::QuenbyList, EventKind::NewSelection, none,
+            { Control::QuenbyList, EventKind::NewSelection, 1, {} },
             [](Session& s) { EXPECT_EQ(s.view.shown->title, "Ace"); } },
-        { Control::ListByStars, EventKind::Accepted, none, { Control::ListByStars, EventKind::Accepted, 1, {} },
+        { Control::ListByStars, EventKind::Accepted, none,
+            { Control::ListByStars, EventKind::Accepted, 1, {} },
             [](Session& s) {
                 EXPECT_TRUE(s.w->state.listByStars);
                 EXPECT_EQ(s.view.rows, QStringList { "" }); // a card without a brand
@@ -210,24 +217,34 @@ std::vector<Expectation> expectations()
                 EXPECT_TRUE(s.w->state.recordChanged);
                 EXPECT_TRUE(s.view.isEnabled(Control::Save));
             } },
-        cardCommand(Control::QuenbyNew, none, [](Session& s) { EXPECT_EQ(s.view.rows, QStringList({ "Ace ()", "" })); }),
+        cardCommand(Control::QuenbyNew, none,
+            [](Session& s) {
+                EXPECT_EQ(s.view.rows, QStringList({ "Ace ()", "" }));
+            }),
         cardCommand(Control::New, none, [](Session& s) { EXPECT_NE(s.w->state.pendingAdd, 0); }),
-        cardCommand(Control::QuenbyDuplicate, none, [](Session& s) { EXPECT_EQ(s.file.record.title, "Ace"); }),
+        cardCommand(
+            Control::QuenbyDuplicate, none, [](Session& s) { EXPECT_EQ(s.file.record.title, "Ace"); }),
         cardCommand(Control::Duplicate, none, [](Session& s) { EXPECT_NE(s.w->state.pendingAdd, 0); }),
         cardCommand(Control::QuenbyDelete, none, [](Session& s) { EXPECT_TRUE(s.view.rows.isEmpty()); }),
         cardCommand(Control::Delete, none, [](Session& s) { EXPECT_EQ(s.w->state.undoQueue.count(), 1); }),
         cardCommand(Control::QuenbySave, &enterAField, &expectSaved),
         cardCommand(Control::Save, &enterAField, &expectSaved),
-        cardCommand(Control::QuenbyUndo, &deleteTheCard, [](Session& s) { EXPECT_EQ(s.view.rows, QStringList { "Ace ()" }); }),
-        cardCommand(Control::Undo, &deleteTheCard, [](Session& s) { EXPECT_TRUE(s.w->state.undoQueue.empty()); }),
+        cardCommand(Control::QuenbyUndo, &deleteTheCard,
+            [](Session& s) { EXPECT_EQ(s.view.rows, QStringList { "Ace ()" }); }),
+        cardCommand(
+            Control::Undo, &deleteTheCard, [](Session& s) { EXPECT_TRUE(s.w->state.undoQueue.empty()); }),
         cardCommand(Control::QuenbyFind, &findAce, &expectFindTab),
         cardCommand(Control::Find, &findAce, &expectFindTab),
-        cardCommand(Control::Comment,
-            [](Session& s) { s.rt.answerWindow<CommentWindow>([](CommentWindow&) { return 1; }); }, &expectSaved),
-        cardCommand(Control::SongsWindow,
+        cardCommand(
+            Control::Comment,
+            [](Session& s) { s.rt.answerWindow<CommentWindow>([](CommentWindow&) { return 1; }); },
+            &expectSaved),
+        cardCommand(
+            Control::SongsWindow,
             [](Session& s) { s.rt.answerWindow<SongsWindow>([](SongsWindow&) { return 1; }); }, &expectSaved),
         // The menu's viewer saves the card afterwards; the button's does not.
-        cardCommand(Control::GraphicView,
+        cardCommand(
+            Control::GraphicView,
             [](Session& s) { s.rt.answerWindow<ViewGraphicWindow>([](ViewGraphicWindow&) { return 1; }); },
             &expectSaved),
         cardCommand(Control::GraphicNew, &chooseAPicture, &expectSaved),
@@ -301,7 +318,9 @@ std::vector<Expectation> expectations()
             { Control::Title, EventKind::Edited, 0, "Rookie 1987" },
             [](Session& s) { EXPECT_EQ(s.file.record.title, "Rookie 1987"); } },
         { Control::EntryArea, EventKind::Reverted,
-            [](Session& s) { s.view.send({ Control::Value, EventKind::Accepted, 0, "12.5" }); },
+            [](Session& s) {
+                s.view.send({ Control::Value, EventKind::Accepted, 0, "12.5" });
+            },
             { Control::Value, EventKind::Reverted, 0, {} },
             [](Session& s) { EXPECT_EQ(s.view.text(Control::Value), "$12.50"); } },
         { Control::EntryArea, EventKind::Accepted, none, { Control::Value, EventKind::Accepted, 0, "12.5" },

@@ -170,7 +170,8 @@ public:
     {
         sqlite3* db = nullptr;
         std::vector<Live> cards;
-        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+            == SQLITE_OK)
             cards = liveIn(db);
         sqlite3_close(db);
         return cards;
@@ -179,12 +180,14 @@ public:
     {
         std::vector<Live> cards;
         sqlite3_stmt* statement = nullptr;
-        const char* sql = "SELECT title, label, value, copydate FROM cards WHERE deleted = 0 AND position > 1 "
-                          "ORDER BY title, position";
+        const char* sql
+            = "SELECT title, label, value, copydate FROM cards WHERE deleted = 0 AND position > 1 "
+              "ORDER BY title, position";
         EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK);
         while (statement && sqlite3_step(statement) == SQLITE_ROW) {
             auto text = [&](int column) {
-                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+                return QString::fromUtf8(
+                    reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
             };
             cards.push_back({ text(0), text(1), sqlite3_column_int64(statement, 2), text(3) });
         }
@@ -311,9 +314,9 @@ TEST_F(QtEditingTest, AnAmountThatCannotBeReadIsNeverSavedAsTheOldOne)
 // binding for the keys (Ctrl+U deletes the line) never runs.
 TEST_F(QtEditingTest, CardMenuShortcutsReachTheirItemsAndLeaveTheEntryAlone)
 {
-    for (Control item : { Control::QuenbyNew, Control::QuenbyDuplicate, Control::QuenbyDelete,
-             Control::QuenbySave, Control::QuenbyUndo, Control::QuenbyFind, Control::GraphicView,
-             Control::GraphicNew }) {
+    for (Control item :
+        { Control::QuenbyNew, Control::QuenbyDuplicate, Control::QuenbyDelete, Control::QuenbySave,
+            Control::QuenbyUndo, Control::QuenbyFind, Control::GraphicView, Control::GraphicNew }) {
         TearDown();
         SetUp();
         startWith({ card("Ace"), card("Bat") });
@@ -391,8 +394,7 @@ TEST_F(QtEditingTest, EachCommandThatLeavesAnEditedCardSavesItFirst)
         std::function<void(QtEditingTest&)> act;
     };
     const std::vector<Case> cases = {
-        { "a letter button",
-            [](QtEditingTest& t) { t.clickButton(letterRadio(2)); } },
+        { "a letter button", [](QtEditingTest& t) { t.clickButton(letterRadio(2)); } },
         { "Sort by Brand:", [](QtEditingTest& t) { t.clickButton(Control::ListByStars); } },
         { "a category tab", [](QtEditingTest& t) { t.clickTab(2); } },
         { "File New",
@@ -464,7 +466,8 @@ TEST_F(QtEditingTest, FoundCardsTakeNoTypingButANewCardThereDoes)
     EXPECT_EQ(line(Control::Title)->text(), "Ace");
     clickLine(1);
     EXPECT_EQ(lines(), QStringList { "Smith ()" }); // saved, but it is no match
-    EXPECT_EQ(live(), (std::vector<Live> { { "Ace", "", 0, "" }, { "Jones", "", 0, "" }, { "Smith", "", 0, "" } }));
+    EXPECT_EQ(
+        live(), (std::vector<Live> { { "Ace", "", 0, "" }, { "Jones", "", 0, "" }, { "Smith", "", 0, "" } }));
     EXPECT_EQ(line(Control::Title)->text(), "Smith");
     EXPECT_TRUE(line(Control::Title)->isReadOnly());
 

@@ -163,8 +163,10 @@ TEST(FileNew, ProposesTheFirstFreeNewfileName)
     // Beside a catalogue in another folder, and in the working folder when none is named.
     Session s;
     ASSERT_TRUE(QDir().mkpath(s.path(QStringLiteral("Cards"))));
-    EXPECT_EQ(proposedNewCatalogue(s.path(QStringLiteral("Cards/Mine.lkp"))), s.path(QStringLiteral("Cards/Newfile.lkp")));
-    EXPECT_EQ(proposedNewCatalogue(QString()), QDir::current().absoluteFilePath(QStringLiteral("Newfile.lkp")));
+    EXPECT_EQ(proposedNewCatalogue(s.path(QStringLiteral("Cards/Mine.lkp"))),
+        s.path(QStringLiteral("Cards/Newfile.lkp")));
+    EXPECT_EQ(
+        proposedNewCatalogue(QString()), QDir::current().absoluteFilePath(QStringLiteral("Newfile.lkp")));
 }
 
 // New and Save As that replace a catalogue first write a backup of it, which
@@ -207,8 +209,8 @@ TEST_F(ReplacedCatalogue, FileNewOntoTheOpenCatalogueOrAnotherBacksItUpFirst)
         EXPECT_TRUE(s.view.status.isEmpty()) << s.view.status.toStdString();
         s.file.close();
         EXPECT_EQ(recordsIn(target).size(), 1u);
-        EXPECT_EQ(backupTitles(target),
-            current ? QStringList({ "", "Ace", "Bat" }) : QStringList({ "", "Kept" }));
+        EXPECT_EQ(
+            backupTitles(target), current ? QStringList({ "", "Ace", "Bat" }) : QStringList({ "", "Kept" }));
     }
 }
 
@@ -249,7 +251,8 @@ TEST_F(ReplacedCatalogue, BackupThatFailsIsSaidAndTheCommandGoesOn)
     s.rt.answerSaveFile(example(s));
     s.view.choose(Control::FileNew);
     expectLoaded(s, example(s));
-    EXPECT_TRUE(s.view.status.startsWith(QStringLiteral("Can't write a backup of Example.lkp before replacing it")))
+    EXPECT_TRUE(
+        s.view.status.startsWith(QStringLiteral("Can't write a backup of Example.lkp before replacing it")))
         << s.view.status.toStdString();
     EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
     s.file.close();

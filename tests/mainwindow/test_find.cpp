@@ -13,8 +13,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -189,19 +189,20 @@ TEST(Find, NotesOnlyMatchHighlightsNothing)
 TEST(Find, TheSearchFindsWhatTheMatchOverAWholeRecordFinds)
 {
     Session s;
-    std::vector<CardRecord> cards = { card("Jos\u00e9 Mu\u00f1oz", "\u00c9toile"), card("Stra\u00dfe"),
-        card("Mi\u017fsion"), card("\u0131stanbul"), card("Smith", "Acme"), card("blacksmith"),
-        card("K\u212Aelvin") };
+    std::vector<CardRecord> cards
+        = { card("Jos\u00e9 Mu\u00f1oz", "\u00c9toile"), card("Stra\u00dfe"), card("Mi\u017fsion"),
+              card("\u0131stanbul"), card("Smith", "Acme"), card("blacksmith"), card("K\u212Aelvin") };
     cards.back().songs = QStringLiteral("Games 12; Gold Foil");
     startWith(s, cards);
     // A text another program stored longer than its field: only its first 80 characters count.
     ASSERT_EQ(sqlite3_exec(s.file.handle(),
-                  "UPDATE cards SET location = printf('%.*c', 80, 'x') || 'TAIL' WHERE title = 'Smith'", nullptr,
-                  nullptr, nullptr),
+                  "UPDATE cards SET location = printf('%.*c', 80, 'x') || 'TAIL' WHERE title = 'Smith'",
+                  nullptr, nullptr, nullptr),
         SQLITE_OK);
 
-    const char* needles[] = { "smith", "SMITH", "jos\u00e9", "JOS\u00c9", "\u00e9toile", "STRASSE", "stra\u00df",
-        "MISSION", "MIS", "ISTANBUL", "I", "K", "KELVIN", "gold foil", "Gold Foil", "TAIL", "xxx", "e M" };
+    const char* needles[]
+        = { "smith", "SMITH", "jos\u00e9", "JOS\u00c9", "\u00e9toile", "STRASSE", "stra\u00df", "MISSION",
+              "MIS", "ISTANBUL", "I", "K", "KELVIN", "gold foil", "Gold Foil", "TAIL", "xxx", "e M" };
     for (const char* text : needles) {
         for (bool ignoreCase : { false, true }) {
             const QString typed = QString::fromUtf8(text);
@@ -250,7 +251,8 @@ TEST(FindProgress, ALongFindShowsHowFarItHasComeAndEndsWithItsMatches)
         const char* name;
         bool ticks; // the window runs the search to its end; else it closes at once
     };
-    for (const Case c : { Case { "the window runs the search", true }, Case { "the window closes at once", false } }) {
+    for (const Case c :
+        { Case { "the window runs the search", true }, Case { "the window closes at once", false } }) {
         SCOPED_TRACE(c.name);
         Session s;
         startWith(s, { card("Smith"), card("Jones"), card("Blacksmith") });
@@ -647,7 +649,8 @@ TEST(FindProgressQt, RunsThePartsUntilTheEndOrACancelClick)
         EXPECT_EQ(dialog.lookingFor()->text(), "Looking for \"smith\"");
         EXPECT_EQ(dialog.cancelButton()->text(), "Cancel");
         if (c.parts == 0) {
-            QTimer::singleShot(50, &dialog, [&] { QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton); });
+            QTimer::singleShot(
+                50, &dialog, [&] { QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton); });
         }
         const int result = dialog.exec();
         EXPECT_EQ(result, c.result);

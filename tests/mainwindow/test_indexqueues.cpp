@@ -498,7 +498,8 @@ TEST(SortToggle, RemovesWhatAScanWouldAfterABackup)
     EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()" }));
     EXPECT_EQ(backupsOf(example(s), backups.path()).size(), 1); // the second toggle had nothing to remove
     s.file.close();
-    EXPECT_EQ(titlesIn(example(s)), QStringList({ "", "Ace", "Bat", "Cap", "" })); // Cap's versions: undo names them
+    EXPECT_EQ(titlesIn(example(s)),
+        QStringList({ "", "Ace", "Bat", "Cap", "" })); // Cap's versions: undo names them
     setBackupFolder({});
     EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
 }
@@ -567,8 +568,9 @@ TEST(Copies, SavedOrClickedCopyIsTheOneSelectedAndShown)
         int edited; // the line typed into
         bool clickAway; // true: the line after it is clicked; false: Save
     };
-    for (const Case c : { Case { "Save of the second copy", 3, false }, Case { "Save of the first copy", 2, false },
-             Case { "click on the second copy after editing the first", 2, true } }) {
+    for (const Case c :
+        { Case { "Save of the second copy", 3, false }, Case { "Save of the first copy", 2, false },
+            Case { "click on the second copy after editing the first", 2, true } }) {
         SCOPED_TRACE(c.name);
         Session s;
         startWith(s, { card("Ace"), card("Bat"), card("Bat"), card("Cap") });

@@ -167,8 +167,9 @@ TEST_F(QtJourney, CopiesOfOneCardSavedAndClickedStayApart)
         int edited; // the line typed into
         bool clickNext; // the next line is clicked (an automatic save); else "Save Card Contents"
     };
-    for (const Case c : { Case { "the second copy saved", 3, false }, Case { "the first copy saved", 2, false },
-             Case { "the second copy clicked after typing into the first", 2, true } }) {
+    for (const Case c :
+        { Case { "the second copy saved", 3, false }, Case { "the first copy saved", 2, false },
+            Case { "the second copy clicked after typing into the first", 2, true } }) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
@@ -271,9 +272,10 @@ TEST_F(QtJourney, EveryControlIsReachedByItsNameAndTheTotalIsHeard)
     std::multimap<QString, QString> names;
     collectNames(QAccessible::queryAccessibleInterface(view.get()), names);
 
-    QStringList wanted { "Cards", "Sort by Brand:", "Total Cards:", "Total Cards: 2", "Picture", "View Graphic",
-        "Add Graphic", "Add New Card", "Create Duplicate Card", "Delete Card", "Save Card Contents",
-        "Undo Last Operation", "Find Matching Card", "Notes About Card", "Enter Player Statistics", "A", "Z" };
+    QStringList wanted { "Cards", "Sort by Brand:", "Total Cards:", "Total Cards: 2", "Picture",
+        "View Graphic", "Add Graphic", "Add New Card", "Create Duplicate Card", "Delete Card",
+        "Save Card Contents", "Undo Last Operation", "Find Matching Card", "Notes About Card",
+        "Enter Player Statistics", "A", "Z" };
     for (const EntryDef& entry : entryDefs())
         wanted << clip(slots.caption(entry.slot));
     for (const QString& name : wanted)
@@ -292,7 +294,8 @@ TEST_F(QtJourney, EveryControlIsReachedByItsNameAndTheTotalIsHeard)
     press(Control::New);
     typeInto(Control::Title, QStringLiteral("Cap"));
     press(Control::Save);
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(view->widget(Control::TotalEntries))->text(QAccessible::Name),
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(view->widget(Control::TotalEntries))->text(QAccessible::Name),
         "Total Cards: 3");
 }
 

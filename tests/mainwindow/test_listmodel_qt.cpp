@@ -232,11 +232,9 @@ TEST_F(QtListModelTest, SaveAddDeleteAndUndoShowTheirLinesSelected)
         { "the Delete key deletes the line selected and keeps the line number",
             [](QtListModelTest& t) { t.keyInList(Qt::Key_Delete); },
             { "Bat ()", "Dot ()", "Eel ()", "Fox ()" }, 2, "Dot", false },
-        { "undo brings the deleted card back selected",
-            [](QtListModelTest& t) { t.press(Control::Undo); },
+        { "undo brings the deleted card back selected", [](QtListModelTest& t) { t.press(Control::Undo); },
             { "Bat ()", "Cap ()", "Dot ()", "Eel ()", "Fox ()" }, 2, "Cap", true },
-        { "Add New Card appends a blank line, selected",
-            [](QtListModelTest& t) { t.press(Control::New); },
+        { "Add New Card appends a blank line, selected", [](QtListModelTest& t) { t.press(Control::New); },
             { "Bat ()", "Cap ()", "Dot ()", "Eel ()", "Fox ()", "" }, 6, "", false },
         { "the new card named and saved takes its place",
             [](QtListModelTest& t) {
@@ -252,12 +250,13 @@ TEST_F(QtListModelTest, SaveAddDeleteAndUndoShowTheirLinesSelected)
             { "Ant ()", "Bat ()", "Cap ()", "Dot ()", "Eel ()" }, 5, "Eel", false },
         { "a letter radio jumps to the first line from that letter",
             [](QtListModelTest& t) {
-                QTest::mouseClick(qobject_cast<QAbstractButton*>(t.view->widget(letterRadio(3))), Qt::LeftButton);
+                QTest::mouseClick(
+                    qobject_cast<QAbstractButton*>(t.view->widget(letterRadio(3))), Qt::LeftButton);
                 t.settle();
             },
             { "Ant ()", "Bat ()", "Cap ()", "Dot ()", "Eel ()" }, 3, "Cap", false },
-        { "a category tab lists its cards alone", [](QtListModelTest& t) { t.clickTab(QStringLiteral("Rookies")); },
-            { "Cap ()" }, 1, "Cap", true },
+        { "a category tab lists its cards alone",
+            [](QtListModelTest& t) { t.clickTab(QStringLiteral("Rookies")); }, { "Cap ()" }, 1, "Cap", true },
         { "a card added and saved under the tab joins it",
             [](QtListModelTest& t) {
                 t.press(Control::New);
@@ -265,7 +264,8 @@ TEST_F(QtListModelTest, SaveAddDeleteAndUndoShowTheirLinesSelected)
                 t.press(Control::Save);
             },
             { "Bee ()", "Cap ()" }, 1, "Bee", false },
-        { "back under ALL every card is listed", [](QtListModelTest& t) { t.clickTab(QStringLiteral("ALL")); },
+        { "back under ALL every card is listed",
+            [](QtListModelTest& t) { t.clickTab(QStringLiteral("ALL")); },
             { "Ant ()", "Bat ()", "Bee ()", "Cap ()", "Dot ()", "Eel ()" }, 1, "Ant", true },
     };
 

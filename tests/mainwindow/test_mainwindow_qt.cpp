@@ -8,8 +8,8 @@
 #include "catalogue/settings.h"
 #include "mainwindow/entryfields.h"
 #include "mainwindow/layout.h"
-#include "mainwindow/menus.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/menus.h"
 #include "mainwindow/qt/mainview.h"
 #include "mainwindow/startup.h"
 #include "support/scriptedruntime.h"
@@ -124,7 +124,8 @@ std::vector<MenuRow> expectedMenus()
         { "&File", "File",
             { "&New Larkspur File...|", "&Open Larkspur File ...|", "&Save Larkspur File As ...|", "-",
                 "Convert To .CSV (comma-delimited) File...|", "Convert From .CSV (comma-delimited) File...|",
-                "Import Cards from a Spreadsheet (CSV)...|", "Export Cards to a Spreadsheet (CSV)...|", "-", "-", "E&xit|" } },
+                "Import Cards from a Spreadsheet (CSV)...|", "Export Cards to a Spreadsheet (CSV)...|", "-",
+                "-", "E&xit|" } },
         { "&Card", "QUENBY",
             { "&New|Ctrl+N", "Duplicate|Ctrl+M", "&Delete|Ctrl+D", "&Save|Ctrl+S", "&Undo|Ctrl+U",
                 "&Find|Ctrl+F" } },

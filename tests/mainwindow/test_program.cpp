@@ -118,8 +118,9 @@ TEST(Program, ABatchRunThatSucceedsPrintsNothingOnStandardError)
     const Outcome failed
         = runProgram({ QStringLiteral("--to-csv"), QStringLiteral("none.lkp") }, folder.path());
     EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.err, QStringLiteral("Error: File Not Found\nThe catalogue %1 does not exist\n")
-                              .arg(folder.filePath(QStringLiteral("none.lkp"))));
+    EXPECT_EQ(failed.err,
+        QStringLiteral("Error: File Not Found\nThe catalogue %1 does not exist\n")
+            .arg(folder.filePath(QStringLiteral("none.lkp"))));
 }
 
 TEST(Program, MistakesOnTheCommandLineAreAnswered)

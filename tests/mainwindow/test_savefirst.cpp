@@ -96,14 +96,16 @@ TEST(CommitBeforeSave, EverySaveTakesTheAmountBeingTyped)
     };
     const std::vector<Case> cases = {
         { "a click on another line", [](Session& s) { clickLine(s, 2); } },
-        { "Find", [](Session& s) {
-             answerFind(s, QStringLiteral("Bat"));
-             press(s, Control::Find);
-         } },
-        { "the notes", [](Session& s) {
-             s.rt.answerWindow<CommentWindow>([](CommentWindow&) { return 1; });
-             press(s, Control::Comment);
-         } },
+        { "Find",
+            [](Session& s) {
+                answerFind(s, QStringLiteral("Bat"));
+                press(s, Control::Find);
+            } },
+        { "the notes",
+            [](Session& s) {
+                s.rt.answerWindow<CommentWindow>([](CommentWindow&) { return 1; });
+                press(s, Control::Comment);
+            } },
         { "a report and its reload", [](Session& s) { press(s, Control::JustTitleReport); } },
     };
     for (const Case& c : cases) {
@@ -163,22 +165,27 @@ TEST(SaveFirst, EveryCommandThatLeavesTheCardSavesItsEdits)
         { "a letter button", [](Session& s) { chooseLetter(s, 'B'); } },
         { "Sort by Brand:", [](Session& s) { tickSortByBrand(s, true); } },
         { "a tab", [](Session& s) { clickTabNamed(s, QStringLiteral("Rookies")); } },
-        { "File New", [](Session& s) {
-             s.rt.answerSaveFile(s.path(QStringLiteral("Other.lkp")));
-             press(s, Control::FileNew);
-         } },
-        { "File Open", [](Session& s) {
-             makeCatalogue(s.path(QStringLiteral("Other.lkp")), { card("Other") });
-             s.rt.answerOpenFile(s.path(QStringLiteral("Other.lkp")));
-             press(s, Control::FileOpen);
-         } },
-        { "File Save As", [](Session& s) {
-             s.rt.answerSaveFile(s.path(QStringLiteral("Copy.lkp")));
-             press(s, Control::FileSaveAs);
-         } },
+        { "File New",
+            [](Session& s) {
+                s.rt.answerSaveFile(s.path(QStringLiteral("Other.lkp")));
+                press(s, Control::FileNew);
+            } },
+        { "File Open",
+            [](Session& s) {
+                makeCatalogue(s.path(QStringLiteral("Other.lkp")), { card("Other") });
+                s.rt.answerOpenFile(s.path(QStringLiteral("Other.lkp")));
+                press(s, Control::FileOpen);
+            } },
+        { "File Save As",
+            [](Session& s) {
+                s.rt.answerSaveFile(s.path(QStringLiteral("Copy.lkp")));
+                press(s, Control::FileSaveAs);
+            } },
         { "Exit", [](Session& s) { press(s, Control::FileExit); } },
         { "the close box",
-            [](Session& s) { s.view.send({ Control::Window, EventKind::CloseRequested, 0, {} }); } },
+            [](Session& s) {
+                s.view.send({ Control::Window, EventKind::CloseRequested, 0, {} });
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,10 +250,11 @@ TEST(SaveFirst, AnAmountThatCannotBeReadKeepsTheCardShown)
         { "a letter button", [](Session& s) { chooseLetter(s, 'B'); } },
         { "a tab", [](Session& s) { clickTabNamed(s, QStringLiteral("Rookies")); } },
         { "Sort by Brand:", [](Session& s) { tickSortByBrand(s, true); } },
-        { "File Open", [](Session& s) {
-             s.rt.answerOpenFile(s.path(QStringLiteral("Other.lkp")));
-             press(s, Control::FileOpen);
-         } },
+        { "File Open",
+            [](Session& s) {
+                s.rt.answerOpenFile(s.path(QStringLiteral("Other.lkp")));
+                press(s, Control::FileOpen);
+            } },
         { "Exit", [](Session& s) { press(s, Control::FileExit); } },
     };
     for (const Case& c : cases) {
@@ -312,19 +320,21 @@ TEST(NothingToSave, AnEmptyCatalogueLeavesSaveOffAndNoCardCurrent)
     };
     const std::vector<Case> cases = {
         { "the first start", [](Session& s) { s.start(); } },
-        { "File New", [](Session& s) {
-             startWith(s, { card("Ace") });
-             enter(s, Control::Label);
-             s.rt.answerSaveFile(s.path(QStringLiteral("Empty.lkp")));
-             press(s, Control::FileNew);
-         } },
-        { "File Open", [](Session& s) {
-             startWith(s, { card("Ace") });
-             makeCatalogue(s.path(QStringLiteral("Empty.lkp")), {});
-             enter(s, Control::Label);
-             s.rt.answerOpenFile(s.path(QStringLiteral("Empty.lkp")));
-             press(s, Control::FileOpen);
-         } },
+        { "File New",
+            [](Session& s) {
+                startWith(s, { card("Ace") });
+                enter(s, Control::Label);
+                s.rt.answerSaveFile(s.path(QStringLiteral("Empty.lkp")));
+                press(s, Control::FileNew);
+            } },
+        { "File Open",
+            [](Session& s) {
+                startWith(s, { card("Ace") });
+                makeCatalogue(s.path(QStringLiteral("Empty.lkp")), {});
+                enter(s, Control::Label);
+                s.rt.answerOpenFile(s.path(QStringLiteral("Empty.lkp")));
+                press(s, Control::FileOpen);
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <span>
 #include <set>
+#include <span>
 
 using namespace lark;
 using namespace lark::test;

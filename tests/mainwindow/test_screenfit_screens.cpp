@@ -253,8 +253,9 @@ TEST_P(ScrolledScreen, TheUserScrollsToAControlAndUsesIt)
     for (QScrollBar* bar : { area->verticalScrollBar(), area->horizontalScrollBar() }) {
         if (!bar->isVisible())
             continue;
-        const QPoint farEnd = bar->orientation() == Qt::Vertical ? QPoint(bar->width() / 2, bar->height() - 20)
-                                                                 : QPoint(bar->width() - 20, bar->height() / 2);
+        const QPoint farEnd = bar->orientation() == Qt::Vertical
+            ? QPoint(bar->width() / 2, bar->height() - 20)
+            : QPoint(bar->width() - 20, bar->height() / 2);
         for (int pages = 0; pages < 10 && bar->value() < bar->maximum(); ++pages)
             QTest::mouseClick(bar, Qt::LeftButton, {}, farEnd);
         EXPECT_EQ(bar->value(), bar->maximum());

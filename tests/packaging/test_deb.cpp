@@ -99,8 +99,8 @@ TEST_F(DebianPackage, RecommendsTheFontsOfEveryScript)
     const QStringList recommends = dependencies(QStringLiteral("Recommends"));
     for (const char* package : { "fonts-noto-core", "fonts-noto-cjk" })
         EXPECT_EQ(recommends.count(QLatin1String(package)), 1)
-            << package << " is not named once in Recommends: "
-            << recommends.join(QStringLiteral(", ")).toStdString();
+            << package
+            << " is not named once in Recommends: " << recommends.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(DebianPackage, HoldsTheFilesOfAnInstallUnderUsr)

@@ -7,10 +7,10 @@
 #include "mainwindow/qt/mainview.h"
 #include "mainwindow/showcaptions.h"
 #include "reports/qt/previewdialog.h"
-#include "support/scriptedruntime.h"
-#include "windows/helpmanual.h"
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/svgicon.h"
+#include "support/scriptedruntime.h"
+#include "windows/helpmanual.h"
 
 #include <QAction>
 #include <QDir>

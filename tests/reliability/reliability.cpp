@@ -63,14 +63,16 @@ std::vector<StoredRow> storedRowsOfFile(const QString& path)
     std::vector<StoredRow> rows;
     withFile(path, [&](sqlite3* db) {
         sqlite3_stmt* statement = nullptr;
-        const int rc = sqlite3_prepare_v2(db, "SELECT * FROM cards ORDER BY position", -1, &statement, nullptr);
+        const int rc
+            = sqlite3_prepare_v2(db, "SELECT * FROM cards ORDER BY position", -1, &statement, nullptr);
         EXPECT_EQ(rc, SQLITE_OK) << sqlite3_errmsg(db);
         while (statement && sqlite3_step(statement) == SQLITE_ROW) {
             StoredRow row;
             for (int column = 0; column < sqlite3_column_count(statement); ++column) {
                 const int type = sqlite3_column_type(statement, column); // before any conversion
                 const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
-                row << QByteArray::number(type) + ':' + QByteArray(bytes, sqlite3_column_bytes(statement, column));
+                row << QByteArray::number(type) + ':'
+                        + QByteArray(bytes, sqlite3_column_bytes(statement, column));
             }
             rows.push_back(row);
         }

@@ -139,8 +139,9 @@ TEST_F(BackupFolder, RemovedRecordsHoldTheHeaderAndThoseRecordsAsStored)
         // A text another program stored as bytes that are not UTF-8 is kept byte for byte.
         CatalogueFile file(path);
         ASSERT_TRUE(file.open());
-        ASSERT_EQ(sqlite3_exec(file.handle(), "UPDATE cards SET contents = CAST(X'E94E4F54C0' AS TEXT) WHERE position = 3",
-                      nullptr, nullptr, nullptr),
+        ASSERT_EQ(sqlite3_exec(file.handle(),
+                      "UPDATE cards SET contents = CAST(X'E94E4F54C0' AS TEXT) WHERE position = 3", nullptr,
+                      nullptr, nullptr),
             SQLITE_OK);
     }
     const std::vector<StoredRow> stored = storedRowsOfFile(path);
@@ -228,7 +229,11 @@ TEST_F(BackupBounds, KeepsTheNewestTenOfEachCatalogue)
 // a whole copy gives way to the records purges removed.
 TEST_F(BackupBounds, KeepTwiceTheCataloguesSizeInAll)
 {
-    enum Made { Whole, Removed };
+    enum Made
+    {
+        Whole,
+        Removed
+    };
     struct Case
     {
         const char* name;
@@ -253,8 +258,8 @@ TEST_F(BackupBounds, KeepTwiceTheCataloguesSizeInAll)
         QStringList made;
         for (size_t i = 0; i < c.made.size(); ++i) {
             const QDateTime when = kNoon.addSecs(60 * qint64(i));
-            const BackupOutcome outcome
-                = c.made[i] == Whole ? writeBackup(file, folder, when) : writeRemovedRecords(file, { 2 }, folder, when);
+            const BackupOutcome outcome = c.made[i] == Whole ? writeBackup(file, folder, when)
+                                                             : writeRemovedRecords(file, { 2 }, folder, when);
             ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
             made << outcome.path;
             EXPECT_EQ(backupsOf(path, folder).value(0), outcome.path) << "the newest is there";
@@ -523,7 +528,8 @@ TEST_F(GettingACardBack, ThroughACsvFile)
 
     // Step 4: back to a catalogue, which lists the card with every field as it was.
     ASSERT_EQ(runProgram(dir, { QStringLiteral("--from-csv"), csv }, err), 0) << err.toStdString();
-    const std::optional<CardRecord> back = listedCard(dir.filePath(QStringLiteral("rescue.LKP")), QStringLiteral("Bat"));
+    const std::optional<CardRecord> back
+        = listedCard(dir.filePath(QStringLiteral("rescue.LKP")), QStringLiteral("Bat"));
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(*back, bat);
 }

@@ -115,8 +115,8 @@ protected:
 // One run of the operation with `arm` making it fail somewhere: the window and
 // the file hold the old or the new state, never a mix, and a failure that
 // kept the old one said so. Returns whether the old state was kept.
-bool checkFailedEdit(const EditOperation& op, const std::vector<Row>& oldRows, const std::vector<Row>& newRows,
-    const std::function<void()>& arm, const std::function<void()>& disarm)
+bool checkFailedEdit(const EditOperation& op, const std::vector<Row>& oldRows,
+    const std::vector<Row>& newRows, const std::function<void()>& arm, const std::function<void()>& disarm)
 {
     Session s;
     startSession(s);
@@ -213,7 +213,8 @@ TEST_P(EditFaults, OnTheProgramsOwnLayerAFullDiskLeavesTheOldOrTheNewState)
         SCOPED_TRACE(testing::Message() << op.name << ": the disk full after " << bytes << " bytes");
         failures += checkFailedEdit(
             op, clean.oldRows, clean.newRows,
-            [&limit, bytes] { limit = std::make_shared<ScopedFileSizeLimit>(bytes); }, [&limit] { limit.reset(); });
+            [&limit, bytes] { limit = std::make_shared<ScopedFileSizeLimit>(bytes); },
+            [&limit] { limit.reset(); });
     }
     EXPECT_GT(failures, 0);
 }

@@ -66,7 +66,8 @@ std::vector<CardRecord> named(const char* prefix, int count)
 {
     std::vector<CardRecord> cards;
     for (int i = 1; i <= count; ++i)
-        cards.push_back(card(QStringLiteral("%1 %2").arg(QLatin1String(prefix)).arg(i, 2, 10, QLatin1Char('0'))));
+        cards.push_back(
+            card(QStringLiteral("%1 %2").arg(QLatin1String(prefix)).arg(i, 2, 10, QLatin1Char('0'))));
     return cards;
 }
 
@@ -85,7 +86,8 @@ void crashedWrite(const QString& path, const QString& journalTo)
     makeCatalogue(path, named("Old", 60));
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    sqlite3_exec(db, "PRAGMA cache_size=1; BEGIN; UPDATE cards SET label = 'Crashed', contents = hex(randomblob(600));",
+    sqlite3_exec(db,
+        "PRAGMA cache_size=1; BEGIN; UPDATE cards SET label = 'Crashed', contents = hex(randomblob(600));",
         nullptr, nullptr, nullptr);
     ASSERT_TRUE(QFileInfo(path + QStringLiteral("-journal")).size() > 0) << "the change spilled no page";
     // What a crash leaves: the journal beside the file.
@@ -134,8 +136,8 @@ int printReport(Disk& d, const char* catalogue)
 {
     QTextStream out(&d.out);
     QTextStream err(&d.err);
-    return report::runReportBatch({ QStringLiteral("justtitlereport"), d.path("cards.pdf"), {}, d.path(catalogue), {} },
-        out, err);
+    return report::runReportBatch(
+        { QStringLiteral("justtitlereport"), d.path("cards.pdf"), {}, d.path(catalogue), {} }, out, err);
 }
 
 QString lastErrorLines(const ErrorState& error)
@@ -195,33 +197,33 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.name;
 }
 
-const QString kJournalMessage = QStringLiteral(
-    "Can't read the catalogue %1: a write to it was interrupted, and its journal cards.lkp-journal is beside it; "
-    "it will be recovered when the catalogue is opened in the Larkspur window");
+const QString kJournalMessage
+    = QStringLiteral("Can't read the catalogue %1: a write to it was interrupted, and its journal "
+                     "cards.lkp-journal is beside it; "
+                     "it will be recovered when the catalogue is opened in the Larkspur window");
 
 const Case kCases[] = {
     // ---- A journal of another catalogue beside it ----
-    { "an export leaves a foreign journal alone",
-        [](Disk& d) { restoredBesideAForeignJournal(d); }, [](Disk& d) { return exportCsv(d, "cards.lkp"); },
-        kBatchFailed,
+    { "an export leaves a foreign journal alone", [](Disk& d) { restoredBesideAForeignJournal(d); },
+        [](Disk& d) { return exportCsv(d, "cards.lkp"); }, kBatchFailed,
         [](Disk& d) {
-            EXPECT_EQ(d.err, QStringLiteral("Error: Access Denied\n") + kJournalMessage.arg(d.path("cards.lkp")) + '\n');
+            EXPECT_EQ(d.err,
+                QStringLiteral("Error: Access Denied\n") + kJournalMessage.arg(d.path("cards.lkp")) + '\n');
             EXPECT_EQ(readFile(d.path("cards.lkp")) + readFile(d.path("cards.lkp-journal")), d.before)
                 << "the journal was rolled back";
             EXPECT_EQ(filesIn(d.dir.path()), QStringList({ "cards.lkp", "cards.lkp-journal" }));
         } },
-    { "a report leaves a foreign journal alone",
-        [](Disk& d) { restoredBesideAForeignJournal(d); }, [](Disk& d) { return printReport(d, "cards.lkp"); },
-        kBatchFailed,
+    { "a report leaves a foreign journal alone", [](Disk& d) { restoredBesideAForeignJournal(d); },
+        [](Disk& d) { return printReport(d, "cards.lkp"); }, kBatchFailed,
         [](Disk& d) {
-            EXPECT_TRUE(d.err.contains(QStringLiteral("could not be opened.  Error: Access Denied (5): a write to it "
-                                                      "was interrupted, and its journal cards.lkp-journal is beside")))
+            EXPECT_TRUE(d.err.contains(
+                QStringLiteral("could not be opened.  Error: Access Denied (5): a write to it "
+                               "was interrupted, and its journal cards.lkp-journal is beside")))
                 << d.err.toStdString();
             EXPECT_EQ(readFile(d.path("cards.lkp")) + readFile(d.path("cards.lkp-journal")), d.before);
             EXPECT_EQ(filesIn(d.dir.path()), QStringList({ "cards.lkp", "cards.lkp-journal" }));
         } },
-    { "the window's open keeps both in the backups before it rolls back",
-        [](Disk&) {},
+    { "the window's open keeps both in the backups before it rolls back", [](Disk&) {},
         [](Disk& d) {
             // The file the journal goes back into is not whole afterwards: what
             // the window makes of it is not the point here.
@@ -241,9 +243,10 @@ const Case kCases[] = {
             EXPECT_EQ(readFile(journalCopyOf(copy)), readFile(d.path("as left.journal")));
             for (const QString& backup : { copy, journalCopyOf(copy) })
                 EXPECT_EQ(QFile(backup).permissions() & 0x0077, QFileDevice::Permissions()) << "private";
-            EXPECT_TRUE(d.status.startsWith(QStringLiteral("Example.lkp was recovered from the journal an "
-                                                           "interrupted write left beside it; the file and the "
-                                                           "journal as they were are kept in ")))
+            EXPECT_TRUE(
+                d.status.startsWith(QStringLiteral("Example.lkp was recovered from the journal an "
+                                                   "interrupted write left beside it; the file and the "
+                                                   "journal as they were are kept in ")))
                 << d.status.toStdString();
             EXPECT_TRUE(d.status.endsWith(copy.mid(d.path("backups/").size()))) << d.status.toStdString();
             EXPECT_FALSE(QFile::exists(d.path("Example.lkp-journal")));
@@ -253,12 +256,14 @@ const Case kCases[] = {
     { "an import without --replace leaves a catalogue that came meanwhile",
         [](Disk& d) { writeFile(d.path("cards.CSV"), csvOf(named("Imported", 40))); },
         [](Disk& d) {
-            return importWithMeanwhile(d, Replacing::nothing(), [&] { makeCatalogue(d.path("cards.LKP"), named("Theirs", 2)); });
+            return importWithMeanwhile(
+                d, Replacing::nothing(), [&] { makeCatalogue(d.path("cards.LKP"), named("Theirs", 2)); });
         },
         1,
         [](Disk& d) {
             EXPECT_EQ(d.err,
-                QStringLiteral("Error: Access Denied\nCan't write the catalogue %1: a file of that name came there while "
+                QStringLiteral("Error: Access Denied\nCan't write the catalogue %1: a file of that name came "
+                               "there while "
                                "it was written, and is left as it is\n")
                     .arg(d.path("cards.LKP")));
             EXPECT_EQ(liveTitles(rowsOfFile(d.path("cards.LKP"))).firstKey(), QStringLiteral("Theirs 01"));
@@ -267,7 +272,8 @@ const Case kCases[] = {
     { "an import with --replace replaces it",
         [](Disk& d) { writeFile(d.path("cards.CSV"), csvOf(named("Imported", 40))); },
         [](Disk& d) {
-            return importWithMeanwhile(d, Replacing::anything(), [&] { makeCatalogue(d.path("cards.LKP"), named("Theirs", 2)); });
+            return importWithMeanwhile(
+                d, Replacing::anything(), [&] { makeCatalogue(d.path("cards.LKP"), named("Theirs", 2)); });
         },
         0,
         [](Disk& d) {
@@ -288,7 +294,8 @@ const Case kCases[] = {
         },
         1,
         [](Disk& d) {
-            EXPECT_TRUE(d.err.contains(QStringLiteral("came there while it was written"))) << d.err.toStdString();
+            EXPECT_TRUE(d.err.contains(QStringLiteral("came there while it was written")))
+                << d.err.toStdString();
             EXPECT_EQ(rowsOfFile(d.path("cards.LKP")).size(), 4u);
             EXPECT_EQ(filesIn(d.dir.path()), QStringList({ "cards.CSV", "cards.LKP" }));
         } },
@@ -297,14 +304,15 @@ const Case kCases[] = {
             writeFile(d.path("cards.CSV"), csvOf(named("Imported", 40)));
             makeCatalogue(d.path("cards.LKP"), named("Agreed", 2));
         },
-        [](Disk& d) { return importWithMeanwhile(d, Replacing::only(FileState::of(d.path("cards.LKP"))), [] {}); },
+        [](Disk& d) {
+            return importWithMeanwhile(d, Replacing::only(FileState::of(d.path("cards.LKP"))), [] {});
+        },
         0, [](Disk& d) { EXPECT_EQ(rowsOfFile(d.path("cards.LKP")).size(), 40u); } },
     { "two imports of one CSV: the second fails",
         [](Disk& d) { writeFile(d.path("cards.CSV"), csvOf(named("Imported", 40))); },
         [](Disk& d) {
-            return importWithMeanwhile(d, Replacing::nothing(), [&] {
-                EXPECT_EQ(importCsv(d, "cards.CSV"), 0) << d.err.toStdString();
-            });
+            return importWithMeanwhile(d, Replacing::nothing(),
+                [&] { EXPECT_EQ(importCsv(d, "cards.CSV"), 0) << d.err.toStdString(); });
         },
         1,
         [](Disk& d) {
@@ -353,8 +361,7 @@ const Case kCases[] = {
             EXPECT_EQ(filesIn(d.dir.path()),
                 QStringList({ ".cards.LKP.Busy00", ".cards.LKP.notours", "cards.CSV", "cards.LKP" }));
         } },
-    { "the window's open of a catalogue removes what killed imports left",
-        [](Disk&) {},
+    { "the window's open of a catalogue removes what killed imports left", [](Disk&) {},
         [](Disk& d) {
             return openInWindow(d, [](Session& s) {
                 makeCatalogue(s.path(QStringLiteral("Example.lkp")), named("Card", 2));
@@ -391,8 +398,7 @@ const Case kCases[] = {
             EXPECT_TRUE(readFile(d.path("cards.CSV")).contains("\"Only in the log\"")) << d.err.toStdString();
             EXPECT_EQ(readFile(d.path("cards.CSV")).count("\r\n"), 5);
         } },
-    { "a catalogue in WAL mode opens in the window and goes back to the rollback journal",
-        [](Disk&) {},
+    { "a catalogue in WAL mode opens in the window and goes back to the rollback journal", [](Disk&) {},
         [](Disk& d) {
             return openInWindow(d, [](Session& s) {
                 makeCatalogue(s.path(QStringLiteral("Example.lkp")), named("Card", 3));
@@ -406,8 +412,7 @@ const Case kCases[] = {
             EXPECT_EQ(int(header[18]), 1) << "still in WAL mode";
             EXPECT_EQ(int(header[19]), 1);
         } },
-    { "an index a collector added is left alone",
-        [](Disk&) {},
+    { "an index a collector added is left alone", [](Disk&) {},
         [](Disk& d) {
             return openInWindow(d, [](Session& s) {
                 makeCatalogue(s.path(QStringLiteral("Example.lkp")), named("Card", 3));
@@ -420,7 +425,8 @@ const Case kCases[] = {
             sqlite3* db = nullptr;
             sqlite3_open(QFile::encodeName(d.path("Example.lkp")).constData(), &db);
             sqlite3_stmt* st = nullptr;
-            sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'my_teams'", -1, &st, nullptr);
+            sqlite3_prepare_v2(
+                db, "SELECT count(*) FROM sqlite_schema WHERE name = 'my_teams'", -1, &st, nullptr);
             ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
             EXPECT_EQ(sqlite3_column_int(st, 0), 1);
             sqlite3_finalize(st);
@@ -466,7 +472,8 @@ const Case kCases[] = {
     { "a read-only catalogue exports and prints",
         [](Disk& d) {
             makeCatalogue(d.path("cards.lkp"), named("Card", 3));
-            QFile::setPermissions(d.path("cards.lkp"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+            QFile::setPermissions(
+                d.path("cards.lkp"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         },
         [](Disk& d) { return exportCsv(d, "cards.lkp") + printReport(d, "cards.lkp"); }, 0,
         [](Disk& d) {
@@ -596,7 +603,9 @@ TEST_P(FileModes, NewFilesFollowTheUmaskReplacedOnesKeepModeAndGroup)
                 && ::chown(QFile::encodeName(path).constData(), static_cast<uid_t>(-1), group) == 0;
         }
         ASSERT_TRUE(t.write()) << describeError().toStdString();
-        struct stat info {};
+        struct stat info
+        {
+        };
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, c.expected) << std::oct << (info.st_mode & 07777);
         if (c.replacing && groupSettable) {
@@ -629,34 +638,35 @@ TEST(KilledImport, TheNextImportRemovesWhatItLeftAndSucceeds)
     import.setArguments({ QStringLiteral("--from-csv"), csv });
     import.setProcessEnvironment([&] {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        return env;
-    }());
-    import.start();
-    ASSERT_TRUE(import.waitForStarted());
-    // Killed while it writes its temporary catalogue.
-    bool writing = false;
-    for (int i = 0; i < 2000 && !writing && import.state() == QProcess::Running; ++i) {
-        for (const QString& name : filesIn(dir.path()))
-            writing |= name.startsWith(QStringLiteral(".big.LKP.")) && QFileInfo(dir.filePath(name)).size() > 0;
-        if (!writing)
-            QThread::msleep(2);
-    }
-    ::kill(static_cast<pid_t>(import.processId()), SIGKILL);
-    import.waitForFinished();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    return env;
+}());
+import.start();
+ASSERT_TRUE(import.waitForStarted());
+// Killed while it writes its temporary catalogue.
+bool writing = false;
+for (int i = 0; i < 2000 && !writing && import.state() == QProcess::Running; ++i) {
+    for (const QString& name : filesIn(dir.path()))
+        writing |= name.startsWith(QStringLiteral(".big.LKP.")) && QFileInfo(dir.filePath(name)).size() > 0;
     if (!writing)
-        GTEST_SKIP() << "the import ended before it could be killed while writing";
-    ASSERT_EQ(import.exitStatus(), QProcess::CrashExit);
-    const QStringList left = filesIn(dir.path()).filter(QStringLiteral(".big.LKP."));
-    ASSERT_FALSE(left.isEmpty());
+        QThread::msleep(2);
+}
+::kill(static_cast<pid_t>(import.processId()), SIGKILL);
+import.waitForFinished();
+if (!writing)
+    GTEST_SKIP() << "the import ended before it could be killed while writing";
+ASSERT_EQ(import.exitStatus(), QProcess::CrashExit);
+const QStringList left = filesIn(dir.path()).filter(QStringLiteral(".big.LKP."));
+ASSERT_FALSE(left.isEmpty());
 
-    QString messages;
-    QTextStream stream(&messages);
-    CsvBatchOptions options;
-    EXPECT_EQ(runCsvBatch(CsvDirection::FromCsv, csv, options, stream), 0) << messages.toStdString();
-    EXPECT_TRUE(filesIn(dir.path()).filter(QStringLiteral(".big.LKP.")).isEmpty()) << filesIn(dir.path()).join(' ').toStdString();
-    EXPECT_EQ(rowsOfFile(dir.filePath(QStringLiteral("big.LKP"))).size(), 30000u);
+QString messages;
+QTextStream stream(&messages);
+CsvBatchOptions options;
+EXPECT_EQ(runCsvBatch(CsvDirection::FromCsv, csv, options, stream), 0) << messages.toStdString();
+EXPECT_TRUE(filesIn(dir.path()).filter(QStringLiteral(".big.LKP.")).isEmpty())
+    << filesIn(dir.path()).join(' ').toStdString();
+EXPECT_EQ(rowsOfFile(dir.filePath(QStringLiteral("big.LKP"))).size(), 30000u);
 }
 
 // ---- A read-only catalogue of another user ----
@@ -670,10 +680,12 @@ TEST(AnotherUsersCatalogue, ReadOnlyExportsAndPrints)
     // The program must be reachable by the other user along its whole path.
     for (QDir up = QFileInfo(QStringLiteral(LARKSPUR_PROGRAM)).absoluteDir(); !up.isRoot(); up.cdUp()) {
         if (!(QFileInfo(up.path()).permissions() & QFileDevice::ExeOther))
-            GTEST_SKIP() << up.path().toStdString() << " is closed to other users, so the program cannot run as one";
+            GTEST_SKIP() << up.path().toStdString()
+                         << " is closed to other users, so the program cannot run as one";
     }
     QTemporaryDir dir;
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0); // the other user writes the CSV here
+    ASSERT_EQ(
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0); // the other user writes the CSV here
     const QString catalogue = dir.filePath(QStringLiteral("cards.lkp"));
     {
         faults::ScopedLayer programsOwnLayer { false };
@@ -702,16 +714,19 @@ TEST(AnotherUsersCatalogue, ReadOnlyExportsAndPrints)
     QString err;
     EXPECT_EQ(runAsNobody({ QStringLiteral("--to-csv"), catalogue }, err), 0) << err.toStdString();
     EXPECT_EQ(readFile(dir.filePath(QStringLiteral("cards.CSV"))).count("\r\n"), 4);
-    EXPECT_EQ(runAsNobody({ QStringLiteral("--report"), QStringLiteral("justtitlereport"), QStringLiteral("--pdf"),
-                  dir.filePath(QStringLiteral("cards.pdf")), catalogue },
+    EXPECT_EQ(runAsNobody({ QStringLiteral("--report"), QStringLiteral("justtitlereport"),
+                              QStringLiteral("--pdf"), dir.filePath(QStringLiteral("cards.pdf")), catalogue },
                   err),
         0)
         << err.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("cards.pdf"))));
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(catalogue).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0444u);
-    EXPECT_EQ(filesIn(dir.path()).filter(QStringLiteral("cards.lkp-")), QStringList()) << "nothing written beside it";
+    EXPECT_EQ(filesIn(dir.path()).filter(QStringLiteral("cards.lkp-")), QStringList())
+        << "nothing written beside it";
 }
 
 } // namespace

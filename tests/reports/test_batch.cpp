@@ -299,7 +299,8 @@ TEST_F(BatchTest, ALongRunWritesThePagesItMakesOneByOneAsTheyWouldBeHeld)
     constexpr int kPages = 40; // 33 entries a page, the last page partly filled
     catalogue
         = test::makeCatalogue(dir.filePath(QStringLiteral("long.lkp")), test::numberedCards(33 * kPages - 7));
-    const ReportDefinition title = shortReportDefinition(*findShortReport(QStringLiteral("JUSTTITLEREPORT")), labelSlots());
+    const ReportDefinition title
+        = shortReportDefinition(*findShortReport(QStringLiteral("JUSTTITLEREPORT")), labelSlots());
     ScriptedRuntime rt;
     ScopedRuntime installed(rt);
 

@@ -131,7 +131,8 @@ TEST_F(CustomOptionsDialogTest, TypedRangeKeepsTheCaseOfItsLetters)
         const char* typed;
         const char* kept;
     };
-    for (const Case c : { Case { "h", "h" }, Case { "HOCK", "HOCK" }, Case { "b", "b" }, Case { "B", "B" } }) {
+    for (const Case c :
+        { Case { "h", "h" }, Case { "HOCK", "HOCK" }, Case { "b", "b" }, Case { "B", "B" } }) {
         SCOPED_TRACE(c.typed);
         QLineEdit* edit = dialog.rangeLow()->lineEdit();
         edit->setFocus(Qt::TabFocusReason);

@@ -25,8 +25,10 @@ TEST(PageBook, EveryPageComesBackAsItWasAdded)
     Page full;
     full.items = {
         TextItem { QRect(729, 354, 3250, 240), QStringLiteral("Larkspur sorted by -"), heading },
-        TextItem { QRect(-40, 10990, 0, 0), QString(), odd, Align::Right, true }, // an empty box off the sheet
-        TextItem { QRect(1052, 2010, 4000, 200), QStringLiteral("Éric Gagné ⚾ 日本 \U0001F600"), odd, Align::Center },
+        TextItem {
+            QRect(-40, 10990, 0, 0), QString(), odd, Align::Right, true }, // an empty box off the sheet
+        TextItem { QRect(1052, 2010, 4000, 200), QStringLiteral("Éric Gagné ⚾ 日本 \U0001F600"), odd,
+            Align::Center },
         LineItem { QPoint(1010, 2010), QPoint(6989, 2010), 3 },
         LineItem { QPoint(-5, 70000), QPoint(-5, -70000), 0, QColor(Qt::red) },
         BoxItem { QRect(813, 1413, 5979, 260), 10, QColor(255, 255, 128) },

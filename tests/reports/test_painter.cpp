@@ -93,7 +93,9 @@ TEST(ReportFonts, APrintedLineHoldsNoControlCharacter)
     // Tabs measure narrow and draw to the next tab stop; line breaks would start
     // a line of their own: all become spaces. Letters, marks and joiners stay.
     EXPECT_EQ(printableLine(QStringLiteral("Ace\t\t\there")), QStringLiteral("Ace   here"));
-    EXPECT_EQ(printableLine(QString::fromUtf8("a\x01" "b\nc\u2028d\re")), QStringLiteral("a b c d e"));
+    EXPECT_EQ(printableLine(QString::fromUtf8("a\x01"
+                                              "b\nc\u2028d\re")),
+        QStringLiteral("a b c d e"));
     const QString kept = QString::fromUtf8("محمد 鈴木 👨\u200d👩 é");
     EXPECT_EQ(printableLine(kept), kept);
 }
@@ -155,7 +157,8 @@ protected:
     {
         CatalogueFile file(test::makeCatalogue(dir.filePath(QStringLiteral("cards.lkp")), cards));
         EXPECT_TRUE(file.open());
-        return renderReport(shortReportDefinition(*findShortReport(QStringLiteral("JUSTTITLEREPORT")), labelSlots()), file)
+        return renderReport(
+            shortReportDefinition(*findShortReport(QStringLiteral("JUSTTITLEREPORT")), labelSlots()), file)
             .pages;
     }
 

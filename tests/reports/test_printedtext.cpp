@@ -44,7 +44,8 @@ struct Word
 QString readable(const QString& text)
 {
     QString folded = text.normalized(QString::NormalizationForm_KC);
-    static const QRegularExpression controls(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    static const QRegularExpression controls(
+        QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
     return folded.remove(controls);
 }
 
@@ -65,7 +66,8 @@ QString pdfText(const QString& pdf)
 
 std::vector<Word> pdfWords(const QString& pdf)
 {
-    const QString xhtml = run(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, QStringLiteral("-") });
+    const QString xhtml
+        = run(QStringLiteral("pdftotext"), { QStringLiteral("-bbox"), pdf, QStringLiteral("-") });
     static const QRegularExpression tag(QStringLiteral(
         R"re(<page |<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     std::vector<Word> words;
@@ -153,9 +155,7 @@ const Row kRows[] = {
         { { "$12,345,678,901.23", 1.0, 7.0 }, { "$24,691,357,802.46", 5.44, 7.0 },
             { "$12,345,678,902.23", 5.44, 7.0 } } },
     { "TheLargestAmountPrintsWhole",
-        [] {
-            return std::vector<CardRecord> { valued(QStringLiteral("Ace"), LLONG_MAX, LLONG_MIN + 1) };
-        },
+        [] { return std::vector<CardRecord> { valued(QStringLiteral("Ace"), LLONG_MAX, LLONG_MIN + 1) }; },
         "justvaluereport", "", { "$92,233,720,368,547,758.07", "-$92,233,720,368,547,758.07" }, {},
         { { "$92,233,720,368,547,758.07", 1.0, 7.0 }, { "-$92,233,720,368,547,758.07", 1.0, 7.0 } } },
     { "AThirteenDigitAmountOnTheCustomReport",
@@ -168,31 +168,41 @@ const Row kRows[] = {
                 test::card(QStringLiteral("Bob")), test::card(QStringLiteral("Cy")) };
         },
         // The first address label spans 0.150 to 2.952 in, the second starts there.
-        "avery5160", "", { "Ace here", "Bob", "Cy" }, {}, { { "here", 0.15, 2.952 }, { "Bob", 2.952, 5.754 } },
-        { "Ace", "here", "Bob" } },
+        "avery5160", "", { "Ace here", "Bob", "Cy" }, {},
+        { { "here", 0.15, 2.952 }, { "Bob", 2.952, 5.754 } }, { "Ace", "here", "Bob" } },
     { "AJapaneseCardName",
         [] {
-            return std::vector<CardRecord> { test::card(QStringLiteral("鈴木一朗 イチロー"), QStringLiteral("オリックス")) };
+            return std::vector<CardRecord> { test::card(
+                QStringLiteral("鈴木一朗 イチロー"), QStringLiteral("オリックス")) };
         },
         "justtitlereport", "", { "鈴木一朗 イチロー", "オリックス" }, {}, { { "イチロー", 1.0, 4.3 } }, {},
         QFontDatabase::Japanese, "fonts-noto-cjk" },
     { "AJapaneseCardNameOnALabel",
-        [] { return std::vector<CardRecord> { test::card(QStringLiteral("鈴木一朗"), {}, QStringLiteral("野球")) }; },
-        "avery5160", "", { "鈴木一朗", "野球" }, {}, { { "鈴木一朗", 0.15, 2.952 } }, {}, QFontDatabase::Japanese,
-        "fonts-noto-cjk" },
+        [] {
+            return std::vector<CardRecord> { test::card(
+                QStringLiteral("鈴木一朗"), {}, QStringLiteral("野球")) };
+        },
+        "avery5160", "", { "鈴木一朗", "野球" }, {}, { { "鈴木一朗", 0.15, 2.952 } }, {},
+        QFontDatabase::Japanese, "fonts-noto-cjk" },
     { "AnArabicCardName",
-        [] { return std::vector<CardRecord> { test::card(QStringLiteral("محمد صلاح"), QStringLiteral("Acme")) }; },
-        "justtitlereport", "", { "محمد صلاح", "Acme" }, {}, {}, {}, QFontDatabase::Arabic, "fonts-noto-core" },
+        [] {
+            return std::vector<CardRecord> { test::card(
+                QStringLiteral("محمد صلاح"), QStringLiteral("Acme")) };
+        },
+        "justtitlereport", "", { "محمد صلاح", "Acme" }, {}, {}, {}, QFontDatabase::Arabic,
+        "fonts-noto-core" },
     { "KoreanChineseGreekAndCyrillicNames",
         [] {
-            return std::vector<CardRecord> { test::card(QStringLiteral("손흥민")), test::card(QStringLiteral("王貞治")),
-                test::card(QStringLiteral("Κώστας")), test::card(QStringLiteral("Овечкин")) };
+            return std::vector<CardRecord> { test::card(QStringLiteral("손흥민")),
+                test::card(QStringLiteral("王貞治")), test::card(QStringLiteral("Κώστας")),
+                test::card(QStringLiteral("Овечкин")) };
         },
         "justtitlereport", "", { "Κώστας", "Овечкин", "王貞治", "손흥민" }, {}, {}, {}, QFontDatabase::Korean,
         "fonts-noto-cjk" },
     { "EmojiNeitherShiftNorOverlapTheLine",
         [] {
-            return std::vector<CardRecord> { test::card(QStringLiteral("Ace ⚾😀 Rookie"), QStringLiteral("Acme")),
+            return std::vector<CardRecord> { test::card(
+                                                 QStringLiteral("Ace ⚾😀 Rookie"), QStringLiteral("Acme")),
                 test::card(QStringLiteral("Bob"), QStringLiteral("Acme")) };
         },
         "justtitlereport", "", { "Ace", "Rookie", "Bob" }, {}, { { "Rookie", 1.0, 4.3 } },
@@ -207,8 +217,9 @@ const Row kRows[] = {
         "justtitlereport", "2-0", { "Card 34", "Card 40", "Page # 2" }, { "Card 33" } },
     { "ANegativePageIsRefused", [] { return std::vector<CardRecord> { test::card(QStringLiteral("Ace")) }; },
         "justtitlereport", "-3", {}, {}, {}, {}, QFontDatabase::Any, "", kBatchUsage },
-    { "APageRangeWithAWordIsRefused", [] { return std::vector<CardRecord> { test::card(QStringLiteral("Ace")) }; },
-        "justtitlereport", "3-x", {}, {}, {}, {}, QFontDatabase::Any, "", kBatchUsage },
+    { "APageRangeWithAWordIsRefused",
+        [] { return std::vector<CardRecord> { test::card(QStringLiteral("Ace")) }; }, "justtitlereport",
+        "3-x", {}, {}, {}, {}, QFontDatabase::Any, "", kBatchUsage },
     { "PageZeroAloneIsRefused", [] { return std::vector<CardRecord> { test::card(QStringLiteral("Ace")) }; },
         "justtitlereport", "0", {}, {}, {}, {}, QFontDatabase::Any, "", kBatchUsage },
 };
@@ -232,14 +243,15 @@ TEST_P(PrintedText, ThePdfHoldsItWholeAndInPlace)
     QString err;
     QTextStream o(&out);
     QTextStream e(&err);
-    ReportBatchOptions options { QString::fromLatin1(row.report), pdf, QString::fromLatin1(row.pages), catalogue,
-        {} };
+    ReportBatchOptions options { QString::fromLatin1(row.report), pdf, QString::fromLatin1(row.pages),
+        catalogue, {} };
     options.fields = QString::fromLatin1(row.fields);
     const int status = runReportBatch(options, o, e);
     e.flush();
     ASSERT_EQ(status, row.status) << err.toStdString();
     if (row.status != 0) {
-        EXPECT_TRUE(err.contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(row.pages)))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(row.pages))))
+            << err.toStdString();
         EXPECT_FALSE(QFile::exists(pdf));
         return;
     }
@@ -247,10 +259,12 @@ TEST_P(PrintedText, ThePdfHoldsItWholeAndInPlace)
 
     // As text: each whole, as often as the row names it.
     const QString text = pdfText(pdf);
-    const QString flat = QString(text).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    const QString flat
+        = QString(text).replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
     for (const QString& expected : row.holds) {
         EXPECT_GE(flat.count(expected), row.holds.count(expected))
-            << "\"" << expected.toStdString() << "\" whole in:\n" << text.toStdString();
+            << "\"" << expected.toStdString() << "\" whole in:\n"
+            << text.toStdString();
     }
     for (const QString& absent : row.lacks)
         EXPECT_FALSE(flat.contains(absent)) << absent.toStdString() << " in:\n" << text.toStdString();
@@ -295,7 +309,7 @@ TEST_P(PrintedText, ThePdfHoldsItWholeAndInPlace)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Reports, PrintedText, ::testing::ValuesIn(kRows), [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Reports, PrintedText, ::testing::ValuesIn(kRows),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -134,7 +134,10 @@ TEST_F(QtReportRunTest, RegistersTheRunsWindows)
 TEST_F(QtReportRunTest, TheProgressWindowsLoopRunsTheScanToTheEnd)
 {
     quenby().name = test::makeCatalogue(dir.filePath(QStringLiteral("cards.lkp")), test::numberedCards(80));
-    EXPECT_EQ(runReport(shortReportDefinition(*findShortReport(QStringLiteral("JUSTTITLEREPORT")), labelSlots()), quenby()), 1);
+    EXPECT_EQ(
+        runReport(shortReportDefinition(*findShortReport(QStringLiteral("JUSTTITLEREPORT")), labelSlots()),
+            quenby()),
+        1);
     EXPECT_EQ(previewed, 3u);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
@@ -142,7 +145,10 @@ TEST_F(QtReportRunTest, TheProgressWindowsLoopRunsTheScanToTheEnd)
 TEST_F(QtReportRunTest, ARunWithNoEntryClosesItsWindowAtOnce)
 {
     quenby().name = test::makeCatalogue(dir.filePath(QStringLiteral("cards.lkp")), test::numberedCards(5));
-    EXPECT_EQ(runReport(shortReportDefinition(*findShortReport(QStringLiteral("JUSTVALUEREPORT")), labelSlots()), quenby()), 2);
+    EXPECT_EQ(
+        runReport(shortReportDefinition(*findShortReport(QStringLiteral("JUSTVALUEREPORT")), labelSlots()),
+            quenby()),
+        2);
     EXPECT_EQ(previewed, 0u);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -66,7 +66,8 @@ protected:
     }
     int run(const char* procedure = "JUSTTITLEREPORT")
     {
-        return runReport(shortReportDefinition(*findShortReport(QString::fromLatin1(procedure)), labelSlots()), quenby());
+        return runReport(
+            shortReportDefinition(*findShortReport(QString::fromLatin1(procedure)), labelSlots()), quenby());
     }
 
     QTemporaryDir dir;

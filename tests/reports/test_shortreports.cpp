@@ -37,8 +37,8 @@ protected:
         file.close();
         file.name = test::makeCatalogue(dir.filePath(QStringLiteral("%1.lkp").arg(++m_files)), cards);
         EXPECT_TRUE(file.open());
-        const RenderOutcome outcome
-            = renderReport(shortReportDefinition(*findShortReport(QString::fromLatin1(procedure)), labelSlots()), file);
+        const RenderOutcome outcome = renderReport(
+            shortReportDefinition(*findShortReport(QString::fromLatin1(procedure)), labelSlots()), file);
         EXPECT_TRUE(outcome.ok);
         return outcome.pages;
     }

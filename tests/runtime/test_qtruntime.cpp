@@ -52,15 +52,17 @@ TEST(QtMessageBox, BarsBecomeLineBreaksAndTextStaysPlain)
 // is as wide as the caption in bold type, with room for the bar's buttons.
 TEST(QtMessageBox, IsWideEnoughForItsWholeCaption)
 {
-    for (const char* caption : { "Can't Get Undo Old Record", "Can't Put Undo Save Record",
-             "Find Matching Card Entries", "Halt" }) {
+    for (const char* caption :
+        { "Can't Get Undo Old Record", "Can't Put Undo Save Record", "Find Matching Card Entries", "Halt" }) {
         SCOPED_TRACE(caption);
-        const auto box = makeMessageBox({ "No.", QString::fromLatin1(caption), MessageIcon::Exclamation, Button::Ok });
+        const auto box
+            = makeMessageBox({ "No.", QString::fromLatin1(caption), MessageIcon::Exclamation, Button::Ok });
         box->show();
         QFont bold = QApplication::font();
         bold.setBold(true);
         const QFontMetrics metrics(bold);
-        EXPECT_GE(box->width(), metrics.horizontalAdvance(QString::fromLatin1(caption)) + 6 * metrics.height());
+        EXPECT_GE(
+            box->width(), metrics.horizontalAdvance(QString::fromLatin1(caption)) + 6 * metrics.height());
         box->hide();
     }
 }

@@ -3,13 +3,13 @@
 
 #include "runtime/qt/dialogunits.h"
 #include "runtime/qt/qtruntime.h"
+#include "runtime/qt/windowparts.h"
 #include "support/modalwindows.h"
 #include "support/scriptedruntime.h"
 #include "windows/editors.h"
 #include "windows/qt/limitedtextedit.h"
 #include "windows/qt/registerwindows.h"
 #include "windows/qt/textfielddialog.h"
-#include "runtime/qt/windowparts.h"
 
 #include <QApplication>
 #include <QClipboard>

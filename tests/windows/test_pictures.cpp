@@ -26,9 +26,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 
 #include <ctime>
 
@@ -546,7 +546,8 @@ TEST_F(PictureFiles, TheViewerShowsThePictureAtItsNaturalSizeWhereTheRoomAllows)
         if (row.picture.isEmpty())
             EXPECT_TRUE(dialog.picture()->image().isNull()) << row.name;
         else
-            EXPECT_EQ(dialog.picture()->image().size(), row.shown) << row.name << ": decoded at the size shown";
+            EXPECT_EQ(dialog.picture()->image().size(), row.shown)
+                << row.name << ": decoded at the size shown";
         EXPECT_EQ(dialog.okButton()->geometry(), expected.button) << row.name;
         EXPECT_EQ(dialog.okButton()->text(), "OK") << row.name;
         EXPECT_EQ(dialog.fullSizeButton() != nullptr, row.shown != row.picture) << row.name;
@@ -574,7 +575,8 @@ TEST_F(PictureFiles, APictureLargerThanTheScreenOpensAViewerThatFitsWithOkInReac
     const QSize shown = dialog.picture()->size();
     EXPECT_LT(shown.width(), 2400);
     EXPECT_NEAR(double(shown.width()) / shown.height(), 4.0 / 3.0, 0.01);
-    EXPECT_TRUE(sameColour(dialog.picture()->image().pixel(shown.width() - 1, shown.height() - 1), qRgb(255, 255, 0)))
+    EXPECT_TRUE(
+        sameColour(dialog.picture()->image().pixel(shown.width() - 1, shown.height() - 1), qRgb(255, 255, 0)))
         << "the whole picture, its yellow corner included";
 
     // Full Size: the picture at its own size, to be scrolled; the window and OK stay.
@@ -588,7 +590,8 @@ TEST_F(PictureFiles, APictureLargerThanTheScreenOpensAViewerThatFitsWithOkInReac
     EXPECT_EQ(dialog.size(), window);
     EXPECT_TRUE(dialog.pictureArea()->horizontalScrollBar()->isVisible());
     EXPECT_TRUE(dialog.pictureArea()->verticalScrollBar()->isVisible());
-    dialog.pictureArea()->horizontalScrollBar()->setValue(dialog.pictureArea()->horizontalScrollBar()->maximum());
+    dialog.pictureArea()->horizontalScrollBar()->setValue(
+        dialog.pictureArea()->horizontalScrollBar()->maximum());
     EXPECT_GT(dialog.pictureArea()->horizontalScrollBar()->maximum(), 0);
     QTest::mouseClick(full, Qt::LeftButton);
     EXPECT_EQ(dialog.picture()->size(), shown) << "and back to the whole picture";

@@ -1,9 +1,9 @@
 // The splash window: five seconds, or a click.
 
+#include "runtime/qt/pictures.h"
 #include "runtime/qt/qtruntime.h"
 #include "support/modalwindows.h"
 #include "support/scriptedruntime.h"
-#include "runtime/qt/pictures.h"
 #include "windows/qt/registerwindows.h"
 #include "windows/qt/splashdialog.h"
 

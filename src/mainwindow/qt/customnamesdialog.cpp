@@ -3,9 +3,9 @@
 #include "runtime/formats.h"
 #include "runtime/qt/characterlimit.h"
 #include "runtime/qt/dialogunits.h"
-#include "runtime/runtime.h"
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/windowparts.h"
+#include "runtime/runtime.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -27,7 +27,6 @@ namespace {
     constexpr int kWideEntryWidth = 90; // slot 10: 15 characters
     constexpr int kDefaultX[2] = { 14, 184 };
     constexpr int kCustomX[2] = { 80, 250 };
-
 
     QLabel* addBoldText(QWidget* parent, const DialogUnits& du, const QString& text, int x, int y)
     {

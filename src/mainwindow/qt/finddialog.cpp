@@ -2,9 +2,9 @@
 
 #include "mainwindow/qt/entrywidgets.h"
 #include "runtime/qt/dialogunits.h"
-#include "runtime/runtime.h"
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/windowparts.h"
+#include "runtime/runtime.h"
 
 #include <QApplication>
 #include <QCheckBox>

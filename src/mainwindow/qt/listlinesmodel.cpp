@@ -72,7 +72,8 @@ Qt::ItemFlags ListLinesModel::flags(const QModelIndex& index) const
     // As a string list's rows were: selectable, enabled (editing is off in the list).
     if (!index.isValid())
         return QAbstractListModel::flags(index) | Qt::ItemIsDropEnabled;
-    return QAbstractListModel::flags(index) | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    return QAbstractListModel::flags(index) | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
+        | Qt::ItemIsDropEnabled;
 }
 
 EntryListView::EntryListView(QWidget* parent)
@@ -81,7 +82,8 @@ EntryListView::EntryListView(QWidget* parent)
     setUniformItemSizes(true);
 }
 
-void EntryListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+void EntryListView::dataChanged(
+    const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
 {
     if (topLeft == bottomRight) {
         QAbstractItemView::dataChanged(topLeft, bottomRight, roles); // draws that line

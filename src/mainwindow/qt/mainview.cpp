@@ -8,8 +8,8 @@
 #include "mainwindow/qt/icons.h"
 #include "mainwindow/qt/listlinesmodel.h"
 #include "runtime/formats.h"
-#include "runtime/qt/qtruntime.h"
 #include "runtime/qt/pictures.h"
+#include "runtime/qt/qtruntime.h"
 #include "windows/qt/pictureview.h"
 
 #include <QAction>
@@ -22,16 +22,16 @@
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLayout>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QStatusBar>
 #include <QSessionManager>
 #include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QWindow>
 
@@ -364,7 +364,8 @@ QSize QtMainView::roomInPixels() const
         const QSize frame = frameGeometry().size() - size();
         const QSize window = screen()->availableGeometry().size() - frame;
         const int menu = menuBar()->heightForWidth(window.width());
-        const int bars = (menu > 0 ? menu : menuBar()->sizeHint().height()) + statusBar()->sizeHint().height();
+        const int bars
+            = (menu > 0 ? menu : menuBar()->sizeHint().height()) + statusBar()->sizeHint().height();
         room = room.expandedTo(QSize(window.width(), window.height() - bars));
     }
     return room;

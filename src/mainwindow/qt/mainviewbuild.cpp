@@ -7,8 +7,8 @@
 #include "mainwindow/layout.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/qt/entrywidgets.h"
-#include "mainwindow/qt/listlinesmodel.h"
 #include "mainwindow/qt/icons.h"
+#include "mainwindow/qt/listlinesmodel.h"
 #include "runtime/qt/qtruntime.h"
 #include "runtime/qt/typedcombo.h"
 #include "runtime/runtime.h"
@@ -94,7 +94,8 @@ void QtMainView::buildSheetAndList()
             if (!current.isValid())
                 return;
             const Event event { Control::QuenbyList, EventKind::NewSelection, current.row() + 1, {} };
-            QMetaObject::invokeMethod(this, [this, event] { send(event); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, event] { send(event); }, Qt::QueuedConnection);
         });
 
     auto* byBrand = new QCheckBox(QStringLiteral("Sort by Brand:"), m_client);

@@ -4,8 +4,8 @@
 #include "runtime/formats.h"
 #include "runtime/qt/characterlimit.h"
 #include "runtime/qt/dialogunits.h"
-#include "runtime/qt/typedcombo.h"
 #include "runtime/qt/pictures.h"
+#include "runtime/qt/typedcombo.h"
 #include "runtime/qt/windowparts.h"
 
 #include <QCheckBox>
@@ -33,7 +33,6 @@ namespace {
     constexpr int kRightX = 200;
     constexpr int kComboWidth = 128;
     constexpr int kComboHeight = 13;
-
 
     // "Sort By:": tells when the collector enters it or drops its list down. A
     // focus the window gives back (after a box, on reactivation, when a list

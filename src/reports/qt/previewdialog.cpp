@@ -377,8 +377,8 @@ void PreviewDialog::applyZoom()
     }
     const QSize units = s.zoomedSize();
     m_zoomView->setGeometry(m_area->rect());
-    m_zoomView->showPage(pageAt(s.currentPage()),
-        QSize(m_du.x(units.width()), m_du.y(units.height())), s.horizontalScrollBar());
+    m_zoomView->showPage(pageAt(s.currentPage()), QSize(m_du.x(units.width()), m_du.y(units.height())),
+        s.horizontalScrollBar());
     m_zoomView->show();
     m_zoomView->raise();
 }

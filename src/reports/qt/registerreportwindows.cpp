@@ -5,8 +5,8 @@
 #include "reports/qt/printpagesdialog.h"
 #include "reports/qt/progressdialog.h"
 #include "reports/reportwindows.h"
-#include "runtime/runtime.h"
 #include "runtime/qt/windowparts.h"
+#include "runtime/runtime.h"
 
 #include <QApplication>
 

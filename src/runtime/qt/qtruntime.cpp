@@ -94,8 +94,8 @@ namespace {
         const QFontMetrics metrics(titleFont);
         const int width = metrics.horizontalAdvance(caption) + 8 * metrics.height();
         if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0,
-                1, grid->columnCount());
+            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
     }
 
     bool haveWidgets()

@@ -1,7 +1,7 @@
 #include "runtime/qt/typedcombo.h"
 
-#include <QAccessible>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QCompleter>

@@ -1,12 +1,12 @@
 #include "windows/qt/registerwindows.h"
 
+#include "runtime/qt/windowparts.h"
 #include "windows/qt/aboutdialog.h"
 #include "windows/qt/helpdialog.h"
 #include "windows/qt/noticedialog.h"
 #include "windows/qt/splashdialog.h"
 #include "windows/qt/textfielddialog.h"
 #include "windows/qt/viewgraphicdialog.h"
-#include "runtime/qt/windowparts.h"
 
 #include <QApplication>
 

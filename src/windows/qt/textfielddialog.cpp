@@ -1,9 +1,9 @@
 #include "windows/qt/textfielddialog.h"
 
 #include "runtime/qt/dialogunits.h"
-#include "windows/qt/limitedtextedit.h"
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/windowparts.h"
+#include "windows/qt/limitedtextedit.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "windows/qt/viewgraphicdialog.h"
 
 #include "runtime/formats.h"
-#include "windows/picturefile.h"
 #include "runtime/qt/pictures.h"
-#include "windows/qt/pictureview.h"
 #include "runtime/qt/windowparts.h"
+#include "windows/picturefile.h"
+#include "windows/qt/pictureview.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -33,7 +33,8 @@ QSize ViewGraphicDialog::roomOnScreen(const QWidget* widget)
     return (screen->availableGeometry().size() - frame).expandedTo(QSize(1, 1));
 }
 
-ViewGraphicDialog::ViewGraphicDialog(const ViewGraphicWindow& window, QWidget* parent, std::optional<QSize> room)
+ViewGraphicDialog::ViewGraphicDialog(
+    const ViewGraphicWindow& window, QWidget* parent, std::optional<QSize> room)
     : QDialog(parent)
     , m_file(window.graphicFile)
 {
