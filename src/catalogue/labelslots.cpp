@@ -74,14 +74,17 @@ void LabelSlots::setCaption(int slot, const QString& text)
     caption(slot) = fitToWidth(text, labelSlotWidth(slot));
 }
 
+LabelSlots defaultLabelSlots()
+{
+    LabelSlots slots;
+    slots.setDefaults();
+    slots.resetToDefaults();
+    return slots;
+}
+
 LabelSlots& labelSlots()
 {
-    static LabelSlots slots = [] {
-        LabelSlots s;
-        s.setDefaults();
-        s.resetToDefaults();
-        return s;
-    }();
+    static LabelSlots slots = defaultLabelSlots();
     return slots;
 }
 

@@ -43,6 +43,9 @@ struct LabelSlots
     void setCaption(int slot, const QString& caption);
 };
 
+// Slots whose captions and defaults are the built-in captions.
+LabelSlots defaultLabelSlots();
+
 // The program's label slots.
 LabelSlots& labelSlots();
 

@@ -189,17 +189,6 @@ namespace {
         };
     }
 
-    const LabelSlots& defaultSlots()
-    {
-        static const LabelSlots slots = [] {
-            LabelSlots s;
-            s.setDefaults();
-            s.resetToDefaults();
-            return s;
-        }();
-        return slots;
-    }
-
     std::function<QString(const LabelSlots&)> fixedText(const char* text)
     {
         return [text](const LabelSlots&) { return QString::fromLatin1(text); };
@@ -276,12 +265,12 @@ void addReportBatchOptions(QCommandLineParser& parser)
         QStringLiteral(
             "custom-report: the fields printed, separated by commas, each by the caption the window "
             "shows for it or by its record name, in any case: %1. Default: TITLE.")
-            .arg(customPrintFieldList(defaultSlots())),
+            .arg(customPrintFieldList(defaultLabelSlots())),
         QStringLiteral("F,F...") });
     parser.addOption({ QStringLiteral("sort"),
         QStringLiteral("custom-report: the field that orders the cards and that --from and --to apply to, by "
                        "its caption or record name: %1. Default: the order the cards were stored in.")
-            .arg(customSortFieldList(defaultSlots())),
+            .arg(customSortFieldList(defaultLabelSlots())),
         QStringLiteral("FIELD") });
     parser.addOption({ QStringLiteral("from"),
         QStringLiteral("custom-report: the lowest value printed (text, an amount, or a date as 1999/12/25)."),
@@ -316,10 +305,10 @@ int runReportBatch(const QCommandLineParser& parser, const QString& settingsPath
 
 int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStream& err)
 {
+    LabelSlots slots; // the captions of the settings file named, not the window's
+    loadLabelSlots(slots, SettingsFile(options.settingsPath));
     if (options.report.trimmed().compare(u"list", Qt::CaseInsensitive) == 0) {
         // The menu texts name the captions the window shows now.
-        LabelSlots slots;
-        loadLabelSlots(slots, SettingsFile(options.settingsPath));
         qsizetype width = 0;
         for (const BatchReport& r : batchReports())
             width = std::max(width, r.name.size());
@@ -352,8 +341,6 @@ int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStr
 
     BatchRuntime runtime(err);
     ScopedRuntime installed(runtime);
-    LabelSlots slots; // the captions of the settings file named, not the window's
-    loadLabelSlots(slots, SettingsFile(options.settingsPath));
     const bool customChoices = !options.fields.isEmpty() || !options.sort.isEmpty() || !options.from.isEmpty()
         || !options.to.isEmpty();
     if (customChoices && !report->withOptions) {
