@@ -16,6 +16,8 @@
 #include "reports/qt/previewdialog.h"
 #include "reports/qt/registerreportwindows.h"
 #include "runtime/qt/qtruntime.h"
+#include "runtime/texts.h"
+#include "runtime/translations.h"
 #include "windows/qt/registerwindows.h"
 
 #include <QApplication>
@@ -40,17 +42,17 @@ void nameTheProgram()
 
 void describeCommandLine(QCommandLineParser& parser)
 {
-    parser.setApplicationDescription(
-        QStringLiteral("Larkspur, a catalogue for collectors of sports trading cards.\n"
-                       "Without options it opens CATALOGUE, or the catalogue used last.\n"
-                       "The reports and conversions run without a window and exit with 0 when done, 1 when\n"
-                       "they failed, 2 for a wrong command line, and 3 when --from-csv made the catalogue\n"
-                       "but could not read some values (listed on standard error)."));
+    parser.setApplicationDescription(lark::CommandLineText::tr(
+        "Larkspur, a catalogue for collectors of sports trading cards.\n"
+        "Without options it opens CATALOGUE, or the catalogue used last.\n"
+        "The reports and conversions run without a window and exit with 0 when done, 1 when\n"
+        "they failed, 2 for a wrong command line, and 3 when --from-csv made the catalogue\n"
+        "but could not read some values (listed on standard error)."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("catalogue"),
-        QStringLiteral("The catalogue (.lkp) to open; it becomes the current one."),
-        QStringLiteral("[CATALOGUE]"));
+        lark::CommandLineText::tr("The catalogue (.lkp) to open; it becomes the current one."),
+        lark::CommandLineText::tr("[CATALOGUE]"));
     lark::report::addReportBatchOptions(parser);
     parser.addOptions(lark::csvBatchOptions());
     parser.addOptions(lark::sheetBatchOptions());
@@ -121,11 +123,13 @@ int runBatch(int argc, char** argv, const QCommandLineParser& parser, const QStr
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         nameTheProgram();
+        const lark::ProgramTranslations translations;
         status = lark::report::runReportBatch(parser, settingsPath);
     } else {
         // A conversion draws nothing: no window system is started at all.
         QCoreApplication app(argc, argv);
         nameTheProgram();
+        const lark::ProgramTranslations translations;
         status = lark::isSheetBatch(parser)
             ? lark::runSheetBatchFromCommandLine(parser, settingsPath).value_or(lark::kBatchUsage)
             : lark::runCsvBatchFromCommandLine(parser).value_or(lark::kBatchUsage);
@@ -139,6 +143,7 @@ int runWindow(int argc, char** argv, const QString& catalogue)
 {
     QApplication app(argc, argv);
     nameTheProgram();
+    const lark::ProgramTranslations translations;
     QGuiApplication::setDesktopFileName(
         QStringLiteral("org.example.Larkspur")); // the launcher's icon on Wayland
     lark::QtRuntime runtime;
@@ -154,6 +159,23 @@ int runWindow(int argc, char** argv, const QString& catalogue)
     return 0;
 }
 
+// The window form's mistakes, told while the command line's translations are
+// installed: a status to end with, or none when the window can open.
+std::optional<int> windowFormFault(const QCommandLineParser& parser)
+{
+    if (parser.positionalArguments().size() > 1) {
+        std::fprintf(stderr, "larkspur: %s\n",
+            qPrintable(lark::CommandLineText::tr("give one catalogue at most (see larkspur --help)")));
+        return 2;
+    }
+    if (!haveDisplay()) {
+        std::fprintf(stderr, "larkspur: %s\n",
+            qPrintable(lark::CommandLineText::tr("no display to open the window on (DISPLAY is not set)")));
+        return 1;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -165,8 +187,13 @@ int main(int argc, char** argv)
         // Reading the command line needs no window system.
         QCoreApplication reader(argc, argv);
         nameTheProgram();
+        const lark::ProgramTranslations translations;
         describeCommandLine(parser);
         parser.process(reader); // answers --help, --version and mistakes, and ends
+        if (!isBatch(parser)) {
+            if (const std::optional<int> status = windowFormFault(parser))
+                return *status;
+        }
     }
 
     const QString settingsPath = lark::defaultSettingsPath();
@@ -176,14 +203,6 @@ int main(int argc, char** argv)
         return runBatch(argc, argv, parser, settingsPath);
 
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1) {
-        std::fprintf(stderr, "larkspur: give one catalogue at most (see larkspur --help)\n");
-        return 2;
-    }
-    if (!haveDisplay()) {
-        std::fprintf(stderr, "larkspur: no display to open the window on (DISPLAY is not set)\n");
-        return 1;
-    }
     const QString catalogue = positional.isEmpty()
         ? QString()
         : QDir::cleanPath(QFileInfo(positional.first()).absoluteFilePath());

@@ -1,6 +1,9 @@
 #include "mainwindow/menus.h"
 
 #include "reports/menutexts.h"
+#include "runtime/texts.h"
+
+#include <cstring>
 
 namespace lark {
 
@@ -92,6 +95,18 @@ namespace {
         { "", "&Custom Fields", kCustomFields },
         { "HELP", "&Help", kHelp },
     };
+    // The label sheets' items and "Custom Report" share their texts with the
+    // report batch form, and so are translated in the reports' context.
+    QString shownText(const char* text)
+    {
+        if (std::strcmp(text, kCustomReportText) == 0)
+            return ReportsText::tr(text);
+        for (const char* label : kLabelMenuTexts) {
+            if (std::strcmp(text, label) == 0)
+                return ReportsText::tr(text);
+        }
+        return MainWindowText::tr(text);
+    }
 } // namespace
 
 std::span<const MenuDef> menuDefs()
@@ -99,12 +114,17 @@ std::span<const MenuDef> menuDefs()
     return kMenus;
 }
 
+QString menuTitle(const MenuDef& menu)
+{
+    return MainWindowText::tr(menu.text);
+}
+
 QString menuItemText(Control control)
 {
     for (const MenuDef& menu : kMenus) {
         for (const MenuItemDef& item : menu.items) {
             if (item.control == control && item.text)
-                return QString::fromUtf8(item.text);
+                return shownText(item.text);
         }
     }
     return {};

@@ -27,7 +27,11 @@ struct MenuDef
 
 std::span<const MenuDef> menuDefs();
 
-// The menu item's fixed text; empty for a report item or a control that is no menu item.
+// The menu's title as shown, translated.
+QString menuTitle(const MenuDef& menu);
+
+// The menu item's fixed text as shown, translated; empty for a report item or a
+// control that is no menu item.
 QString menuItemText(Control control);
 
 } // namespace lark

@@ -1,6 +1,7 @@
 #include "runtime/errorstate.h"
 
 #include "runtime/formats.h"
+#include "runtime/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,31 +27,31 @@ QString standardErrorText(int code)
     case Err::None:
         return {};
     case Err::FileNotFound:
-        return QStringLiteral("File Not Found");
+        return RuntimeText::tr("File Not Found");
     case Err::PathNotFound:
-        return QStringLiteral("Path Not Found");
+        return RuntimeText::tr("Path Not Found");
     case Err::AccessDenied:
-        return QStringLiteral("Access Denied");
+        return RuntimeText::tr("Access Denied");
     case Err::EntryNotFound:
-        return QStringLiteral("Entry Not Found");
+        return RuntimeText::tr("Entry Not Found");
     case Err::FileLocked:
-        return QStringLiteral("File Is Already Locked");
+        return RuntimeText::tr("File Is Already Locked");
     case Err::RecordNotAvailable:
-        return QStringLiteral("Record Not Available");
+        return RuntimeText::tr("Record Not Available");
     case Err::RecordNotFound:
-        return QStringLiteral("Record Not Found");
+        return RuntimeText::tr("Record Not Found");
     case Err::FileNotOpen:
-        return QStringLiteral("File Not Open");
+        return RuntimeText::tr("File Not Open");
     case Err::KeysMustBeRebuilt:
-        return QStringLiteral("Key File Must Be Rebuilt");
+        return RuntimeText::tr("Key File Must Be Rebuilt");
     case Err::InvalidRecordDeclaration:
-        return QStringLiteral("Invalid Record Declaration");
+        return RuntimeText::tr("Invalid Record Declaration");
     case Err::FileAlreadyOpen:
-        return QStringLiteral("File Already Open");
+        return RuntimeText::tr("File Already Open");
     case Err::FileSystemError:
-        return QStringLiteral("File System Error");
+        return RuntimeText::tr("File System Error");
     default:
-        return QStringLiteral("Error %1").arg(code);
+        return RuntimeText::tr("Error %1").arg(code);
     }
 }
 
@@ -132,31 +133,31 @@ namespace {
         case ENOENT:
             if (!QFileInfo(folder).isDir()) {
                 code = Err::PathNotFound;
-                return QStringLiteral("its folder %1 does not exist").arg(folder);
+                return RuntimeText::tr("its folder %1 does not exist").arg(folder);
             }
             code = Err::FileNotFound;
-            return QStringLiteral("there is no such file");
+            return RuntimeText::tr("there is no such file");
         case ENOTDIR:
             code = Err::PathNotFound;
-            return QStringLiteral("a part of its folder path %1 is not a folder").arg(folder);
+            return RuntimeText::tr("a part of its folder path %1 is not a folder").arg(folder);
         case EISDIR:
-            return QStringLiteral("it is a folder");
+            return RuntimeText::tr("it is a folder");
         case EWOULDBLOCK:
-            return QStringLiteral("it is open in another Larkspur window");
+            return RuntimeText::tr("it is open in another Larkspur window");
         case EALREADY:
-            return QStringLiteral("it is open in this Larkspur window");
+            return RuntimeText::tr("it is open in this Larkspur window");
         case EROFS:
-            return QStringLiteral("it is on a disk that is read-only");
+            return RuntimeText::tr("it is on a disk that is read-only");
         case EACCES:
         case EPERM:
             if (exists && S_ISDIR(fileStat.st_mode))
-                return QStringLiteral("it is a folder");
+                return RuntimeText::tr("it is a folder");
             if (use == FileUse::Write && exists && (fileStat.st_mode & 0222) == 0)
-                return QStringLiteral("it is read-only");
+                return RuntimeText::tr("it is read-only");
             if (use == FileUse::Write && !exists)
-                return QStringLiteral("you have no permission to write in its folder %1").arg(folder);
-            return use == FileUse::Write ? QStringLiteral("you have no permission to write it")
-                                         : QStringLiteral("you have no permission to read it");
+                return RuntimeText::tr("you have no permission to write in its folder %1").arg(folder);
+            return use == FileUse::Write ? RuntimeText::tr("you have no permission to write it")
+                                         : RuntimeText::tr("you have no permission to read it");
         default:
             code = Err::FileSystemError;
             return systemText(systemError);
@@ -176,11 +177,11 @@ void setFileError(int systemError, FileUse use, const QString& what, const QStri
     QString named = what + QLatin1Char(' ') + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     if (code == Err::FileNotFound) {
         named[0] = named[0].toUpper();
-        state().detail = named + QStringLiteral(" does not exist");
+        state().detail = RuntimeText::tr("%1 does not exist").arg(named);
     } else {
-        state().detail = QStringLiteral("Can't %1 %2: %3")
-                             .arg(use == FileUse::Write ? QStringLiteral("write") : QStringLiteral("read"),
-                                 named, reason);
+        state().detail = (use == FileUse::Write ? RuntimeText::tr("Can't write %1: %2")
+                                                : RuntimeText::tr("Can't read %1: %2"))
+                             .arg(named, reason);
     }
     state().reason = reason;
 }
@@ -189,9 +190,9 @@ void setFileInTheWay(const QString& what, const QString& path)
 {
     setError(Err::AccessDenied);
     state().reason
-        = QStringLiteral("a file of that name came there while it was written, and is left as it is");
+        = RuntimeText::tr("a file of that name came there while it was written, and is left as it is");
     state().detail
-        = QStringLiteral("Can't write %1 %2: %3")
+        = RuntimeText::tr("Can't write %1 %2: %3")
               .arg(what, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), state().reason);
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/runtime.h"
 
 #include "runtime/clock.h"
+#include "runtime/texts.h"
 
 #include <QtDebug>
 #include <cstdlib>
@@ -136,7 +137,7 @@ void Runtime::setClock(std::shared_ptr<const Clock> clock)
 void Runtime::halt(const QString& text)
 {
     static bool halting = false;
-    message(text, QStringLiteral("Halt"), MessageIcon::Exclamation, Button::Ok);
+    message(text, RuntimeText::tr("Halt"), MessageIcon::Exclamation, Button::Ok);
     // A failure while closing the files may halt again: the files are then
     // closed as far as they go, and the program still ends.
     if (!halting && haltCloseHook()) {

@@ -1,5 +1,7 @@
 #include "csv/qt/sheetmappingdialog.h"
 
+#include "runtime/texts.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -31,9 +33,9 @@ SheetMappingDialog::SheetMappingDialog(SheetMappingWindow& model, QWidget* paren
 {
     setWindowTitle(importSheetTitle());
     auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(QStringLiteral("Each column of %1 goes to the field beside it. Choose another "
-                                            "field, or the notes, for any column; the rows show the first "
-                                            "cards as they will be stored.")
+    auto* intro = new QLabel(CsvText::tr("Each column of %1 goes to the field beside it. Choose another "
+                                         "field, or the notes, for any column; the rows show the first "
+                                         "cards as they will be stored.")
                                  .arg(QFileInfo(model.fileName).fileName()),
         this);
     intro->setWordWrap(true);
@@ -41,20 +43,20 @@ SheetMappingDialog::SheetMappingDialog(SheetMappingWindow& model, QWidget* paren
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
-    scroll->setAccessibleName(QStringLiteral("Columns of the spreadsheet"));
+    scroll->setAccessibleName(CsvText::tr("Columns of the spreadsheet"));
     auto* lines = new QWidget(scroll);
     auto* grid = new QGridLayout(lines);
-    grid->addWidget(boldLabel(QStringLiteral("Heading"), lines), 0, 0);
-    grid->addWidget(boldLabel(QStringLiteral("Goes to"), lines), 0, 1);
+    grid->addWidget(boldLabel(CsvText::tr("Heading"), lines), 0, 0);
+    grid->addWidget(boldLabel(CsvText::tr("Goes to"), lines), 0, 1);
     for (size_t row = 0; row < model.rows.size(); ++row)
-        grid->addWidget(boldLabel(QStringLiteral("Row %1").arg(row + 2), lines), 0, 2 + int(row));
+        grid->addWidget(boldLabel(CsvText::tr("Row %1").arg(row + 2), lines), 0, 2 + int(row));
 
     const int columns = int(model.headings.size());
     for (int column = 0; column < columns; ++column) {
         const QString heading = model.headings[column];
         grid->addWidget(new QLabel(heading, lines), column + 1, 0);
         auto* box = new QComboBox(lines);
-        box->setAccessibleName(QStringLiteral("Goes to, for %1").arg(heading));
+        box->setAccessibleName(CsvText::tr("Goes to, for %1").arg(heading));
         for (const auto& [target, text] : model.choices)
             box->addItem(text, target);
         m_boxes.push_back(box);
@@ -78,7 +80,7 @@ SheetMappingDialog::SheetMappingDialog(SheetMappingWindow& model, QWidget* paren
     QPushButton* import = buttons->addButton(importButtonText(), QDialogButtonBox::AcceptRole);
     QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
     import->setDefault(true);
-    cancel->setText(QStringLiteral("Cancel"));
+    cancel->setText(CsvText::tr("Cancel"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);

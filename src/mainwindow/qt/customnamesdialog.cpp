@@ -6,6 +6,7 @@
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/windowparts.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -72,7 +73,7 @@ CustomNamesDialog::CustomNamesDialog(Runtime& runtime, CustomNames& model, QWidg
         du.place(edit, kCustomX[column], y, slot == 10 ? kWideEntryWidth : kEntryWidth, kEntryHeight);
         edit->setValidator(new CharacterLimitValidator(CustomNames::width(slot), edit));
         edit->setAccessibleName(
-            QStringLiteral("%1 for %2").arg(CustomNames::customHeading(), m_model.defaultName(slot)));
+            MainWindowText::tr("%1 for %2").arg(CustomNames::customHeading(), m_model.defaultName(slot)));
         connect(edit, &QLineEdit::inputRejected, this, [this, slot] { refuse(slot); });
         connect(edit, &QLineEdit::textEdited, this, [this, slot](const QString& text) {
             if (!m_model.setCustomName(slot, text))

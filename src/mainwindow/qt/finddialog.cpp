@@ -5,6 +5,7 @@
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/windowparts.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -86,7 +87,7 @@ FindProgressDialog::FindProgressDialog(FindProgress& model, QWidget* parent)
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, 100);
     m_bar->setTextVisible(false);
-    m_bar->setAccessibleName(QStringLiteral("Progress"));
+    m_bar->setAccessibleName(MainWindowText::tr("Progress"));
     du.place(m_bar, 8, 15, 144, 10);
 
     m_count = new QLabel(this);

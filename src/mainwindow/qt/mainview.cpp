@@ -10,6 +10,7 @@
 #include "runtime/formats.h"
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/qtruntime.h"
+#include "runtime/texts.h"
 #include "windows/qt/pictureview.h"
 
 #include <QAction>
@@ -444,7 +445,7 @@ void QtMainView::setText(Control control, const QString& text)
             label->setText(text);
             // A screen reader hears the count with its caption: "Total Cards: 12".
             label->setAccessibleName(
-                control == Control::TotalEntries ? QStringLiteral("Total Cards: %1").arg(text) : text);
+                control == Control::TotalEntries ? MainWindowText::tr("Total Cards: %1").arg(text) : text);
         }
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         if (!button->text().isEmpty())

@@ -12,6 +12,7 @@
 #include "runtime/qt/qtruntime.h"
 #include "runtime/qt/typedcombo.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 #include "windows/qt/pictureview.h"
 
 #include <QCheckBox>
@@ -38,15 +39,17 @@ void QtMainView::addPlaced(Control control, QWidget* widget)
 void QtMainView::buildMenus()
 {
     for (const MenuDef& def : menuDefs()) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(def.text));
-        menu->setObjectName(*def.name ? QString::fromLatin1(def.name) : withoutMnemonic(menu->title()));
+        QMenu* menu = menuBar()->addMenu(menuTitle(def));
+        // The name stays the English title's, whatever language the menu shows.
+        menu->setObjectName(
+            *def.name ? QString::fromLatin1(def.name) : withoutMnemonic(QString::fromUtf8(def.text)));
         menu->setSeparatorsCollapsible(false);
         for (const MenuItemDef& item : def.items) {
             if (item.control == Control::None) {
                 menu->addSeparator();
                 continue;
             }
-            QAction* action = menu->addAction(item.text ? QString::fromUtf8(item.text) : QString());
+            QAction* action = menu->addAction(menuItemText(item.control));
             action->setObjectName(controlName(item.control));
             if (item.shortcut)
                 action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
@@ -64,7 +67,7 @@ void QtMainView::buildSheetAndList()
     m_sheet = new QTabWidget(m_client);
     m_sheet->addTab(new QWidget, QStringLiteral("ALL"));
     m_tabCaptions = { QStringLiteral("ALL") };
-    m_sheet->setAccessibleName(QStringLiteral("Categories"));
+    m_sheet->setAccessibleName(MainWindowText::tr("Categories"));
     addPlaced(Control::Sheet, m_sheet);
     connect(m_sheet, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0)
@@ -73,7 +76,7 @@ void QtMainView::buildSheetAndList()
 
     auto* panel = new QFrame(m_client);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setAccessibleName(QStringLiteral("Card"));
+    panel->setAccessibleName(MainWindowText::tr("Card"));
     addPlaced(Control::PanelUse, panel);
 
     m_list = new EntryListView(m_client);
@@ -83,7 +86,7 @@ void QtMainView::buildSheetAndList()
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setUniformItemSizes(true);
     m_list->setItemDelegate(new IndentDelegate(m_du.x(2), m_list));
-    m_list->setAccessibleName(QStringLiteral("Cards"));
+    m_list->setAccessibleName(MainWindowText::tr("Cards"));
     m_list->installEventFilter(this);
     addPlaced(Control::QuenbyList, m_list);
     // The logic hears of a line clicked once the click's own handling is over:
@@ -98,37 +101,37 @@ void QtMainView::buildSheetAndList()
                 this, [this, event] { send(event); }, Qt::QueuedConnection);
         });
 
-    auto* byBrand = new QCheckBox(QStringLiteral("Sort by Brand:"), m_client);
-    byBrand->setAccessibleName(QStringLiteral("Sort by Brand:"));
+    auto* byBrand = new QCheckBox(MainWindowText::tr("Sort by Brand:"), m_client);
+    byBrand->setAccessibleName(byBrand->text());
     addPlaced(Control::ListByStars, byBrand);
     connect(byBrand, &QCheckBox::clicked, this, [this](bool checked) {
         send({ Control::ListByStars, EventKind::Accepted, checked ? 1 : 0, {} });
     });
 
-    auto* totalLabel = new QLabel(QStringLiteral("Total Cards:"), m_client);
-    totalLabel->setAccessibleName(QStringLiteral("Total Cards:"));
+    auto* totalLabel = new QLabel(MainWindowText::tr("Total Cards:"), m_client);
+    totalLabel->setAccessibleName(totalLabel->text());
     addPlaced(Control::TotalLabel, totalLabel);
     auto* total = new QLabel(QStringLiteral("0"), m_client);
-    total->setAccessibleName(QStringLiteral("Total Cards: 0"));
+    total->setAccessibleName(MainWindowText::tr("Total Cards: %1").arg(0));
     addPlaced(Control::TotalEntries, total);
 
     // The picture box takes its size from its picture, in pixels of the picture.
     m_image = new PictureBox(m_client);
-    m_image->setAccessibleName(QStringLiteral("Picture"));
+    m_image->setAccessibleName(MainWindowText::tr("Picture"));
     addPlaced(Control::Image, m_image);
     showPicture();
 
     for (Control c : { Control::ImageButton, Control::AddButton }) {
         const ButtonDef* def = buttonDef(c);
-        auto* button = new QPushButton(QString::fromLatin1(def->text), m_client);
-        button->setAccessibleName(QString::fromLatin1(def->text));
+        auto* button = new QPushButton(MainWindowText::tr(def->text), m_client);
+        button->setAccessibleName(button->text());
         addPlaced(c, button);
         connect(button, &QPushButton::clicked, this, [this, c] { send({ c, EventKind::Accepted, 0, {} }); });
     }
-    m_widgets[Control::ImageButton]->setToolTip(QStringLiteral("View Full Size Image"));
+    m_widgets[Control::ImageButton]->setToolTip(MainWindowText::tr("View Full Size Image"));
 
     m_status = new QLabel(this);
-    m_status->setAccessibleName(QStringLiteral("Status"));
+    m_status->setAccessibleName(MainWindowText::tr("Status"));
     statusBar()->addWidget(m_status, 1);
 }
 
@@ -137,7 +140,7 @@ void QtMainView::buildButtons()
     QStringList words;
     for (const ButtonDef& def : buttonDefs()) {
         if (def.picture != Control::None)
-            words << QString::fromLatin1(def.pictureWord);
+            words << MainWindowText::tr(def.pictureWord);
     }
     const QSize pictureSize = m_du.rect(placeOf(Control::AddPic)).size();
     const int wordPixels = captionPixelSize(words, pictureSize);
@@ -145,7 +148,7 @@ void QtMainView::buildButtons()
     for (const ButtonDef& def : buttonDefs()) {
         if (def.picture == Control::None)
             continue;
-        const QString text = QString::fromLatin1(def.text);
+        const QString text = MainWindowText::tr(def.text);
         auto* button = new QPushButton(m_client);
         button->setIcon(buttonIcon(def.button));
         button->setToolTip(text);
@@ -157,7 +160,7 @@ void QtMainView::buildButtons()
         connect(button, &QPushButton::clicked, this, [this, c] { send({ c, EventKind::Accepted, 0, {} }); });
 
         auto* picture = new QLabel(m_client);
-        const QString word = QString::fromLatin1(def.pictureWord);
+        const QString word = MainWindowText::tr(def.pictureWord);
         picture->setAccessibleName(word);
         addPlaced(def.picture, picture);
         picture->setPixmap(captionPicture(word, picture->size(), wordPixels));

@@ -7,6 +7,7 @@
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/typedcombo.h"
 #include "runtime/qt/windowparts.h"
+#include "runtime/texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -122,7 +123,7 @@ CustomOptionsDialog::CustomOptionsDialog(CustomOptions& model, QWidget* parent)
     // "Sort By:".
     addText(this, du, CustomOptions::sortByText(), kRightX, 30);
     m_sortBy = new SortByBox([this] { sortByEvent(); }, this);
-    makeEditable(m_sortBy, kCustomKeyWidth, QStringLiteral("Sort By"));
+    makeEditable(m_sortBy, kCustomKeyWidth, ReportsText::tr("Sort By"));
     m_sortBy->addItems(m_model.sortCaptions());
     m_sortBy->setEditText(m_model.customKey());
     du.place(m_sortBy, kRightX, 40, kComboWidth, kComboHeight);
@@ -138,11 +139,11 @@ CustomOptionsDialog::CustomOptionsDialog(CustomOptions& model, QWidget* parent)
     du.place(range, kRightX - 6, 62, kComboWidth + 12, 74);
     addText(this, du, CustomOptions::fromText(), kRightX, 76);
     m_low = new QComboBox(this);
-    makeEditable(m_low, kRangeEntryWidth, QStringLiteral("Print from"));
+    makeEditable(m_low, kRangeEntryWidth, ReportsText::tr("Print from"));
     du.place(m_low, kRightX, 86, kComboWidth, kComboHeight);
     addText(this, du, CustomOptions::toText(), kRightX, 104);
     m_high = new QComboBox(this);
-    makeEditable(m_high, kRangeEntryWidth, QStringLiteral("To"));
+    makeEditable(m_high, kRangeEntryWidth, ReportsText::tr("To"));
     du.place(m_high, kRightX, 114, kComboWidth, kComboHeight);
     showRangeValues();
     connect(

@@ -3,6 +3,7 @@
 #include "reports/qt/previewparts.h"
 #include "reports/qt/previewprompts.h"
 #include "runtime/qt/windowparts.h"
+#include "runtime/texts.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -63,7 +64,7 @@ PreviewDialog::PreviewDialog(Runtime& runtime, PageList pages, QWidget* parent)
     , m_runtime(runtime)
     , m_pages(pages)
 {
-    setWindowTitle(QStringLiteral("Report Preview"));
+    setWindowTitle(ReportsText::tr("Report Preview"));
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setMinimumWidth(m_du.x(kMinimumWindowWidth));
 
@@ -74,7 +75,7 @@ PreviewDialog::PreviewDialog(Runtime& runtime, PageList pages, QWidget* parent)
     buildToolbar();
 
     m_area = new QWidget(this);
-    m_area->setAccessibleName(QStringLiteral("Pages"));
+    m_area->setAccessibleName(ReportsText::tr("Pages"));
     m_area->installEventFilter(this);
     layout->addWidget(m_area, 1);
     m_zoomView = new ZoomView([this] { act([this] { m_session->clickZoomImage(); }); }, m_area);
@@ -83,7 +84,7 @@ PreviewDialog::PreviewDialog(Runtime& runtime, PageList pages, QWidget* parent)
     auto* status = new QStatusBar(this);
     for (size_t zone = 0; zone < m_zones.size(); ++zone) {
         m_zones[zone] = new QLabel(status);
-        m_zones[zone]->setAccessibleName(QStringLiteral("Status %1").arg(zone + 1));
+        m_zones[zone]->setAccessibleName(ReportsText::tr("Status %1").arg(zone + 1));
         if (zone > 0)
             m_zones[zone]->setMinimumWidth(m_du.x(70));
         status->addWidget(m_zones[zone], zone == 0 ? 1 : 0);
@@ -123,29 +124,29 @@ void PreviewDialog::buildMenus()
     auto* bar = new QMenuBar(this);
     static_cast<QVBoxLayout*>(QDialog::layout())->setMenuBar(bar);
 
-    QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    m_print = file->addAction(printerIcon(), QStringLiteral("&Print"));
-    m_print->setToolTip(QStringLiteral("Print this report"));
-    m_savePdf = file->addAction(QStringLiteral("Save as P&DF..."));
+    QMenu* file = bar->addMenu(ReportsText::tr("&File"));
+    m_print = file->addAction(printerIcon(), ReportsText::tr("&Print"));
+    m_print->setToolTip(ReportsText::tr("Print this report"));
+    m_savePdf = file->addAction(ReportsText::tr("Save as P&DF..."));
     file->addSeparator();
-    m_exit = file->addAction(crossIcon(), QStringLiteral("E&xit"));
-    m_exit->setToolTip(QStringLiteral("Exit without printing the report"));
+    m_exit = file->addAction(crossIcon(), ReportsText::tr("E&xit"));
+    m_exit->setToolTip(ReportsText::tr("Exit without printing the report"));
     connect(m_print, &QAction::triggered, this, [this] { act([this] { m_session->print(); }); });
     connect(m_exit, &QAction::triggered, this, [this] { act([this] { m_session->exit(); }); });
     connect(m_savePdf, &QAction::triggered, this, [this] { savePagesAsPdf(m_runtime, m_pages); });
 
-    m_viewMenu = bar->addMenu(QStringLiteral("&View"));
-    m_next = m_viewMenu->addAction(QStringLiteral("&Next Page(s)"));
-    m_previous = m_viewMenu->addAction(QStringLiteral("&Previous Page(s)"));
-    m_jump = m_viewMenu->addAction(QStringLiteral("&Jump to a page"));
-    m_changeDisplay = m_viewMenu->addAction(QStringLiteral("&Change Display"));
+    m_viewMenu = bar->addMenu(ReportsText::tr("&View"));
+    m_next = m_viewMenu->addAction(ReportsText::tr("&Next Page(s)"));
+    m_previous = m_viewMenu->addAction(ReportsText::tr("&Previous Page(s)"));
+    m_jump = m_viewMenu->addAction(ReportsText::tr("&Jump to a page"));
+    m_changeDisplay = m_viewMenu->addAction(ReportsText::tr("&Change Display"));
     connect(m_next, &QAction::triggered, this, [this] { act([this] { m_session->nextPages(); }); });
     connect(m_previous, &QAction::triggered, this, [this] { act([this] { m_session->previousPages(); }); });
     connect(m_jump, &QAction::triggered, this, [this] { act([this] { m_session->jumpToPage(); }); });
     connect(
         m_changeDisplay, &QAction::triggered, this, [this] { act([this] { m_session->selectDisplay(); }); });
 
-    QMenu* zoom = bar->addMenu(QStringLiteral("&Zoom"));
+    QMenu* zoom = bar->addMenu(ReportsText::tr("&Zoom"));
     for (size_t i = 0; i < kZoomModes.size(); ++i) {
         const Zoom mode = kZoomModes[i];
         m_zoomActions[i] = zoom->addAction(zoomMenuText(mode));
@@ -158,30 +159,30 @@ void PreviewDialog::buildMenus()
 void PreviewDialog::buildToolbar()
 {
     auto* tools = new QToolBar(this);
-    tools->setAccessibleName(QStringLiteral("Toolbar"));
+    tools->setAccessibleName(ReportsText::tr("Toolbar"));
     QDialog::layout()->addWidget(tools);
     tools->addAction(m_print);
     tools->addAction(m_exit);
-    m_zoomButton = tools->addAction(magnifierIcon(), QStringLiteral("Zoom"));
-    m_zoomButton->setToolTip(QStringLiteral("Zoom in on a page of the report"));
+    m_zoomButton = tools->addAction(magnifierIcon(), ReportsText::tr("Zoom"));
+    m_zoomButton->setToolTip(ReportsText::tr("Zoom in on a page of the report"));
     connect(m_zoomButton, &QAction::triggered, this, &PreviewDialog::popUpZoomMenu);
     tools->addSeparator();
 
     m_pageBox = new PreviewSpinBox(4, tools);
     m_pageBox->setRange(1, 1);
     m_pageBox->setMinimumWidth(m_du.x(28));
-    m_pageBox->setAccessibleName(QStringLiteral("Page"));
-    addPrompt(tools, QStringLiteral("&Page:"), m_pageBox);
+    m_pageBox->setAccessibleName(ReportsText::tr("Page"));
+    addPrompt(tools, ReportsText::tr("&Page:"), m_pageBox);
     m_acrossBox = new PreviewSpinBox(2, tools);
     m_acrossBox->setRange(1, kMaxGrid);
-    m_acrossBox->setToolTip(QStringLiteral("Select the number of thumbnails in a row"));
-    m_acrossBox->setAccessibleName(QStringLiteral("Across"));
-    addPrompt(tools, QStringLiteral("&Across:"), m_acrossBox);
+    m_acrossBox->setToolTip(ReportsText::tr("Select the number of thumbnails in a row"));
+    m_acrossBox->setAccessibleName(ReportsText::tr("Across"));
+    addPrompt(tools, ReportsText::tr("&Across:"), m_acrossBox);
     m_downBox = new PreviewSpinBox(2, tools);
     m_downBox->setRange(1, kMaxGrid);
-    m_downBox->setToolTip(QStringLiteral("Select the number of thumbnails in a column"));
-    m_downBox->setAccessibleName(QStringLiteral("Down"));
-    addPrompt(tools, QStringLiteral("&Down:"), m_downBox);
+    m_downBox->setToolTip(ReportsText::tr("Select the number of thumbnails in a column"));
+    m_downBox->setAccessibleName(ReportsText::tr("Down"));
+    addPrompt(tools, ReportsText::tr("&Down:"), m_downBox);
 
     connect(m_pageBox, &QSpinBox::valueChanged, this,
         [this](int page) { act([this, page] { m_session->setPage(page); }); });

@@ -2,6 +2,7 @@
 
 #include "reports/painter.h"
 #include "reports/preview.h"
+#include "runtime/texts.h"
 
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -142,7 +143,7 @@ PageSlot::PageSlot(int number, std::function<void(int)> clicked, QWidget* parent
 {
     setCursor(magnifierCursor());
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setAccessibleName(QStringLiteral("Thumbnail %1").arg(number));
+    setAccessibleName(ReportsText::tr("Thumbnail %1").arg(number));
 }
 
 void PageSlot::setPage(const Page* page)
@@ -227,7 +228,7 @@ ZoomView::ZoomView(std::function<void()> clicked, QWidget* parent)
     setWidgetResizable(false);
     setWidget(m_view);
     viewport()->setCursor(magnifierCursor());
-    setAccessibleName(QStringLiteral("Zoomed page"));
+    setAccessibleName(ReportsText::tr("Zoomed page"));
 }
 
 void ZoomView::showPage(const Page* page, QSize size, bool horizontalScrollBar)

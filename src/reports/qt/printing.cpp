@@ -2,6 +2,7 @@
 
 #include "reports/painter.h"
 #include "reports/reportwindows.h"
+#include "runtime/texts.h"
 
 #include <QPageLayout>
 #include <QPageSize>
@@ -42,7 +43,7 @@ int runPrintReport(PrintReport& model, QWidget* parent)
         return WindowResult::Cancelled;
     if (!printPages(printer, model.pages)) {
         model.error
-            = QStringLiteral("The report could not be sent to the printer %1.").arg(printer.printerName());
+            = ReportsText::tr("The report could not be sent to the printer %1.").arg(printer.printerName());
         return WindowResult::Cancelled;
     }
     return WindowResult::Completed;

@@ -3,6 +3,7 @@
 #include "runtime/qt/dialogunits.h"
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/windowparts.h"
+#include "runtime/texts.h"
 
 #include <QGroupBox>
 #include <QIntValidator>
@@ -31,29 +32,29 @@ PrintPagesDialog::PrintPagesDialog(PrintPagesPrompt& model, QWidget* parent)
     , m_model(model)
 {
     const DialogUnits du;
-    setWindowTitle(QStringLiteral("Choose Pages to Print"));
+    setWindowTitle(ReportsText::tr("Choose Pages to Print"));
     setWindowIcon(programIcon());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(du.size(150, 130));
 
-    QLabel* heading = addText(this, du, QStringLiteral("Choose Print Range"), 10, 6);
+    QLabel* heading = addText(this, du, ReportsText::tr("Choose Print Range"), 10, 6);
     heading->setFont(windowFont(14, true));
     setTextColour(heading, kNavyText);
     heading->adjustSize();
 
-    auto* group = new QGroupBox(QStringLiteral("Print Range"), this);
+    auto* group = new QGroupBox(ReportsText::tr("Print Range"), this);
     du.place(group, 10, 28, 130, 64);
-    m_all = new QRadioButton(QStringLiteral("All Pages"), this);
+    m_all = new QRadioButton(ReportsText::tr("All Pages"), this);
     du.place(m_all, 18, 40, 110, 10);
-    m_range = new QRadioButton(QStringLiteral("Range"), this);
+    m_range = new QRadioButton(ReportsText::tr("Range"), this);
     du.place(m_range, 18, 56, 110, 10);
-    addText(this, du, QStringLiteral("From:"), 18, 75);
-    m_from = pageField(this, du, QStringLiteral("From page"), 40, 73);
-    addText(this, du, QStringLiteral("To:"), 80, 75);
-    m_to = pageField(this, du, QStringLiteral("To page"), 96, 73);
+    addText(this, du, ReportsText::tr("From:"), 18, 75);
+    m_from = pageField(this, du, ReportsText::tr("From page"), 40, 73);
+    addText(this, du, ReportsText::tr("To:"), 80, 75);
+    m_to = pageField(this, du, ReportsText::tr("To page"), 96, 73);
 
-    m_print = addButton(this, du, QStringLiteral("Print"), QRect(20, 104, 50, 16));
-    m_cancel = addButton(this, du, QStringLiteral("Cancel"), QRect(80, 104, 50, 16));
+    m_print = addButton(this, du, ReportsText::tr("Print"), QRect(20, 104, 50, 16));
+    m_cancel = addButton(this, du, ReportsText::tr("Cancel"), QRect(80, 104, 50, 16));
     m_print->setDefault(true);
     connect(m_print, &QPushButton::clicked, this, &PrintPagesDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &PrintPagesDialog::reject);

@@ -2,6 +2,7 @@
 
 #include "runtime/qt/dialogunits.h"
 #include "runtime/qt/windowparts.h"
+#include "runtime/texts.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -24,14 +25,14 @@ ProgressDialog::ProgressDialog(ProgressWindow& model, QWidget* parent)
     m_bar = new QProgressBar(this);
     m_bar->setRange(0, 100);
     m_bar->setTextVisible(false);
-    m_bar->setAccessibleName(QStringLiteral("Progress"));
+    m_bar->setAccessibleName(ReportsText::tr("Progress"));
     du.place(m_bar, 8, 13, 126, 10);
 
     m_percent = new QLabel(this);
     m_percent->setAlignment(Qt::AlignCenter);
     du.place(m_percent, 4, 25, 134, 9);
 
-    m_cancel = addButton(this, du, QStringLiteral("Cancel"), QRect(46, 38, 50, 15));
+    m_cancel = addButton(this, du, ReportsText::tr("Cancel"), QRect(46, 38, 50, 15));
     connect(m_cancel, &QPushButton::clicked, this, &ProgressDialog::reject);
 
     m_model.redraw = [this] { refresh(); };

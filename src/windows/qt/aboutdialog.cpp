@@ -3,6 +3,7 @@
 #include "runtime/qt/dialogunits.h"
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/windowparts.h"
+#include "runtime/texts.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -30,7 +31,7 @@ AboutDialog::AboutDialog(Runtime& runtime, const AboutWindow& about, QWidget* pa
 
     auto* logo = new QLabel(this);
     logo->setPixmap(makerLogo());
-    logo->setAccessibleName(QStringLiteral("%1 logo").arg(aboutMakerName()));
+    logo->setAccessibleName(WindowsText::tr("%1 logo").arg(aboutMakerName()));
     logo->setGeometry(QRect(du.point(15, 35), QSize(146, 107)));
 
     for (auto [text, y] : { std::pair { aboutWrittenBy(), 48 }, std::pair { aboutMakerName(), 60 } }) {
@@ -47,7 +48,7 @@ AboutDialog::AboutDialog(Runtime& runtime, const AboutWindow& about, QWidget* pa
     m_web->setToolTip(about.makerPage);
     connect(m_web, &QPushButton::clicked, this, [&runtime, about] { openMakerPage(runtime, about); });
 
-    m_ok = addButton(this, du, QStringLiteral("OK"), QRect(105, 142, 30, 14));
+    m_ok = addButton(this, du, WindowsText::tr("OK"), QRect(105, 142, 30, 14));
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 }

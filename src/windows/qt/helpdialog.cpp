@@ -1,6 +1,7 @@
 #include "windows/qt/helpdialog.h"
 
 #include "runtime/qt/pictures.h"
+#include "runtime/texts.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -65,10 +66,10 @@ HelpDialog::HelpDialog(Runtime& runtime, const HelpManual& manual, QWidget* pare
     escape->setContext(Qt::WindowShortcut);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
-    auto* home = new QPushButton(QStringLiteral("&Contents"), this);
-    m_back = new QPushButton(QStringLiteral("&Back"), this);
-    m_forward = new QPushButton(QStringLiteral("&Forward"), this);
-    auto* close = new QPushButton(QStringLiteral("C&lose"), this);
+    auto* home = new QPushButton(WindowsText::tr("&Contents"), this);
+    m_back = new QPushButton(WindowsText::tr("&Back"), this);
+    m_forward = new QPushButton(WindowsText::tr("&Forward"), this);
+    auto* close = new QPushButton(WindowsText::tr("C&lose"), this);
     m_back->setEnabled(false);
     m_forward->setEnabled(false);
     auto* buttons = new QHBoxLayout;
@@ -79,21 +80,21 @@ HelpDialog::HelpDialog(Runtime& runtime, const HelpManual& manual, QWidget* pare
 
     m_contents = new QTreeWidget;
     m_contents->setHeaderHidden(true);
-    m_contents->setAccessibleName(QStringLiteral("Contents"));
+    m_contents->setAccessibleName(WindowsText::tr("Contents"));
     buildContents();
 
     auto* searchPane = new QWidget;
     auto* searchLayout = new QVBoxLayout(searchPane);
-    auto* searchLabel = new QLabel(QStringLiteral("&Type the words to find:"));
+    auto* searchLabel = new QLabel(WindowsText::tr("&Type the words to find:"));
     m_search = new QLineEdit;
     m_search->setClearButtonEnabled(true);
-    m_search->setAccessibleName(QStringLiteral("Words to find"));
+    m_search->setAccessibleName(WindowsText::tr("Words to find"));
     searchLabel->setBuddy(m_search);
-    auto* resultsLabel = new QLabel(QStringLiteral("&Select a topic, then press Enter:"));
+    auto* resultsLabel = new QLabel(WindowsText::tr("&Select a topic, then press Enter:"));
     m_results = new QListWidget;
-    m_results->setAccessibleName(QStringLiteral("Topics found"));
+    m_results->setAccessibleName(WindowsText::tr("Topics found"));
     resultsLabel->setBuddy(m_results);
-    auto* display = new QPushButton(QStringLiteral("&Display"));
+    auto* display = new QPushButton(WindowsText::tr("&Display"));
     searchLayout->addWidget(searchLabel);
     searchLayout->addWidget(m_search);
     searchLayout->addWidget(resultsLabel);
@@ -101,13 +102,13 @@ HelpDialog::HelpDialog(Runtime& runtime, const HelpManual& manual, QWidget* pare
     searchLayout->addWidget(display, 0, Qt::AlignRight);
 
     m_panes = new QTabWidget;
-    m_panes->addTab(m_contents, QStringLiteral("Contents"));
-    m_panes->addTab(searchPane, QStringLiteral("Search"));
+    m_panes->addTab(m_contents, WindowsText::tr("Contents"));
+    m_panes->addTab(searchPane, WindowsText::tr("Search"));
 
     m_browser = new QTextBrowser;
     m_browser->setOpenLinks(false);
     m_browser->document()->setDefaultStyleSheet(m_manual.styleSheet());
-    m_browser->setAccessibleName(QStringLiteral("Help page"));
+    m_browser->setAccessibleName(WindowsText::tr("Help page"));
 
     auto* splitter = new QSplitter(Qt::Horizontal);
     splitter->addWidget(m_panes);

@@ -1,6 +1,7 @@
 #include "windows/qt/pictureview.h"
 
 #include "runtime/formats.h"
+#include "runtime/texts.h"
 #include "windows/picturebox.h"
 
 #include <QPaintEvent>
@@ -34,7 +35,7 @@ PictureBox::PictureBox(QWidget* parent)
     : PictureView(parent)
 {
     setFixedSize(kPictureBoxSize);
-    setAccessibleName(QStringLiteral("Card picture"));
+    setAccessibleName(WindowsText::tr("Card picture"));
 }
 
 void PictureBox::showPicture(const QString& graphicFile)

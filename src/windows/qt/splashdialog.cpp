@@ -3,6 +3,7 @@
 #include "runtime/qt/dialogunits.h"
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/windowparts.h"
+#include "runtime/texts.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -27,7 +28,7 @@ SplashDialog::SplashDialog(Runtime& runtime, QWidget* parent)
 
     auto* picture = new QLabel(this);
     picture->setPixmap(batBallsPicture());
-    picture->setAccessibleName(QStringLiteral("Baseball, bat and football"));
+    picture->setAccessibleName(WindowsText::tr("Baseball, bat and football"));
     picture->setGeometry(QRect(du.point(28, 9), QSize(112, 135)));
 
     auto* name = new QLabel(splashProgramName(), this);

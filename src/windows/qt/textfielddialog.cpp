@@ -3,6 +3,7 @@
 #include "runtime/qt/dialogunits.h"
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/windowparts.h"
+#include "runtime/texts.h"
 #include "windows/qt/limitedtextedit.h"
 
 #include <QFrame>
@@ -40,7 +41,7 @@ TextFieldDialog::TextFieldDialog(const TextFieldWindow& window, CardRecord& reco
     du.place(m_text, 10, 25, 210, 95);
     connect(m_text, &QPlainTextEdit::textChanged, this, &TextFieldDialog::store);
 
-    m_ok = addButton(this, du, QStringLiteral("OK"), QRect(100, 129, 30, 14));
+    m_ok = addButton(this, du, WindowsText::tr("OK"), QRect(100, 129, 30, 14));
     m_ok->setAutoDefault(false);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -3,6 +3,7 @@
 #include "runtime/formats.h"
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/windowparts.h"
+#include "runtime/texts.h"
 #include "windows/picturefile.h"
 #include "windows/qt/pictureview.h"
 
@@ -54,24 +55,24 @@ ViewGraphicDialog::ViewGraphicDialog(
     m_area->setWidgetResizable(false);
     m_area->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_area->setGeometry(0, 0, m_layout.iWidth, m_layout.iHeight);
-    m_area->setAccessibleName(QStringLiteral("Card picture area"));
+    m_area->setAccessibleName(WindowsText::tr("Card picture area"));
     m_picture = new PictureView;
     m_picture->setImage(m_fitted);
     m_picture->setFixedSize(m_fitted.isNull() ? QSize(0, 0) : m_fitted.size());
-    m_picture->setAccessibleName(QStringLiteral("Card picture"));
+    m_picture->setAccessibleName(WindowsText::tr("Card picture"));
     m_picture->setAccessibleDescription(m_file);
     m_area->setWidget(m_picture);
 
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setAccessibleName(QStringLiteral("OK"));
+    m_ok = new QPushButton(WindowsText::tr("OK"), this);
+    m_ok->setAccessibleName(WindowsText::tr("OK"));
     m_ok->setGeometry(m_layout.button);
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
     if (m_layout.scaled) {
-        m_fullSize = new QPushButton(QStringLiteral("&Full Size"), this);
-        m_fullSize->setAccessibleName(QStringLiteral("Full Size"));
-        m_fullSize->setToolTip(QStringLiteral("Show the picture at its full size, to be scrolled through"));
+        m_fullSize = new QPushButton(WindowsText::tr("&Full Size"), this);
+        m_fullSize->setAccessibleName(WindowsText::tr("Full Size"));
+        m_fullSize->setToolTip(WindowsText::tr("Show the picture at its full size, to be scrolled through"));
         m_fullSize->setCheckable(true);
         m_fullSize->setAutoDefault(false);
         m_fullSize->setGeometry(m_layout.fullSizeButton);
