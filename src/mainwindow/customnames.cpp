@@ -3,6 +3,7 @@
 #include "catalogue/settings.h"
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 
 namespace lark {
 
@@ -13,27 +14,27 @@ CustomNames::CustomNames(LabelSlots& slots)
 
 QString CustomNames::title()
 {
-    return QStringLiteral("Set Field Names");
+    return MainWindowText::tr("Set Field Names");
 }
 QString CustomNames::defaultHeading()
 {
-    return QStringLiteral("Default Name");
+    return MainWindowText::tr("Default Name");
 }
 QString CustomNames::customHeading()
 {
-    return QStringLiteral("Custom Name");
+    return MainWindowText::tr("Custom Name");
 }
 QString CustomNames::cancelText()
 {
-    return QStringLiteral("Cancel");
+    return MainWindowText::tr("Cancel");
 }
 QString CustomNames::resetText()
 {
-    return QStringLiteral("Reset to Defaults");
+    return MainWindowText::tr("Reset to Defaults");
 }
 QString CustomNames::okText()
 {
-    return QStringLiteral("OK");
+    return MainWindowText::tr("OK");
 }
 
 bool CustomNames::fits(int slot, const QString& text)

@@ -12,6 +12,7 @@
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,7 +51,7 @@ namespace {
         }
         if (outcome.ok)
             return {};
-        return QStringLiteral("Can't write a backup of %1 before replacing it: %2")
+        return MainWindowText::tr("Can't write a backup of %1 before replacing it: %2")
             .arg(QFileInfo(clip(target)).fileName(), outcome.error);
     }
 
@@ -94,7 +95,7 @@ void fileNew(MainWindow& w, const Event&)
         return;
     // The dialog proposes a name no file has, so Enter never empties a collection.
     const auto chosen = w.runtime.saveFileDialog(
-        QString::fromLatin1(kFileNewTitle), filter(), proposedNewCatalogue(s.quenbyFile));
+        MainWindowText::tr(kFileNewTitle), filter(), proposedNewCatalogue(s.quenbyFile));
     if (!chosen)
         return;
     const QString backupFailed = backupBeforeReplacing(w, *chosen);
@@ -114,7 +115,7 @@ void fileOpen(MainWindow& w, const Event&)
     MainState& s = w.state;
     if (!saveMarkedCard(w))
         return;
-    const auto chosen = w.runtime.openFileDialog(QString::fromLatin1(kFileOpenTitle), filter(), s.quenbyFile);
+    const auto chosen = w.runtime.openFileDialog(MainWindowText::tr(kFileOpenTitle), filter(), s.quenbyFile);
     if (!chosen)
         return;
     if (!sameFile(*chosen, s.quenbyFile))
@@ -129,7 +130,7 @@ void fileSaveAs(MainWindow& w, const Event&)
     if (!saveMarkedCard(w))
         return;
     const auto chosen
-        = w.runtime.saveFileDialog(QString::fromLatin1(kFileSaveAsTitle), filter(), s.changeFile);
+        = w.runtime.saveFileDialog(MainWindowText::tr(kFileSaveAsTitle), filter(), s.changeFile);
     if (!chosen)
         return;
     s.changeFile = *chosen;
@@ -137,7 +138,7 @@ void fileSaveAs(MainWindow& w, const Event&)
     if (sameFile(s.changeFile, s.quenbyFile)) {
         // Copying a file onto itself would destroy it: the catalogue stays as it is.
         w.view.setStatusText(
-            QStringLiteral("%1 is the catalogue open now: nothing was copied").arg(clip(s.changeFile)));
+            MainWindowText::tr("%1 is the catalogue open now: nothing was copied").arg(clip(s.changeFile)));
         return;
     }
 

@@ -11,9 +11,10 @@ struct MainWindow;
 struct Event;
 
 inline constexpr const char* kCatalogueFilter = "Larkspur|*.lkp|ALL|*.*";
-inline constexpr const char* kFileNewTitle = "Create a New Larkspur File";
-inline constexpr const char* kFileOpenTitle = "Open a Different Larkspur File";
-inline constexpr const char* kFileSaveAsTitle = "Save Larkspur File As ...";
+inline constexpr const char* kFileNewTitle = QT_TRANSLATE_NOOP("MainWindow", "Create a New Larkspur File");
+inline constexpr const char* kFileOpenTitle
+    = QT_TRANSLATE_NOOP("MainWindow", "Open a Different Larkspur File");
+inline constexpr const char* kFileSaveAsTitle = QT_TRANSLATE_NOOP("MainWindow", "Save Larkspur File As ...");
 
 // "&New Larkspur File...": an empty catalogue (its header record only) under the
 // chosen name, replacing a file of that name once the dialog has asked; it

@@ -13,6 +13,7 @@
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 
 #include <algorithm>
 #include <string_view>
@@ -24,12 +25,12 @@ namespace {
 
     QString noMatchText()
     {
-        return QStringLiteral("No Matching Card Entries Were Found");
+        return MainWindowText::tr("No Matching Card Entries Were Found");
     }
 
     QString noMatchCaption()
     {
-        return QStringLiteral("Find Matching Card Entries");
+        return MainWindowText::tr("Find Matching Card Entries");
     }
 
     // The entries searched for the highlighting, in their order.
@@ -99,7 +100,7 @@ namespace {
 
 QString findTabCaption(const QString& findString)
 {
-    return QStringLiteral("Has \"") + clip(findString) + QLatin1Char('"');
+    return MainWindowText::tr("Has \"%1\"").arg(clip(findString));
 }
 
 QString upperByCharacter(const QString& text)
@@ -321,17 +322,18 @@ QString FindProgress::title()
 
 QString FindProgress::cancelText()
 {
-    return QStringLiteral("Cancel");
+    return MainWindowText::tr("Cancel");
 }
 
 QString FindProgress::lookingForText(const QString& findString)
 {
-    return QStringLiteral("Looking for \"") + clip(findString) + QStringLiteral("\"");
+    return MainWindowText::tr("Looking for \"%1\"").arg(clip(findString));
 }
 
 QString FindProgress::countText() const
 {
-    return matches == 1 ? QStringLiteral("1 card found") : QStringLiteral("%1 cards found").arg(matches);
+    return matches == 1 ? MainWindowText::tr("1 card found")
+                        : MainWindowText::tr("%1 cards found").arg(matches);
 }
 
 void findEntries(MainWindow& w, const Event&)

@@ -2,32 +2,33 @@
 
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 
 namespace lark {
 
 QString FindPrompt::title()
 {
-    return QStringLiteral("Find Matching Entries");
+    return MainWindowText::tr("Find Matching Entries");
 }
 
 QString FindPrompt::promptText()
 {
-    return QStringLiteral("&Find what:");
+    return MainWindowText::tr("&Find what:");
 }
 
 QString FindPrompt::ignoreCaseText()
 {
-    return QStringLiteral("&Ignore Upper/Lower Case");
+    return MainWindowText::tr("&Ignore Upper/Lower Case");
 }
 
 QString FindPrompt::okText()
 {
-    return QStringLiteral("&OK");
+    return MainWindowText::tr("&OK");
 }
 
 QString FindPrompt::cancelText()
 {
-    return QStringLiteral("&Cancel");
+    return MainWindowText::tr("&Cancel");
 }
 
 bool FindPrompt::fits(const QString& text)

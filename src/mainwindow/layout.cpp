@@ -1,6 +1,7 @@
 #include "mainwindow/layout.h"
 
 #include "mainwindow/entryfields.h"
+#include "runtime/texts.h"
 
 #include <array>
 #include <vector>
@@ -9,18 +10,24 @@ namespace lark {
 
 namespace {
     const ButtonDef kButtons[] = {
-        { Control::New, "Add New Card", "card3.ICO", Control::AddPic, "add.gif", "Add" },
-        { Control::Duplicate, "Create Duplicate Card", "card2copy.ICO", Control::CopyPic, "Copy.gif",
-            "Copy" },
-        { Control::Delete, "Delete Card", "cancel.ICO", Control::DeletePic, "delete.gif", "Delete" },
-        { Control::Save, "Save Card Contents", "file1.ICO", Control::SavePic, "save.gif", "Save" },
-        { Control::Undo, "Undo Last Operation", "undo.ICO", Control::UndoPic, "undo.gif", "Undo" },
-        { Control::Find, "Find Matching Card", "gFind.ICO", Control::FindPic, "find.gif", "Find" },
-        { Control::Comment, "Notes About Card", "bluewrite.ico", Control::ReviewPic, "notes.gif", "Notes" },
-        { Control::SongsWindow, "Enter Player Statistics", "stats.ico", Control::CastPic, "stats.gif",
-            "Stats" },
-        { Control::ImageButton, "View Graphic", "", Control::None, "", "" },
-        { Control::AddButton, "Add Graphic", "", Control::None, "", "" },
+        { Control::New, QT_TRANSLATE_NOOP("MainWindow", "Add New Card"), "card3.ICO", Control::AddPic,
+            "add.gif", QT_TRANSLATE_NOOP("MainWindow", "Add") },
+        { Control::Duplicate, QT_TRANSLATE_NOOP("MainWindow", "Create Duplicate Card"), "card2copy.ICO",
+            Control::CopyPic, "Copy.gif", QT_TRANSLATE_NOOP("MainWindow", "Copy") },
+        { Control::Delete, QT_TRANSLATE_NOOP("MainWindow", "Delete Card"), "cancel.ICO", Control::DeletePic,
+            "delete.gif", QT_TRANSLATE_NOOP("MainWindow", "Delete") },
+        { Control::Save, QT_TRANSLATE_NOOP("MainWindow", "Save Card Contents"), "file1.ICO", Control::SavePic,
+            "save.gif", QT_TRANSLATE_NOOP("MainWindow", "Save") },
+        { Control::Undo, QT_TRANSLATE_NOOP("MainWindow", "Undo Last Operation"), "undo.ICO", Control::UndoPic,
+            "undo.gif", QT_TRANSLATE_NOOP("MainWindow", "Undo") },
+        { Control::Find, QT_TRANSLATE_NOOP("MainWindow", "Find Matching Card"), "gFind.ICO", Control::FindPic,
+            "find.gif", QT_TRANSLATE_NOOP("MainWindow", "Find") },
+        { Control::Comment, QT_TRANSLATE_NOOP("MainWindow", "Notes About Card"), "bluewrite.ico",
+            Control::ReviewPic, "notes.gif", QT_TRANSLATE_NOOP("MainWindow", "Notes") },
+        { Control::SongsWindow, QT_TRANSLATE_NOOP("MainWindow", "Enter Player Statistics"), "stats.ico",
+            Control::CastPic, "stats.gif", QT_TRANSLATE_NOOP("MainWindow", "Stats") },
+        { Control::ImageButton, QT_TRANSLATE_NOOP("MainWindow", "View Graphic"), "", Control::None, "", "" },
+        { Control::AddButton, QT_TRANSLATE_NOOP("MainWindow", "Add Graphic"), "", Control::None, "", "" },
     };
 
     // The prompt and entry of each slot: prompt x, y; entry x, y, width.

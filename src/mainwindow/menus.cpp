@@ -11,32 +11,36 @@ namespace {
     constexpr MenuItemDef kSeparator { Control::None, nullptr, nullptr };
 
     constexpr MenuItemDef kFile[] = {
-        { Control::FileNew, "&New Larkspur File...", nullptr },
-        { Control::FileOpen, "&Open Larkspur File ...", nullptr },
-        { Control::FileSaveAs, "&Save Larkspur File As ...", nullptr },
+        { Control::FileNew, QT_TRANSLATE_NOOP("MainWindow", "&New Larkspur File..."), nullptr },
+        { Control::FileOpen, QT_TRANSLATE_NOOP("MainWindow", "&Open Larkspur File ..."), nullptr },
+        { Control::FileSaveAs, QT_TRANSLATE_NOOP("MainWindow", "&Save Larkspur File As ..."), nullptr },
         kSeparator,
-        { Control::ConvertToCsv, "Convert To .CSV (comma-delimited) File...", nullptr },
-        { Control::ConvertFromCsv, "Convert From .CSV (comma-delimited) File...", nullptr },
-        { Control::ImportSheet, "Import Cards from a Spreadsheet (CSV)...", nullptr },
-        { Control::ExportSheet, "Export Cards to a Spreadsheet (CSV)...", nullptr },
+        { Control::ConvertToCsv, QT_TRANSLATE_NOOP("MainWindow", "Convert To .CSV (comma-delimited) File..."),
+            nullptr },
+        { Control::ConvertFromCsv,
+            QT_TRANSLATE_NOOP("MainWindow", "Convert From .CSV (comma-delimited) File..."), nullptr },
+        { Control::ImportSheet, QT_TRANSLATE_NOOP("MainWindow", "Import Cards from a Spreadsheet (CSV)..."),
+            nullptr },
+        { Control::ExportSheet, QT_TRANSLATE_NOOP("MainWindow", "Export Cards to a Spreadsheet (CSV)..."),
+            nullptr },
         kSeparator,
         kSeparator,
-        { Control::FileExit, "E&xit", nullptr },
+        { Control::FileExit, QT_TRANSLATE_NOOP("MainWindow", "E&xit"), nullptr },
     };
 
     constexpr MenuItemDef kCard[] = {
-        { Control::QuenbyNew, "&New", "Ctrl+N" },
-        { Control::QuenbyDuplicate, "Duplicate", "Ctrl+M" },
-        { Control::QuenbyDelete, "&Delete", "Ctrl+D" },
-        { Control::QuenbySave, "&Save", "Ctrl+S" },
-        { Control::QuenbyUndo, "&Undo", "Ctrl+U" },
-        { Control::QuenbyFind, "&Find", "Ctrl+F" },
+        { Control::QuenbyNew, QT_TRANSLATE_NOOP("MainWindow", "&New"), "Ctrl+N" },
+        { Control::QuenbyDuplicate, QT_TRANSLATE_NOOP("MainWindow", "Duplicate"), "Ctrl+M" },
+        { Control::QuenbyDelete, QT_TRANSLATE_NOOP("MainWindow", "&Delete"), "Ctrl+D" },
+        { Control::QuenbySave, QT_TRANSLATE_NOOP("MainWindow", "&Save"), "Ctrl+S" },
+        { Control::QuenbyUndo, QT_TRANSLATE_NOOP("MainWindow", "&Undo"), "Ctrl+U" },
+        { Control::QuenbyFind, QT_TRANSLATE_NOOP("MainWindow", "&Find"), "Ctrl+F" },
     };
 
     constexpr MenuItemDef kGraphics[] = {
-        { Control::GraphicView, "View Graphic", "Ctrl+I" },
+        { Control::GraphicView, QT_TRANSLATE_NOOP("MainWindow", "View Graphic"), "Ctrl+I" },
         kSeparator,
-        { Control::GraphicNew, "New Graphic", "Ctrl+G" },
+        { Control::GraphicNew, QT_TRANSLATE_NOOP("MainWindow", "New Graphic"), "Ctrl+G" },
     };
 
     constexpr MenuItemDef kLabels[] = {
@@ -72,28 +76,28 @@ namespace {
     };
 
     constexpr MenuItemDef kCustomFields[] = {
-        { Control::CustomFields, "Set up Custom Field Names", nullptr },
+        { Control::CustomFields, QT_TRANSLATE_NOOP("MainWindow", "Set up Custom Field Names"), nullptr },
     };
 
     constexpr MenuItemDef kHelp[] = {
-        { Control::HelpContents, "How to Use Larkspur ...", nullptr },
-        { Control::HelpSearch, "Search Larkspur Help...", nullptr },
+        { Control::HelpContents, QT_TRANSLATE_NOOP("MainWindow", "How to Use Larkspur ..."), nullptr },
+        { Control::HelpSearch, QT_TRANSLATE_NOOP("MainWindow", "Search Larkspur Help..."), nullptr },
         kSeparator,
-        { Control::Larkspur, "Go to Larkspur Home Page...", nullptr },
+        { Control::Larkspur, QT_TRANSLATE_NOOP("MainWindow", "Go to Larkspur Home Page..."), nullptr },
         kSeparator,
-        { Control::Fennick, "Go to Fennick...", nullptr },
+        { Control::Fennick, QT_TRANSLATE_NOOP("MainWindow", "Go to Fennick..."), nullptr },
         kSeparator,
-        { Control::HelpAbout, "About Larkspur ...", nullptr },
+        { Control::HelpAbout, QT_TRANSLATE_NOOP("MainWindow", "About Larkspur ..."), nullptr },
     };
 
     const MenuDef kMenus[] = {
-        { "", "&File", kFile },
-        { "QUENBY", "&Card", kCard },
-        { "", "&Graphics", kGraphics },
-        { "", "&Labels", kLabels },
-        { "", "&Reports", kReports },
-        { "", "&Custom Fields", kCustomFields },
-        { "HELP", "&Help", kHelp },
+        { "", QT_TRANSLATE_NOOP("MainWindow", "&File"), kFile },
+        { "QUENBY", QT_TRANSLATE_NOOP("MainWindow", "&Card"), kCard },
+        { "", QT_TRANSLATE_NOOP("MainWindow", "&Graphics"), kGraphics },
+        { "", QT_TRANSLATE_NOOP("MainWindow", "&Labels"), kLabels },
+        { "", QT_TRANSLATE_NOOP("MainWindow", "&Reports"), kReports },
+        { "", QT_TRANSLATE_NOOP("MainWindow", "&Custom Fields"), kCustomFields },
+        { "HELP", QT_TRANSLATE_NOOP("MainWindow", "&Help"), kHelp },
     };
     // The label sheets' items and "Custom Report" share their texts with the
     // report batch form, and so are translated in the reports' context.

@@ -11,6 +11,7 @@
 #include "mainwindow/view.h"
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
+#include "runtime/texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -24,19 +25,20 @@ QString windowCaption(const QString& titleString, const QString& quenbyFile)
 
 QString cannotOpenText(const QString& file)
 {
-    return QStringLiteral("Could not open %1: %2").arg(clip(file), describeError());
+    return MainWindowText::tr("Could not open %1: %2").arg(clip(file), describeError());
 }
 
 QString recoveryText(const QString& file, const Recovery& recovery)
 {
     const QString name = QFileInfo(clip(file)).fileName();
     if (!recovery.backup.isEmpty())
-        return QStringLiteral(
+        return MainWindowText::tr(
             "%1 was recovered from the journal an interrupted write left beside it; the file "
             "and the journal as they were are kept in %2")
             .arg(name, QDir::toNativeSeparators(recovery.backup));
-    return QStringLiteral("%1 was recovered from the journal an interrupted write left beside it; no copy of "
-                          "them was kept: %2")
+    return MainWindowText::tr(
+        "%1 was recovered from the journal an interrupted write left beside it; no copy of "
+        "them was kept: %2")
         .arg(name, recovery.error);
 }
 

@@ -8,6 +8,7 @@
 #include "mainwindow/showcaptions.h"
 #include "mainwindow/view.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 #include "windows/about.h"
 
 namespace lark {
@@ -16,10 +17,10 @@ namespace {
     void openPage(MainWindow& w, const QString& address, const char* entry, const QString& ignored)
     {
         if (!w.runtime.openUrl(address))
-            w.view.setStatusText(QStringLiteral("Could not open %1 in the web browser").arg(address));
+            w.view.setStatusText(MainWindowText::tr("Could not open %1 in the web browser").arg(address));
         else if (!ignored.isEmpty())
             w.view.setStatusText(
-                ignoredWebAddressText(entry, ignored) + QStringLiteral("; opening ") + address);
+                MainWindowText::tr("%1; opening %2").arg(ignoredWebAddressText(entry, ignored), address));
     }
 } // namespace
 
@@ -75,8 +76,9 @@ void aboutCommand(MainWindow& w)
 {
     // The About box links the maker's page: the status bar says beforehand when its entry is ignored.
     if (!w.links.ignoredMakerPage.isEmpty())
-        w.view.setStatusText(ignoredWebAddressText("MakerPage", w.links.ignoredMakerPage)
-            + QStringLiteral("; the About box links ") + w.links.makerPage);
+        w.view.setStatusText(
+            MainWindowText::tr("%1; the About box links %2")
+                .arg(ignoredWebAddressText("MakerPage", w.links.ignoredMakerPage), w.links.makerPage));
     aboutWindow(w.runtime, w.links);
 }
 

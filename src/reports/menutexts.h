@@ -29,15 +29,15 @@ struct MenuText
 // "Print Sorted by  - Short Report".
 std::vector<MenuText> fieldPrintMenu(const LabelSlots& slots);
 
-inline constexpr const char* kCustomReportText = "Custom Report";
+inline constexpr const char* kCustomReportText = QT_TRANSLATE_NOOP("Reports", "Custom Report");
 
 // The "&Labels" menu's texts, in the order of the label sheets.
 inline constexpr const char* kLabelMenuTexts[] = {
-    "Print Address Labels (1\" x 2.63\")",
-    "Print Business Cards (2\" x 3.5\")",
-    "Print Note Cards (3.75\" x 5\")",
-    "Print Return Address Labels (.5\" x 1.75\")",
-    "Print File Folder Labels (.5\" x 3\")",
+    QT_TRANSLATE_NOOP("Reports", "Print Address Labels (1\" x 2.63\")"),
+    QT_TRANSLATE_NOOP("Reports", "Print Business Cards (2\" x 3.5\")"),
+    QT_TRANSLATE_NOOP("Reports", "Print Note Cards (3.75\" x 5\")"),
+    QT_TRANSLATE_NOOP("Reports", "Print Return Address Labels (.5\" x 1.75\")"),
+    QT_TRANSLATE_NOOP("Reports", "Print File Folder Labels (.5\" x 3\")"),
 };
 
 } // namespace lark

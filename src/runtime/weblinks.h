@@ -7,6 +7,8 @@
 // a mail address, a program's own scheme) is ignored, the default taking its
 // place, and the entry is kept to be named in the status bar.
 
+#include "runtime/texts.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -38,7 +40,7 @@ struct WebLinks
 // What the status bar says when an ignored entry's page is asked for.
 inline QString ignoredWebAddressText(const char* entry, const QString& ignored)
 {
-    return QStringLiteral("[Web] %1=%2 in Larkspur.ini is not an http or https address and is ignored")
+    return RuntimeText::tr("[Web] %1=%2 in Larkspur.ini is not an http or https address and is ignored")
         .arg(QLatin1String(entry), ignored);
 }
 
