@@ -58,14 +58,14 @@ const QString kMarked = QStringLiteral("Gold Foil Parallel"); // in 1% of the ca
 CardRecord benchCard(std::mt19937& random, int i)
 {
     CardRecord r;
-    r.title = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
-    r.artist = QStringLiteral("Brand %1").arg(random() % kBrands, 3, 10, QLatin1Char('0'));
+    r.cardName = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
+    r.brand = QStringLiteral("Brand %1").arg(random() % kBrands, 3, 10, QLatin1Char('0'));
     r.category = QStringLiteral("Category %1").arg(random() % kCategories, 3, 10, QLatin1Char('0'));
-    r.label = QStringLiteral("Team %1").arg(random() % 30);
-    r.media = i % 100 == 0 ? kMarked : QStringLiteral("Series %1").arg(random() % 40);
+    r.team = QStringLiteral("Team %1").arg(random() % 30);
+    r.series = i % 100 == 0 ? kMarked : QStringLiteral("Series %1").arg(random() % 40);
     r.condition = (random() % 2) ? QStringLiteral("Mint") : QStringLiteral("Near mint");
     r.value = static_cast<qint64>(random() % 100000);
-    r.contents = QStringLiteral("Notes on card %1. ").arg(i).repeated(1 + int(random() % 8));
+    r.notes = QStringLiteral("Notes on card %1. ").arg(i).repeated(1 + int(random() % 8));
     r.createdDate = r.changedDate = 82000;
     r.createdTime = r.changedTime = 1 + static_cast<qint32>(random() % 8640000);
     buildKeys(r);
@@ -97,7 +97,7 @@ bool measure(QtRuntime& runtime, const QString& folder, int cards)
     CatalogueFile file;
     QtMainView view(runtime);
     MainWindow w(view, runtime, file, settings, slots);
-    w.state.quenbyFile = path;
+    w.state.cataloguePath = path;
     openCatalogue(w);
     if (w.state.allQueue.count() != cards) {
         std::fprintf(stderr, "listed %d cards\n", w.state.allQueue.count());
@@ -111,7 +111,7 @@ bool measure(QtRuntime& runtime, const QString& folder, int cards)
     for (int i = 0; i < kSaves; ++i) {
         view.selectListLine(1 + int(random() % cards));
         displaySelection(w);
-        w.file.record.label = QStringLiteral("Saved %1").arg(i);
+        w.file.record.team = QStringLiteral("Saved %1").arg(i);
         w.state.recordChanged = true;
         timer.start();
         if (!saveRecord(w)) {
@@ -146,7 +146,7 @@ bool measure(QtRuntime& runtime, const QString& folder, int cards)
         std::fprintf(stderr, "the window did not become active\n");
         return false;
     }
-    QLineEdit* team = view.lineEdit(Control::Label);
+    QLineEdit* team = view.lineEdit(Control::Team);
     std::vector<double> windowSaves;
     for (int i = 0; i < kWindowSaves; ++i) {
         view.selectListLine(1 + int(random() % cards));
@@ -161,7 +161,7 @@ bool measure(QtRuntime& runtime, const QString& folder, int cards)
         QTest::keyClick(team, Qt::Key_S, Qt::ControlModifier);
         QApplication::processEvents(); // the list and the entries repainted
         windowSaves.push_back(timer.nsecsElapsed() / 1e6);
-        if (w.state.recordChanged || clip(w.file.record.label) != typed) {
+        if (w.state.recordChanged || clip(w.file.record.team) != typed) {
             std::fprintf(stderr, "window save %d did not store its text\n", i);
             return false;
         }

@@ -55,19 +55,19 @@ const QString kMarked = QStringLiteral("Gold Foil");
 CardRecord benchCard(std::mt19937& random, int i)
 {
     CardRecord r;
-    r.title = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
-    r.artist = QStringLiteral("Brand %1").arg(random() % kBrands, 3, 10, QLatin1Char('0'));
+    r.cardName = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
+    r.brand = QStringLiteral("Brand %1").arg(random() % kBrands, 3, 10, QLatin1Char('0'));
     r.category = QStringLiteral("Category %1").arg(random() % kCategories, 3, 10, QLatin1Char('0'));
-    r.label = QStringLiteral("Team %1").arg(random() % 30);
+    r.team = QStringLiteral("Team %1").arg(random() % 30);
     r.value = static_cast<qint64>(random() % 100000);
-    r.contents = QString(static_cast<int>(random() % 300), QLatin1Char('n'));
-    r.songs = QStringLiteral("Games %1, average .%2").arg(random() % 160).arg(random() % 400);
+    r.notes = QString(static_cast<int>(random() % 300), QLatin1Char('n'));
+    r.statistics = QStringLiteral("Games %1, average .%2").arg(random() % 160).arg(random() % 400);
     r.createdDate = r.changedDate = 82000;
     r.createdTime = r.changedTime = 1 + static_cast<qint32>(random() % 8640000);
     r.deleted = i % kDeadEvery == kDeadEvery - 1 ? 1 : 0;
     // The text found stands at the end of the statistics, the last field read.
     if (r.deleted == 0 && i % kMarkedEvery == 0)
-        r.songs += QStringLiteral("; ") + kMarked;
+        r.statistics += QStringLiteral("; ") + kMarked;
     buildKeys(r);
     return r;
 }
@@ -160,7 +160,7 @@ int measureWindow(int argc, char** argv, const QString& path, int records)
     CatalogueFile file;
     QtMainView view(runtime);
     MainWindow w(view, runtime, file, settings, slots);
-    w.state.quenbyFile = path;
+    w.state.cataloguePath = path;
     view.open(); // as start-up does before it loads the catalogue
     QApplication::processEvents();
 
@@ -187,20 +187,20 @@ int measureWindow(int argc, char** argv, const QString& path, int records)
         return 1;
     }
     std::printf("listed_%s: %d cards, %d tabs, %d brands\n", size.c_str(), w.state.allQueue.count(),
-        view.tabCount(), w.state.artistQueue.count());
+        view.tabCount(), w.state.brandQueue.count());
     printFigure("memory_after_open_" + size, residentMegabytes(), "MB",
         records >= 1000000 ? "at most 400 MB resident" : "");
 
     file.close();
     measure("open", {}, [&] { openCatalogue(w); });
 
-    const Event toggle { Control::ListByStars, EventKind::Accepted, 1, {} };
+    const Event toggle { Control::ListByBrand, EventKind::Accepted, 1, {} };
     measure("sort_toggle_by_brand", under(aims.toggle), [&] {
-        w.state.listByStars = true;
+        w.state.listByBrand = true;
         sortToggle(w, toggle);
     });
     measure("sort_toggle_by_title", under(aims.toggle), [&] {
-        w.state.listByStars = false;
+        w.state.listByBrand = false;
         sortToggle(w, toggle);
     });
 
@@ -214,7 +214,7 @@ int measureWindow(int argc, char** argv, const QString& path, int records)
             return 1;
     }
     measure("sort_toggle_purging_" + std::to_string(dead), under(aims.toggle), [&] {
-        w.state.listByStars = true;
+        w.state.listByBrand = true;
         sortToggle(w, toggle);
     });
     if (file.recordCount() != 1 + live) {

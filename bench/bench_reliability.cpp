@@ -70,12 +70,12 @@ CardRecord benchCard(std::mt19937& random, int i)
         = { "Acme", "Topline", "Fleetwood", "Upper Shelf", "Dunmore", "Score", "Pinnacle" };
     static const char* categories[] = { "Baseball", "Football", "Basketball", "Hockey", "Soccer", "Golf" };
     CardRecord r;
-    r.title = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
-    r.artist = QString::fromLatin1(brands[random() % 7]);
+    r.cardName = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
+    r.brand = QString::fromLatin1(brands[random() % 7]);
     r.category = QString::fromLatin1(categories[random() % 6]);
-    r.label = QStringLiteral("Team %1").arg(random() % 30);
+    r.team = QStringLiteral("Team %1").arg(random() % 30);
     r.value = static_cast<qint64>(random() % 100000);
-    r.contents = QString(static_cast<int>(random() % 300), QLatin1Char('n'));
+    r.notes = QString(static_cast<int>(random() % 300), QLatin1Char('n'));
     r.createdDate = r.changedDate = 82000;
     r.createdTime = r.changedTime = 1 + static_cast<qint32>(random() % 8640000);
     buildKeys(r);
@@ -119,7 +119,7 @@ private:
         QByteArray file;
         for (int n = below(4); n >= 0; --n) {
             CardRecord r = benchCard(m_random, n);
-            r.title += QStringLiteral(" \"%1\", é").arg(below(1000));
+            r.cardName += QStringLiteral(" \"%1\", é").arg(below(1000));
             file += csvLine(r);
         }
         for (int n = 1 + below(4); n > 0 && !file.isEmpty(); --n) {
@@ -177,7 +177,7 @@ bool editSession(CatalogueFile& file, const Queue<IndexRow>& listed, std::mt1993
         if (!file.put())
             return false;
         file.record.deleted = 0;
-        file.record.label = QStringLiteral("Team %1").arg(random() % 30);
+        file.record.team = QStringLiteral("Team %1").arg(random() % 30);
         file.record.changedTime = time;
         if (!file.add())
             return false;
@@ -193,7 +193,7 @@ struct Window
         , w(view, runtime, file, settings, slots)
     {
         slots.setDefaults();
-        w.state.quenbyFile = path;
+        w.state.cataloguePath = path;
         view.open();
         QApplication::processEvents();
     }

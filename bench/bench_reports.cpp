@@ -63,11 +63,11 @@ CardRecord benchCard(std::mt19937& random, int i)
         = { "Acme", "Topline", "Fleetwood", "Upper Shelf", "Dunmore", "Score", "Pinnacle" };
     static const char* categories[] = { "Baseball", "Football", "Basketball", "Hockey", "Soccer", "Golf" };
     CardRecord r;
-    r.title = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
-    r.artist = QString::fromLatin1(brands[random() % 7]);
+    r.cardName = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
+    r.brand = QString::fromLatin1(brands[random() % 7]);
     r.category = QString::fromLatin1(categories[random() % 6]);
     r.value = static_cast<qint64>(random() % 100000);
-    r.contents = QString(static_cast<int>(random() % 300), QLatin1Char('n'));
+    r.notes = QString(static_cast<int>(random() % 300), QLatin1Char('n'));
     buildKeys(r);
     return r;
 }
@@ -195,9 +195,9 @@ int childMinimal(const QString& catalogue, const QString& pdf)
             painter.drawLine(QPointF(1010, y + 10), QPointF(6989, y + 10));
             painter.setPen(Qt::black);
             painter.setFont(bold);
-            painter.drawText(QPointF(1052, y + 200), file.record.title.left(45));
+            painter.drawText(QPointF(1052, y + 200), file.record.cardName.left(45));
             painter.setFont(plain);
-            painter.drawText(QPointF(4344, y + 200), file.record.artist.left(35));
+            painter.drawText(QPointF(4344, y + 200), file.record.brand.left(35));
             ++row;
         }
     }

@@ -14,8 +14,8 @@
 #include "catalogue/cataloguefile.h"
 #include "catalogue/errorcheck.h"
 #include "catalogue/labelslots.h"
-#include "catalogue/quenby.h"
 #include "catalogue/settings.h"
+#include "catalogue/sharedcatalogue.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/qt/mainview.h"
 #include "mainwindow/startup.h"
@@ -47,12 +47,12 @@ constexpr int kBrands = 500;
 CardRecord benchCard(std::mt19937& random, int i)
 {
     CardRecord r;
-    r.title = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
-    r.artist = QStringLiteral("Brand %1").arg(random() % kBrands, 3, 10, QLatin1Char('0'));
+    r.cardName = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
+    r.brand = QStringLiteral("Brand %1").arg(random() % kBrands, 3, 10, QLatin1Char('0'));
     r.category = QStringLiteral("Category %1").arg(random() % kCategories, 3, 10, QLatin1Char('0'));
-    r.label = QStringLiteral("Team %1").arg(random() % 30);
+    r.team = QStringLiteral("Team %1").arg(random() % 30);
     r.value = static_cast<qint64>(random() % 100000);
-    r.contents = QString(static_cast<int>(random() % 300), QLatin1Char('n'));
+    r.notes = QString(static_cast<int>(random() % 300), QLatin1Char('n'));
     r.createdDate = r.changedDate = 82000;
     r.createdTime = r.changedTime = 1 + static_cast<qint32>(random() % 8640000);
     buildKeys(r);
@@ -114,7 +114,7 @@ int startOnce(int argc, char** argv, const QString& folder, const QString& catal
     app.installEventFilter(&watcher);
     QtMainView view(runtime);
     watcher.list = view.list()->viewport();
-    MainWindow w(view, runtime, quenby(), programSettings(), labelSlots());
+    MainWindow w(view, runtime, sharedCatalogue(), programSettings(), labelSlots());
     w.commandLineCatalogue = catalogue;
     startUp(w);
     // Usable: the list drawn and the event loop turning with nothing left queued.

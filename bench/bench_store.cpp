@@ -27,17 +27,17 @@ CardRecord variedCard(std::mt19937& random, int i)
         = { "Hawks", "Bears", "Comets", "Rivermen", "Pilots", "Miners", "Royals", "Saints" };
     static const char* categories[] = { "Baseball", "Football", "Basketball", "Hockey", "Soccer", "Golf" };
     CardRecord r;
-    r.title = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
-    r.artist = QString::fromLatin1(brands[random() % 7]);
+    r.cardName = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
+    r.brand = QString::fromLatin1(brands[random() % 7]);
     r.category = QString::fromLatin1(categories[random() % 6]);
-    r.label = QString::fromLatin1(teams[random() % 8]);
-    r.length = QString::number(random() % 800);
-    r.media = QStringLiteral("Series %1").arg(random() % 40);
+    r.team = QString::fromLatin1(teams[random() % 8]);
+    r.cardNumber = QString::number(random() % 800);
+    r.series = QStringLiteral("Series %1").arg(random() % 40);
     r.condition = (random() % 2) ? QStringLiteral("Mint") : QStringLiteral("Near mint");
     r.value = static_cast<qint64>(random() % 100000);
     r.buyPrice = static_cast<qint64>(random() % 50000);
-    r.copyDate = QString::number(40000 + random() % 45000);
-    r.contents = QString(static_cast<int>(random() % 300), QLatin1Char('n'));
+    r.cardDate = QString::number(40000 + random() % 45000);
+    r.notes = QString(static_cast<int>(random() % 300), QLatin1Char('n'));
     r.createdDate = r.changedDate = 82000;
     r.createdTime = r.changedTime = 1 + static_cast<qint32>(random() % 8640000);
     buildKeys(r);
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
     timer.restart();
     int viewed = 0;
     const QString wanted = QStringLiteral("Mint");
-    CatalogueFile::View view(file, Key::TitleKey, [&](const CardRecord& r) { return r.condition == wanted; });
+    CatalogueFile::View view(file, Key::CardName, [&](const CardRecord& r) { return r.condition == wanted; });
     view.open();
     while (view.next())
         ++viewed;
@@ -109,7 +109,7 @@ int main(int argc, char** argv)
         CardRecord edited = file.record;
         file.record.deleted = 1;
         file.put();
-        edited.label = QStringLiteral("Edited");
+        edited.team = QStringLiteral("Edited");
         file.record = edited;
         file.add();
         file.commit();

@@ -16,26 +16,26 @@ namespace {
 } // namespace
 
 const std::array<FieldDef, kFieldCount> kFields { {
-    { 1, "title", T, 100, &R::title },
-    { 2, "lenddate", T, 20, &R::lendDate },
+    { 1, "title", T, 100, &R::cardName },
+    { 2, "lenddate", T, 20, &R::buyDate },
     { 3, "buyprice", D, 0, &R::buyPrice },
     { 4, "givento", T, 50, &R::givenTo },
     { 5, "dategiven", T, 20, &R::dateGiven },
     { 6, "category", T, 80, &R::category },
-    { 7, "artist", T, 80, &R::artist },
-    { 8, "lentto", T, 50, &R::lentTo },
+    { 7, "artist", T, 80, &R::brand },
+    { 8, "lentto", T, 50, &R::position },
     { 9, "location", T, 80, &R::location },
-    { 10, "length", T, 50, &R::length },
-    { 11, "media", T, 80, &R::media },
+    { 10, "length", T, 50, &R::cardNumber },
+    { 11, "media", T, 80, &R::series },
     { 12, "value", D, 0, &R::value },
-    { 13, "label", T, 50, &R::label },
-    { 14, "copydate", T, 50, &R::copyDate },
-    { 15, "engineer", T, 50, &R::engineer },
+    { 13, "label", T, 50, &R::team },
+    { 14, "copydate", T, 50, &R::cardDate },
+    { 15, "engineer", T, 50, &R::acquired },
     { 16, "custom1", T, 50, &R::custom1 },
-    { 17, "producer", T, 80, &R::producer },
+    { 17, "producer", T, 80, &R::drafted },
     { 18, "custom2", T, 50, &R::custom2 },
     { 19, "condition", T, 80, &R::condition },
-    { 20, "graphicfile", T, 120, &R::graphicFile },
+    { 20, "graphicfile", T, 120, &R::pictureFile },
     { 21, "deleted", B, 0, &R::deleted },
     { 22, "created", G, 0, std::monostate {} },
     { 23, "createddate", L, 0, &R::createdDate },
@@ -43,39 +43,39 @@ const std::array<FieldDef, kFieldCount> kFields { {
     { 25, "changed", G, 0, std::monostate {} },
     { 26, "changeddate", L, 0, &R::changedDate },
     { 27, "changedtime", L, 0, &R::changedTime },
-    { 28, "artistkey", T, 80, &R::artistKey },
-    { 29, "titlekey", T, 50, &R::titleKey },
-    { 30, "listbystars", B, 0, &R::listByStars },
-    { 31, "contents", T, 1500, &R::contents },
-    { 32, "rating", T, 50, &R::rating },
-    { 33, "songs", T, 2000, &R::songs },
+    { 28, "artistkey", T, 80, &R::brandKey },
+    { 29, "titlekey", T, 50, &R::cardNameKey },
+    { 30, "listbystars", B, 0, &R::listByBrand },
+    { 31, "contents", T, 1500, &R::notes },
+    { 32, "rating", T, 50, &R::theme },
+    { 33, "songs", T, 2000, &R::statistics },
 } };
 
 const std::array<KeyDef, kKeyCount> kKeys { {
     { "createdkey", { F::CreatedDate, F::CreatedTime, F::Deleted }, false, false, true },
-    { "field14key", { F::BuyPrice, F::Title, 0 }, true, true, true },
-    { "field16key", { F::LendDate, F::Title, 0 }, true, true, true },
+    { "field14key", { F::BuyPrice, F::CardName, 0 }, true, true, true },
+    { "field16key", { F::BuyDate, F::CardName, 0 }, true, true, true },
     { "deletekey", { F::Deleted, 0, 0 }, true, true, true },
     { "starskey", { 0, 0, 0 }, true, true, false },
-    { "giventokey", { F::GivenTo, F::Title, 0 }, true, true, true },
-    { "dategivenkey", { F::DateGiven, F::Title, 0 }, true, true, true },
+    { "giventokey", { F::GivenTo, F::CardName, 0 }, true, true, true },
+    { "dategivenkey", { F::DateGiven, F::CardName, 0 }, true, true, true },
     { "starskeykey", { 0, 0, 0 }, true, true, false },
-    { "titlekeykey", { F::Title, F::Category, F::Artist }, true, true, true },
-    { "artistkeykey", { F::Artist, F::Title, F::Category }, true, true, true },
-    { "locationkey", { F::Location, F::Title, F::Category }, true, true, true },
-    { "mediakey", { F::Media, F::Title, F::Category }, true, true, true },
-    { "copydatekey", { F::CopyDate, F::Title, 0 }, true, true, true },
-    { "categorykey", { F::Category, F::Title, 0 }, true, true, true },
-    { "lenttokey", { F::LentTo, F::Title, 0 }, true, true, true },
-    { "custom2key", { F::Custom2, F::Title, 0 }, true, true, true },
-    { "lengthkey", { F::Length, F::Title, 0 }, true, true, true },
-    { "producerkey", { F::Producer, F::Title, 0 }, true, true, true },
-    { "engineerkey", { F::Engineer, F::Title, 0 }, true, true, true },
-    { "labelkey", { F::Label, F::Title, 0 }, true, true, true },
-    { "custom1key", { F::Custom1, F::Title, 0 }, true, true, true },
-    { "conditionkey", { F::Condition, F::Title, 0 }, true, true, true },
-    { "ratingkey", { F::Rating, F::Title, F::Artist }, true, true, true },
-    { "valuekey", { F::Value, F::Title, 0 }, true, true, true },
+    { "titlekeykey", { F::CardName, F::Category, F::Brand }, true, true, true },
+    { "artistkeykey", { F::Brand, F::CardName, F::Category }, true, true, true },
+    { "locationkey", { F::Location, F::CardName, F::Category }, true, true, true },
+    { "mediakey", { F::Series, F::CardName, F::Category }, true, true, true },
+    { "copydatekey", { F::CardDate, F::CardName, 0 }, true, true, true },
+    { "categorykey", { F::Category, F::CardName, 0 }, true, true, true },
+    { "lenttokey", { F::Position, F::CardName, 0 }, true, true, true },
+    { "custom2key", { F::Custom2, F::CardName, 0 }, true, true, true },
+    { "lengthkey", { F::CardNumber, F::CardName, 0 }, true, true, true },
+    { "producerkey", { F::Drafted, F::CardName, 0 }, true, true, true },
+    { "engineerkey", { F::Acquired, F::CardName, 0 }, true, true, true },
+    { "labelkey", { F::Team, F::CardName, 0 }, true, true, true },
+    { "custom1key", { F::Custom1, F::CardName, 0 }, true, true, true },
+    { "conditionkey", { F::Condition, F::CardName, 0 }, true, true, true },
+    { "ratingkey", { F::Theme, F::CardName, F::Brand }, true, true, true },
+    { "valuekey", { F::Value, F::CardName, 0 }, true, true, true },
 } };
 
 std::span<const FieldDef* const> storedFields()
@@ -121,24 +121,24 @@ void normalize(CardRecord& record)
             setText(record, *def, textOf(record, *def));
 }
 
-QString titleKeyOf(const CardRecord& record)
+QString cardNameKeyOf(const CardRecord& record)
 {
-    const QString key = clip(record.title) + QStringLiteral(" (") + clip(record.artist) + QLatin1Char(')');
-    return fitToWidth(key, field(F::TitleKey).width);
+    const QString key = clip(record.cardName) + QStringLiteral(" (") + clip(record.brand) + QLatin1Char(')');
+    return fitToWidth(key, field(F::CardNameKey).width);
 }
 
-QString artistKeyOf(const CardRecord& record)
+QString brandKeyOf(const CardRecord& record)
 {
-    if (clip(record.artist).isEmpty())
+    if (clip(record.brand).isEmpty())
         return {};
-    const QString key = clip(record.artist) + QStringLiteral(" (") + clip(record.title) + QLatin1Char(')');
-    return fitToWidth(key, field(F::ArtistKey).width);
+    const QString key = clip(record.brand) + QStringLiteral(" (") + clip(record.cardName) + QLatin1Char(')');
+    return fitToWidth(key, field(F::BrandKey).width);
 }
 
 void buildKeys(CardRecord& record)
 {
-    record.titleKey = titleKeyOf(record);
-    record.artistKey = artistKeyOf(record);
+    record.cardNameKey = cardNameKeyOf(record);
+    record.brandKey = brandKeyOf(record);
 }
 
 CardRecord headerRecord(qint32 day, qint32 time)

@@ -19,37 +19,37 @@ namespace lark {
 // width (in characters, that is code points).
 struct CardRecord
 {
-    QString title; // 1  "Card Name"
-    QString lendDate; // 2  "Buy Date": a day number in decimal digits, blank = no date
+    QString cardName; // 1  "Card Name"
+    QString buyDate; // 2  "Buy Date": a day number in decimal digits, blank = no date
     qint64 buyPrice = 0; // 3  "Buy Price": cents
     QString givenTo; // 4  kept, never shown
     QString dateGiven; // 5  kept, never shown
     QString category; // 6  "Category"
-    QString artist; // 7  "Brand"
-    QString lentTo; // 8  "Position"
+    QString brand; // 7  "Brand"
+    QString position; // 8  "Position"
     QString location; // 9  "Location"
-    QString length; // 10 "Card #"
-    QString media; // 11 "Series"
+    QString cardNumber; // 10 "Card #"
+    QString series; // 11 "Series"
     qint64 value = 0; // 12 "Value": cents
-    QString label; // 13 "Team"
-    QString copyDate; // 14 "Card Date": a day number in decimal digits, blank = no date
-    QString engineer; // 15 "Aquired"
+    QString team; // 13 "Team"
+    QString cardDate; // 14 "Card Date": a day number in decimal digits, blank = no date
+    QString acquired; // 15 "Aquired"
     QString custom1; // 16 "Custom1"
-    QString producer; // 17 "Drafted"
+    QString drafted; // 17 "Drafted"
     QString custom2; // 18 "Custom2"
     QString condition; // 19 "Condition"
-    QString graphicFile; // 20 path of the card's picture, blank = none
+    QString pictureFile; // 20 path of the card's picture, blank = none
     quint8 deleted = 0; // 21 0 = live; 1 = placeholder, superseded version or deleted card
     qint32 createdDate = 0; // 23 CREATED: day number
     qint32 createdTime = 0; // 24 CREATED: time of day
     qint32 changedDate = 0; // 26 CHANGED: day number
     qint32 changedTime = 0; // 27 CHANGED: time of day
-    QString artistKey; // 28 derived list key
-    QString titleKey; // 29 derived list key
-    quint8 listByStars = 0; // 30 kept, never set or read
-    QString contents; // 31 the notes about the card
-    QString rating; // 32 "Theme"
-    QString songs; // 33 the player statistics
+    QString brandKey; // 28 derived list key
+    QString cardNameKey; // 29 derived list key
+    quint8 listByBrand = 0; // 30 kept, never set or read
+    QString notes; // 31 the notes about the card
+    QString theme; // 32 "Theme"
+    QString statistics; // 33 the player statistics
 
     bool operator==(const CardRecord&) const = default;
 };
@@ -79,26 +79,26 @@ struct FieldDef
 namespace F {
     enum : int
     {
-        Title = 1,
-        LendDate,
+        CardName = 1,
+        BuyDate,
         BuyPrice,
         GivenTo,
         DateGiven,
         Category,
-        Artist,
-        LentTo,
+        Brand,
+        Position,
         Location,
-        Length,
-        Media,
+        CardNumber,
+        Series,
         Value,
-        Label,
-        CopyDate,
-        Engineer,
+        Team,
+        CardDate,
+        Acquired,
         Custom1,
-        Producer,
+        Drafted,
         Custom2,
         Condition,
-        GraphicFile,
+        PictureFile,
         Deleted,
         Created,
         CreatedDate,
@@ -106,12 +106,12 @@ namespace F {
         Changed,
         ChangedDate,
         ChangedTime,
-        ArtistKey,
-        TitleKey,
+        BrandKey,
+        CardNameKey,
         ListByStars,
-        Contents,
-        Rating,
-        Songs
+        Notes,
+        Theme,
+        Statistics
     };
 }
 
@@ -139,28 +139,28 @@ extern const std::array<KeyDef, kKeyCount> kKeys;
 enum class Key : int
 {
     Created,
-    Field14,
-    Field16,
+    BuyPrice,
+    BuyDate,
     Delete,
     Stars,
     GivenTo,
     DateGiven,
     StarsKey,
-    TitleKey,
-    ArtistKey,
+    CardName,
+    Brand,
     Location,
-    Media,
-    CopyDate,
+    Series,
+    CardDate,
     Category,
-    LentTo,
+    Position,
     Custom2,
-    Length,
-    Producer,
-    Engineer,
-    Label,
+    CardNumber,
+    Drafted,
+    Acquired,
+    Team,
     Custom1,
     Condition,
-    Rating,
+    Theme,
     Value
 };
 
@@ -182,8 +182,8 @@ void normalize(CardRecord& record);
 
 // The derived list keys: TITLEKEY is "name (brand)" cut to 50 characters;
 // ARTISTKEY is blank for a blank brand, else "brand (name)" cut to 80.
-QString titleKeyOf(const CardRecord& record);
-QString artistKeyOf(const CardRecord& record);
+QString cardNameKeyOf(const CardRecord& record);
+QString brandKeyOf(const CardRecord& record);
 void buildKeys(CardRecord& record);
 
 // The header record of a new catalogue: blank but for its creation and change stamps.

@@ -23,7 +23,7 @@ inline constexpr int kLabelSlotCount = 18;
 int labelSlotWidth(int slot);
 // The built-in caption of a slot: "Card Name", "Category", ... "Custom2".
 QString defaultCaption(int slot);
-// The card-record field the slot names (F::Title for 1, F::Category for 2, ...).
+// The card-record field the slot names (F::CardName for 1, F::Category for 2, ...).
 int labelSlotField(int slot);
 
 struct LabelSlots

@@ -94,17 +94,17 @@ void RowTexts::pack(const std::array<QByteArrayView, SlotCount>& texts)
 }
 
 void RowTexts::set(
-    const QString& sortKey, const QString& starKey, const QString& titleKey, const QString& category)
+    const QString& sortKey, const QString& brandKey, const QString& cardNameKey, const QString& category)
 {
-    const std::array<QByteArray, SlotCount> texts { packed(sortKey), packed(starKey), packed(titleKey),
+    const std::array<QByteArray, SlotCount> texts { packed(sortKey), packed(brandKey), packed(cardNameKey),
         packed(category) };
     pack({ texts[0], texts[1], texts[2], texts[3] });
 }
 
 void RowTexts::setBytes(
-    QByteArrayView sortKey, QByteArrayView starKey, QByteArrayView titleKey, QByteArrayView category)
+    QByteArrayView sortKey, QByteArrayView brandKey, QByteArrayView cardNameKey, QByteArrayView category)
 {
-    pack({ sortKey, starKey, titleKey, category });
+    pack({ sortKey, brandKey, cardNameKey, category });
 }
 
 void RowTexts::set(Slot slot, const QString& text)

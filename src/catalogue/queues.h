@@ -43,9 +43,9 @@ struct UndoRow
     qint32 oldPointer = 0;
 };
 
-struct ArtistRow
+struct BrandRow
 {
-    QString artist; // 80
+    QString brand; // 80
 };
 
 struct CategoryRow
@@ -63,8 +63,8 @@ public:
     enum Slot : int
     {
         Sort,
-        Star,
-        Title,
+        Brand,
+        CardName,
         Category,
         SlotCount
     };
@@ -86,11 +86,11 @@ public:
 
     // Sets every text at once (clipped, as UTF-8); empty texts take no room.
     void set(
-        const QString& sortKey, const QString& starKey, const QString& titleKey, const QString& category);
+        const QString& sortKey, const QString& brandKey, const QString& cardNameKey, const QString& category);
     void set(Slot slot, const QString& text); // the others stay
     // Sets every text from UTF-8 bytes that are already clipped.
     void setBytes(
-        QByteArrayView sortKey, QByteArrayView starKey, QByteArrayView titleKey, QByteArrayView category);
+        QByteArrayView sortKey, QByteArrayView brandKey, QByteArrayView cardNameKey, QByteArrayView category);
     QByteArrayView bytes(Slot slot) const;
     QString text(Slot slot) const { return QString::fromUtf8(bytes(slot)); }
 
@@ -112,12 +112,12 @@ struct IndexRow
 {
     qint32 pointer = 0;
     quint8 keyType = 0;
-    bool blankTitle = false; // the card has no name: the next scan removes it
+    bool blankCardName = false; // the card has no name: the next scan removes it
     RowTexts texts; // SORTKEY (150), STARKEY (150), TITLEKEY (150), CATEGORY (80, ALLQUEUE only)
 
     QString sortKey() const { return texts.text(RowTexts::Sort); }
-    QString starKey() const { return texts.text(RowTexts::Star); }
-    QString titleKey() const { return texts.text(RowTexts::Title); }
+    QString brandKey() const { return texts.text(RowTexts::Brand); }
+    QString cardNameKey() const { return texts.text(RowTexts::CardName); }
     QString category() const { return texts.text(RowTexts::Category); }
 };
 

@@ -284,7 +284,7 @@ void CsvReader::assign(CardRecord& record, size_t index)
             using M = decltype(member);
             if constexpr (std::is_same_v<M, QString CardRecord::*>) {
                 record.*member = csv::decodeText(m_value, m_cut, def.width);
-                if ((def.number == F::LendDate || def.number == F::CopyDate)
+                if ((def.number == F::BuyDate || def.number == F::CardDate)
                     && !holdsDayNumber(record.*member))
                     noteUnread();
             } else if constexpr (std::is_same_v<M, qint64 CardRecord::*>) {

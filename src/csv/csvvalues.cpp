@@ -122,16 +122,16 @@ namespace {
         const char* name;
     };
     constexpr Unslotted kUnslotted[] = {
-        { F::GraphicFile, "Picture file" },
+        { F::PictureFile, "Picture file" },
         { F::Deleted, "Deleted" },
         { F::CreatedDate, "created: day number" },
         { F::CreatedTime, "created: time" },
         { F::ChangedDate, "changed: day number" },
         { F::ChangedTime, "changed: time" },
-        { F::ArtistKey, "brand-first list text" },
-        { F::TitleKey, "name-first list text" },
-        { F::Contents, "Notes" },
-        { F::Songs, "Statistics" },
+        { F::BrandKey, "brand-first list text" },
+        { F::CardNameKey, "name-first list text" },
+        { F::Notes, "Notes" },
+        { F::Statistics, "Statistics" },
     };
 
     QString captionOfField(int field)

@@ -71,7 +71,7 @@ namespace {
         if (def.kind == FieldKind::Decimal)
             return sheet::amountText(card.*std::get<qint64 CardRecord::*>(def.member));
         const QString text = clip(textOf(card, def));
-        if (number == F::LendDate || number == F::CopyDate)
+        if (number == F::BuyDate || number == F::CardDate)
             return sheet::dateText(text);
         return startsLikeFormula(text) ? QStringLiteral("'") + text : text;
     }
@@ -181,7 +181,7 @@ std::vector<qint32> liveCardsInListOrder(CatalogueFile& file)
     // Only the columns the choice and the order need, in record order: the
     // first record is the header record.
     const QByteArray sql = QByteArray("SELECT position, ") + field(F::Deleted).name + ", "
-        + field(F::Title).name + ", " + field(F::TitleKey).name
+        + field(F::CardName).name + ", " + field(F::CardNameKey).name
         + " FROM cards WHERE position > 0 ORDER BY position";
     sqlite3_stmt* statement = nullptr;
     if (!file.handle()
@@ -204,9 +204,9 @@ std::vector<qint32> liveCardsInListOrder(CatalogueFile& file)
             continue;
         }
         if (static_cast<quint8>(sqlite3_column_int64(statement, 1)) != 0
-            || isBlank(text(2, field(F::Title).width)))
+            || isBlank(text(2, field(F::CardName).width)))
             continue;
-        lines.push_back({ text(3, field(F::TitleKey).width), static_cast<qint32>(position) });
+        lines.push_back({ text(3, field(F::CardNameKey).width), static_cast<qint32>(position) });
     }
     sqlite3_finalize(statement);
     std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.key < b.key; });

@@ -11,27 +11,27 @@ namespace lark::sheet {
 namespace {
 
     constexpr int kFields[] = {
-        F::Title,
+        F::CardName,
         F::Category,
-        F::Artist,
+        F::Brand,
         F::Location,
-        F::Media,
-        F::Rating,
-        F::Length,
+        F::Series,
+        F::Theme,
+        F::CardNumber,
         F::Value,
-        F::Label,
-        F::CopyDate,
-        F::Engineer,
-        F::Producer,
+        F::Team,
+        F::CardDate,
+        F::Acquired,
+        F::Drafted,
         F::Condition,
         F::BuyPrice,
-        F::LentTo,
-        F::LendDate,
+        F::Position,
+        F::BuyDate,
         F::Custom1,
         F::Custom2,
-        F::Contents,
-        F::Songs,
-        F::GraphicFile,
+        F::Notes,
+        F::Statistics,
+        F::PictureFile,
     };
 
     // Headings other programs and spreadsheets use, as heading keys.
@@ -41,28 +41,28 @@ namespace {
         const char* keys[12];
     };
     const CommonHeading kCommon[] = {
-        { F::Title,
+        { F::CardName,
             { "player", "name", "card", "title", "playername", "cardname", "description", "subject" } },
         { F::Category, { "category", "type", "kind", "cardtype" } },
-        { F::Artist, { "manufacturer", "brand", "maker", "make", "mfr", "mfg", "company", "publisher" } },
+        { F::Brand, { "manufacturer", "brand", "maker", "make", "mfr", "mfg", "company", "publisher" } },
         { F::Location, { "location", "box", "binder", "storage", "storedin", "page", "where" } },
-        { F::Media, { "set", "series", "setname", "seriesname", "product" } },
-        { F::Rating, { "sport", "theme", "subset" } },
-        { F::Length, { "number", "no", "num", "nr", "cardnumber", "cardno", "cardnum" } },
+        { F::Series, { "set", "series", "setname", "seriesname", "product" } },
+        { F::Theme, { "sport", "theme", "subset" } },
+        { F::CardNumber, { "number", "no", "num", "nr", "cardnumber", "cardno", "cardnum" } },
         { F::Value,
             { "value", "worth", "marketvalue", "currentvalue", "estimatedvalue", "estvalue", "bookvalue" } },
-        { F::Label, { "team", "club", "teamname" } },
-        { F::CopyDate, { "year", "date", "cardyear", "carddate", "season", "yr" } },
-        { F::Engineer, { "acquired", "aquired", "acquiredfrom", "howacquired", "source", "from" } },
-        { F::Producer, { "drafted", "draft", "draftpick" } },
+        { F::Team, { "team", "club", "teamname" } },
+        { F::CardDate, { "year", "date", "cardyear", "carddate", "season", "yr" } },
+        { F::Acquired, { "acquired", "aquired", "acquiredfrom", "howacquired", "source", "from" } },
+        { F::Drafted, { "drafted", "draft", "draftpick" } },
         { F::Condition, { "grade", "condition", "cond", "grading" } },
         { F::BuyPrice, { "pricepaid", "cost", "purchaseprice", "buyprice", "paid", "boughtfor" } },
-        { F::LentTo, { "position", "pos" } },
-        { F::LendDate, { "datebought", "purchasedate", "buydate", "datepurchased", "purchased", "bought" } },
+        { F::Position, { "position", "pos" } },
+        { F::BuyDate, { "datebought", "purchasedate", "buydate", "datepurchased", "purchased", "bought" } },
         { F::Custom1, { "rookie", "rc", "rookiecard" } },
-        { F::Contents, { "notes", "note", "comments", "comment", "remarks", "memo" } },
-        { F::Songs, { "statistics", "stats", "stat" } },
-        { F::GraphicFile, { "picture", "image", "photo", "picturefile", "imagefile", "scan" } },
+        { F::Notes, { "notes", "note", "comments", "comment", "remarks", "memo" } },
+        { F::Statistics, { "statistics", "stats", "stat" } },
+        { F::PictureFile, { "picture", "image", "photo", "picturefile", "imagefile", "scan" } },
     };
 
     int slotOf(int field)
@@ -79,11 +79,11 @@ namespace {
         if (slot > 0)
             return defaultCaption(slot);
         switch (field) {
-        case F::Contents:
+        case F::Notes:
             return QStringLiteral("Notes");
-        case F::Songs:
+        case F::Statistics:
             return QStringLiteral("Statistics");
-        case F::GraphicFile:
+        case F::PictureFile:
             return QStringLiteral("Picture");
         default:
             return {};

@@ -26,7 +26,7 @@ struct LabelSlots;
 namespace sheet {
 
     // The target of a column that is kept in the notes as "Heading: value";
-    // any other target is a field number (F::Title, ...).
+    // any other target is a field number (F::CardName, ...).
     inline constexpr int kToNotes = 0;
 
     // The fields a column may go to, in the order the mapping window offers

@@ -13,7 +13,7 @@ namespace {
 
     bool isDateField(int field)
     {
-        return field == F::LendDate || field == F::CopyDate;
+        return field == F::BuyDate || field == F::CardDate;
     }
 
     void note(std::vector<SheetProblem>& list, qint64 row, const QString& heading, const QString& value = {})
@@ -100,7 +100,7 @@ CardRecord SheetCards::card(const QStringList& values, qint64 row, SheetSummary&
                 note(summary.unreadableAt, row, headingOf(column), value.trimmed());
             }
         }
-        if (target == F::Contents) {
+        if (target == F::Notes) {
             notes = text;
             haveNotes = true;
             continue;
@@ -115,11 +115,11 @@ CardRecord SheetCards::card(const QStringList& values, qint64 row, SheetSummary&
         QString all = clip(notes);
         for (const QString& line : noteLines)
             all += (all.isEmpty() ? QString() : QStringLiteral("\n")) + line;
-        if (codePointCount(all) > field(F::Contents).width) {
+        if (codePointCount(all) > field(F::Notes).width) {
             ++summary.cut;
             note(summary.cutAt, row, QStringLiteral("Notes"));
         }
-        setText(card, field(F::Contents), all);
+        setText(card, field(F::Notes), all);
     }
     card.createdDate = card.changedDate = m_day;
     card.createdTime = card.changedTime = m_time;
@@ -178,7 +178,7 @@ bool addSheetCards(CatalogueFile& file, SheetReader& sheet, const SheetCards& ca
         if (result == SheetReader::Result::Failed)
             return fail();
         CardRecord card = cards.card(values, sheet.row(), summary);
-        if (isBlank(card.title)) {
+        if (isBlank(card.cardName)) {
             ++summary.withoutName;
             if (summary.withoutNameRows.size() < size_t(kProblemsListed))
                 summary.withoutNameRows.push_back(sheet.row());

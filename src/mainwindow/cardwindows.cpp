@@ -36,7 +36,7 @@ void statisticsCommand(MainWindow& w, const Event&)
 {
     if (!haveCard(w))
         return;
-    songsWindow(w.runtime, w.file.record);
+    statisticsWindow(w.runtime, w.file.record);
     saveRecord(w);
 }
 

@@ -38,9 +38,9 @@ bool isListedCategory(const MainState& s, const QString& category)
     return positionOf(s.categoryQueue, category, &CategoryRow::category) != 0;
 }
 
-bool isListedArtist(const MainState& s, const QString& artist)
+bool isListedBrand(const MainState& s, const QString& brand)
 {
-    return positionOf(s.artistQueue, artist, &ArtistRow::artist) != 0;
+    return positionOf(s.brandQueue, brand, &BrandRow::brand) != 0;
 }
 
 void showCategoryChoices(MainWindow& w)
@@ -48,9 +48,9 @@ void showCategoryChoices(MainWindow& w)
     w.view.setChoices(Control::Category, valuesOf(w.state.categoryQueue, &CategoryRow::category));
 }
 
-void showArtistChoices(MainWindow& w)
+void showBrandChoices(MainWindow& w)
 {
-    w.view.setChoices(Control::Artist, valuesOf(w.state.artistQueue, &ArtistRow::artist));
+    w.view.setChoices(Control::Brand, valuesOf(w.state.brandQueue, &BrandRow::brand));
 }
 
 void buildCategoryTabs(MainWindow& w)
@@ -94,15 +94,15 @@ void insertCategory(MainWindow& w)
     showCategoryChoices(w);
 }
 
-void insertArtist(MainWindow& w)
+void insertBrand(MainWindow& w)
 {
     MainState& s = w.state;
-    const QString artist = clip(w.file.record.artist);
-    if (artist.isEmpty() || isListedArtist(s, artist))
+    const QString brand = clip(w.file.record.brand);
+    if (brand.isEmpty() || isListedBrand(s, brand))
         return;
-    s.artistQueue.insertSorted(ArtistRow { artist },
-        [](const ArtistRow& a, const ArtistRow& b) { return textLess(a.artist, b.artist); });
-    showArtistChoices(w);
+    s.brandQueue.insertSorted(
+        BrandRow { brand }, [](const BrandRow& a, const BrandRow& b) { return textLess(a.brand, b.brand); });
+    showBrandChoices(w);
 }
 
 void renameCategories(MainWindow& w)

@@ -16,7 +16,7 @@ namespace lark {
 struct MainWindow;
 
 void insertCategory(MainWindow& w); // INSERTCATEGORY: the buffer's category, with its tab
-void insertArtist(MainWindow& w); // INSERTARTIST: the buffer's brand
+void insertBrand(MainWindow& w); // INSERTARTIST: the buffer's brand
 void renameCategories(MainWindow& w); // RENAMECATEGORIES: the tabs' captions from CATEGORYQUEUE
 // DELETECATEGORY: the category of CURRENTTEXT leaves the list, the last category
 // tab goes, and the tabs after the removed one move one place back. A
@@ -27,9 +27,9 @@ void deleteCategory(MainWindow& w);
 void buildCategoryTabs(MainWindow& w);
 // The combo boxes' drop-down lists from CATEGORYQUEUE and ARTISTQUEUE.
 void showCategoryChoices(MainWindow& w);
-void showArtistChoices(MainWindow& w);
+void showBrandChoices(MainWindow& w);
 
 bool isListedCategory(const MainState& s, const QString& category);
-bool isListedArtist(const MainState& s, const QString& artist);
+bool isListedBrand(const MainState& s, const QString& brand);
 
 } // namespace lark

@@ -81,12 +81,12 @@ namespace {
             } },
         { Control::FileExit, K::Accepted, [](MainWindow& w, const Event&) { closeSequence(w); } },
         // Menu "&Card"
-        { Control::QuenbyNew, K::Accepted, &newEntry },
-        { Control::QuenbyDuplicate, K::Accepted, &duplicateEntry },
-        { Control::QuenbyDelete, K::Accepted, &deleteEntry },
-        { Control::QuenbySave, K::Accepted, &saveEntry },
-        { Control::QuenbyUndo, K::Accepted, &undoLast },
-        { Control::QuenbyFind, K::Accepted, &findEntries },
+        { Control::CardNew, K::Accepted, &newEntry },
+        { Control::CardDuplicate, K::Accepted, &duplicateEntry },
+        { Control::CardDelete, K::Accepted, &deleteEntry },
+        { Control::CardSave, K::Accepted, &saveEntry },
+        { Control::CardUndo, K::Accepted, &undoLast },
+        { Control::CardFind, K::Accepted, &findEntries },
         // Menu "&Graphics"
         { Control::GraphicView, K::Accepted, &viewGraphicThenSave },
         { Control::GraphicNew, K::Accepted, &newGraphicCommand },
@@ -106,22 +106,22 @@ namespace {
                 if (!report::customReportState().cancelPrint)
                     openCatalogue(w);
             } },
-        { Control::PrintTitleList, K::Accepted, &thenReload<&report::printTitleList> },
-        { Control::JustTitleReport, K::Accepted, &thenReload<&report::justTitleReport> },
-        { Control::JustArtistReport, K::Accepted, &thenReload<&report::justArtistReport> },
+        { Control::PrintCardNameList, K::Accepted, &thenReload<&report::printCardNameList> },
+        { Control::JustCardNameReport, K::Accepted, &thenReload<&report::justCardNameReport> },
+        { Control::JustBrandReport, K::Accepted, &thenReload<&report::justBrandReport> },
         { Control::JustCategoryReport, K::Accepted, &thenReload<&report::justCategoryReport> },
-        { Control::JustRatingReport, K::Accepted, &thenReload<&report::justRatingReport> },
+        { Control::JustThemeReport, K::Accepted, &thenReload<&report::justThemeReport> },
         { Control::JustLocationReport, K::Accepted, &thenReload<&report::justLocationReport> },
-        { Control::JustDateReport, K::Accepted, &thenReload<&report::justDateReport> },
-        { Control::JustMediaReport, K::Accepted, &thenReload<&report::justMediaReport> },
-        { Control::JustLabelReport, K::Accepted, &thenReload<&report::justLabelReport> },
+        { Control::JustCardDateReport, K::Accepted, &thenReload<&report::justCardDateReport> },
+        { Control::JustSeriesReport, K::Accepted, &thenReload<&report::justSeriesReport> },
+        { Control::JustTeamReport, K::Accepted, &thenReload<&report::justTeamReport> },
         { Control::JustCustom1Report, K::Accepted, &thenReload<&report::justCustom1Report> },
         { Control::JustCustom2Report, K::Accepted, &thenReload<&report::justCustom2Report> },
-        { Control::JustLentToReport, K::Accepted, &thenReload<&report::justLentToReport> },
-        { Control::JustLentDateReport, K::Accepted, &thenReload<&report::justLendDateReport> },
+        { Control::JustPositionReport, K::Accepted, &thenReload<&report::justPositionReport> },
+        { Control::JustBuyDateReport, K::Accepted, &thenReload<&report::justBuyDateReport> },
         { Control::JustValueReport, K::Accepted, &thenReload<&report::justValueReport> },
-        { Control::TitleReport, K::Accepted, &thenReload<&report::titleReport> },
-        { Control::TitleReviewReport, K::Accepted, &thenReload<&report::titleReviewReport> },
+        { Control::AllFieldsReport, K::Accepted, &thenReload<&report::allFieldsReport> },
+        { Control::NotesIncludedReport, K::Accepted, &thenReload<&report::notesIncludedReport> },
         // Menu "&Custom Fields"
         { Control::CustomFields, K::Accepted, [](MainWindow& w, const Event&) { customFieldsCommand(w); } },
         // Menu "&Help"
@@ -137,8 +137,8 @@ namespace {
         { Control::Save, K::Accepted, &saveEntry },
         { Control::Undo, K::Accepted, &undoLast },
         { Control::Find, K::Accepted, &findEntries },
-        { Control::Comment, K::Accepted, &notesCommand },
-        { Control::SongsWindow, K::Accepted, &statisticsCommand },
+        { Control::NotesButton, K::Accepted, &notesCommand },
+        { Control::StatisticsButton, K::Accepted, &statisticsCommand },
         // The viewer changes nothing, so nothing is saved after it.
         { Control::ImageButton, K::Accepted,
             [](MainWindow& w, const Event&) { viewGraphic(w.runtime, w.file.record); } },
@@ -146,12 +146,12 @@ namespace {
         // The other controls
         { Control::Sheet, K::NewSelection, &tabChange },
         { Control::Letter, K::Accepted, &letterJump },
-        { Control::QuenbyList, K::NewSelection, &listLineSelected },
-        { Control::QuenbyList, K::InsertKey,
-            [](MainWindow& w, const Event&) { postAccept(w, Control::QuenbyNew); } },
-        { Control::QuenbyList, K::DeleteKey,
-            [](MainWindow& w, const Event&) { postAccept(w, Control::QuenbyDelete); } },
-        { Control::ListByStars, K::Accepted, &sortToggle },
+        { Control::CardList, K::NewSelection, &listLineSelected },
+        { Control::CardList, K::InsertKey,
+            [](MainWindow& w, const Event&) { postAccept(w, Control::CardNew); } },
+        { Control::CardList, K::DeleteKey,
+            [](MainWindow& w, const Event&) { postAccept(w, Control::CardDelete); } },
+        { Control::ListByBrand, K::Accepted, &sortToggle },
         { Control::EntryArea, K::Selected, &changeMarking },
         { Control::EntryArea, K::Edited, &entryEdited },
         { Control::EntryArea, K::Accepted, &entryAccepted },
@@ -188,7 +188,7 @@ Action actionFor(Control control, EventKind event)
 
 bool isCommandControl(Control control)
 {
-    return isMenuItem(control) || isButton(control) || control == Control::ListByStars
+    return isMenuItem(control) || isButton(control) || control == Control::ListByBrand
         || control == Control::Letter || isLetterRadio(control);
 }
 
@@ -208,8 +208,8 @@ void dispatch(MainWindow& w, const Event& event)
         && !w.view.isEnabled(event.control))
         return;
     // The controls bound to a variable of the state set it before their action runs.
-    if (event.kind == EventKind::Accepted && event.control == Control::ListByStars)
-        w.state.listByStars = event.value != 0;
+    if (event.kind == EventKind::Accepted && event.control == Control::ListByBrand)
+        w.state.listByBrand = event.value != 0;
     if (event.kind == EventKind::Accepted && event.control == Control::Letter)
         w.state.letter = event.value;
     action(w, event);

@@ -20,7 +20,7 @@ namespace lark {
 namespace {
 
     constexpr Control kStartControls[]
-        = { Control::New, Control::Duplicate, Control::QuenbyNew, Control::QuenbyDuplicate };
+        = { Control::New, Control::Duplicate, Control::CardNew, Control::CardDuplicate };
 
     void enableStart(MainWindow& w)
     {
@@ -30,7 +30,7 @@ namespace {
 
     void enableSave(MainWindow& w, bool on)
     {
-        for (Control c : { Control::Save, Control::QuenbySave })
+        for (Control c : { Control::Save, Control::CardSave })
             on ? enableControl(w, c) : disableControl(w, c);
     }
 
@@ -39,7 +39,7 @@ namespace {
     {
         if (on && w.state.pendingFind != 0)
             return;
-        for (Control c : { Control::Undo, Control::QuenbyUndo })
+        for (Control c : { Control::Undo, Control::CardUndo })
             on ? enableControl(w, c) : disableControl(w, c);
     }
 
@@ -49,7 +49,7 @@ namespace {
     {
         insertQueue(w);
         insertCategory(w);
-        insertArtist(w);
+        insertBrand(w);
         followTabAfterInsert(w);
     }
 
@@ -90,7 +90,7 @@ namespace {
         showActiveList(w);
         w.view.selectListLine(activeQueue(w).count());
         displaySelection(w);
-        w.view.setFocus(Control::Title);
+        w.view.setFocus(Control::CardName);
         // A new entry counts as changed from the start: the focus the program gave
         // TITLE marks nothing, and a click on another line must still save it.
         s.recordChanged = true;
@@ -105,7 +105,7 @@ namespace {
         const qint32 pending = w.state.pendingAdd;
         if (pending == 0)
             return true;
-        if (isBlank(w.file.record.title)) {
+        if (isBlank(w.file.record.cardName)) {
             deletePendingAdd(w);
             return true;
         }
@@ -219,7 +219,7 @@ namespace {
         listLive(w);
 
         s.currentPointer = newPointer;
-        s.currentSortKey = s.listByStars ? saved.artistKey : saved.titleKey;
+        s.currentSortKey = s.listByBrand ? saved.brandKey : saved.cardNameKey;
         undo.pointer = newPointer;
         s.undoQueue.append(undo);
 
@@ -371,7 +371,7 @@ bool saveMarkedCard(MainWindow& w)
     const qint32 pending = s.pendingAdd;
     bool save = s.recordChanged;
     if (pending != 0) {
-        if (isBlank(w.file.record.title)) {
+        if (isBlank(w.file.record.cardName)) {
             deletePendingAdd(w);
             return true;
         }
@@ -447,8 +447,8 @@ void duplicateEntry(MainWindow& w, const Event&)
         return;
     startEntry(w, false);
     // The menu items can start another copy at once; the buttons wait for this one.
-    enableControl(w, Control::QuenbyNew);
-    enableControl(w, Control::QuenbyDuplicate);
+    enableControl(w, Control::CardNew);
+    enableControl(w, Control::CardDuplicate);
 }
 
 void saveEntry(MainWindow& w, const Event&)
@@ -458,7 +458,7 @@ void saveEntry(MainWindow& w, const Event&)
         return;
     if (s.pendingAdd == 0 && (s.currentPointer == 0 || s.allQueue.empty()))
         return; // no card is displayed: nothing to save
-    if (s.pendingAdd != 0 && isBlank(w.file.record.title)) {
+    if (s.pendingAdd != 0 && isBlank(w.file.record.cardName)) {
         deletePendingAdd(w);
         s.totalEntries = s.allQueue.count();
         displayAfterDiscard(w);
@@ -521,7 +521,7 @@ void deleteEntry(MainWindow& w, const Event&)
     s.totalEntries = s.allQueue.count();
     displaySelection(w);
     showTotal(w);
-    w.view.setFocus(Control::QuenbyList);
+    w.view.setFocus(Control::CardList);
 }
 
 void undoLast(MainWindow& w, const Event&)
@@ -580,7 +580,7 @@ void undoLast(MainWindow& w, const Event&)
     }
     if (s.undoQueue.empty())
         enableUndo(w, false);
-    w.view.setFocus(Control::QuenbyList);
+    w.view.setFocus(Control::CardList);
 }
 
 void endEditingForReload(MainWindow& w)

@@ -31,11 +31,11 @@ IndexRow matchRow(qint32 pointer, const CardRecord& record)
 {
     IndexRow row;
     row.pointer = pointer;
-    if (!isBlank(record.titleKey)) {
-        row.texts.set(RowTexts::Sort, record.titleKey);
+    if (!isBlank(record.cardNameKey)) {
+        row.texts.set(RowTexts::Sort, record.cardNameKey);
         row.keyType = 1;
     } else {
-        row.texts.set(RowTexts::Sort, record.artistKey);
+        row.texts.set(RowTexts::Sort, record.brandKey);
         row.keyType = 2;
     }
     return row;

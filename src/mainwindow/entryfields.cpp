@@ -15,25 +15,25 @@ namespace {
     constexpr Picture kDate { Picture::Kind::Date, 10 };
 
     const std::array<EntryDef, 18> kEntries { {
-        { Control::Title, 1, F::Title, text(100) },
+        { Control::CardName, 1, F::CardName, text(100) },
         { Control::Category, 2, F::Category, text(80), true },
-        { Control::Artist, 3, F::Artist, text(80), true },
-        { Control::Rating, 6, F::Rating, text(50) },
+        { Control::Brand, 3, F::Brand, text(80), true },
+        { Control::Theme, 6, F::Theme, text(50) },
         { Control::Location, 4, F::Location, text(80) },
-        { Control::Length, 7, F::Length, text(50) },
-        { Control::Media, 5, F::Media, text(80) },
+        { Control::CardNumber, 7, F::CardNumber, text(50) },
+        { Control::Series, 5, F::Series, text(80) },
         { Control::Value, 8, F::Value, kMoney },
-        { Control::Label, 9, F::Label, text(50) },
-        { Control::CopyDate, 10, F::CopyDate, kDate },
-        { Control::Engineer, 11, F::Engineer, text(50) },
+        { Control::Team, 9, F::Team, text(50) },
+        { Control::CardDate, 10, F::CardDate, kDate },
+        { Control::Acquired, 11, F::Acquired, text(50) },
         { Control::Custom1, 17, F::Custom1, text(50) },
-        { Control::Producer, 12, F::Producer, text(80) },
+        { Control::Drafted, 12, F::Drafted, text(80) },
         { Control::Custom2, 18, F::Custom2, text(50) },
         { Control::Condition, 13, F::Condition, text(80) },
         { Control::BuyPrice, 14, F::BuyPrice, kMoney },
         // The field holds 50 characters; what is typed beyond them is cut off.
-        { Control::LentTo, 15, F::LentTo, text(80) },
-        { Control::LendDate, 16, F::LendDate, kDate },
+        { Control::Position, 15, F::Position, text(80) },
+        { Control::BuyDate, 16, F::BuyDate, kDate },
     } };
 
     qint64& amountOf(CardRecord& record, const FieldDef& def)

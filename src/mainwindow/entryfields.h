@@ -41,7 +41,7 @@ struct EntryDef
 {
     Control control; // the entry, TITLE .. LENDDATE
     int slot; // the label slot of its prompt, 1 .. 18
-    int field; // the card-record field it edits (F::Title ...)
+    int field; // the card-record field it edits (F::CardName ...)
     Picture picture;
     bool combo = false; // a combo box with a drop-down list (category, brand)
 

@@ -95,11 +95,11 @@ void fileNew(MainWindow& w, const Event&)
         return;
     // The dialog proposes a name no file has, so Enter never empties a collection.
     const auto chosen = w.runtime.saveFileDialog(
-        MainWindowText::tr(kFileNewTitle), filter(), proposedNewCatalogue(s.quenbyFile));
+        MainWindowText::tr(kFileNewTitle), filter(), proposedNewCatalogue(s.cataloguePath));
     if (!chosen)
         return;
     const QString backupFailed = backupBeforeReplacing(w, *chosen);
-    s.quenbyFile = *chosen;
+    s.cataloguePath = *chosen;
     // The dialog asked before a file of that name is replaced: that one, as it is now.
     const FileState confirmed = FileState::of(clip(*chosen));
     // Closed, created (emptying a file of that name), opened, given its header
@@ -115,11 +115,11 @@ void fileOpen(MainWindow& w, const Event&)
     MainState& s = w.state;
     if (!saveMarkedCard(w))
         return;
-    const auto chosen = w.runtime.openFileDialog(MainWindowText::tr(kFileOpenTitle), filter(), s.quenbyFile);
+    const auto chosen = w.runtime.openFileDialog(MainWindowText::tr(kFileOpenTitle), filter(), s.cataloguePath);
     if (!chosen)
         return;
-    if (!sameFile(*chosen, s.quenbyFile))
-        s.quenbyFile = *chosen;
+    if (!sameFile(*chosen, s.cataloguePath))
+        s.cataloguePath = *chosen;
     w.file.close();
     openCatalogue(w);
 }
@@ -135,7 +135,7 @@ void fileSaveAs(MainWindow& w, const Event&)
         return;
     s.changeFile = *chosen;
     const FileState confirmed = FileState::of(clip(*chosen)); // what the dialog asked to replace
-    if (sameFile(s.changeFile, s.quenbyFile)) {
+    if (sameFile(s.changeFile, s.cataloguePath)) {
         // Copying a file onto itself would destroy it: the catalogue stays as it is.
         w.view.setStatusText(
             MainWindowText::tr("%1 is the catalogue open now: nothing was copied").arg(clip(s.changeFile)));
@@ -148,7 +148,7 @@ void fileSaveAs(MainWindow& w, const Event&)
     checkError(QString::fromLatin1(CantCaption::CloseLarkspur));
 
     if (w.file.copyTo(s.changeFile, Replacing::only(confirmed)))
-        s.quenbyFile = s.changeFile;
+        s.cataloguePath = s.changeFile;
     else
         checkError(QString::fromLatin1(CantCaption::CopyLarkspur)); // the original stays current
     openCatalogue(w);

@@ -40,17 +40,17 @@ namespace {
         int field;
     };
     constexpr Highlight kHighlightOrder[] = {
-        { Control::Artist, F::Artist },
+        { Control::Brand, F::Brand },
         { Control::Location, F::Location },
-        { Control::Media, F::Media },
-        { Control::Producer, F::Producer },
+        { Control::Series, F::Series },
+        { Control::Drafted, F::Drafted },
         { Control::Condition, F::Condition },
         { Control::Value, F::Value },
-        { Control::Label, F::Label },
-        { Control::CopyDate, F::CopyDate },
-        { Control::LentTo, F::LentTo },
-        { Control::Rating, F::Rating },
-        { Control::Engineer, F::Engineer },
+        { Control::Team, F::Team },
+        { Control::CardDate, F::CardDate },
+        { Control::Position, F::Position },
+        { Control::Theme, F::Theme },
+        { Control::Acquired, F::Acquired },
         { Control::Custom1, F::Custom1 },
         { Control::Custom2, F::Custom2 },
     };
@@ -86,7 +86,7 @@ namespace {
             v.removeTab(s.pendingFind);
         v.addTab(caption);
         s.pendingFind = v.tabCount();
-        for (Control c : { Control::Save, Control::QuenbySave, Control::Undo, Control::QuenbyUndo })
+        for (Control c : { Control::Save, Control::CardSave, Control::Undo, Control::CardUndo })
             disableControl(w, c);
         v.selectTab(s.pendingFind);
         s.currentTab = s.pendingFind;
@@ -255,8 +255,8 @@ bool CatalogueSearch::step(int records)
 {
     if (m_ended)
         return false;
-    static const int titleKey = indexOfField(F::TitleKey);
-    static const int artistKey = indexOfField(F::ArtistKey);
+    static const int cardNameKey = indexOfField(F::CardNameKey);
+    static const int brandKey = indexOfField(F::BrandKey);
     const int fields = int(searchedFields().size());
     CatalogueFile::FieldScan scan(m_file, searchedFields());
     if (!scan.open(m_after)) {
@@ -280,9 +280,9 @@ bool CatalogueSearch::step(int records)
                 continue;
             IndexRow row;
             row.pointer = scan.position();
-            const bool byTitle = !scan.text(titleKey).isEmpty();
-            row.keyType = byTitle ? 1 : 2;
-            row.texts.setBytes(scan.text(byTitle ? titleKey : artistKey), {}, {}, {});
+            const bool byCardName = !scan.text(cardNameKey).isEmpty();
+            row.keyType = byCardName ? 1 : 2;
+            row.texts.setBytes(scan.text(byCardName ? cardNameKey : brandKey), {}, {}, {});
             m_matches.push_back(std::move(row));
             break;
         }
@@ -414,7 +414,7 @@ void leaveFindTab(MainWindow& w)
         w.view.removeTab(tab);
     if (!s.undoQueue.empty()) {
         enableControl(w, Control::Undo);
-        enableControl(w, Control::QuenbyUndo);
+        enableControl(w, Control::CardUndo);
     }
 }
 

@@ -27,14 +27,14 @@ namespace {
     {
         IndexRow row;
         row.pointer = position;
-        row.blankTitle = isBlank(record.title);
-        row.texts.set({}, record.artistKey, record.titleKey, record.category);
+        row.blankCardName = isBlank(record.cardName);
+        row.texts.set({}, record.brandKey, record.cardNameKey, record.category);
         return row;
     }
 
     RowTexts::Slot listSlot(bool byBrand)
     {
-        return byBrand ? RowTexts::Star : RowTexts::Title;
+        return byBrand ? RowTexts::Brand : RowTexts::CardName;
     }
 
     // The order of ALLQUEUE: by STARKEY while "Sort by Brand:" is ticked, else by TITLEKEY.
@@ -102,7 +102,7 @@ QString MainWindow::ActiveLines::lineText(int line) const
 
 QString listKey(const MainState& s, const IndexRow& row)
 {
-    return s.listByStars ? row.starKey() : row.titleKey();
+    return s.listByBrand ? row.brandKey() : row.cardNameKey();
 }
 
 QString activeSortKey(const MainState& s, const IndexRow& row)
@@ -146,7 +146,7 @@ namespace {
     {
         ShownList& shown = s.shownList;
         if (!shown.valid || &queue != &activeQueue(s) || shown.binding != s.binding
-            || shown.byBrand != s.listByStars)
+            || shown.byBrand != s.listByBrand)
             return nullptr;
         shown.changed = true;
         return &shown;
@@ -207,12 +207,12 @@ void showActiveList(MainWindow& w)
     // Only changes noted since the lines were last shown are told as such;
     // anything else shows the lines anew.
     const bool follow = shown.valid && shown.changed && shown.binding == s.binding
-        && shown.byBrand == s.listByStars && shown.length == count && w.view.listRowCount() == shown.count;
+        && shown.byBrand == s.listByBrand && shown.length == count && w.view.listRowCount() == shown.count;
     if (follow)
         tellChanges(w.view, shown);
     else
         w.view.showListLines(&w.lines);
-    shown = ShownList { true, s.binding, s.listByStars, count, count, count, count, false };
+    shown = ShownList { true, s.binding, s.listByBrand, count, count, count, count, false };
     // The selected line number stays while the list still has that many lines.
     if (selected >= 1 && selected <= count)
         w.view.selectListLine(selected);
@@ -250,7 +250,7 @@ int lineOf(const MainState& s, const Queue<IndexRow>& queue, qint32 pointer, std
 
 QString recordListKey(const MainState& s, const CardRecord& record)
 {
-    return s.listByStars ? record.artistKey : record.titleKey;
+    return s.listByBrand ? record.brandKey : record.cardNameKey;
 }
 
 bool selectLineOf(MainWindow& w, qint32 position)
@@ -284,7 +284,7 @@ void refreshPictureBox(MainWindow& w)
 {
     w.state.iWidth = kPictureBoxSize.width();
     w.state.iHeight = kPictureBoxSize.height();
-    const QString& file = w.file.record.graphicFile;
+    const QString& file = w.file.record.pictureFile;
     w.view.setPicture(isBlank(file) ? QString() : clip(file));
     // The view fits the picture within the largest box.
     w.state.iWidth = qMin(w.state.iWidth, kPictureBoxLargest.width());
@@ -301,7 +301,7 @@ void buildKeys(MainWindow& w)
 void insertQueue(MainWindow& w)
 {
     MainState& s = w.state;
-    s.allQueue.insertSorted(indexRowOf(w.file.record, w.file.position()), allQueueOrder(s.listByStars));
+    s.allQueue.insertSorted(indexRowOf(w.file.record, w.file.position()), allQueueOrder(s.listByBrand));
     noteLineInserted(s, s.allQueue, s.allQueue.lastPosition());
     if (s.binding == ListBinding::ShowAll)
         showActiveList(w);
@@ -394,7 +394,7 @@ QString scanCatalogue(MainWindow& w, bool fromOpen)
     if (fromOpen) {
         s.tabQueue.clear();
         s.categoryQueue.clear();
-        s.artistQueue.clear();
+        s.brandQueue.clear();
     }
     if (!file.isOpen())
         return {};
@@ -416,27 +416,27 @@ QString scanCatalogue(MainWindow& w, bool fromOpen)
     enum
     {
         Deleted,
-        Title,
+        CardName,
         Category,
-        Artist,
+        Brand,
         ArtistKey,
         TitleKey
     };
     CatalogueFile::FieldScan scan(
-        file, { F::Deleted, F::Title, F::Category, F::Artist, F::ArtistKey, F::TitleKey });
+        file, { F::Deleted, F::CardName, F::Category, F::Brand, F::BrandKey, F::CardNameKey });
     // One transaction: what the scan read is what it removes. It takes the
     // writer's lock at the first removal, after the backup has read the file.
     bool purging = file.beginReadingFirst();
     if (scan.open() && scan.next()) { // the header record, never listed
         while (scan.next()) {
-            if (scan.number(Deleted) != 0 || scan.text(Title).isEmpty()) {
+            if (scan.number(Deleted) != 0 || scan.text(CardName).isEmpty()) {
                 if (!kept.contains(scan.position()))
                     removed.push_back(scan.position());
                 continue;
             }
             if (fromOpen) {
                 addDistinct(categories, scan.decodedText(Category));
-                addDistinct(brands, scan.decodedText(Artist));
+                addDistinct(brands, scan.decodedText(Brand));
             }
             IndexRow row;
             row.pointer = scan.position();
@@ -469,7 +469,7 @@ QString scanCatalogue(MainWindow& w, bool fromOpen)
         else
             file.rollback(); // the file stays as it was
     }
-    fillInListOrder(s.allQueue, rows, s.listByStars);
+    fillInListOrder(s.allQueue, rows, s.listByBrand);
     if (fromOpen) {
         const auto texts = [](const QSet<QByteArray>& values) {
             QSet<QString> set;
@@ -479,7 +479,7 @@ QString scanCatalogue(MainWindow& w, bool fromOpen)
             return set;
         };
         fillSorted(s.categoryQueue, texts(categories), &CategoryRow::category);
-        fillSorted(s.artistQueue, texts(brands), &ArtistRow::artist);
+        fillSorted(s.brandQueue, texts(brands), &BrandRow::brand);
     }
     return backupFailed;
 }
@@ -525,7 +525,7 @@ bool purgeListedCatalogue(MainWindow& w)
             removed.push_back(position);
     }
     for (const IndexRow& row : s.allQueue.rows()) {
-        if (row.blankTitle && !kept.contains(row.pointer))
+        if (row.blankCardName && !kept.contains(row.pointer))
             removed.push_back(row.pointer);
     }
     std::sort(removed.begin(), removed.end());
@@ -534,9 +534,10 @@ bool purgeListedCatalogue(MainWindow& w)
     w.view.showListLines(nullptr);
     s.shownList.valid = false;
     s.allQueue.rearrange([&s](std::vector<IndexRow>& rows) {
-        rows.erase(std::remove_if(rows.begin(), rows.end(), [](const IndexRow& r) { return r.blankTitle; }),
+        rows.erase(
+            std::remove_if(rows.begin(), rows.end(), [](const IndexRow& r) { return r.blankCardName; }),
             rows.end());
-        sortInListOrder(rows, s.listByStars);
+        sortInListOrder(rows, s.listByBrand);
     });
     if (removed.empty())
         return true;
@@ -569,7 +570,7 @@ void displaySelection(MainWindow& w)
         s.currentRecord = CardRecord();
         s.recordChanged = false;
         disableControl(w, Control::Save);
-        disableControl(w, Control::QuenbySave);
+        disableControl(w, Control::CardSave);
         w.view.setEntriesReadOnly(false);
         return;
     }
@@ -608,7 +609,7 @@ void displaySelection(MainWindow& w)
     }
     s.recordChanged = false;
     disableControl(w, Control::Save);
-    disableControl(w, Control::QuenbySave);
+    disableControl(w, Control::CardSave);
     if (s.pendingFind != 0)
         highlightFindMatches(w);
     refreshPictureBox(w);

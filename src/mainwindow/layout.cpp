@@ -22,10 +22,10 @@ namespace {
             "undo.gif", QT_TRANSLATE_NOOP("MainWindow", "Undo") },
         { Control::Find, QT_TRANSLATE_NOOP("MainWindow", "Find Matching Card"), "gFind.ICO", Control::FindPic,
             "find.gif", QT_TRANSLATE_NOOP("MainWindow", "Find") },
-        { Control::Comment, QT_TRANSLATE_NOOP("MainWindow", "Notes About Card"), "bluewrite.ico",
-            Control::ReviewPic, "notes.gif", QT_TRANSLATE_NOOP("MainWindow", "Notes") },
-        { Control::SongsWindow, QT_TRANSLATE_NOOP("MainWindow", "Enter Player Statistics"), "stats.ico",
-            Control::CastPic, "stats.gif", QT_TRANSLATE_NOOP("MainWindow", "Stats") },
+        { Control::NotesButton, QT_TRANSLATE_NOOP("MainWindow", "Notes About Card"), "bluewrite.ico",
+            Control::NotesPic, "notes.gif", QT_TRANSLATE_NOOP("MainWindow", "Notes") },
+        { Control::StatisticsButton, QT_TRANSLATE_NOOP("MainWindow", "Enter Player Statistics"), "stats.ico",
+            Control::StatisticsPic, "stats.gif", QT_TRANSLATE_NOOP("MainWindow", "Stats") },
         { Control::ImageButton, QT_TRANSLATE_NOOP("MainWindow", "View Graphic"), "", Control::None, "", "" },
         { Control::AddButton, QT_TRANSLATE_NOOP("MainWindow", "Add Graphic"), "", Control::None, "", "" },
     };
@@ -37,24 +37,24 @@ namespace {
         int promptX, promptY, entryX, entryY, entryWidth;
     };
     constexpr EntryPlace kEntryPlaces[] = {
-        { Control::Title, 203, 65, 239, 63, 150 },
+        { Control::CardName, 203, 65, 239, 63, 150 },
         { Control::Category, 203, 82, 239, 80, 100 },
-        { Control::Artist, 203, 98, 239, 96, 70 },
-        { Control::Rating, 317, 98, 355, 96, 50 },
+        { Control::Brand, 203, 98, 239, 96, 70 },
+        { Control::Theme, 317, 98, 355, 96, 50 },
         { Control::Location, 203, 115, 239, 113, 70 },
-        { Control::Length, 317, 115, 355, 113, 50 },
-        { Control::Media, 203, 132, 239, 130, 70 },
+        { Control::CardNumber, 317, 115, 355, 113, 50 },
+        { Control::Series, 203, 132, 239, 130, 70 },
         { Control::Value, 317, 132, 355, 130, 50 },
-        { Control::Label, 203, 149, 239, 147, 70 },
-        { Control::CopyDate, 317, 149, 355, 147, 50 },
-        { Control::Engineer, 203, 166, 239, 164, 70 },
+        { Control::Team, 203, 149, 239, 147, 70 },
+        { Control::CardDate, 317, 149, 355, 147, 50 },
+        { Control::Acquired, 203, 166, 239, 164, 70 },
         { Control::Custom1, 317, 166, 355, 164, 50 },
-        { Control::Producer, 203, 183, 239, 181, 70 },
+        { Control::Drafted, 203, 183, 239, 181, 70 },
         { Control::Custom2, 317, 183, 355, 181, 50 },
         { Control::Condition, 203, 200, 239, 198, 70 },
         { Control::BuyPrice, 317, 200, 355, 198, 50 },
-        { Control::LentTo, 203, 216, 239, 214, 70 },
-        { Control::LendDate, 317, 216, 355, 214, 50 },
+        { Control::Position, 203, 216, 239, 214, 70 },
+        { Control::BuyDate, 317, 216, 355, 214, 50 },
     };
     constexpr int kEntryHeight = 12;
     constexpr int kPromptHeight = 10;
@@ -63,8 +63,8 @@ namespace {
     {
         std::vector<ControlPlace> places = {
             { Control::Sheet, QRect(3, 3, 417, 249) },
-            { Control::QuenbyList, QRect(9, 21, 185, 150) },
-            { Control::ListByStars, QRect(15, 180, 64, 10) },
+            { Control::CardList, QRect(9, 21, 185, 150) },
+            { Control::ListByBrand, QRect(15, 180, 64, 10) },
             { Control::TotalLabel, QRect(15, 195, 45, 10) },
             { Control::TotalEntries, QRect(80, 195, 44, 10) },
             { Control::ImageButton, QRect(15, 210, 50, 14) },
@@ -79,7 +79,7 @@ namespace {
             places.push_back({ kButtons[k].button, QRect(205 + 25 * k, 22, 22, 22) });
         for (int k = 0; k < 7; ++k)
             places.push_back({ kButtons[k].picture, QRect(207 + 25 * k, 45, 20, 9) });
-        places.push_back({ Control::CastPic, QRect(378, 45, 20, 9) });
+        places.push_back({ Control::StatisticsPic, QRect(378, 45, 20, 9) });
         for (const EntryPlace& p : kEntryPlaces) {
             const EntryDef* entry = entryDef(p.entry);
             // The prompt reaches up to its entry.

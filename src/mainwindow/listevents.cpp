@@ -20,7 +20,7 @@ namespace lark {
 namespace {
     void enableNewAndDuplicate(MainWindow& w)
     {
-        for (Control c : { Control::New, Control::Duplicate, Control::QuenbyNew, Control::QuenbyDuplicate })
+        for (Control c : { Control::New, Control::Duplicate, Control::CardNew, Control::CardDuplicate })
             enableControl(w, c);
     }
 
@@ -130,7 +130,7 @@ void listLineSelected(MainWindow& w, const Event& event)
     bool save = s.recordChanged;
     const qint32 pending = s.pendingAdd;
     if (pending != 0) {
-        if (!isBlank(w.file.record.title)) {
+        if (!isBlank(w.file.record.cardName)) {
             // The new entry stays, and is written by the save: also under the
             // find tab, where entering a field marks nothing changed.
             s.pendingAdd = 0;
@@ -158,13 +158,13 @@ void sortToggle(MainWindow& w, const Event&)
     MainState& s = w.state;
     // The displayed card is settled in the order it was listed in, as a click
     // on another line would; if it cannot be, the box goes back as it was.
-    const bool byBrand = s.listByStars;
-    s.listByStars = !byBrand;
+    const bool byBrand = s.listByBrand;
+    s.listByBrand = !byBrand;
     if (!saveMarkedCard(w)) {
-        w.view.setChecked(Control::ListByStars, s.listByStars);
+        w.view.setChecked(Control::ListByBrand, s.listByBrand);
         return;
     }
-    s.listByStars = byBrand;
+    s.listByBrand = byBrand;
     deletePendingAdd(w);
     // What the window lists is sorted again: the file is read only where what
     // it holds and what the window lists do not agree.

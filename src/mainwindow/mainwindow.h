@@ -1,12 +1,12 @@
 #pragma once
 // MAINWINDOW: the one window that stays open for the whole run. Its routines
 // share this value: the state, the view they drive, the runtime, the catalogue
-// file object shared with the reports (quenby()), the settings file and the
+// file object shared with the reports (sharedCatalogue()), the settings file and the
 // label slots. Each routine is a function of a MainWindow&, grouped by concern
 // in the files of this folder.
 //
 //     QtMainView view;                       // or a test's recording view
-//     MainWindow w(view, runtime(), quenby(), programSettings(), labelSlots());
+//     MainWindow w(view, runtime(), sharedCatalogue(), programSettings(), labelSlots());
 //     w.commandLineCatalogue = "/home/me/Cards/Baseball.lkp";
 //     mainWindow(w);                         // returns when the window has closed
 

@@ -29,12 +29,12 @@ namespace {
     };
 
     constexpr MenuItemDef kCard[] = {
-        { Control::QuenbyNew, QT_TRANSLATE_NOOP("MainWindow", "&New"), "Ctrl+N" },
-        { Control::QuenbyDuplicate, QT_TRANSLATE_NOOP("MainWindow", "Duplicate"), "Ctrl+M" },
-        { Control::QuenbyDelete, QT_TRANSLATE_NOOP("MainWindow", "&Delete"), "Ctrl+D" },
-        { Control::QuenbySave, QT_TRANSLATE_NOOP("MainWindow", "&Save"), "Ctrl+S" },
-        { Control::QuenbyUndo, QT_TRANSLATE_NOOP("MainWindow", "&Undo"), "Ctrl+U" },
-        { Control::QuenbyFind, QT_TRANSLATE_NOOP("MainWindow", "&Find"), "Ctrl+F" },
+        { Control::CardNew, QT_TRANSLATE_NOOP("MainWindow", "&New"), "Ctrl+N" },
+        { Control::CardDuplicate, QT_TRANSLATE_NOOP("MainWindow", "Duplicate"), "Ctrl+M" },
+        { Control::CardDelete, QT_TRANSLATE_NOOP("MainWindow", "&Delete"), "Ctrl+D" },
+        { Control::CardSave, QT_TRANSLATE_NOOP("MainWindow", "&Save"), "Ctrl+S" },
+        { Control::CardUndo, QT_TRANSLATE_NOOP("MainWindow", "&Undo"), "Ctrl+U" },
+        { Control::CardFind, QT_TRANSLATE_NOOP("MainWindow", "&Find"), "Ctrl+F" },
     };
 
     constexpr MenuItemDef kGraphics[] = {
@@ -54,25 +54,25 @@ namespace {
     constexpr MenuItemDef kReports[] = {
         { Control::CustomReport, kCustomReportText, nullptr },
         kSeparator,
-        { Control::PrintTitleList, nullptr, nullptr },
+        { Control::PrintCardNameList, nullptr, nullptr },
         kSeparator,
-        { Control::JustTitleReport, nullptr, nullptr },
-        { Control::JustArtistReport, nullptr, nullptr },
+        { Control::JustCardNameReport, nullptr, nullptr },
+        { Control::JustBrandReport, nullptr, nullptr },
         { Control::JustCategoryReport, nullptr, nullptr },
-        { Control::JustRatingReport, nullptr, nullptr },
+        { Control::JustThemeReport, nullptr, nullptr },
         { Control::JustLocationReport, nullptr, nullptr },
-        { Control::JustDateReport, nullptr, nullptr },
-        { Control::JustMediaReport, nullptr, nullptr },
-        { Control::JustLabelReport, nullptr, nullptr },
+        { Control::JustCardDateReport, nullptr, nullptr },
+        { Control::JustSeriesReport, nullptr, nullptr },
+        { Control::JustTeamReport, nullptr, nullptr },
         { Control::JustCustom1Report, nullptr, nullptr },
         { Control::JustCustom2Report, nullptr, nullptr },
-        { Control::JustLentToReport, nullptr, nullptr },
-        { Control::JustLentDateReport, nullptr, nullptr },
+        { Control::JustPositionReport, nullptr, nullptr },
+        { Control::JustBuyDateReport, nullptr, nullptr },
         kSeparator,
         { Control::JustValueReport, nullptr, nullptr },
         kSeparator,
-        { Control::TitleReport, nullptr, nullptr },
-        { Control::TitleReviewReport, nullptr, nullptr },
+        { Control::AllFieldsReport, nullptr, nullptr },
+        { Control::NotesIncludedReport, nullptr, nullptr },
     };
 
     constexpr MenuItemDef kCustomFields[] = {

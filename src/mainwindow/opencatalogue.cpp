@@ -18,9 +18,9 @@
 
 namespace lark {
 
-QString windowCaption(const QString& titleString, const QString& quenbyFile)
+QString windowCaption(const QString& titleString, const QString& cataloguePath)
 {
-    return titleString + QStringLiteral(" (") + clip(quenbyFile) + QLatin1Char(')');
+    return titleString + QStringLiteral(" (") + clip(cataloguePath) + QLatin1Char(')');
 }
 
 QString cannotOpenText(const QString& file)
@@ -46,8 +46,8 @@ void loadCatalogue(MainWindow& w)
 {
     MainState& s = w.state;
     LoadedCatalogue loaded;
-    loaded.file = s.quenbyFile;
-    w.file.name = s.quenbyFile;
+    loaded.file = s.cataloguePath;
+    w.file.name = s.cataloguePath;
     loaded.opened = w.file.open(OpenMode::ReadWrite);
     loaded.openError = lastError();
     loaded.backupFailed = scanCatalogue(w, true);
@@ -58,20 +58,20 @@ void loadCatalogue(MainWindow& w)
 void openCatalogue(MainWindow& w)
 {
     MainState& s = w.state;
-    w.view.setWindowCaption(windowCaption(s.titleString, s.quenbyFile));
+    w.view.setWindowCaption(windowCaption(s.titleString, s.cataloguePath));
 
     s.currentText = QString::fromLatin1(kAllTab);
-    for (Control c : { Control::New, Control::Duplicate, Control::QuenbyNew, Control::QuenbyDuplicate })
+    for (Control c : { Control::New, Control::Duplicate, Control::CardNew, Control::CardDuplicate })
         enableControl(w, c);
 
-    s.listByStars = false;
+    s.listByBrand = false;
     s.binding = ListBinding::ShowAll;
-    w.view.setChecked(Control::ListByStars, false);
+    w.view.setChecked(Control::ListByBrand, false);
 
-    w.file.name = s.quenbyFile;
+    w.file.name = s.cataloguePath;
     // The catalogue loaded beside the splash is shown as it was opened and scanned then.
     std::optional<LoadedCatalogue> loaded;
-    if (s.loaded && s.loaded->file == s.quenbyFile)
+    if (s.loaded && s.loaded->file == s.cataloguePath)
         loaded = std::move(s.loaded);
     s.loaded.reset();
     bool opened = false;
@@ -83,9 +83,9 @@ void openCatalogue(MainWindow& w)
     }
     if (opened)
         w.view.setStatusText(
-            w.file.recovery().happened ? recoveryText(s.quenbyFile, w.file.recovery()) : QString());
+            w.file.recovery().happened ? recoveryText(s.cataloguePath, w.file.recovery()) : QString());
     else
-        w.view.setStatusText(cannotOpenText(s.quenbyFile));
+        w.view.setStatusText(cannotOpenText(s.cataloguePath));
     // A pending new entry and the find state end here; the undo list is kept
     // only for the catalogue its records are in.
     endEditingForReload(w);
@@ -95,10 +95,10 @@ void openCatalogue(MainWindow& w)
         w.view.removeTab(w.view.tabCount());
     if (!loaded) {
         s.categoryQueue.clear();
-        s.artistQueue.clear();
+        s.brandQueue.clear();
     }
 
-    writeCurrentFile(w.settings, s.quenbyFile);
+    writeCurrentFile(w.settings, s.cataloguePath);
     reportSettingsFailure(w.runtime, w.settings);
 
     if (loaded) {
@@ -113,7 +113,7 @@ void openCatalogue(MainWindow& w)
         w.file.record = CardRecord(); // nothing is displayed: no card of another catalogue either
     buildCategoryTabs(w);
     showCategoryChoices(w);
-    showArtistChoices(w);
+    showBrandChoices(w);
 
     // Selecting "ALL" from here raises no tab change, so CURRENTTAB is set here.
     w.view.selectTab(kAllTabNumber);

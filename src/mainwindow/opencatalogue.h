@@ -10,7 +10,7 @@ struct MainWindow;
 
 // The window caption: TITLESTRING at its 40 characters, " (", the file's name
 // without trailing blanks, ")".
-QString windowCaption(const QString& titleString, const QString& quenbyFile);
+QString windowCaption(const QString& titleString, const QString& cataloguePath);
 
 // OPENCATALOGUE: shows the name in the window caption, lists "ALL" with
 // "Sort by Brand:" cleared, opens the file (reading and writing, others denied

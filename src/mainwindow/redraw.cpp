@@ -11,7 +11,7 @@ void redrawWindow(MainWindow& w)
     w.view.showRecord(w.file.record);
     w.view.setText(Control::TotalEntries, QString::number(w.state.totalEntries));
     w.view.setLetter(w.state.letter);
-    w.view.setChecked(Control::ListByStars, w.state.listByStars);
+    w.view.setChecked(Control::ListByBrand, w.state.listByBrand);
     w.view.redraw();
 }
 

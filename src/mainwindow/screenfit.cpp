@@ -93,9 +93,9 @@ std::vector<ScaledPlace> resolutionPlaces(int factor)
     for (const ButtonDef& def : buttons)
         add(def.picture, Position);
 
-    add(Control::QuenbyList, Everything);
+    add(Control::CardList, Everything);
     add(Control::PanelUse, Everything);
-    for (Control c : { Control::Image, Control::ListByStars, Control::TotalLabel, Control::TotalEntries,
+    for (Control c : { Control::Image, Control::ListByBrand, Control::TotalLabel, Control::TotalEntries,
              Control::ImageButton, Control::AddButton })
         add(c, Position);
 

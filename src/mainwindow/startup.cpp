@@ -56,8 +56,8 @@ void startUp(MainWindow& w)
     // The catalogue named loads while the splash shows; a first start finds or
     // makes its catalogue once the window is open.
     s.newFile = false;
-    s.quenbyFile = w.commandLineCatalogue.isEmpty() ? readCurrentFile(w.settings) : w.commandLineCatalogue;
-    if (isBlank(s.quenbyFile))
+    s.cataloguePath = w.commandLineCatalogue.isEmpty() ? readCurrentFile(w.settings) : w.commandLineCatalogue;
+    if (isBlank(s.cataloguePath))
         splashWindow(w.runtime);
     else
         splashWindow(w.runtime, [&w] { loadCatalogue(w); });
@@ -65,7 +65,7 @@ void startUp(MainWindow& w)
     fitToScreen(w);
 
     disableControl(w, Control::Undo);
-    disableControl(w, Control::QuenbyUndo);
+    disableControl(w, Control::CardUndo);
 
     showFieldPrintMenu(w.view, w.slots);
     showFieldComma(w.view, w.slots);
@@ -73,7 +73,7 @@ void startUp(MainWindow& w)
     w.view.selectTab(kAllTabNumber);
     s.currentTab = kAllTabNumber;
 
-    if (isBlank(s.quenbyFile))
+    if (isBlank(s.cataloguePath))
         firstStart(w);
 
     openCatalogue(w);
@@ -90,14 +90,14 @@ void startUp(MainWindow& w)
 void firstStart(MainWindow& w)
 {
     MainState& s = w.state;
-    s.quenbyFile = QDir::current().absoluteFilePath(QString::fromLatin1(kExampleCatalogue));
+    s.cataloguePath = QDir::current().absoluteFilePath(QString::fromLatin1(kExampleCatalogue));
     w.file.close();
-    w.file.name = s.quenbyFile;
+    w.file.name = s.cataloguePath;
     if (w.file.open(OpenMode::ReadWrite))
         return;
 
-    s.quenbyFile = QDir::current().absoluteFilePath(QString::fromLatin1(kNewCatalogue));
-    if (QFileInfo::exists(s.quenbyFile))
+    s.cataloguePath = QDir::current().absoluteFilePath(QString::fromLatin1(kNewCatalogue));
+    if (QFileInfo::exists(s.cataloguePath))
         return;
     createCatalogueFile(w, Replacing::nothing()); // a Newfile.lkp that came meanwhile stays
     s.newFile = true;
@@ -106,7 +106,7 @@ void firstStart(MainWindow& w)
 void createCatalogueFile(MainWindow& w, const Replacing& replacing)
 {
     w.file.close();
-    w.file.name = w.state.quenbyFile;
+    w.file.name = w.state.cataloguePath;
     w.file.create(replacing);
     checkError(QString::fromLatin1(CantCaption::CreateFile));
     w.file.open(OpenMode::ReadWrite);
@@ -115,7 +115,7 @@ void createCatalogueFile(MainWindow& w, const Replacing& replacing)
     w.file.add();
     checkError(QString::fromLatin1(CantCaption::AddFirstRecord));
     w.file.close();
-    for (Control c : { Control::New, Control::Duplicate, Control::QuenbyNew, Control::QuenbyDuplicate })
+    for (Control c : { Control::New, Control::Duplicate, Control::CardNew, Control::CardDuplicate })
         enableControl(w, c);
 }
 

@@ -53,7 +53,7 @@ struct LoadedCatalogue
 struct MainState
 {
     // ---- The catalogue ----
-    QString quenbyFile; // QUENBYFILE: the current catalogue file, its whole path
+    QString cataloguePath; // QUENBYFILE: the current catalogue file, its whole path
     QString changeFile; // CHANGEFILE: the target chosen for Save As
     QString titleString; // TITLESTRING: the fixed first part of the window caption, 40 characters
 
@@ -62,7 +62,7 @@ struct MainState
     QString currentText = QString::fromLatin1(kAllTab); // CURRENTTEXT: caption of the tab listed
     ListBinding binding = ListBinding::ShowAll;
     ShownList shownList; // what the list's view was told of
-    bool listByStars = false; // LISTBYSTARS: "Sort by Brand:" is ticked
+    bool listByBrand = false; // LISTBYSTARS: "Sort by Brand:" is ticked
     int letter = 0; // LETTER: the letter radio chosen, 1 = A .. 26 = Z
     int totalEntries = 0; // TOTALENTRIES: shown after "Total Cards:"
 
@@ -93,7 +93,7 @@ struct MainState
     Queue<UndoRow> undoQueue; // UNDOQUEUE
     QString undoCatalogue; // the catalogue the undo list's records are in (editing.h)
     Queue<CategoryRow> categoryQueue; // CATEGORYQUEUE
-    Queue<ArtistRow> artistQueue; // ARTISTQUEUE
+    Queue<BrandRow> brandQueue; // ARTISTQUEUE
 
     // ---- Start-up ----
     bool newFile = false; // NEWFILE: a new catalogue was created during start-up

@@ -25,47 +25,47 @@ namespace {
     using S = CustomReportState;
 
     constexpr std::array<CustomPrintField, kCustomPrintFieldCount> kPrintFields { {
-        { &S::printTitle, "PRINTTITLE", 1, F::Title, 100, Format::Text },
-        { &S::printStar1, "PRINTSTAR1", 3, F::Artist, 80, Format::Text },
-        { &S::printStar2, "PRINTSTAR2", 4, F::Location, 80, Format::Text },
-        { &S::printStar3, "PRINTSTAR3", 5, F::Media, 80, Format::Text },
+        { &S::printCardName, "PRINTTITLE", 1, F::CardName, 100, Format::Text },
+        { &S::printBrand, "PRINTSTAR1", 3, F::Brand, 80, Format::Text },
+        { &S::printLocation, "PRINTSTAR2", 4, F::Location, 80, Format::Text },
+        { &S::printSeries, "PRINTSTAR3", 5, F::Series, 80, Format::Text },
         { &S::printCategory, "PRINTCATEGORY", 2, F::Category, 80, Format::Text },
-        { &S::printDirector, "PRINTDIRECTOR", 13, F::Condition, 80, Format::Text },
-        { &S::printProducer, "PRINTPRODUCER", 12, F::Producer, 50, Format::Text },
-        { &S::printRating, "PRINTRATING", 15, F::LentTo, 50, Format::Text },
-        { &S::printReview, "PRINTREVIEW", 6, F::Rating, 50, Format::Text },
-        { &S::printCondition, "PRINTCONDITION", 11, F::Engineer, 50, Format::Text },
+        { &S::printCondition, "PRINTDIRECTOR", 13, F::Condition, 80, Format::Text },
+        { &S::printDrafted, "PRINTPRODUCER", 12, F::Drafted, 50, Format::Text },
+        { &S::printPosition, "PRINTRATING", 15, F::Position, 50, Format::Text },
+        { &S::printTheme, "PRINTREVIEW", 6, F::Theme, 50, Format::Text },
+        { &S::printAcquired, "PRINTCONDITION", 11, F::Acquired, 50, Format::Text },
         { &S::printValue, "PRINTVALUE", 8, F::Value, 0, Format::Money },
-        { &S::printLength, "PRINTLENGTH", 7, F::Length, 50, Format::Text },
-        { &S::printLocation, "PRINTLOCATION", 9, F::Label, 50, Format::Text },
-        { &S::printDate, "PRINTDATE", 10, F::CopyDate, 0, Format::Date },
+        { &S::printCardNumber, "PRINTLENGTH", 7, F::CardNumber, 50, Format::Text },
+        { &S::printTeam, "PRINTLOCATION", 9, F::Team, 50, Format::Text },
+        { &S::printCardDate, "PRINTDATE", 10, F::CardDate, 0, Format::Date },
         { &S::printCustom1, "PRINTCUSTOM1", 17, F::Custom1, 50, Format::Text },
         { &S::printCustom2, "PRINTCUSTOM2", 18, F::Custom2, 50, Format::Text },
-        { &S::printField14, "PRINTFIELD14", 14, F::BuyPrice, 0, Format::Money },
-        { &S::printField16, "PRINTFIELD16", 16, F::LendDate, 0, Format::Date },
-        { &S::printBigReview, "PRINTBIGREVIEW", 0, F::Contents, 0, Format::Text },
-        { &S::printCast, "PRINTCAST", 0, F::Songs, 0, Format::Text },
+        { &S::printBuyPrice, "PRINTFIELD14", 14, F::BuyPrice, 0, Format::Money },
+        { &S::printBuyDate, "PRINTFIELD16", 16, F::BuyDate, 0, Format::Date },
+        { &S::printNotes, "PRINTBIGREVIEW", 0, F::Notes, 0, Format::Text },
+        { &S::printStatistics, "PRINTCAST", 0, F::Statistics, 0, Format::Text },
     } };
 
     constexpr std::array<CustomSortChoice, 18> kSortChoices { {
-        { 1, Key::TitleKey, F::Title, RangeKind::Text },
-        { 3, Key::ArtistKey, F::Artist, RangeKind::Text },
+        { 1, Key::CardName, F::CardName, RangeKind::Text },
+        { 3, Key::Brand, F::Brand, RangeKind::Text },
         { 4, Key::Location, F::Location, RangeKind::Text },
-        { 5, Key::Media, F::Media, RangeKind::Text },
+        { 5, Key::Series, F::Series, RangeKind::Text },
         { 2, Key::Category, F::Category, RangeKind::Text },
-        { 6, Key::Rating, F::Rating, RangeKind::Text },
-        { 15, Key::LentTo, F::LentTo, RangeKind::Text },
-        { 9, Key::Label, F::Label, RangeKind::Text },
+        { 6, Key::Theme, F::Theme, RangeKind::Text },
+        { 15, Key::Position, F::Position, RangeKind::Text },
+        { 9, Key::Team, F::Team, RangeKind::Text },
         { 13, Key::Condition, F::Condition, RangeKind::Text },
-        { 12, Key::Producer, F::Producer, RangeKind::Text },
-        { 7, Key::Length, F::Length, RangeKind::Text },
+        { 12, Key::Drafted, F::Drafted, RangeKind::Text },
+        { 7, Key::CardNumber, F::CardNumber, RangeKind::Text },
         { 8, Key::Value, F::Value, RangeKind::Money },
-        { 10, Key::CopyDate, F::CopyDate, RangeKind::Date },
-        { 11, Key::Engineer, F::Engineer, RangeKind::Text },
+        { 10, Key::CardDate, F::CardDate, RangeKind::Date },
+        { 11, Key::Acquired, F::Acquired, RangeKind::Text },
         { 17, Key::Custom1, F::Custom1, RangeKind::Text },
         { 18, Key::Custom2, F::Custom2, RangeKind::Text },
-        { 14, Key::Field14, F::BuyPrice, RangeKind::Money },
-        { 16, Key::Field16, F::LendDate, RangeKind::Date },
+        { 14, Key::BuyPrice, F::BuyPrice, RangeKind::Money },
+        { 16, Key::BuyDate, F::BuyDate, RangeKind::Date },
     } };
 
     QString CardRecord::*textMember(int number)
@@ -87,7 +87,7 @@ QString customPrintCaption(const CustomPrintField& field, const LabelSlots& slot
 {
     if (field.slot != 0)
         return slots.caption(field.slot);
-    return field.field == F::Contents ? QStringLiteral("Notes") : QStringLiteral("Stats");
+    return field.field == F::Notes ? QStringLiteral("Notes") : QStringLiteral("Stats");
 }
 
 std::array<bool, kCustomPrintFieldCount> printFlags(const CustomReportState& state)
@@ -377,7 +377,7 @@ namespace {
             band.items.push_back(field(
                 QRect(kValueX, kTopY, kMoneyWidth, depth), f.field, plain, 0, Align::Right, Format::Money));
         } else {
-            const FontSpec font = f.field == F::Title ? arial(8, true, true) : plain;
+            const FontSpec font = f.field == F::CardName ? arial(8, true, true) : plain;
             Item value = field(
                 QRect(kValueX, kTopY, kValueWidth, depth), f.field, font, f.maxChars, Align::Left, f.format);
             value.flow = Flow::Wrap;
@@ -402,7 +402,7 @@ QString customFieldBand(int printField)
 {
     const CustomPrintField& f = kPrintFields.at(size_t(printField));
     if (f.textBlock())
-        return QString::fromLatin1(f.field == F::Contents ? kNotesBand : kStatsBand);
+        return QString::fromLatin1(f.field == F::Notes ? kNotesBand : kStatsBand);
     return QStringLiteral("FIELD%1").arg(f.slot);
 }
 
@@ -432,7 +432,7 @@ Layout customReportLayout(const LabelSlots& slots)
         const CustomPrintField& f = kPrintFields[i];
         if (!f.textBlock())
             layout.bands.push_back(fieldBand(f, int(i), slots));
-        else if (f.field == F::Contents)
+        else if (f.field == F::Notes)
             layout.bands.push_back(
                 blockBand(QString::fromLatin1(kNotesBand), QStringLiteral("Notes:"), f.field));
         else

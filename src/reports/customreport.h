@@ -56,26 +56,26 @@ struct CustomReportState
     quint8 cancelPrint = 0; // CANCELPRINT: the options window was left with "Cancel"
 
     // The print flags: 1 prints the field (customPrintFields() says which).
-    quint8 printTitle = 0;
-    quint8 printStar1 = 0;
-    quint8 printStar2 = 0;
-    quint8 printStar3 = 0;
-    quint8 printCategory = 0;
-    quint8 printReview = 0;
-    quint8 printRating = 0;
+    quint8 printCardName = 0;
+    quint8 printBrand = 0;
     quint8 printLocation = 0;
-    quint8 printDirector = 0;
-    quint8 printProducer = 0;
-    quint8 printLength = 0;
-    quint8 printValue = 0;
-    quint8 printDate = 0;
+    quint8 printSeries = 0;
+    quint8 printCategory = 0;
+    quint8 printTheme = 0;
+    quint8 printPosition = 0;
+    quint8 printTeam = 0;
     quint8 printCondition = 0;
+    quint8 printDrafted = 0;
+    quint8 printCardNumber = 0;
+    quint8 printValue = 0;
+    quint8 printCardDate = 0;
+    quint8 printAcquired = 0;
     quint8 printCustom1 = 0;
     quint8 printCustom2 = 0;
-    quint8 printField14 = 0;
-    quint8 printField16 = 0;
-    quint8 printBigReview = 0;
-    quint8 printCast = 0;
+    quint8 printBuyPrice = 0;
+    quint8 printBuyDate = 0;
+    quint8 printNotes = 0;
+    quint8 printStatistics = 0;
 
     Queue<CustomRow> customQueue; // CUSTOMQUEUE: QUEUEKEY ascending, no duplicates
 };

@@ -10,7 +10,7 @@ namespace {
 
     LabelLine title(int x, int y, int width, double points)
     {
-        return { F::Title, QRect(x, y, width, lineDepth(points)), points, true, 45 };
+        return { F::CardName, QRect(x, y, width, lineDepth(points)), points, true, 45 };
     }
     LabelLine line(int number, int x, int y, int width, double points, Align align = Align::Left)
     {
@@ -33,7 +33,7 @@ const std::vector<LabelSheet>& labelSheets()
             {
                 title(219, 385, 3010, 9),
                 line(F::Category, 219, 760, 3010, 9),
-                line(F::Artist, 219, 1177, 3000, 9),
+                line(F::Brand, 219, 1177, 3000, 9),
                 line(F::Location, 219, 1563, 3010, 9),
             } },
         { "NOTECARD5315", QRect(QPoint(250, 250), kAreaSize), QSize(5000, 4250), QPoint(10, 10),
@@ -41,7 +41,7 @@ const std::vector<LabelSheet>& labelSheets()
                 title(302, 302, 3708, 10),
                 line(F::Category, 302, 604, 4354, 10),
                 line(F::Location, 302, 896, 4344, 10),
-                line(F::Artist, 302, 1219, 4375, 9),
+                line(F::Brand, 302, 1219, 4375, 9),
             } },
         { "RETURNADDRESS5167", QRect(QPoint(280, 500), kAreaSize), QSize(2063, 500), QPoint(0, 0),
             {
@@ -86,7 +86,7 @@ ReportDefinition labelDefinition(const LabelSheet& sheet)
 {
     ReportDefinition report;
     report.procedure = QString::fromLatin1(sheet.procedure);
-    report.key = Key::TitleKey; // leaves out the header record, whose components are all blank
+    report.key = Key::CardName; // leaves out the header record, whose components are all blank
     report.filter = [](const CardRecord& r) { return r.deleted == 0; };
     const LabelSheet* s = &sheet;
     report.layout = [s] { return labelLayout(*s); };

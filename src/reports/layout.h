@@ -10,8 +10,8 @@
 //
 //     Band detail{"DETAIL", 0, 240};
 //     detail.items = {rule({10, 10}, 5979, 3),
-//                     field({52, 52, 3271, 177}, F::Title, arial(9, true), 45),
-//                     field({3344, 52, 2635, 177}, F::Artist, arial(9), 35)};
+//                     field({52, 52, 3271, 177}, F::CardName, arial(9, true), 45),
+//                     field({3344, 52, 2635, 177}, F::Brand, arial(9), 35)};
 //
 // A field or text is cut to its most characters first, then either kept on one
 // line and cut at its box (Flow::Clip), or wrapped to its box's width

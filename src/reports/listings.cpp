@@ -107,32 +107,32 @@ namespace {
         return QRect(kRightEdge - kRightWidth, y, kRightWidth, kGridDepth);
     }
 
-    const std::vector<GridField>& titleReportGrid()
+    const std::vector<GridField>& allFieldsGrid()
     {
         using C = Column;
         static const std::vector<GridField> grid = {
-            { 1, C::Left, F::Title, 45, Format::Text, 1, true },
-            { 1, C::Middle, F::Artist, 80, Format::Text, 3 },
+            { 1, C::Left, F::CardName, 45, Format::Text, 1, true },
+            { 1, C::Middle, F::Brand, 80, Format::Text, 3 },
             { 1, C::Right, F::Value, 0, Format::Money, 8 },
             { 2, C::Left, F::Category, 80, Format::Text, 2 },
-            { 2, C::Middle, F::Label, 35, Format::Text, 9 },
-            { 2, C::Right, F::Engineer, 20, Format::Text, 11 },
+            { 2, C::Middle, F::Team, 35, Format::Text, 9 },
+            { 2, C::Right, F::Acquired, 20, Format::Text, 11 },
             { 3, C::Left, F::Location, 80, Format::Text, 4 },
-            { 3, C::Middle, F::Media, 35, Format::Text, 5 },
-            { 3, C::Right, F::Rating, 30, Format::Text, 6 },
+            { 3, C::Middle, F::Series, 35, Format::Text, 5 },
+            { 3, C::Right, F::Theme, 30, Format::Text, 6 },
             { 4, C::Left, F::Condition, 80, Format::Text, 13 },
             { 4, C::Middle, F::Custom1, 35, Format::Text, 17 },
-            { 4, C::Right, F::Producer, 80, Format::Text, 12 },
-            { 5, C::Left, F::CopyDate, 0, Format::Date, 10 },
+            { 4, C::Right, F::Drafted, 80, Format::Text, 12 },
+            { 5, C::Left, F::CardDate, 0, Format::Date, 10 },
             { 5, C::Middle, F::Custom2, 35, Format::Text, 18 },
             { 5, C::Right, F::BuyPrice, 0, Format::Money, 14 },
-            { 6, C::Right, F::Length, 25, Format::Text, 7 },
+            { 6, C::Right, F::CardNumber, 25, Format::Text, 7 },
         };
         return grid;
     }
 } // namespace
 
-Layout titleListLayout(const LabelSlots& slots)
+Layout cardNameListLayout(const LabelSlots& slots)
 {
     Layout layout;
     layout.area = QRect(kAreaLeft, 2000, kAreaWidth, 8000);
@@ -141,13 +141,13 @@ Layout titleListLayout(const LabelSlots& slots)
     layout.header = std::move(head);
 
     Band detail = detailBand(302);
-    detail.items.push_back(wrapped(QRect(52, 63, 5865, 208), F::Title, arial(10, true, true)));
+    detail.items.push_back(wrapped(QRect(52, 63, 5865, 208), F::CardName, arial(10, true, true)));
     layout.bands.push_back(std::move(detail));
     layout.footer = footer();
     return layout;
 }
 
-Layout titleReviewLayout(const LabelSlots& slots)
+Layout notesIncludedLayout(const LabelSlots& slots)
 {
     Layout layout;
     layout.area = QRect(kAreaLeft, 2000, kAreaWidth, 8000);
@@ -157,23 +157,23 @@ Layout titleReviewLayout(const LabelSlots& slots)
     layout.header = std::move(head);
 
     Band detail = detailBand(521);
-    detail.items.push_back(wrapped(QRect(52, 52, 3271, kLineDepth), F::Title, arial(9, true), 45));
-    detail.items.push_back(wrapped(QRect(3354, 52, 2635, kLineDepth), F::Artist, arial(9), 35));
+    detail.items.push_back(wrapped(QRect(52, 52, 3271, kLineDepth), F::CardName, arial(9, true), 45));
+    detail.items.push_back(wrapped(QRect(3354, 52, 2635, kLineDepth), F::Brand, arial(9), 35));
     detail.items.push_back(
         text(QRect(219, 250, 1000, kCaptionDepth), QStringLiteral("Notes:"), kBlockCaptionFont));
-    detail.items.push_back(wrapped(QRect(208, 427, 5646, kBlockDepth), F::Contents, kBlockFont));
+    detail.items.push_back(wrapped(QRect(208, 427, 5646, kBlockDepth), F::Notes, kBlockFont));
     layout.bands.push_back(std::move(detail));
     layout.footer = footer();
     return layout;
 }
 
-Layout titleReportLayout(const LabelSlots& slots)
+Layout allFieldsLayout(const LabelSlots& slots)
 {
     Layout layout;
     layout.area = QRect(kAreaLeft, 2500, kAreaWidth, 7198);
     PageBand head = header(1750, { 667, 104 }, { 4000, 125 }, QRect(10, 542, 5979, 1198), slots);
     Band detail = detailBand(1583);
-    for (const GridField& g : titleReportGrid()) {
+    for (const GridField& g : allFieldsGrid()) {
         const Align align = g.column == Column::Right ? Align::Right : Align::Left;
         const QRect captionBox = columnBox(g.column, kCaptionRowY[g.row - 1]);
         head.band.items.push_back(text(captionBox, slots.caption(g.slot), kCaptionFont, align));
@@ -182,10 +182,10 @@ Layout titleReportLayout(const LabelSlots& slots)
     }
     detail.items.push_back(
         text(QRect(219, 969, 1000, kCaptionDepth), QStringLiteral("Notes:"), kBlockCaptionFont));
-    detail.items.push_back(wrapped(QRect(208, 1135, 5615, kBlockDepth), F::Contents, kBlockFont));
+    detail.items.push_back(wrapped(QRect(208, 1135, 5615, kBlockDepth), F::Notes, kBlockFont));
     detail.items.push_back(
         text(QRect(208, 1250, 1000, kCaptionDepth), QStringLiteral("Statistics::"), kBlockCaptionFont));
-    detail.items.push_back(wrapped(QRect(219, 1479, 5615, kBlockDepth), F::Songs, kBlockFont));
+    detail.items.push_back(wrapped(QRect(219, 1479, 5615, kBlockDepth), F::Statistics, kBlockFont));
     layout.header = std::move(head);
     layout.bands.push_back(std::move(detail));
     layout.footer = footer();
@@ -195,9 +195,9 @@ Layout titleReportLayout(const LabelSlots& slots)
 const std::vector<Listing>& listings()
 {
     static const std::vector<Listing> list = {
-        { "PRINTTITLELIST", &titleListLayout },
-        { "TITLEREPORT", &titleReportLayout },
-        { "TITLEREVIEWREPORT", &titleReviewLayout },
+        { "PRINTTITLELIST", &cardNameListLayout },
+        { "TITLEREPORT", &allFieldsLayout },
+        { "TITLEREVIEWREPORT", &notesIncludedLayout },
     };
     return list;
 }
@@ -215,7 +215,7 @@ ReportDefinition listingDefinition(const Listing& listing, const LabelSlots& slo
 {
     ReportDefinition report;
     report.procedure = QString::fromLatin1(listing.procedure);
-    report.key = Key::TitleKey; // leaves out the header record, whose components are all blank
+    report.key = Key::CardName; // leaves out the header record, whose components are all blank
     report.filter = [](const CardRecord& r) { return r.deleted == 0; };
     const auto build = listing.layout;
     const LabelSlots* captions = &slots;
@@ -231,15 +231,15 @@ namespace {
     }
 } // namespace
 
-void printTitleList(CatalogueFile& file, const LabelSlots& slots)
+void printCardNameList(CatalogueFile& file, const LabelSlots& slots)
 {
     run("PRINTTITLELIST", file, slots);
 }
-void titleReport(CatalogueFile& file, const LabelSlots& slots)
+void allFieldsReport(CatalogueFile& file, const LabelSlots& slots)
 {
     run("TITLEREPORT", file, slots);
 }
-void titleReviewReport(CatalogueFile& file, const LabelSlots& slots)
+void notesIncludedReport(CatalogueFile& file, const LabelSlots& slots)
 {
     run("TITLEREVIEWREPORT", file, slots);
 }

@@ -36,17 +36,17 @@ struct Listing
 const std::vector<Listing>& listings();
 const Listing* findListing(const QString& procedure); // by name, any case
 
-Layout titleListLayout(const LabelSlots& slots);
-Layout titleReportLayout(const LabelSlots& slots);
-Layout titleReviewLayout(const LabelSlots& slots);
+Layout cardNameListLayout(const LabelSlots& slots);
+Layout allFieldsLayout(const LabelSlots& slots);
+Layout notesIncludedLayout(const LabelSlots& slots);
 
 // Its whole definition for the report run, captions read from `slots` when it
 // opens: the slots must outlive the definition.
 ReportDefinition listingDefinition(const Listing& listing, const LabelSlots& slots);
 
 // The procedures the main window's "&Reports" menu calls.
-void printTitleList(CatalogueFile& file, const LabelSlots& slots);
-void titleReport(CatalogueFile& file, const LabelSlots& slots);
-void titleReviewReport(CatalogueFile& file, const LabelSlots& slots);
+void printCardNameList(CatalogueFile& file, const LabelSlots& slots);
+void allFieldsReport(CatalogueFile& file, const LabelSlots& slots);
+void notesIncludedReport(CatalogueFile& file, const LabelSlots& slots);
 
 } // namespace lark::report

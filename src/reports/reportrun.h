@@ -8,7 +8,7 @@
 //     report.procedure = QStringLiteral("JUSTTITLEREPORT");
 //     report.key = Key::TitleKey;
 //     report.filter = [](const CardRecord& r) { return r.deleted == 0 && !isBlank(r.title); };
-//     report.layout = [&slots] { return titleLayout(slots); };
+//     report.layout = [&slots] { return cardNameListLayout(slots); };
 //     runReport(report, file);    // the main window's catalogue file object
 //
 // A run opens the catalogue through checkOpen when no run uses it yet (an open

@@ -113,33 +113,34 @@ const std::vector<ShortReport>& shortReports()
 {
     static const std::vector<ShortReport> members = [] {
         std::vector<ShortReport> list {
-            member("JUSTTITLEREPORT", 1, Key::TitleKey, F::Title, textColumn(F::Title, 45, 1),
-                textColumn(F::Artist, 35, 3)),
-            member("JUSTARTISTREPORT", 3, Key::ArtistKey, F::Artist,
-                placed(textColumn(F::Artist, 35, 3), kLeftX, 2688),
-                placed(textColumn(F::Title, 45, 1), 2740, kBandRight - 2740)),
+            member("JUSTTITLEREPORT", 1, Key::CardName, F::CardName, textColumn(F::CardName, 45, 1),
+                textColumn(F::Brand, 35, 3)),
+            member("JUSTARTISTREPORT", 3, Key::Brand, F::Brand,
+                placed(textColumn(F::Brand, 35, 3), kLeftX, 2688),
+                placed(textColumn(F::CardName, 45, 1), 2740, kBandRight - 2740)),
             member("JUSTCATEGORYREPORT", 2, Key::Category, F::Category, textColumn(F::Category, 30, 2), {},
-                textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
-            member("JUSTRATINGREPORT", 7, Key::Length, F::Length, textColumn(F::Length, 50, 7),
-                textColumn(F::Category, 80, 2), textColumn(F::Title, 45, 1), textColumn(F::Engineer, 50, 11)),
+                textColumn(F::CardName, 45, 1), textColumn(F::Brand, 35, 3)),
+            member("JUSTRATINGREPORT", 7, Key::CardNumber, F::CardNumber, textColumn(F::CardNumber, 50, 7),
+                textColumn(F::Category, 80, 2), textColumn(F::CardName, 45, 1),
+                textColumn(F::Acquired, 50, 11)),
             member("JUSTLOCATIONREPORT", 4, Key::Location, F::Location, textColumn(F::Location, 80, 4),
-                textColumn(F::Category, 80, 2), textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
-            member("JUSTDATEREPORT", 10, Key::CopyDate, F::CopyDate, dateColumn(F::CopyDate, 10),
-                textColumn(F::Category, 80, 2), textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
-            member("JUSTMEDIAREPORT", 5, Key::Media, F::Media, textColumn(F::Media, 80, 5),
-                textColumn(F::Location, 80, 4), textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
-            member("JUSTLABELREPORT", 9, Key::Label, F::Label, textColumn(F::Label, 50, 9),
-                textColumn(F::Category, 30, 2), textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
+                textColumn(F::Category, 80, 2), textColumn(F::CardName, 45, 1), textColumn(F::Brand, 35, 3)),
+            member("JUSTDATEREPORT", 10, Key::CardDate, F::CardDate, dateColumn(F::CardDate, 10),
+                textColumn(F::Category, 80, 2), textColumn(F::CardName, 45, 1), textColumn(F::Brand, 35, 3)),
+            member("JUSTMEDIAREPORT", 5, Key::Series, F::Series, textColumn(F::Series, 80, 5),
+                textColumn(F::Location, 80, 4), textColumn(F::CardName, 45, 1), textColumn(F::Brand, 35, 3)),
+            member("JUSTLABELREPORT", 9, Key::Team, F::Team, textColumn(F::Team, 50, 9),
+                textColumn(F::Category, 30, 2), textColumn(F::CardName, 45, 1), textColumn(F::Brand, 35, 3)),
             member("JUSTCUSTOM1REPORT", 17, Key::Custom1, F::Custom1, textColumn(F::Custom1, 35, 17),
-                textColumn(F::Category, 30, 2), textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
+                textColumn(F::Category, 30, 2), textColumn(F::CardName, 45, 1), textColumn(F::Brand, 35, 3)),
             member("JUSTCUSTOM2REPORT", 18, Key::Custom2, F::Custom2, textColumn(F::Custom2, 35, 18),
-                textColumn(F::Category, 30, 2), textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
-            member("JUSTLENTTOREPORT", 15, Key::LentTo, F::LentTo, textColumn(F::LentTo, 50, 15),
-                textColumn(F::Location, 80, 4), textColumn(F::Title, 45, 1), textColumn(F::Media, 80, 5)),
-            member("JUSTLENDDATEREPORT", 16, Key::Field16, F::LendDate, dateColumn(F::LendDate, 16),
-                textColumn(F::Category, 80, 2), textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
+                textColumn(F::Category, 30, 2), textColumn(F::CardName, 45, 1), textColumn(F::Brand, 35, 3)),
+            member("JUSTLENTTOREPORT", 15, Key::Position, F::Position, textColumn(F::Position, 50, 15),
+                textColumn(F::Location, 80, 4), textColumn(F::CardName, 45, 1), textColumn(F::Series, 80, 5)),
+            member("JUSTLENDDATEREPORT", 16, Key::BuyDate, F::BuyDate, dateColumn(F::BuyDate, 16),
+                textColumn(F::Category, 80, 2), textColumn(F::CardName, 45, 1), textColumn(F::Brand, 35, 3)),
             member("JUSTVALUEREPORT", 8, Key::Value, F::Value, moneyColumn(F::Value, 8),
-                moneyColumn(F::BuyPrice, 14), textColumn(F::Title, 45, 1), textColumn(F::Artist, 35, 3)),
+                moneyColumn(F::BuyPrice, 14), textColumn(F::CardName, 45, 1), textColumn(F::Brand, 35, 3)),
         };
         for (ShortReport& m : list) {
             const QString name = QString::fromLatin1(m.procedure);
@@ -256,11 +257,11 @@ ReportDefinition shortReportDefinition(const ShortReport& m, const LabelSlots& s
     return report;
 }
 
-void justTitleReport(CatalogueFile& file, const LabelSlots& slots)
+void justCardNameReport(CatalogueFile& file, const LabelSlots& slots)
 {
     run("JUSTTITLEREPORT", file, slots);
 }
-void justArtistReport(CatalogueFile& file, const LabelSlots& slots)
+void justBrandReport(CatalogueFile& file, const LabelSlots& slots)
 {
     run("JUSTARTISTREPORT", file, slots);
 }
@@ -268,7 +269,7 @@ void justCategoryReport(CatalogueFile& file, const LabelSlots& slots)
 {
     run("JUSTCATEGORYREPORT", file, slots);
 }
-void justRatingReport(CatalogueFile& file, const LabelSlots& slots)
+void justThemeReport(CatalogueFile& file, const LabelSlots& slots)
 {
     run("JUSTRATINGREPORT", file, slots);
 }
@@ -276,15 +277,15 @@ void justLocationReport(CatalogueFile& file, const LabelSlots& slots)
 {
     run("JUSTLOCATIONREPORT", file, slots);
 }
-void justDateReport(CatalogueFile& file, const LabelSlots& slots)
+void justCardDateReport(CatalogueFile& file, const LabelSlots& slots)
 {
     run("JUSTDATEREPORT", file, slots);
 }
-void justMediaReport(CatalogueFile& file, const LabelSlots& slots)
+void justSeriesReport(CatalogueFile& file, const LabelSlots& slots)
 {
     run("JUSTMEDIAREPORT", file, slots);
 }
-void justLabelReport(CatalogueFile& file, const LabelSlots& slots)
+void justTeamReport(CatalogueFile& file, const LabelSlots& slots)
 {
     run("JUSTLABELREPORT", file, slots);
 }
@@ -296,11 +297,11 @@ void justCustom2Report(CatalogueFile& file, const LabelSlots& slots)
 {
     run("JUSTCUSTOM2REPORT", file, slots);
 }
-void justLentToReport(CatalogueFile& file, const LabelSlots& slots)
+void justPositionReport(CatalogueFile& file, const LabelSlots& slots)
 {
     run("JUSTLENTTOREPORT", file, slots);
 }
-void justLendDateReport(CatalogueFile& file, const LabelSlots& slots)
+void justBuyDateReport(CatalogueFile& file, const LabelSlots& slots)
 {
     run("JUSTLENDDATEREPORT", file, slots);
 }

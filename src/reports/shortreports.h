@@ -64,18 +64,18 @@ inline constexpr const char* kTotalValue = "TotalValue";
 inline constexpr const char* kTotalBuyPrice = "TotalBuyPrice";
 
 // The procedures the main window's "&Reports" menu calls.
-void justTitleReport(CatalogueFile& file, const LabelSlots& slots);
-void justArtistReport(CatalogueFile& file, const LabelSlots& slots);
+void justCardNameReport(CatalogueFile& file, const LabelSlots& slots);
+void justBrandReport(CatalogueFile& file, const LabelSlots& slots);
 void justCategoryReport(CatalogueFile& file, const LabelSlots& slots);
-void justRatingReport(CatalogueFile& file, const LabelSlots& slots);
+void justThemeReport(CatalogueFile& file, const LabelSlots& slots);
 void justLocationReport(CatalogueFile& file, const LabelSlots& slots);
-void justDateReport(CatalogueFile& file, const LabelSlots& slots);
-void justMediaReport(CatalogueFile& file, const LabelSlots& slots);
-void justLabelReport(CatalogueFile& file, const LabelSlots& slots);
+void justCardDateReport(CatalogueFile& file, const LabelSlots& slots);
+void justSeriesReport(CatalogueFile& file, const LabelSlots& slots);
+void justTeamReport(CatalogueFile& file, const LabelSlots& slots);
 void justCustom1Report(CatalogueFile& file, const LabelSlots& slots);
 void justCustom2Report(CatalogueFile& file, const LabelSlots& slots);
-void justLentToReport(CatalogueFile& file, const LabelSlots& slots);
-void justLendDateReport(CatalogueFile& file, const LabelSlots& slots);
+void justPositionReport(CatalogueFile& file, const LabelSlots& slots);
+void justBuyDateReport(CatalogueFile& file, const LabelSlots& slots);
 void justValueReport(CatalogueFile& file, const LabelSlots& slots);
 
 } // namespace lark::report

@@ -23,13 +23,13 @@ int TextFieldWindow::limit() const
 
 const TextFieldWindow& CommentWindow::definition()
 {
-    static const TextFieldWindow window { QStringLiteral("Sports Card Notes Page"), F::Contents };
+    static const TextFieldWindow window { QStringLiteral("Sports Card Notes Page"), F::Notes };
     return window;
 }
 
-const TextFieldWindow& SongsWindow::definition()
+const TextFieldWindow& StatisticsWindow::definition()
 {
-    static const TextFieldWindow window { QStringLiteral("Larkspur Stats"), F::Songs };
+    static const TextFieldWindow window { QStringLiteral("Larkspur Stats"), F::Statistics };
     return window;
 }
 
@@ -38,9 +38,9 @@ void commentWindow(Runtime& runtime, CardRecord& record)
     runOn<CommentWindow>(runtime, record);
 }
 
-void songsWindow(Runtime& runtime, CardRecord& record)
+void statisticsWindow(Runtime& runtime, CardRecord& record)
 {
-    runOn<SongsWindow>(runtime, record);
+    runOn<StatisticsWindow>(runtime, record);
 }
 
 QString editorText(const QString& fieldText)
@@ -123,7 +123,7 @@ QString fitStoredLength(const QString& text, int room)
 
 QString editorHeading(const CardRecord& record)
 {
-    return clip(titleKeyOf(record));
+    return clip(cardNameKeyOf(record));
 }
 
 } // namespace lark

@@ -24,7 +24,7 @@ namespace lark {
 struct TextFieldWindow
 {
     QString title;
-    int fieldNumber = 0; // F::Contents or F::Songs
+    int fieldNumber = 0; // F::Notes or F::Statistics
 
     int limit() const; // the field's width in characters
 };
@@ -36,7 +36,7 @@ struct CommentWindow
     static const TextFieldWindow& definition(); // "Sports Card Notes Page", CONTENTS
 };
 
-struct SongsWindow
+struct StatisticsWindow
 {
     static constexpr std::string_view windowName = "SONGSWINDOW";
     CardRecord* record = nullptr;
@@ -45,7 +45,7 @@ struct SongsWindow
 
 // Open the window on `record` and return when it has closed.
 void commentWindow(Runtime& runtime, CardRecord& record);
-void songsWindow(Runtime& runtime, CardRecord& record);
+void statisticsWindow(Runtime& runtime, CardRecord& record);
 
 // ---- The text as the field holds it and as the text box shows it ----------
 

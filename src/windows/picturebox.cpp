@@ -26,11 +26,11 @@ QImage noImagePicture()
     return picture;
 }
 
-QImage pictureBoxImage(const QString& graphicFile)
+QImage pictureBoxImage(const QString& pictureFile)
 {
-    if (isBlank(graphicFile))
+    if (isBlank(pictureFile))
         return noImagePicture();
-    return readPictureFitted(clip(graphicFile), kPictureBoxLargest);
+    return readPictureFitted(clip(pictureFile), kPictureBoxLargest);
 }
 
 QSize pictureBoxSize(const QImage& shown)

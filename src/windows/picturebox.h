@@ -20,7 +20,7 @@ QImage noImagePicture();
 
 // What the box shows for a card's GRAPHICFILE: "noimage.gif" when blank, else the
 // picture fitted into 80 by 100, or a null image when it cannot be read.
-QImage pictureBoxImage(const QString& graphicFile);
+QImage pictureBoxImage(const QString& pictureFile);
 
 // The box's size for what it shows: the picture's own size, or 60 by 80 for none.
 QSize pictureBoxSize(const QImage& shown);

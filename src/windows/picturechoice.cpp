@@ -15,17 +15,17 @@ QString graphicFilter()
         "Gif|*.GIF|JPEG|*.jpg|Bitmap|*.BMP|Paintbrush|*.PCX|Windows Metafile|*.WMF|Icon|*.ICO|ALL|*.*");
 }
 
-std::optional<QString> chooseGraphicFile(Runtime& runtime, const QString& current)
+std::optional<QString> choosePictureFile(Runtime& runtime, const QString& current)
 {
     return runtime.openFileDialog(pickGraphicTitle(), graphicFilter(), clip(current));
 }
 
 bool newGraphic(Runtime& runtime, CardRecord& record)
 {
-    const std::optional<QString> chosen = chooseGraphicFile(runtime, record.graphicFile);
+    const std::optional<QString> chosen = choosePictureFile(runtime, record.pictureFile);
     if (!chosen)
         return false;
-    setText(record, field(F::GraphicFile), *chosen);
+    setText(record, field(F::PictureFile), *chosen);
     return true;
 }
 

@@ -21,7 +21,7 @@ QString graphicFilter();
 
 // The open dialog for a picture, starting from `current` (a card's GRAPHICFILE,
 // blank: the working folder); the chosen file's full path, or nothing when cancelled.
-std::optional<QString> chooseGraphicFile(Runtime& runtime, const QString& current);
+std::optional<QString> choosePictureFile(Runtime& runtime, const QString& current);
 
 // Asks for a picture for `record` and stores the chosen path in its GRAPHICFILE.
 // True when a file was chosen (the caller then saves); cancelling changes nothing.

@@ -52,7 +52,7 @@ ViewerLayout viewerLayout(QSize picture, QSize room)
 
 void viewGraphic(Runtime& runtime, const CardRecord& record)
 {
-    ViewGraphicWindow window { clip(record.graphicFile) };
+    ViewGraphicWindow window { clip(record.pictureFile) };
     runtime.runWindow(window);
 }
 

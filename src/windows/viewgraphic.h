@@ -22,7 +22,7 @@ namespace lark {
 struct ViewGraphicWindow
 {
     static constexpr std::string_view windowName = "VIEWGRAPHIC";
-    QString graphicFile; // the card's GRAPHICFILE, clipped
+    QString pictureFile; // the card's GRAPHICFILE, clipped
 };
 
 QString viewGraphicTitle(); // "Display Graphic"

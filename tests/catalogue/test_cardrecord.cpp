@@ -12,15 +12,15 @@ TEST(CardRecord, DeclaresThirtyThreeFieldsOfWhichThirtyOneHoldValues)
     EXPECT_EQ(storedFields().size(), 31u);
     for (int n = 1; n <= kFieldCount; ++n)
         EXPECT_EQ(field(n).number, n);
-    EXPECT_EQ(field(F::Songs).width, 2000);
-    EXPECT_EQ(field(F::Contents).width, 1500);
+    EXPECT_EQ(field(F::Statistics).width, 2000);
+    EXPECT_EQ(field(F::Notes).width, 1500);
 }
 
 TEST(CardRecord, TheRecordImageIsTheWholeRecordAtFullWidth)
 {
     CardRecord r;
-    r.title = QStringLiteral("Rookie");
-    r.songs = QStringLiteral("last");
+    r.cardName = QStringLiteral("Rookie");
+    r.statistics = QStringLiteral("last");
     const QString image = recordImage(r);
     EXPECT_EQ(image.size(), 4854);
     EXPECT_TRUE(image.startsWith(QStringLiteral("Rookie ")));
@@ -31,9 +31,9 @@ struct KeyCase
 {
     const char* name;
     QString title;
-    QString artist;
-    QString titleKey;
-    QString artistKey;
+    QString brand;
+    QString cardNameKey;
+    QString brandKey;
 };
 
 class DerivedKeys : public ::testing::TestWithParam<KeyCase>
@@ -43,11 +43,11 @@ class DerivedKeys : public ::testing::TestWithParam<KeyCase>
 TEST_P(DerivedKeys, AreBuiltFromNameAndBrand)
 {
     CardRecord r;
-    r.title = GetParam().title;
-    r.artist = GetParam().artist;
+    r.cardName = GetParam().title;
+    r.brand = GetParam().brand;
     buildKeys(r);
-    EXPECT_EQ(r.titleKey, GetParam().titleKey);
-    EXPECT_EQ(r.artistKey, GetParam().artistKey);
+    EXPECT_EQ(r.cardNameKey, GetParam().cardNameKey);
+    EXPECT_EQ(r.brandKey, GetParam().brandKey);
 }
 
 INSTANTIATE_TEST_SUITE_P(CardRecord, DerivedKeys,
@@ -72,11 +72,11 @@ TEST(CardRecord, HeaderIsBlankButForItsStamps)
 TEST(CardRecord, NormalizeCutsEveryTextToItsWidth)
 {
     CardRecord r;
-    r.lentTo = QString(80, QLatin1Char('p'));
-    r.title = QStringLiteral("Name   ");
+    r.position = QString(80, QLatin1Char('p'));
+    r.cardName = QStringLiteral("Name   ");
     normalize(r);
-    EXPECT_EQ(r.lentTo.size(), 50);
-    EXPECT_EQ(r.title, QStringLiteral("Name"));
+    EXPECT_EQ(r.position.size(), 50);
+    EXPECT_EQ(r.cardName, QStringLiteral("Name"));
 }
 
 } // namespace

@@ -41,23 +41,24 @@ protected:
         }
     }
 
-    static CardRecord card(const QString& title, const QString& artist = {}, const QString& category = {})
+    static CardRecord card(const QString& name, const QString& brand = {}, const QString& category = {})
     {
         CardRecord r;
-        r.title = title;
-        r.artist = artist;
+        r.cardName = name;
+        r.brand = brand;
         r.category = category;
         buildKeys(r);
         return r;
     }
 
-    static std::vector<QString> titlesInOrder(CatalogueFile& file, Key key, CatalogueFile::Filter filter = {})
+    static std::vector<QString> cardNamesInOrder(
+        CatalogueFile& file, Key key, CatalogueFile::Filter filter = {})
     {
         std::vector<QString> titles;
         CatalogueFile::View view(file, key, std::move(filter));
         EXPECT_TRUE(view.open());
         while (view.next())
-            titles.push_back(file.record.title);
+            titles.push_back(file.record.cardName);
         EXPECT_EQ(errorCode(), Err::RecordNotAvailable);
         return titles;
     }
@@ -89,33 +90,33 @@ TEST_F(CatalogueFileTest, EveryFieldRoundTripsAtItsLimits)
     for (const FieldDef* def : storedFields())
         if (def->kind == FieldKind::Text)
             textOf(full, *def) = QString(def->width, QLatin1Char('x'));
-    full.title = QString(99, QLatin1Char('n')) + QStringLiteral("é");
+    full.cardName = QString(99, QLatin1Char('n')) + QStringLiteral("é");
     QString notes;
     while (notes.size() < 1500)
         notes += QStringLiteral("line\r\n");
-    full.contents = notes.left(1500);
-    full.songs = QString(1998, QLatin1Char('s')) + QStringLiteral("\r\n");
+    full.notes = notes.left(1500);
+    full.statistics = QString(1998, QLatin1Char('s')) + QStringLiteral("\r\n");
     full.buyPrice = 999999999999999;
     full.value = -999999999999999;
     full.deleted = 1;
-    full.listByStars = 255;
+    full.listByBrand = 255;
     full.createdDate = 2994626;
     full.createdTime = 8640000;
     full.changedDate = 4;
     full.changedTime = 1;
     // Cut at the width without splitting a character: 49 letters, then a
     // character outside the BMP (two UTF-16 units) that is the 50th, then more.
-    full.rating = QString(49, QLatin1Char('r')) + QString::fromUcs4(U"\U0001F3C8") + QStringLiteral("tail");
+    full.theme = QString(49, QLatin1Char('r')) + QString::fromUcs4(U"\U0001F3C8") + QStringLiteral("tail");
 
     makeCatalogue(path(), { full });
     CatalogueFile file(path());
     ASSERT_TRUE(file.open());
     ASSERT_TRUE(file.get(2));
     CardRecord expected = full;
-    expected.rating = QString(49, QLatin1Char('r')) + QString::fromUcs4(U"\U0001F3C8");
+    expected.theme = QString(49, QLatin1Char('r')) + QString::fromUcs4(U"\U0001F3C8");
     EXPECT_EQ(file.record, expected);
-    EXPECT_EQ(file.record.contents.size(), 1500);
-    EXPECT_TRUE(file.record.songs.endsWith(QStringLiteral("\r\n")));
+    EXPECT_EQ(file.record.notes.size(), 1500);
+    EXPECT_TRUE(file.record.statistics.endsWith(QStringLiteral("\r\n")));
 }
 
 TEST_F(CatalogueFileTest, TrailingBlanksAreNotKept)
@@ -124,7 +125,7 @@ TEST_F(CatalogueFileTest, TrailingBlanksAreNotKept)
     CatalogueFile file(path());
     ASSERT_TRUE(file.open());
     ASSERT_TRUE(file.get(2));
-    EXPECT_EQ(file.record.title, QStringLiteral("  Rookie"));
+    EXPECT_EQ(file.record.cardName, QStringLiteral("  Rookie"));
 }
 
 TEST_F(CatalogueFileTest, KeyOrderIgnoresCaseFollowsFurtherComponentsAndSkipsTheHeader)
@@ -139,27 +140,27 @@ TEST_F(CatalogueFileTest, KeyOrderIgnoresCaseFollowsFurtherComponentsAndSkipsThe
     ASSERT_TRUE(file.open());
 
     // Name, then category, then brand; the blank header is not in the key.
-    const auto byTitle = titlesInOrder(file, Key::TitleKey);
-    EXPECT_EQ(byTitle,
+    const auto byCardName = cardNamesInOrder(file, Key::CardName);
+    EXPECT_EQ(byCardName,
         (std::vector<QString> { QStringLiteral("Apple"), QStringLiteral("Apple"), QStringLiteral("apple"),
             QStringLiteral("banner"), QStringLiteral("Cherry") }));
     std::vector<QString> brands;
-    CatalogueFile::View view(file, Key::TitleKey);
+    CatalogueFile::View view(file, Key::CardName);
     ASSERT_TRUE(view.open());
     while (view.next())
-        brands.push_back(file.record.artist);
+        brands.push_back(file.record.brand);
     EXPECT_EQ(brands,
         (std::vector<QString> { QStringLiteral("beta"), QStringLiteral("Alpha"), QStringLiteral("Alpha"),
             QStringLiteral("Zeta"), QString() }));
 
     // Brand, then name: a card without a brand still has a name, so it is in the key.
-    const auto byBrand = titlesInOrder(file, Key::ArtistKey);
+    const auto byBrand = cardNamesInOrder(file, Key::Brand);
     EXPECT_EQ(byBrand,
         (std::vector<QString> { QStringLiteral("Cherry"), QStringLiteral("Apple"), QStringLiteral("apple"),
             QStringLiteral("Apple"), QStringLiteral("banner") }));
 
-    const auto filtered = titlesInOrder(
-        file, Key::TitleKey, [](const CardRecord& r) { return r.artist == QStringLiteral("Alpha"); });
+    const auto filtered = cardNamesInOrder(
+        file, Key::CardName, [](const CardRecord& r) { return r.brand == QStringLiteral("Alpha"); });
     EXPECT_EQ(filtered, (std::vector<QString> { QStringLiteral("Apple"), QStringLiteral("apple") }));
 }
 
@@ -175,7 +176,7 @@ TEST_F(CatalogueFileTest, MoneyKeysCompareByValue)
     CatalogueFile file(path());
     ASSERT_TRUE(file.open());
     // A zero value with a name still has a component that is not blank.
-    EXPECT_EQ(titlesInOrder(file, Key::Value),
+    EXPECT_EQ(cardNamesInOrder(file, Key::Value),
         (std::vector<QString> {
             QStringLiteral("-50"), QStringLiteral("0"), QStringLiteral("200"), QStringLiteral("1000") }));
 }
@@ -248,25 +249,25 @@ TEST_F(CatalogueFileTest, FieldScanReadsTheAskedFieldsAsARecordReadGivesThem)
         whole.push_back(file.record);
     ASSERT_EQ(whole.size(), 4u);
 
-    CatalogueFile::FieldScan scan(file, { F::Title, F::Value, F::Artist });
+    CatalogueFile::FieldScan scan(file, { F::CardName, F::Value, F::Brand });
     ASSERT_TRUE(scan.open());
     for (const CardRecord& expected : whole) {
         ASSERT_TRUE(scan.next());
-        EXPECT_EQ(QString::fromUtf8(scan.text(0)), expected.title);
+        EXPECT_EQ(QString::fromUtf8(scan.text(0)), expected.cardName);
         EXPECT_EQ(scan.number(1), expected.value);
-        EXPECT_EQ(QString::fromUtf8(scan.text(2)), expected.artist);
-        EXPECT_EQ(scan.isAscii(0), expected.title.toUtf8().size() == expected.title.size());
+        EXPECT_EQ(QString::fromUtf8(scan.text(2)), expected.brand);
+        EXPECT_EQ(scan.isAscii(0), expected.cardName.toUtf8().size() == expected.cardName.size());
     }
     EXPECT_FALSE(scan.next());
     EXPECT_EQ(errorCode(), Err::RecordNotAvailable);
-    EXPECT_EQ(whole[3].artist, QString(80, QLatin1Char('W'))); // cut to 80, then clipped
+    EXPECT_EQ(whole[3].brand, QString(80, QLatin1Char('W'))); // cut to 80, then clipped
 
     // From a position on, and without touching the record buffer.
     file.record = card(QStringLiteral("Kept"));
     ASSERT_TRUE(scan.open(3));
     ASSERT_TRUE(scan.next());
     EXPECT_EQ(scan.position(), 4);
-    EXPECT_EQ(file.record.title, QStringLiteral("Kept"));
+    EXPECT_EQ(file.record.cardName, QStringLiteral("Kept"));
 }
 
 TEST_F(CatalogueFileTest, DeletedMarksAndPositionsComeFromTheKeys)
@@ -299,10 +300,10 @@ TEST_F(CatalogueFileTest, PutRewritesTheRecordLastRead)
     CatalogueFile file(path());
     ASSERT_TRUE(file.open());
     ASSERT_TRUE(file.get(2));
-    file.record.title = QStringLiteral("New");
+    file.record.cardName = QStringLiteral("New");
     ASSERT_TRUE(file.put());
     ASSERT_TRUE(file.get(2));
-    EXPECT_EQ(file.record.title, QStringLiteral("New"));
+    EXPECT_EQ(file.record.cardName, QStringLiteral("New"));
     EXPECT_FALSE(file.get(99));
     EXPECT_EQ(errorCode(), Err::RecordNotFound);
 }
@@ -382,7 +383,7 @@ TEST_F(CatalogueFileTest, AFailureAtAnyWriteOrSyncOfASaveLeavesTheFileAsBefore)
             ASSERT_TRUE(check.open()) << describeError().toStdString();
             EXPECT_EQ(check.recordCount(), 2);
             ASSERT_TRUE(check.get(2));
-            EXPECT_EQ(check.record.title, QStringLiteral("Keep"));
+            EXPECT_EQ(check.record.cardName, QStringLiteral("Keep"));
             EXPECT_EQ(check.record.deleted, 0);
         }
     }
@@ -535,7 +536,7 @@ TEST_F(CatalogueFileTest, CopyWritesAConsistentCatalogueUnderTheNewName)
     ASSERT_TRUE(source.copyTo(path(QStringLiteral("target.lkp"))));
     CatalogueFile target(path(QStringLiteral("target.lkp")));
     ASSERT_TRUE(target.open());
-    EXPECT_EQ(titlesInOrder(target, Key::TitleKey),
+    EXPECT_EQ(cardNamesInOrder(target, Key::CardName),
         (std::vector<QString> { QStringLiteral("One"), QStringLiteral("Two") }));
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -567,7 +568,7 @@ TEST_F(CatalogueFileTest, BulkAppendDropsTheKeysUntilTheyAreRebuilt)
     EXPECT_EQ(errorCode(), Err::KeysMustBeRebuilt);
     ASSERT_TRUE(file.rebuildKeys());
     ASSERT_TRUE(file.open());
-    const auto titles = titlesInOrder(file, Key::TitleKey);
+    const auto titles = cardNamesInOrder(file, Key::CardName);
     ASSERT_EQ(titles.size(), 10u);
     EXPECT_EQ(titles.front(), QStringLiteral("Bulk 0"));
 }
@@ -614,7 +615,7 @@ void makeGood(const QString& file, int cards)
     ASSERT_TRUE(catalogue.create());
     ASSERT_TRUE(catalogue.open());
     for (int i = 0; i < cards; ++i) {
-        catalogue.record.title = QStringLiteral("Card %1 ").arg(i) + QString(80, QLatin1Char('x'));
+        catalogue.record.cardName = QStringLiteral("Card %1 ").arg(i) + QString(80, QLatin1Char('x'));
         ASSERT_TRUE(catalogue.add());
     }
 }
@@ -701,7 +702,7 @@ TEST_F(CatalogueFileTest, RebuildingTheKeysRestoresADroppedIndex)
     ASSERT_TRUE(file.rebuildKeys()) << describeError().toStdString();
     EXPECT_FALSE(file.isOpen());
     ASSERT_TRUE(file.open());
-    EXPECT_EQ(titlesInOrder(file, Key::TitleKey),
+    EXPECT_EQ(cardNamesInOrder(file, Key::CardName),
         (std::vector<QString> { QStringLiteral("a"), QStringLiteral("b") }));
 }
 

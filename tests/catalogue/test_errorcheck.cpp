@@ -279,7 +279,7 @@ protected:
         ASSERT_TRUE(catalogue.add());
         for (int i = 0; i < cards; ++i) {
             catalogue.record = CardRecord {};
-            catalogue.record.title = QStringLiteral("Card %1").arg(cards - i);
+            catalogue.record.cardName = QStringLiteral("Card %1").arg(cards - i);
             buildKeys(catalogue.record);
             ASSERT_TRUE(catalogue.add());
         }
@@ -374,10 +374,10 @@ TEST_F(CheckOpenTest, DamagedKeysAnsweredYesAreRebuiltAndTheFileOpened)
     EXPECT_TRUE(file.isOpen());
     EXPECT_EQ(rt.messages().size(), 1u) << rt.transcript().toStdString();
     QStringList titles;
-    CatalogueFile::View view(file, Key::TitleKey);
+    CatalogueFile::View view(file, Key::CardName);
     ASSERT_TRUE(view.open());
     while (view.next())
-        titles << file.record.title;
+        titles << file.record.cardName;
     EXPECT_EQ(titles, QStringList({ "Card 1", "Card 2", "Card 3" }));
 }
 

@@ -34,12 +34,12 @@ TEST(Queues, TextOrderIsCodePointOrderIgnoringTrailingBlanks)
 TEST(Queues, RowTextsHoldEachTextAndCompareAsTheTextsDo)
 {
     RowTexts texts;
-    EXPECT_TRUE(texts.bytes(RowTexts::Title).isEmpty());
+    EXPECT_TRUE(texts.bytes(RowTexts::CardName).isEmpty());
     texts.set(QString(), QStringLiteral("Acme (Ace)  "), QStringLiteral("Ace (Acme)"),
         QStringLiteral("R\u00f6okies"));
     EXPECT_EQ(texts.text(RowTexts::Sort), QString());
-    EXPECT_EQ(texts.text(RowTexts::Star), QStringLiteral("Acme (Ace)"));
-    EXPECT_EQ(texts.text(RowTexts::Title), QStringLiteral("Ace (Acme)"));
+    EXPECT_EQ(texts.text(RowTexts::Brand), QStringLiteral("Acme (Ace)"));
+    EXPECT_EQ(texts.text(RowTexts::CardName), QStringLiteral("Ace (Acme)"));
     EXPECT_EQ(texts.text(RowTexts::Category), QStringLiteral("R\u00f6okies"));
 
     RowTexts copy = texts;
@@ -48,11 +48,11 @@ TEST(Queues, RowTextsHoldEachTextAndCompareAsTheTextsDo)
     EXPECT_EQ(copy.text(RowTexts::Category), QStringLiteral("R\u00f6okies"));
     EXPECT_EQ(texts.text(RowTexts::Sort), QString());
     RowTexts moved = std::move(copy);
-    EXPECT_EQ(moved.text(RowTexts::Title), QStringLiteral("Ace (Acme)"));
+    EXPECT_EQ(moved.text(RowTexts::CardName), QStringLiteral("Ace (Acme)"));
     copy = moved;
-    EXPECT_EQ(copy.text(RowTexts::Star), QStringLiteral("Acme (Ace)"));
+    EXPECT_EQ(copy.text(RowTexts::Brand), QStringLiteral("Acme (Ace)"));
     copy.set({}, {}, {}, {});
-    EXPECT_TRUE(copy.bytes(RowTexts::Star).isEmpty());
+    EXPECT_TRUE(copy.bytes(RowTexts::Brand).isEmpty());
 
     const QString samples[] = { QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("abc"),
         QStringLiteral("abc   "), QStringLiteral(" abc"), QStringLiteral("ab"), QStringLiteral("z"),
@@ -60,10 +60,10 @@ TEST(Queues, RowTextsHoldEachTextAndCompareAsTheTextsDo)
     for (const QString& a : samples) {
         for (const QString& b : samples) {
             RowTexts left, right;
-            left.set(RowTexts::Title, a);
-            right.set(RowTexts::Title, b);
-            EXPECT_EQ(
-                compareBytes(left.bytes(RowTexts::Title), right.bytes(RowTexts::Title)), compareText(a, b))
+            left.set(RowTexts::CardName, a);
+            right.set(RowTexts::CardName, b);
+            EXPECT_EQ(compareBytes(left.bytes(RowTexts::CardName), right.bytes(RowTexts::CardName)),
+                compareText(a, b))
                 << a.toStdString() << " / " << b.toStdString();
         }
     }
@@ -77,10 +77,10 @@ TEST(Queues, SortByTextOrdersEqualTextsByPosition)
     for (const auto& [pointer, text] : given) {
         IndexRow row;
         row.pointer = pointer;
-        row.texts.set(RowTexts::Title, QString::fromLatin1(text));
+        row.texts.set(RowTexts::CardName, QString::fromLatin1(text));
         rows.push_back(std::move(row));
     }
-    sortByText(rows, RowTexts::Title);
+    sortByText(rows, RowTexts::CardName);
     std::vector<qint32> order;
     for (const IndexRow& row : rows)
         order.push_back(row.pointer);

@@ -157,18 +157,18 @@ std::vector<CardRecord> ConversionFolder::sampleRecords()
     int n = 0;
     for (const char* title : titles) {
         CardRecord card;
-        card.title = QString::fromUtf8(title);
-        card.artist = n % 2 ? QStringLiteral("Crestline") : QString();
+        card.cardName = QString::fromUtf8(title);
+        card.brand = n % 2 ? QStringLiteral("Crestline") : QString();
         card.category = QStringLiteral("Baseball");
-        card.lendDate = QString::number(79000 + n);
+        card.buyDate = QString::number(79000 + n);
         card.buyPrice = 125 * n - 200;
         card.value = 25050 + n;
-        card.contents = QStringLiteral("Corner ding.\r\nSigned, in blue.");
-        card.songs = QStringLiteral("1989  .291  18\r\n1990  .301  22");
+        card.notes = QStringLiteral("Corner ding.\r\nSigned, in blue.");
+        card.statistics = QStringLiteral("1989  .291  18\r\n1990  .301  22");
         card.createdDate = card.changedDate = 81522 + n;
         card.createdTime = card.changedTime = 1 + n * 1000;
         card.deleted = n == 2 ? 1 : 0;
-        card.listByStars = static_cast<quint8>(n);
+        card.listByBrand = static_cast<quint8>(n);
         buildKeys(card);
         records.push_back(card);
         ++n;

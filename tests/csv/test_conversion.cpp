@@ -33,8 +33,8 @@ protected:
         std::vector<CardRecord> records { headerRecord(81521, 1) };
         for (int i = 0; i < count; ++i) {
             CardRecord card;
-            card.title = QStringLiteral("Card %1").arg(i);
-            card.contents = QString(1400, QLatin1Char('n'));
+            card.cardName = QStringLiteral("Card %1").arg(i);
+            card.notes = QString(1400, QLatin1Char('n'));
             card.value = i;
             buildKeys(card);
             records.push_back(card);
@@ -98,11 +98,11 @@ TEST_F(ConversionTest, ExportThenImportReproducesEveryRecordInOrder)
     // Every key was built: the file opens for writing and its key order skips the header.
     CatalogueFile back(path("back.lkp"));
     ASSERT_TRUE(back.open()) << describeError().toStdString();
-    CatalogueFile::View view(back, Key::TitleKey);
+    CatalogueFile::View view(back, Key::CardName);
     ASSERT_TRUE(view.open());
     QStringList titles;
     while (view.next())
-        titles << back.record.title;
+        titles << back.record.cardName;
     EXPECT_EQ(titles,
         QStringList(
             { "\"Lefty\" Joe Marrow", "René Dufresne", "Rookie Card, Gold Foil", "Tobias Wrenfield" }));

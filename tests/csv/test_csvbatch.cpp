@@ -56,8 +56,8 @@ TEST_F(CsvBatchTest, ConvertsBothWaysWithTheDerivedNames)
 TEST_F(CsvBatchTest, ImportsEveryRecordWhateverTheLineEnds)
 {
     std::vector<CardRecord> records = sampleRecords();
-    records[1].contents = QStringLiteral("Corner ding.\nSigned.");
-    records[2].songs = QStringLiteral("1989 .291\r1990 .301\r\n1991 .288\n");
+    records[1].notes = QStringLiteral("Corner ding.\nSigned.");
+    records[2].statistics = QStringLiteral("1989 .291\r1990 .301\r\n1991 .288\n");
     const char* ends[] = { "\r\n", "\n", "\r" };
     struct Row
     {

@@ -2,7 +2,7 @@
 // dialogs, the names they derive and share, the progress window, the question
 // before a replacement and the checks after a failure.
 
-#include "catalogue/quenby.h"
+#include "catalogue/sharedcatalogue.h"
 #include "csv/csvcommands.h"
 #include "csv/csvtesting.h"
 #include "csv/csvwriter.h"
@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override
     {
-        quenby().close();
+        sharedCatalogue().close();
         ConversionFolder::TearDown();
     }
 
@@ -164,7 +164,7 @@ TEST_F(CsvCommandTest, FromCsvNamesTheValuesItCouldNotReadInABox)
     ASSERT_EQ(made.size(), 3u) << "the import completes";
     EXPECT_EQ(made[1].buyPrice, 0) << "a value that does not start with a number reads 0";
     EXPECT_EQ(made[1].givenTo, QStringLiteral("234.50"));
-    EXPECT_EQ(made[2].title, QStringLiteral("King|Queen"));
+    EXPECT_EQ(made[2].cardName, QStringLiteral("King|Queen"));
     EXPECT_EQ(made[2].buyPrice, 1250);
 }
 
@@ -226,8 +226,8 @@ TEST_F(CsvCommandTest, AnExistingTargetIsReplacedOnlyWhenTheUserAgrees)
 TEST_F(CsvCommandTest, TheCatalogueOpenInTheMainWindowExportsButIsNeverReplaced)
 {
     makeCatalogue(path("Main.lkp"), sampleRecords());
-    quenby().name = path("Main.lkp");
-    ASSERT_TRUE(quenby().open());
+    sharedCatalogue().name = path("Main.lkp");
+    ASSERT_TRUE(sharedCatalogue().open());
 
     // The window denies others writing, not reading.
     rt.answerOpenFile(path("Main.lkp"));
@@ -246,7 +246,7 @@ TEST_F(CsvCommandTest, TheCatalogueOpenInTheMainWindowExportsButIsNeverReplaced)
     expectErrorBox(
         QStringLiteral("Access Denied|Can't write the catalogue %1: it is open in this Larkspur window")
             .arg(path("Main.LKP")));
-    quenby().close();
+    sharedCatalogue().close();
     EXPECT_EQ(recordsOf(path("Main.LKP")), sampleRecords());
     EXPECT_TRUE(rt.windowsShown().isEmpty());
 }

@@ -37,19 +37,19 @@ TEST(CsvWriter, WritesEachRecordAsOneLineOfItsValues)
             "\"\",0,"
             "81521,3921544,81521,3921544,\"\",\"\",0,\"\",\"\",\"\"\r\n" },
         { "double quotes doubled",
-            recordWith([](CardRecord& r) { r.title = QStringLiteral("\"Lefty\" Joe"); }),
+            recordWith([](CardRecord& r) { r.cardName = QStringLiteral("\"Lefty\" Joe"); }),
             blankLineWith({ { 1, "\"\"\"Lefty\"\" Joe\"" } }) },
         { "commas kept inside the quotes",
-            recordWith([](CardRecord& r) { r.title = QStringLiteral("Smith, Jr."); }),
+            recordWith([](CardRecord& r) { r.cardName = QStringLiteral("Smith, Jr."); }),
             blankLineWith({ { 1, "\"Smith, Jr.\"" } }) },
         { "multi-line notes in one value, the line ended only after the statistics",
             recordWith([](CardRecord& r) {
-                r.contents = QStringLiteral("Corner ding.\r\nSigned.");
-                r.songs = QStringLiteral("1989 .291\r\n");
+                r.notes = QStringLiteral("Corner ding.\r\nSigned.");
+                r.statistics = QStringLiteral("1989 .291\r\n");
             }),
             blankLineWith({ { 29, "\"Corner ding.\r\nSigned.\"" }, { 31, "\"1989 .291\r\n\"" } }) },
         { "trailing blanks dropped, leading ones kept",
-            recordWith([](CardRecord& r) { r.artist = QStringLiteral("  Crestline   "); }),
+            recordWith([](CardRecord& r) { r.brand = QStringLiteral("  Crestline   "); }),
             blankLineWith({ { 7, "\"  Crestline\"" } }) },
         { "negative, zero and whole-number money with two places", recordWith([](CardRecord& r) {
              r.buyPrice = -325;
@@ -65,14 +65,14 @@ TEST(CsvWriter, WritesEachRecordAsOneLineOfItsValues)
             blankLineWith({ { 12, "9999999999999.99" } }) },
         { "bytes and longs as stored, a negative long with its sign", recordWith([](CardRecord& r) {
              r.deleted = 1;
-             r.listByStars = 255;
+             r.listByBrand = 255;
              r.createdDate = -7;
              r.changedTime = std::numeric_limits<qint32>::max();
          }),
             blankLineWith({ { 21, "1" }, { 22, "-7" }, { 25, "2147483647" }, { 28, "255" } }) },
         { "text written as UTF-8, no byte-order mark", recordWith([](CardRecord& r) {
-             r.title = QStringLiteral("René Dufresne");
-             r.label = QString::fromUcs4(U"\U0001F3D2 Owls");
+             r.cardName = QStringLiteral("René Dufresne");
+             r.team = QString::fromUcs4(U"\U0001F3D2 Owls");
          }),
             blankLineWith({ { 1, "\"Ren\xC3\xA9 Dufresne\"" }, { 13, "\"\xF0\x9F\x8F\x92 Owls\"" } }) },
     };
@@ -84,7 +84,7 @@ TEST(CsvWriter, ReportsTheDeviceFailingPartWay)
 {
     FailDevice device(5000);
     CsvWriter writer(device);
-    const CardRecord card = recordWith([](CardRecord& r) { r.contents = repeated('n', 1500); });
+    const CardRecord card = recordWith([](CardRecord& r) { r.notes = repeated('n', 1500); });
     bool ok = true;
     for (int i = 0; i < 2000 && ok; ++i)
         ok = writer.write(card);
@@ -126,49 +126,49 @@ TEST(CsvReader, ReadsEachLineByTheReadingRules)
         { "an empty file holds no record", "", {} },
         { "an empty line is a cleared record", "\r\n", { CardRecord {} } },
         { "blank lines between lines are records too", "\"A\"\r\n\r\n\"B\"\r\n",
-            { recordWith([](CardRecord& r) { r.title = "A"; }), CardRecord {},
-                recordWith([](CardRecord& r) { r.title = "B"; }) } },
+            { recordWith([](CardRecord& r) { r.cardName = "A"; }), CardRecord {},
+                recordWith([](CardRecord& r) { r.cardName = "B"; }) } },
         { "only blanks and tabs after the last line end: no record", "\"A\"\r\n  \t",
-            { recordWith([](CardRecord& r) { r.title = "A"; }) } },
+            { recordWith([](CardRecord& r) { r.cardName = "A"; }) } },
         { "the last line without its CR LF", "\"A\",\"B\"", { recordWith([](CardRecord& r) {
-             r.title = "A";
-             r.lendDate = "B";
+             r.cardName = "A";
+             r.buyDate = "B";
          }) } },
         { "doubled quotes stand for one", "\"Say \"\"Hey\"\"\"\r\n",
-            { recordWith([](CardRecord& r) { r.title = "Say \"Hey\""; }) } },
+            { recordWith([](CardRecord& r) { r.cardName = "Say \"Hey\""; }) } },
         { "commas and CR LF inside quotes belong to the value",
             lineOf({ { 1, "\"Smith, Jr.\"" }, { 29, "\"a\r\nb,c\"" } }), { recordWith([](CardRecord& r) {
-                r.title = "Smith, Jr.";
-                r.contents = "a\r\nb,c";
+                r.cardName = "Smith, Jr.";
+                r.notes = "a\r\nb,c";
             }) } },
         { "blanks and tabs before a value are skipped; inside quotes blanks stay", " \t\"A\", \t \"  B\"\r\n",
             { recordWith([](CardRecord& r) {
-                r.title = "A";
-                r.lendDate = "  B";
+                r.cardName = "A";
+                r.buyDate = "  B";
             }) } },
         { "an unquoted text runs to the comma; its trailing blanks go", "Ace of Hearts  ,Crestline\r\n",
             { recordWith([](CardRecord& r) {
-                r.title = "Ace of Hearts";
-                r.lendDate = "Crestline";
+                r.cardName = "Ace of Hearts";
+                r.buyDate = "Crestline";
             }) } },
         { "what follows a closing quote up to the comma is ignored", "\"A\" junk,\"B\"\r\n",
             { recordWith([](CardRecord& r) {
-                r.title = "A";
-                r.lendDate = "B";
+                r.cardName = "A";
+                r.buyDate = "B";
             }) } },
         { "a short line leaves the other fields cleared", "\"A\"\r\n\"B\",\"\",1.50\r\n",
-            { recordWith([](CardRecord& r) { r.title = "A"; }), recordWith([](CardRecord& r) {
-                 r.title = "B";
+            { recordWith([](CardRecord& r) { r.cardName = "A"; }), recordWith([](CardRecord& r) {
+                 r.cardName = "B";
                  r.buyPrice = 150;
              }) } },
         { "values past the last are skipped, quoted ones with their line breaks",
             lineOf({ { 1, "\"A\"" }, { 31, "\"S\"" } }).chopped(2)
                 + ",\"extra\",\"more,\r\nstill\"\r\n\"Next\"\r\n",
             { recordWith([](CardRecord& r) {
-                 r.title = "A";
-                 r.songs = "S";
+                 r.cardName = "A";
+                 r.statistics = "S";
              }),
-                recordWith([](CardRecord& r) { r.title = "Next"; }) } },
+                recordWith([](CardRecord& r) { r.cardName = "Next"; }) } },
         { "money: -3.25, 0.00 and 250.50",
             lineOf({ { 3, "-3.25" }, { 12, "250.50" } }) + lineOf({ { 3, "0.00" }, { 12, "250.5" } }),
             { recordWith([](CardRecord& r) {
@@ -186,7 +186,7 @@ TEST(CsvReader, ReadsEachLineByTheReadingRules)
             { CardRecord {} } },
         { "a thousands separator splits the price and shifts every later column",
             "\"Card\",\"\",1,234.50,\"Gift\",\"Baseball\"\r\n", { recordWith([](CardRecord& r) {
-                r.title = "Card";
+                r.cardName = "Card";
                 r.buyPrice = 100;
                 r.givenTo = "234.50";
                 r.dateGiven = "Gift";
@@ -212,50 +212,50 @@ TEST(CsvReader, ReadsEachLineByTheReadingRules)
         { "a 101-character name is cut to 100, unquoted too",
             lineOf({ { 1, "\"" + name101.toLatin1() + "\"" }, { 2, "next" } }) + name101.toLatin1() + "\r\n",
             { recordWith([&](CardRecord& r) {
-                 r.title = repeated('x', 100);
-                 r.lendDate = "next";
+                 r.cardName = repeated('x', 100);
+                 r.buyDate = "next";
              }),
-                recordWith([&](CardRecord& r) { r.title = repeated('x', 100); }) } },
+                recordWith([&](CardRecord& r) { r.cardName = repeated('x', 100); }) } },
         { "doubled quotes past the width do not end the value",
             "\"" + QByteArray(100, 'a') + "\"\"b\"\",\"c\",\"next\"\r\n", { recordWith([](CardRecord& r) {
-                r.title = repeated('a', 100);
-                r.lendDate = "next";
+                r.cardName = repeated('a', 100);
+                r.buyDate = "next";
             }) } },
         { "the width counts characters, not bytes", "\"" + QByteArray(20, 'a') + "\xC3\xA9\xC3\xA9\"\r\n",
-            { recordWith([](CardRecord& r) { r.title = repeated('a', 20) + QStringLiteral("éé"); }) } },
+            { recordWith([](CardRecord& r) { r.cardName = repeated('a', 20) + QStringLiteral("éé"); }) } },
         { "control-Z ends the file", "\"A\"\r\n\x1A\"B\"\r\n",
-            { recordWith([](CardRecord& r) { r.title = "A"; }) } },
+            { recordWith([](CardRecord& r) { r.cardName = "A"; }) } },
         { "control-Z in the middle of a line ends it and the file", "\"A\",B\x1A,\"C\"\r\n",
             { recordWith([](CardRecord& r) {
-                r.title = "A";
-                r.lendDate = "B";
+                r.cardName = "A";
+                r.buyDate = "B";
             }) } },
         { "a Windows-1252 e-acute and a UTF-8 one both arrive as UTF-8", "\"Caf\xE9\",\"Caf\xC3\xA9\"\r\n",
             { recordWith([](CardRecord& r) {
-                r.title = QStringLiteral("Café");
-                r.lendDate = QStringLiteral("Café");
+                r.cardName = QStringLiteral("Café");
+                r.buyDate = QStringLiteral("Café");
             }) } },
         { "Windows-1252, not Latin-1: euro sign and curly quotes", "\"\x80\x35 \x93Mint\x94\"\r\n",
-            { recordWith([](CardRecord& r) { r.title = QStringLiteral("€5 “Mint”"); }) } },
+            { recordWith([](CardRecord& r) { r.cardName = QStringLiteral("€5 “Mint”"); }) } },
         { "one stray byte garbles no other value",
             "\"Ren\xC3\xA9\",\"Ren\xE9\",\"\",\"\xC3\xA9t\xC3\xA9\"\r\n", { recordWith([](CardRecord& r) {
-                r.title = QStringLiteral("René");
-                r.lendDate = QStringLiteral("René");
+                r.cardName = QStringLiteral("René");
+                r.buyDate = QStringLiteral("René");
                 r.givenTo = QStringLiteral("été");
             }) } },
         { "NUL, control-Z and every other control character inside quotes belong to the text",
             bytesOf("\"a\0b\",\"\x1A\",,\"\x01\x07\x08\x0B\x0C\x1B\x1F\x7F\",\"\0\"\r\n\"\x1A\"\r\n", 32),
             { recordWith([](CardRecord& r) {
-                 r.title = QString::fromUtf8("a\0b", 3);
-                 r.lendDate = QStringLiteral("\x1A");
+                 r.cardName = QString::fromUtf8("a\0b", 3);
+                 r.buyDate = QStringLiteral("\x1A");
                  r.givenTo = QStringLiteral("\x01\x07\x08\x0B\x0C\x1B\x1F\x7F");
                  r.dateGiven = QString(QChar(0));
              }),
-                recordWith([](CardRecord& r) { r.title = QStringLiteral("\x1A"); }) } },
+                recordWith([](CardRecord& r) { r.cardName = QStringLiteral("\x1A"); }) } },
         { "control-Z after a closing quote ends the file", "\"A\"\x1A,\"B\"\r\n\"C\"\r\n",
-            { recordWith([](CardRecord& r) { r.title = "A"; }) } },
+            { recordWith([](CardRecord& r) { r.cardName = "A"; }) } },
         { "a UTF-8 byte-order mark at the start is skipped", "\xEF\xBB\xBF\"A\"\r\n",
-            { recordWith([](CardRecord& r) { r.title = "A"; }) } },
+            { recordWith([](CardRecord& r) { r.cardName = "A"; }) } },
     };
     for (const ReadRow& row : rows) {
         const ReadOutcome outcome = readAll(row.bytes);
@@ -271,11 +271,11 @@ TEST(CsvReader, ReadsEachLineByTheReadingRules)
 // of them ends a record; inside quotes each stays in the text as it stands.
 TEST(CsvReader, EndsARecordAtEveryKindOfLineEnd)
 {
-    const auto card = [](const char* title, const char* lendDate = "", const char* notes = "") {
+    const auto card = [](const char* name, const char* buyDate = "", const char* notes = "") {
         return recordWith([=](CardRecord& r) {
-            r.title = QString::fromUtf8(title);
-            r.lendDate = QString::fromUtf8(lendDate);
-            r.contents = QString::fromUtf8(notes);
+            r.cardName = QString::fromUtf8(name);
+            r.buyDate = QString::fromUtf8(buyDate);
+            r.notes = QString::fromUtf8(notes);
         });
     };
     const ReadRow rows[] = {
@@ -322,7 +322,7 @@ TEST(CsvReader, TakesACrLfAcrossTwoBlocksAsOneLineEnd)
     bytes += "\r\n\"B\"\r\n";
     const ReadOutcome outcome = readAll(bytes);
     ASSERT_EQ(outcome.records.size(), 2u);
-    EXPECT_EQ(outcome.records[1].title, QStringLiteral("B"));
+    EXPECT_EQ(outcome.records[1].cardName, QStringLiteral("B"));
 }
 
 // What a spreadsheet writes that the fields cannot take as it stands is read by
@@ -346,9 +346,9 @@ TEST(CsvReader, CountsAndNamesTheValuesItCannotRead)
     const Row rows[] = {
         { "a clean file",
             csvLine(recordWith([](CardRecord& r) {
-                r.title = QStringLiteral("Tobias Wrenfield");
-                r.lendDate = QStringLiteral("79000");
-                r.copyDate = QStringLiteral("4");
+                r.cardName = QStringLiteral("Tobias Wrenfield");
+                r.buyDate = QStringLiteral("79000");
+                r.cardDate = QStringLiteral("4");
                 r.buyPrice = -75;
                 r.createdDate = 81522;
             }))
@@ -458,7 +458,7 @@ TEST(CsvReader, ReportsAFailedReadOfTheDevice)
     CsvReader reader(device);
     CardRecord record;
     ASSERT_EQ(reader.next(record), CsvReader::Result::Record);
-    EXPECT_EQ(record.title, QStringLiteral("Alpha Card"));
+    EXPECT_EQ(record.cardName, QStringLiteral("Alpha Card"));
     EXPECT_EQ(reader.next(record), CsvReader::Result::Failed) << "the failure, not the end of the file";
     EXPECT_EQ(reader.failure(), CsvReader::Failure::Device);
     EXPECT_EQ(reader.errorString(), QStringLiteral("Input/output error"));
@@ -473,27 +473,27 @@ TEST(CsvReader, KeepsLinesAndValuesOfAnySizeWithinTheLayout)
     const ReadOutcome outcome = readAll(bytes);
     ASSERT_EQ(outcome.last, CsvReader::Result::End) << outcome.error.toStdString();
     ASSERT_EQ(outcome.records.size(), 3u);
-    EXPECT_EQ(outcome.records[0].title, repeated('v', 100)) << "a 10 MB value, cut at the width";
-    EXPECT_EQ(outcome.records[0].lendDate, QStringLiteral("after"));
-    EXPECT_EQ(outcome.records[1].title, QStringLiteral("value")) << "10,000 values on one line";
-    EXPECT_EQ(outcome.records[1].songs, QStringLiteral("value"));
-    EXPECT_EQ(outcome.records[2].title, QStringLiteral("third"));
+    EXPECT_EQ(outcome.records[0].cardName, repeated('v', 100)) << "a 10 MB value, cut at the width";
+    EXPECT_EQ(outcome.records[0].buyDate, QStringLiteral("after"));
+    EXPECT_EQ(outcome.records[1].cardName, QStringLiteral("value")) << "10,000 values on one line";
+    EXPECT_EQ(outcome.records[1].statistics, QStringLiteral("value"));
+    EXPECT_EQ(outcome.records[2].cardName, QStringLiteral("third"));
 }
 
 TEST(CsvReader, ReadsWhatTheWriterWrote)
 {
     CardRecord card;
-    card.title = QStringLiteral("\"Lefty\" Joe, Jr.");
-    card.lendDate = QStringLiteral("79832");
+    card.cardName = QStringLiteral("\"Lefty\" Joe, Jr.");
+    card.buyDate = QStringLiteral("79832");
     card.buyPrice = -325;
-    card.artist = QStringLiteral("  Crestline");
+    card.brand = QStringLiteral("  Crestline");
     card.value = kMoneyMax;
     card.deleted = 1;
     card.createdDate = -1;
     card.changedTime = 8640000;
-    card.listByStars = 255;
-    card.contents = QStringLiteral("Line one\r\nLine \"two\"\r\n");
-    card.songs = repeated('s', 2000);
+    card.listByBrand = 255;
+    card.notes = QStringLiteral("Line one\r\nLine \"two\"\r\n");
+    card.statistics = repeated('s', 2000);
     buildKeys(card);
     const QByteArray bytes = csvLine(headerRecord(81521, 1)) + csvLine(card);
     const ReadOutcome outcome = readAll(bytes);

@@ -39,23 +39,23 @@ TEST(ExampleCatalogue, IsABlankHeaderThenAboutSixtyCards)
     int withNotes = 0, withStatistics = 0, withPrices = 0;
     for (size_t i = 1; i < records.size(); ++i) {
         const CardRecord& card = records[i];
-        SCOPED_TRACE(card.title.toStdString());
-        EXPECT_FALSE(card.title.isEmpty());
+        SCOPED_TRACE(card.cardName.toStdString());
+        EXPECT_FALSE(card.cardName.isEmpty());
         EXPECT_EQ(card.deleted, 0) << "a deleted card would be purged at the first load";
-        EXPECT_EQ(card.titleKey, titleKeyOf(card));
-        EXPECT_EQ(card.artistKey, artistKeyOf(card));
-        EXPECT_TRUE(dateTextToDisplay(card.copyDate).contains(QLatin1Char('/'))) << "a card date";
-        if (!card.lendDate.isEmpty()) {
-            EXPECT_TRUE(dateTextToDisplay(card.lendDate).contains(QLatin1Char('/'))) << "a buy date";
+        EXPECT_EQ(card.cardNameKey, cardNameKeyOf(card));
+        EXPECT_EQ(card.brandKey, brandKeyOf(card));
+        EXPECT_TRUE(dateTextToDisplay(card.cardDate).contains(QLatin1Char('/'))) << "a card date";
+        if (!card.buyDate.isEmpty()) {
+            EXPECT_TRUE(dateTextToDisplay(card.buyDate).contains(QLatin1Char('/'))) << "a buy date";
         }
         EXPECT_GE(card.changedDate, card.createdDate);
         EXPECT_GE(card.createdTime, 1);
         EXPECT_TRUE(layoutFaults(card).isEmpty());
         categories << card.category;
-        brands << card.artist;
-        teams << card.label;
-        withNotes += card.contents.contains(QLatin1String("\r\n"));
-        withStatistics += card.songs.contains(QLatin1String("\r\n"));
+        brands << card.brand;
+        teams << card.team;
+        withNotes += card.notes.contains(QLatin1String("\r\n"));
+        withStatistics += card.statistics.contains(QLatin1String("\r\n"));
         withPrices += card.buyPrice != 0 && card.value != 0;
     }
     EXPECT_GE(categories.size(), 5) << "several sports";

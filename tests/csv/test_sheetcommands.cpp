@@ -54,7 +54,7 @@ TEST_F(SheetCommandTest, TheMappingWindowShowsTheColumnsAndItsChoiceIsImported)
     rt.answerOpenFile(path("sheet.csv"));
     rt.answerWindow<SheetMappingWindow>([](SheetMappingWindow& m) {
         EXPECT_EQ(m.headings, QStringList({ "Player", "Grade", "Binder Page", "Value" }));
-        EXPECT_EQ(m.targets, std::vector<int>({ F::Title, F::Condition, sheet::kToNotes, F::Value }));
+        EXPECT_EQ(m.targets, std::vector<int>({ F::CardName, F::Condition, sheet::kToNotes, F::Value }));
         EXPECT_EQ(m.rows.size(), 2u);
         EXPECT_EQ(m.preview(0, 3), QStringLiteral("$1,234.50"));
         EXPECT_EQ(m.preview(0, 2), QStringLiteral("Binder Page: p. 4"));
@@ -84,11 +84,11 @@ TEST_F(SheetCommandTest, TheMappingWindowShowsTheColumnsAndItsChoiceIsImported)
     file.close();
     const auto records = recordsOf(path("cards.lkp"));
     ASSERT_EQ(records.size(), 4u);
-    EXPECT_EQ(records[2].title, QStringLiteral("Bat"));
+    EXPECT_EQ(records[2].cardName, QStringLiteral("Bat"));
     EXPECT_EQ(records[2].location, QStringLiteral("p. 4"));
     EXPECT_EQ(records[2].condition, QStringLiteral("Mint"));
     EXPECT_EQ(records[2].value, 123450);
-    EXPECT_EQ(records[3].contents, QStringLiteral("Value: abc"));
+    EXPECT_EQ(records[3].notes, QStringLiteral("Value: abc"));
 }
 
 TEST_F(SheetCommandTest, CancelChangesNothing)

@@ -102,7 +102,7 @@ TEST(SheetMappingDialog, ChoosingAnotherFieldThenImportTakesTheChoice)
     });
     EXPECT_EQ(rt.runWindow(m), WindowResult::Completed);
     EXPECT_EQ(m.targets[1], F::Location);
-    EXPECT_EQ(m.targets[0], F::Title);
+    EXPECT_EQ(m.targets[0], F::CardName);
     EXPECT_EQ(shownChoices, QStringList({ notesChoiceText(), "Location" }));
     EXPECT_EQ(before, QStringLiteral("Binder Page: p. 4"));
     EXPECT_EQ(after, QStringLiteral("p. 4")) << "the first rows follow the choice";

@@ -51,28 +51,28 @@ TEST(SheetHeadings, AreMatchedToFieldsAsTheTableSays)
         { "the collector's usual sheet",
             { "Player", "Year", "Set", "Card #", "Team", "Condition", "Grade", "Value", "Price Paid",
                 "Date Bought", "Notes" },
-            { F::Title, F::CopyDate, F::Media, F::Length, F::Label, F::Condition, kToNotes, F::Value,
-                F::BuyPrice, F::LendDate, F::Contents } },
+            { F::CardName, F::CardDate, F::Series, F::CardNumber, F::Team, F::Condition, kToNotes, F::Value,
+                F::BuyPrice, F::BuyDate, F::Notes } },
         { "default captions, any case, blanks and punctuation",
             { "card name", "BUY-PRICE", "Card_Date", "cardno" },
-            { F::Title, F::BuyPrice, F::CopyDate, F::Length } },
+            { F::CardName, F::BuyPrice, F::CardDate, F::CardNumber } },
         { "stored field names", { "title", "media", "artist", "songs", "graphicfile" },
-            { F::Title, F::Media, F::Artist, F::Songs, F::GraphicFile } },
+            { F::CardName, F::Series, F::Brand, F::Statistics, F::PictureFile } },
         { "other programs' headings",
             { "Name", "Manufacturer", "Series", "No", "Sport", "Cost", "Purchase Date", "Club", "RC",
                 "Binder", "Stats", "Image" },
-            { F::Title, F::Artist, F::Media, F::Length, F::Rating, F::BuyPrice, F::LendDate, F::Label,
-                F::Custom1, F::Location, F::Songs, F::GraphicFile } },
-        { "# alone is the card number", { "#", "Title" }, { F::Length, F::Title } },
+            { F::CardName, F::Brand, F::Series, F::CardNumber, F::Theme, F::BuyPrice, F::BuyDate, F::Team,
+                F::Custom1, F::Location, F::Statistics, F::PictureFile } },
+        { "# alone is the card number", { "#", "Title" }, { F::CardNumber, F::CardName } },
         { "two columns for one field: the first wins", { "Date", "Year", "Player", "Name" },
-            { F::CopyDate, kToNotes, F::Title, kToNotes } },
+            { F::CardDate, kToNotes, F::CardName, kToNotes } },
         { "nothing matched, blank headings too", { "Binder Page", "", "???" },
             { kToNotes, kToNotes, kToNotes } },
         { "a renamed caption matches its field first", { "Rookie Year", "Card Date" },
-            { F::CopyDate, kToNotes },
+            { F::CardDate, kToNotes },
             [](LabelSlots& s) { s.setCaption(10, QStringLiteral("Rookie Year")); } },
         { "a caption renamed to another field's default caption", { "Team", "Team", "Custom1" },
-            { F::Label, F::Custom1, kToNotes },
+            { F::Team, F::Custom1, kToNotes },
             [](LabelSlots& s) { s.setCaption(17, QStringLiteral("Team")); } },
         { "a renamed caption still finds its default", { "Custom2", "Grade" }, { F::Custom2, F::Condition },
             [](LabelSlots& s) { s.setCaption(18, QStringLiteral("Signed")); } },
@@ -288,10 +288,9 @@ TEST(SheetCardsTest, AColumnThatMatchesNothingArrivesInTheNotes)
     const SheetCards cards(headings, sheet::matchHeadings(headings, defaultSlots()), 82000, 100);
     SheetSummary summary;
     const CardRecord card = cards.card({ "Ann Lee", "p. 4", "Corner ding.", "" }, 2, summary);
-    EXPECT_EQ(card.title, QStringLiteral("Ann Lee"));
-    EXPECT_EQ(card.contents, QStringLiteral("Corner ding.\nBinder Page: p. 4"))
-        << "a blank value adds no line";
-    EXPECT_EQ(card.titleKey, QStringLiteral("Ann Lee ()"));
+    EXPECT_EQ(card.cardName, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(card.notes, QStringLiteral("Corner ding.\nBinder Page: p. 4")) << "a blank value adds no line";
+    EXPECT_EQ(card.cardNameKey, QStringLiteral("Ann Lee ()"));
     EXPECT_EQ(card.createdDate, 82000);
     EXPECT_EQ(card.changedTime, 100);
     EXPECT_EQ(card.deleted, 0);
@@ -306,10 +305,10 @@ TEST(SheetCardsTest, TextsAreCutAndValuesNotReadAreCountedAndKept)
     SheetSummary summary;
     const CardRecord card
         = cards.card({ QString(120, QLatin1Char('x')), "about ten", "Summer 1990", "Gulls" }, 7, summary);
-    EXPECT_EQ(card.title, QString(100, QLatin1Char('x')));
+    EXPECT_EQ(card.cardName, QString(100, QLatin1Char('x')));
     EXPECT_EQ(card.value, 0);
-    EXPECT_EQ(card.contents, QStringLiteral("Value: about ten")) << "an amount not read is kept in the notes";
-    EXPECT_EQ(card.copyDate, QStringLiteral("Summer 1990")) << "a date not read is kept as written";
+    EXPECT_EQ(card.notes, QStringLiteral("Value: about ten")) << "an amount not read is kept in the notes";
+    EXPECT_EQ(card.cardDate, QStringLiteral("Summer 1990")) << "a date not read is kept as written";
     EXPECT_EQ(summary.cut, 1);
     ASSERT_EQ(summary.cutAt.size(), 1u);
     EXPECT_EQ(summary.cutAt[0].row, 7);
@@ -328,10 +327,10 @@ TEST(SheetCardsTest, ThePreviewShowsValuesAsTheyWillBeStored)
 {
     EXPECT_EQ(storedPreview(QStringLiteral("$1,234.50"), F::BuyPrice, "Paid"), QStringLiteral("$1,234.50"));
     EXPECT_EQ(storedPreview(QStringLiteral("abc"), F::Value, "Value"), QStringLiteral("(not readable)"));
-    EXPECT_EQ(storedPreview(QStringLiteral("1999-12-25"), F::CopyDate, "Year"), QStringLiteral("12/25/1999"));
-    EXPECT_EQ(storedPreview(QStringLiteral("1989"), F::CopyDate, "Year"), QStringLiteral("1989"));
+    EXPECT_EQ(storedPreview(QStringLiteral("1999-12-25"), F::CardDate, "Year"), QStringLiteral("12/25/1999"));
+    EXPECT_EQ(storedPreview(QStringLiteral("1989"), F::CardDate, "Year"), QStringLiteral("1989"));
     EXPECT_EQ(storedPreview(QStringLiteral("p. 4"), sheet::kToNotes, "Page"), QStringLiteral("Page: p. 4"));
-    EXPECT_EQ(storedPreview(QString(60, QLatin1Char('y')), F::Label, "Team"), QString(50, QLatin1Char('y')));
+    EXPECT_EQ(storedPreview(QString(60, QLatin1Char('y')), F::Team, "Team"), QString(50, QLatin1Char('y')));
 }
 
 // ---- Into a catalogue ------------------------------------------------------------
@@ -377,20 +376,20 @@ TEST_F(SheetImportTest, CardsAreAddedAfterTheCardsThereAndKeyed)
     const std::vector<CardRecord> records = recordsOf(path("cards.lkp"));
     ASSERT_EQ(records.size(), sampleRecords().size() + 2);
     const CardRecord& ann = records[records.size() - 2];
-    EXPECT_EQ(ann.title, QStringLiteral("Ann Lee"));
-    EXPECT_EQ(ann.artist, QStringLiteral("Crestline"));
+    EXPECT_EQ(ann.cardName, QStringLiteral("Ann Lee"));
+    EXPECT_EQ(ann.brand, QStringLiteral("Crestline"));
     EXPECT_EQ(ann.buyPrice, 123450);
-    EXPECT_EQ(ann.lendDate, QString::number(dayNumber(QDate(2001, 3, 4))));
-    EXPECT_EQ(ann.titleKey, QStringLiteral("Ann Lee (Crestline)"));
-    EXPECT_EQ(ann.artistKey, QStringLiteral("Crestline (Ann Lee)"));
+    EXPECT_EQ(ann.buyDate, QString::number(dayNumber(QDate(2001, 3, 4))));
+    EXPECT_EQ(ann.cardNameKey, QStringLiteral("Ann Lee (Crestline)"));
+    EXPECT_EQ(ann.brandKey, QStringLiteral("Crestline (Ann Lee)"));
 
     CatalogueFile file(path("cards.lkp"));
     ASSERT_TRUE(file.open(OpenMode::ReadOnly));
-    CatalogueFile::View view(file, Key::TitleKey);
+    CatalogueFile::View view(file, Key::CardName);
     ASSERT_TRUE(view.open()) << "the keys were built again";
     QStringList titles;
     while (view.next())
-        titles << file.record.title;
+        titles << file.record.cardName;
     EXPECT_TRUE(titles.contains(QStringLiteral("Bo Tan")));
 }
 
@@ -428,8 +427,8 @@ TEST_F(SheetImportTest, AnEmptyCatalogueGetsItsHeaderRecordFirst)
     ASSERT_TRUE(importInto(path("empty.lkp"), "Player\r\nAnn\r\n", summary));
     const auto records = recordsOf(path("empty.lkp"));
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_TRUE(records[0].title.isEmpty());
-    EXPECT_EQ(records[1].title, QStringLiteral("Ann"));
+    EXPECT_TRUE(records[0].cardName.isEmpty());
+    EXPECT_EQ(records[1].cardName, QStringLiteral("Ann"));
 }
 
 // ---- Export and the round trip ------------------------------------------------
@@ -439,28 +438,28 @@ CardRecord generatedCard(std::mt19937& random, int i)
     static const char* names[] = { "Ann \"Ace\" Lee", "Bo, Jr.", "René Dufresne", "=SUM(A1)", "'quoted", "+1",
         " leading", "@home", "Plain" };
     CardRecord r;
-    r.title = QString::fromUtf8(names[i % 9]) + QStringLiteral(" %1").arg(i);
+    r.cardName = QString::fromUtf8(names[i % 9]) + QStringLiteral(" %1").arg(i);
     r.category = (random() % 2) ? QStringLiteral("Baseball") : QStringLiteral("Hockey; Ice");
-    r.artist = i % 4 ? QStringLiteral("Crestline") : QString();
+    r.brand = i % 4 ? QStringLiteral("Crestline") : QString();
     r.location = QStringLiteral("Binder %1, page %2").arg(random() % 9).arg(random() % 40);
-    r.media = QStringLiteral("Series\t%1").arg(random() % 40);
-    r.rating = QString::fromUtf8("Insert – €");
-    r.length = QString::number(random() % 800);
+    r.series = QStringLiteral("Series\t%1").arg(random() % 40);
+    r.theme = QString::fromUtf8("Insert – €");
+    r.cardNumber = QString::number(random() % 800);
     r.value = static_cast<qint64>(random() % 1000000) - 1000;
     r.buyPrice = static_cast<qint64>(random() % 50000);
-    r.label = QStringLiteral("Gulls");
-    r.copyDate = i % 3 == 0 ? QString::number(40000 + random() % 45000)
+    r.team = QStringLiteral("Gulls");
+    r.cardDate = i % 3 == 0 ? QString::number(40000 + random() % 45000)
                             : (i % 3 == 1 ? QStringLiteral("1989") : QString());
-    r.lendDate = i % 2 ? QString::number(70000 + random() % 15000) : QString();
-    r.engineer = QStringLiteral("Trade");
-    r.producer = QStringLiteral("1990 Round 7, Pick 22");
+    r.buyDate = i % 2 ? QString::number(70000 + random() % 15000) : QString();
+    r.acquired = QStringLiteral("Trade");
+    r.drafted = QStringLiteral("1990 Round 7, Pick 22");
     r.condition = QStringLiteral("Near \"mint\"");
-    r.lentTo = QStringLiteral("Pitcher");
+    r.position = QStringLiteral("Pitcher");
     r.custom1 = QStringLiteral("RC");
     r.custom2 = i % 5 ? QString() : QStringLiteral("2, signed");
-    r.graphicFile = i % 6 ? QString() : QStringLiteral("/home/me/Pictures/card %1.jpg").arg(i);
-    r.contents = QStringLiteral("Corner ding.\r\nSigned, in \"blue\".\nLast line");
-    r.songs = QStringLiteral("Year  G  AVG\r\n1989 142 .291");
+    r.pictureFile = i % 6 ? QString() : QStringLiteral("/home/me/Pictures/card %1.jpg").arg(i);
+    r.notes = QStringLiteral("Corner ding.\r\nSigned, in \"blue\".\nLast line");
+    r.statistics = QStringLiteral("Year  G  AVG\r\n1989 142 .291");
     r.createdDate = r.changedDate = 81000;
     r.createdTime = r.changedTime = 5;
     buildKeys(r);
@@ -513,12 +512,12 @@ TEST_F(SheetImportTest, ExportThenImportGivesBackEveryLiveCard)
     std::vector<CardRecord> back;
     for (size_t i = 1; i < imported.size(); ++i)
         back.push_back(withoutStamps(imported[i]));
-    const auto byTitle = [](const CardRecord& a, const CardRecord& b) { return a.title < b.title; };
-    std::sort(live.begin(), live.end(), byTitle);
-    std::sort(back.begin(), back.end(), byTitle);
+    const auto byCardName = [](const CardRecord& a, const CardRecord& b) { return a.cardName < b.cardName; };
+    std::sort(live.begin(), live.end(), byCardName);
+    std::sort(back.begin(), back.end(), byCardName);
     ASSERT_EQ(back.size(), live.size());
     for (size_t i = 0; i < live.size(); ++i)
-        EXPECT_EQ(back[i], live[i]) << live[i].title.toStdString();
+        EXPECT_EQ(back[i], live[i]) << live[i].cardName.toStdString();
     EXPECT_EQ(imported[1].createdDate, 82000) << "the import's own stamps";
 }
 

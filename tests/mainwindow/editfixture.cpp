@@ -18,7 +18,7 @@ std::vector<Stored> stored(Session& s)
     while (statement && sqlite3_step(statement) == SQLITE_ROW) {
         Stored r;
         r.position = sqlite3_column_int(statement, 0);
-        r.title = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
+        r.cardName = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
         r.category = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 2)));
         r.deleted = quint8(sqlite3_column_int(statement, 3));
         r.createdDate = sqlite3_column_int(statement, 4);
@@ -31,11 +31,11 @@ std::vector<Stored> stored(Session& s)
     return records;
 }
 
-QList<qint32> livePositionsOf(Session& s, const QString& title)
+QList<qint32> livePositionsOf(Session& s, const QString& name)
 {
     QList<qint32> positions;
     for (const Stored& r : stored(s)) {
-        if (r.deleted == 0 && r.title == title)
+        if (r.deleted == 0 && r.cardName == name)
             positions << r.position;
     }
     return positions;

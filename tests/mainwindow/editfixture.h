@@ -16,7 +16,7 @@ namespace lark::test {
 struct Stored
 {
     qint32 position = 0;
-    QString title;
+    QString cardName;
     QString category;
     quint8 deleted = 0;
     qint32 createdDate = 0;
@@ -26,8 +26,8 @@ struct Stored
     bool operator==(const Stored&) const = default;
 };
 std::vector<Stored> stored(Session& s);
-// The positions of the live records (DELETED = 0) titled `title`.
-QList<qint32> livePositionsOf(Session& s, const QString& title);
+// The positions of the live records (DELETED = 0) named `name`.
+QList<qint32> livePositionsOf(Session& s, const QString& name);
 const Stored* storedAt(const std::vector<Stored>& records, qint32 position);
 
 void enter(Session& s, Control entry); // the collector moves the focus into the entry

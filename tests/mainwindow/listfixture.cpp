@@ -29,7 +29,7 @@ void clickTabNamed(Session& s, const QString& caption)
 void clickLine(Session& s, int line)
 {
     s.view.selectListLine(line);
-    s.view.send({ Control::QuenbyList, EventKind::NewSelection, line, {} });
+    s.view.send({ Control::CardList, EventKind::NewSelection, line, {} });
     s.rt.drainEvents();
 }
 
@@ -41,8 +41,8 @@ void chooseLetter(Session& s, char letter)
 
 void tickSortByBrand(Session& s, bool ticked)
 {
-    s.view.checked[Control::ListByStars] = ticked;
-    s.view.send({ Control::ListByStars, EventKind::Accepted, ticked ? 1 : 0, {} });
+    s.view.checked[Control::ListByBrand] = ticked;
+    s.view.send({ Control::ListByBrand, EventKind::Accepted, ticked ? 1 : 0, {} });
     s.rt.drainEvents();
 }
 
@@ -61,17 +61,17 @@ QString selectedText(const Session& s)
     return s.view.line >= 1 && s.view.line <= s.view.rows.size() ? s.view.rows[s.view.line - 1] : QString();
 }
 
-QStringList titlesIn(const QString& path)
+QStringList cardNamesIn(const QString& path)
 {
     QStringList titles;
     for (const StoredRecord& r : recordsIn(path))
-        titles << r.record.title;
+        titles << r.record.cardName;
     return titles;
 }
 
-CardRecord deadCard(const QString& title, const QString& artist, const QString& category)
+CardRecord deadCard(const QString& name, const QString& brand, const QString& category)
 {
-    CardRecord r = card(title, artist, category);
+    CardRecord r = card(name, brand, category);
     r.deleted = 1;
     return r;
 }

@@ -29,9 +29,9 @@ QStringList tabs(const Session& s);
 QString selectedText(const Session& s);
 
 // The titles of the records in the catalogue at `path`, header record first (blank).
-QStringList titlesIn(const QString& path);
+QStringList cardNamesIn(const QString& path);
 
 // A card as a file holds it after a save: marked deleted when `deleted`.
-CardRecord deadCard(const QString& title, const QString& artist = {}, const QString& category = {});
+CardRecord deadCard(const QString& name, const QString& brand = {}, const QString& category = {});
 
 } // namespace lark::test

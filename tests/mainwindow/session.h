@@ -6,8 +6,8 @@
 
 #include "catalogue/cataloguefile.h"
 #include "catalogue/labelslots.h"
-#include "catalogue/quenby.h"
 #include "catalogue/settings.h"
+#include "catalogue/sharedcatalogue.h"
 #include "mainwindow/mainwindow.h"
 #include "recordingview.h"
 #include "support/catalogues.h"
@@ -44,7 +44,7 @@ public:
     ScopedRuntime installed { rt };
     SettingsFile settings;
     LabelSlots slots;
-    CatalogueFile& file = quenby(); // the object the reports share with the window
+    CatalogueFile& file = sharedCatalogue(); // the object the reports share with the window
     RecordingView view;
     std::unique_ptr<MainWindow> w;
 

@@ -43,9 +43,9 @@ TEST(CategoryLists, OneTabPerDistinctCategoryInByteOrder)
         startWith(s, c.cards);
         EXPECT_EQ(tabs(s), c.tabs);
         EXPECT_EQ(s.view.choices[Control::Category], c.tabs.mid(1));
-        EXPECT_EQ(s.view.choices[Control::Artist], c.brands);
+        EXPECT_EQ(s.view.choices[Control::Brand], c.brands);
         EXPECT_EQ(s.w->state.categoryQueue.count(), c.tabs.size() - 1);
-        EXPECT_EQ(s.w->state.artistQueue.count(), c.brands.size());
+        EXPECT_EQ(s.w->state.brandQueue.count(), c.brands.size());
     }
 }
 
@@ -66,9 +66,9 @@ TEST(CategoryLists, ReloadRebuildsTheTabsFromTheFile)
     clickTabNamed(s, QStringLiteral("Rookies"));
     s.file.record = card("Cap", "Cobb", "Autographs");
     ASSERT_TRUE(s.file.add());
-    s.view.choose(Control::JustTitleReport); // a report, then the reload
+    s.view.choose(Control::JustCardNameReport); // a report, then the reload
     EXPECT_EQ(tabs(s), QStringList({ "ALL", "Autographs", "Inserts", "Rookies" }));
-    EXPECT_EQ(s.view.choices[Control::Artist], QStringList { "Cobb" });
+    EXPECT_EQ(s.view.choices[Control::Brand], QStringList { "Cobb" });
     EXPECT_EQ(s.view.tab, 1);
     EXPECT_EQ(s.w->state.currentTab, 1);
 }
@@ -127,24 +127,24 @@ TEST(InsertCategory, SavedNewCategoryBeforeTheSelectedTabTakesTheSelectionAlong)
     EXPECT_EQ(lines(s), QStringList { "Ace ()" });
 }
 
-TEST(InsertArtist, BrandTypedIntoTheComboIsOfferedRightAfterTheSave)
+TEST(InsertBrand, BrandTypedIntoTheComboIsOfferedRightAfterTheSave)
 {
     Session s;
     startWith(s, { card("Ace", "Bolt") });
-    typeAndSave(s, Control::Artist, QStringLiteral("Acme"));
-    EXPECT_EQ(s.view.choices[Control::Artist], QStringList({ "Acme", "Bolt" }));
+    typeAndSave(s, Control::Brand, QStringLiteral("Acme"));
+    EXPECT_EQ(s.view.choices[Control::Brand], QStringList({ "Acme", "Bolt" }));
     EXPECT_EQ(lines(s), QStringList { "Ace (Acme)" });
 }
 
-TEST(InsertArtist, NewBrandIsOfferedAtOnce)
+TEST(InsertBrand, NewBrandIsOfferedAtOnce)
 {
     Session s;
     startWith(s, { card("Ace", "Bolt") });
     for (const char* brand : { "Acme", "Bolt", "", "bolt" }) {
-        s.file.record.artist = QString::fromLatin1(brand);
-        insertArtist(*s.w);
+        s.file.record.brand = QString::fromLatin1(brand);
+        insertBrand(*s.w);
     }
-    EXPECT_EQ(s.view.choices[Control::Artist], QStringList({ "Acme", "Bolt", "bolt" }));
+    EXPECT_EQ(s.view.choices[Control::Brand], QStringList({ "Acme", "Bolt", "bolt" }));
 }
 
 // While a find tab exists it stays after the category tabs: a new category

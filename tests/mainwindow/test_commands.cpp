@@ -54,7 +54,7 @@ void expectReportThenReload(Session& s)
     EXPECT_TRUE(s.view.log.contains(QStringLiteral("setWindowCaption ") + s.view.caption));
     EXPECT_EQ(s.view.tab, 1);
     EXPECT_EQ(s.w->state.currentTab, 1);
-    EXPECT_FALSE(s.view.checked[Control::ListByStars]);
+    EXPECT_FALSE(s.view.checked[Control::ListByBrand]);
 }
 
 // A conversion asks for its file and leaves the window as it was.
@@ -82,7 +82,7 @@ Expectation cardCommand(
 
 void enterAField(Session& s)
 {
-    s.view.send({ Control::Label, EventKind::Selected, 0, {} });
+    s.view.send({ Control::Team, EventKind::Selected, 0, {} });
 }
 
 void deleteTheCard(Session& s)
@@ -120,12 +120,12 @@ std::vector<Expectation> expectations()
 {
     const auto none = [](Session&) {};
     std::vector<Expectation> reports;
-    for (Control c : { Control::JustTitleReport, Control::JustArtistReport, Control::JustCategoryReport,
-             Control::JustRatingReport, Control::JustLocationReport, Control::JustDateReport,
-             Control::JustMediaReport, Control::JustLabelReport, Control::JustCustom1Report,
-             Control::JustCustom2Report, Control::JustLentToReport, Control::JustLentDateReport,
-             Control::JustValueReport, Control::PrintTitleList, Control::TitleReport,
-             Control::TitleReviewReport, Control::Avery5160, Control::BusinessCards5371,
+    for (Control c : { Control::JustCardNameReport, Control::JustBrandReport, Control::JustCategoryReport,
+             Control::JustThemeReport, Control::JustLocationReport, Control::JustCardDateReport,
+             Control::JustSeriesReport, Control::JustTeamReport, Control::JustCustom1Report,
+             Control::JustCustom2Report, Control::JustPositionReport, Control::JustBuyDateReport,
+             Control::JustValueReport, Control::PrintCardNameList, Control::AllFieldsReport,
+             Control::NotesIncludedReport, Control::Avery5160, Control::BusinessCards5371,
              Control::NoteCard5315, Control::ReturnAddress5167, Control::FileFolder5066 })
         reports.push_back({ c, EventKind::Accepted, [](Session& s) { s.view.log.clear(); }, accepted(c),
             &expectReportThenReload });
@@ -161,7 +161,8 @@ std::vector<Expectation> expectations()
                                              "Card Name,"))
                     << bytes.left(40).toStdString();
                 EXPECT_TRUE(bytes.contains("\r\nAce,")) << bytes.toStdString();
-                EXPECT_EQ(s.file.record.title, QStringLiteral("Ace")) << "the card shown stays in the buffer";
+                EXPECT_EQ(s.file.record.cardName, QStringLiteral("Ace"))
+                    << "the card shown stays in the buffer";
             } },
         { Control::FileExit, EventKind::Accepted, none, accepted(Control::FileExit),
             [](Session& s) {
@@ -172,7 +173,7 @@ std::vector<Expectation> expectations()
             [](Session& s) { s.rt.answerSaveFile(s.path(QStringLiteral("New.lkp"))); },
             accepted(Control::FileNew),
             [](Session& s) {
-                EXPECT_EQ(s.w->state.quenbyFile, s.path(QStringLiteral("New.lkp")));
+                EXPECT_EQ(s.w->state.cataloguePath, s.path(QStringLiteral("New.lkp")));
                 EXPECT_TRUE(s.view.rows.isEmpty());
             } },
         { Control::FileOpen, EventKind::Accepted,
@@ -188,7 +189,7 @@ std::vector<Expectation> expectations()
             [](Session& s) { s.rt.answerSaveFile(s.path(QStringLiteral("Copy.lkp"))); },
             accepted(Control::FileSaveAs),
             [](Session& s) {
-                EXPECT_EQ(s.w->state.quenbyFile, s.path(QStringLiteral("Copy.lkp")));
+                EXPECT_EQ(s.w->state.cataloguePath, s.path(QStringLiteral("Copy.lkp")));
                 EXPECT_EQ(s.view.rows, QStringList { "Ace ()" });
             } },
         { Control::Sheet, EventKind::NewSelection, none, { Control::Sheet, EventKind::NewSelection, 1, {} },
@@ -202,46 +203,47 @@ std::vector<Expectation> expectations()
                 EXPECT_EQ(s.view.line, 1); // no line at Z or after: the last one
                 EXPECT_EQ(s.w->state.letter, 1);
             } },
-        { Control::QuenbyList, EventKind::NewSelection, none,
-            { Control::QuenbyList, EventKind::NewSelection, 1, {} },
-            [](Session& s) { EXPECT_EQ(s.view.shown->title, "Ace"); } },
-        { Control::ListByStars, EventKind::Accepted, none,
-            { Control::ListByStars, EventKind::Accepted, 1, {} },
+        { Control::CardList, EventKind::NewSelection, none,
+            { Control::CardList, EventKind::NewSelection, 1, {} },
+            [](Session& s) { EXPECT_EQ(s.view.shown->cardName, "Ace"); } },
+        { Control::ListByBrand, EventKind::Accepted, none,
+            { Control::ListByBrand, EventKind::Accepted, 1, {} },
             [](Session& s) {
-                EXPECT_TRUE(s.w->state.listByStars);
+                EXPECT_TRUE(s.w->state.listByBrand);
                 EXPECT_EQ(s.view.rows, QStringList { "" }); // a card without a brand
             } },
         // The card commands and the change marking
-        { Control::EntryArea, EventKind::Selected, none, { Control::Title, EventKind::Selected, 0, {} },
+        { Control::EntryArea, EventKind::Selected, none, { Control::CardName, EventKind::Selected, 0, {} },
             [](Session& s) {
                 EXPECT_TRUE(s.w->state.recordChanged);
                 EXPECT_TRUE(s.view.isEnabled(Control::Save));
             } },
-        cardCommand(Control::QuenbyNew, none,
+        cardCommand(Control::CardNew, none,
             [](Session& s) {
                 EXPECT_EQ(s.view.rows, QStringList({ "Ace ()", "" }));
             }),
         cardCommand(Control::New, none, [](Session& s) { EXPECT_NE(s.w->state.pendingAdd, 0); }),
         cardCommand(
-            Control::QuenbyDuplicate, none, [](Session& s) { EXPECT_EQ(s.file.record.title, "Ace"); }),
+            Control::CardDuplicate, none, [](Session& s) { EXPECT_EQ(s.file.record.cardName, "Ace"); }),
         cardCommand(Control::Duplicate, none, [](Session& s) { EXPECT_NE(s.w->state.pendingAdd, 0); }),
-        cardCommand(Control::QuenbyDelete, none, [](Session& s) { EXPECT_TRUE(s.view.rows.isEmpty()); }),
+        cardCommand(Control::CardDelete, none, [](Session& s) { EXPECT_TRUE(s.view.rows.isEmpty()); }),
         cardCommand(Control::Delete, none, [](Session& s) { EXPECT_EQ(s.w->state.undoQueue.count(), 1); }),
-        cardCommand(Control::QuenbySave, &enterAField, &expectSaved),
+        cardCommand(Control::CardSave, &enterAField, &expectSaved),
         cardCommand(Control::Save, &enterAField, &expectSaved),
-        cardCommand(Control::QuenbyUndo, &deleteTheCard,
+        cardCommand(Control::CardUndo, &deleteTheCard,
             [](Session& s) { EXPECT_EQ(s.view.rows, QStringList { "Ace ()" }); }),
         cardCommand(
             Control::Undo, &deleteTheCard, [](Session& s) { EXPECT_TRUE(s.w->state.undoQueue.empty()); }),
-        cardCommand(Control::QuenbyFind, &findAce, &expectFindTab),
+        cardCommand(Control::CardFind, &findAce, &expectFindTab),
         cardCommand(Control::Find, &findAce, &expectFindTab),
         cardCommand(
-            Control::Comment,
+            Control::NotesButton,
             [](Session& s) { s.rt.answerWindow<CommentWindow>([](CommentWindow&) { return 1; }); },
             &expectSaved),
         cardCommand(
-            Control::SongsWindow,
-            [](Session& s) { s.rt.answerWindow<SongsWindow>([](SongsWindow&) { return 1; }); }, &expectSaved),
+            Control::StatisticsButton,
+            [](Session& s) { s.rt.answerWindow<StatisticsWindow>([](StatisticsWindow&) { return 1; }); },
+            &expectSaved),
         // The menu's viewer saves the card afterwards; the button's does not.
         cardCommand(
             Control::GraphicView,
@@ -259,7 +261,8 @@ std::vector<Expectation> expectations()
             accepted(Control::CustomFields),
             [](Session& s) {
                 EXPECT_EQ(s.view.text(prompt(1)), "Player:");
-                EXPECT_EQ(s.view.text(Control::TitleReport), "Print Sorted by Player - All Fields Included");
+                EXPECT_EQ(
+                    s.view.text(Control::AllFieldsReport), "Print Sorted by Player - All Fields Included");
                 EXPECT_EQ(readLabelSlot(s.settings, 1), "Player");
             } },
         { Control::Larkspur, EventKind::Accepted, none, accepted(Control::Larkspur),
@@ -268,9 +271,9 @@ std::vector<Expectation> expectations()
             [](Session& s) { EXPECT_EQ(s.rt.openedUrls(), QStringList { s.w->links.makerPage }); } },
         { Control::ImageButton, EventKind::Accepted,
             [](Session& s) {
-                s.file.record.graphicFile = QStringLiteral("/pictures/ace.jpg");
+                s.file.record.pictureFile = QStringLiteral("/pictures/ace.jpg");
                 s.rt.answerWindow<ViewGraphicWindow>([](ViewGraphicWindow& m) {
-                    EXPECT_EQ(m.graphicFile, "/pictures/ace.jpg");
+                    EXPECT_EQ(m.pictureFile, "/pictures/ace.jpg");
                     return 1;
                 });
             },
@@ -301,22 +304,20 @@ std::vector<Expectation> expectations()
             [](Session& s) { EXPECT_EQ(s.rt.timesShown<HelpWindow>(), 1); } },
         { Control::HelpSearch, EventKind::Accepted, none, accepted(Control::HelpSearch),
             [](Session& s) { EXPECT_EQ(s.rt.timesShown<HelpWindow>(), 1); } },
-        { Control::QuenbyList, EventKind::InsertKey, none,
-            { Control::QuenbyList, EventKind::InsertKey, 0, {} },
+        { Control::CardList, EventKind::InsertKey, none, { Control::CardList, EventKind::InsertKey, 0, {} },
             [](Session& s) {
                 // The accept of "&New" is posted, as if the item had been chosen.
                 EXPECT_EQ(s.rt.pendingEvents(), 1);
                 EXPECT_EQ(s.rt.drainEvents(), 1);
             } },
-        { Control::QuenbyList, EventKind::DeleteKey, none,
-            { Control::QuenbyList, EventKind::DeleteKey, 0, {} },
+        { Control::CardList, EventKind::DeleteKey, none, { Control::CardList, EventKind::DeleteKey, 0, {} },
             [](Session& s) {
                 EXPECT_EQ(s.rt.pendingEvents(), 1);
                 EXPECT_EQ(s.rt.drainEvents(), 1);
             } },
         { Control::EntryArea, EventKind::Edited, none,
-            { Control::Title, EventKind::Edited, 0, "Rookie 1987" },
-            [](Session& s) { EXPECT_EQ(s.file.record.title, "Rookie 1987"); } },
+            { Control::CardName, EventKind::Edited, 0, "Rookie 1987" },
+            [](Session& s) { EXPECT_EQ(s.file.record.cardName, "Rookie 1987"); } },
         { Control::EntryArea, EventKind::Reverted,
             [](Session& s) {
                 s.view.send({ Control::Value, EventKind::Accepted, 0, "12.5" });
@@ -387,9 +388,9 @@ TEST(CommandTable, ControlsWithoutAnActionAreDisabledAndTheOthersEnabled)
         SCOPED_TRACE(controlName(c).toStdString());
         if (!isBuilt(c)) {
             EXPECT_FALSE(s.view.isEnabled(c));
-        } else if (c == Control::Save || c == Control::QuenbySave) {
+        } else if (c == Control::Save || c == Control::CardSave) {
             EXPECT_FALSE(s.view.isEnabled(c)); // the new catalogue is empty: nothing to save
-        } else if (c != Control::Undo && c != Control::QuenbyUndo) {
+        } else if (c != Control::Undo && c != Control::CardUndo) {
             EXPECT_TRUE(s.view.isEnabled(c));
         }
     }
@@ -512,7 +513,7 @@ TEST(CloseSequence, ExitClosesTheCatalogueAndWritesNothing)
         QByteArray settingsBefore;
         s.view.whileRunning = [&](RecordingView& v) {
             settingsBefore = bytesOf(s.settings.path());
-            v.send({ Control::Title, EventKind::Edited, 0, "Changed" });
+            v.send({ Control::CardName, EventKind::Edited, 0, "Changed" });
             v.send({ Control::Value, EventKind::Accepted, 0, "$5.00" });
             v.send({ Control::Window, EventKind::FocusGained, 0, {} });
             s.rt.clearLog();

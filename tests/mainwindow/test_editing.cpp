@@ -18,9 +18,9 @@ using namespace lark::test;
 
 namespace {
 
-CardRecord stampedCard(const QString& title, const QString& artist = {}, const QString& category = {})
+CardRecord stampedCard(const QString& name, const QString& brand = {}, const QString& category = {})
 {
-    CardRecord r = card(title, artist, category);
+    CardRecord r = card(name, brand, category);
     r.createdDate = r.changedDate = 80000;
     r.createdTime = r.changedTime = 7;
     return r;
@@ -46,8 +46,8 @@ TEST(ChangeMarking, EnteringAFieldEnablesSaveOnlyWhenThereIsACard)
         Session s;
         startWith(s, c.cards);
         s.view.log.clear();
-        enter(s, Control::Label);
-        for (Control save : { Control::Save, Control::QuenbySave }) {
+        enter(s, Control::Team);
+        for (Control save : { Control::Save, Control::CardSave }) {
             const QString enabled = QStringLiteral("setEnabled %1 1").arg(controlName(save));
             EXPECT_EQ(s.view.log.contains(enabled), c.saveEnabled) << enabled.toStdString();
         }
@@ -79,15 +79,15 @@ TEST(AutomaticSave, ClickingAnotherLineAfterEnteringAFieldSavesANewVersion)
         s.rt.setDayNumber(80100);
         s.rt.setTimeValue(500);
         startWith(s, { stampedCard("Ace", "Acme"), card("Bat"), card("Cap") });
-        enter(s, Control::Title);
+        enter(s, Control::CardName);
         if (!c.typedTitle.isEmpty())
-            type(s, Control::Title, c.typedTitle);
+            type(s, Control::CardName, c.typedTitle);
         s.rt.setTimeValue(900);
         clickLine(s, c.clicked);
 
-        const QString title = c.typedTitle.isEmpty() ? QStringLiteral("Ace") : c.typedTitle;
+        const QString name = c.typedTitle.isEmpty() ? QStringLiteral("Ace") : c.typedTitle;
         const auto records = stored(s);
-        ASSERT_EQ(livePositionsOf(s, title), QList<qint32> { 5 });
+        ASSERT_EQ(livePositionsOf(s, name), QList<qint32> { 5 });
         EXPECT_EQ(storedAt(records, 2)->deleted, 1); // the version displayed, kept for undo
         const Stored* saved = storedAt(records, 5);
         EXPECT_EQ(saved->createdDate, 80000);
@@ -103,8 +103,8 @@ TEST(AutomaticSave, ClickingAnotherLineAfterEnteringAFieldSavesANewVersion)
 
         EXPECT_EQ(lines(s), c.lines);
         ASSERT_TRUE(s.view.shown);
-        EXPECT_EQ(s.view.shown->title, c.shown);
-        EXPECT_EQ(selectedText(s), s.view.shown->titleKey);
+        EXPECT_EQ(s.view.shown->cardName, c.shown);
+        EXPECT_EQ(selectedText(s), s.view.shown->cardNameKey);
         EXPECT_FALSE(s.w->state.recordChanged);
         EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
     }
@@ -120,7 +120,7 @@ TEST(AutomaticSave, ANewCategoryBeforeTheSelectedTabMovesTheSelectionWithIt)
     ASSERT_EQ(lines(s), QStringList({ "Ace ()", "Cat ()" }));
     enter(s, Control::Category);
     type(s, Control::Category, QStringLiteral("Autographs"));
-    type(s, Control::Artist, QStringLiteral("Zeta"));
+    type(s, Control::Brand, QStringLiteral("Zeta"));
     press(s, Control::Save);
 
     EXPECT_EQ(tabs(s), QStringList({ "ALL", "Autographs", "Inserts", "Rookies" }));
@@ -128,8 +128,8 @@ TEST(AutomaticSave, ANewCategoryBeforeTheSelectedTabMovesTheSelectionWithIt)
     EXPECT_EQ(s.w->state.currentTab, 3);
     EXPECT_EQ(s.w->state.currentText, "Inserts");
     EXPECT_EQ(lines(s), QStringList { "Cat ()" });
-    EXPECT_EQ(s.view.shown->title, "Cat");
-    EXPECT_EQ(s.view.choices[Control::Artist], QStringList { "Zeta" });
+    EXPECT_EQ(s.view.shown->cardName, "Cat");
+    EXPECT_EQ(s.view.choices[Control::Brand], QStringList { "Zeta" });
     EXPECT_EQ(s.view.choices[Control::Category], QStringList({ "Autographs", "Inserts", "Rookies" }));
     s.rt.drainEvents();
     EXPECT_EQ(s.view.tab, 3); // no tab change was posted on the way
@@ -139,7 +139,7 @@ TEST(AutomaticSave, ClickingAnotherLineWithoutEnteringAFieldSavesNothing)
 {
     Session s;
     startWith(s, { card("Ace"), card("Bat") });
-    type(s, Control::Title, QStringLiteral("Typed without a click into the field"));
+    type(s, Control::CardName, QStringLiteral("Typed without a click into the field"));
     clickLine(s, 2);
     EXPECT_EQ(stored(s).size(), 3u);
     EXPECT_TRUE(undoActions(s).isEmpty());
@@ -176,7 +176,7 @@ TEST(NewEntry, StartsAPlaceholderTakingTheCategoryOfTheTab)
         const Stored* r = storedAt(records, placeholder);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->deleted, 1);
-        EXPECT_EQ(r->title, "");
+        EXPECT_EQ(r->cardName, "");
         EXPECT_EQ(r->category, c.category);
         EXPECT_EQ(r->createdDate, 80300);
         EXPECT_EQ(r->createdTime, 42);
@@ -185,9 +185,9 @@ TEST(NewEntry, StartsAPlaceholderTakingTheCategoryOfTheTab)
 
         EXPECT_EQ(lines(s), c.lines);
         EXPECT_EQ(s.view.line, c.lines.size());
-        EXPECT_EQ(s.view.focus, Control::Title);
+        EXPECT_EQ(s.view.focus, Control::CardName);
         EXPECT_EQ(s.w->state.currentPointer, placeholder);
-        for (Control b : { Control::New, Control::Duplicate, Control::QuenbyNew, Control::QuenbyDuplicate })
+        for (Control b : { Control::New, Control::Duplicate, Control::CardNew, Control::CardDuplicate })
             EXPECT_FALSE(s.view.isEnabled(b)) << controlName(b).toStdString();
         EXPECT_FALSE(s.view.isEnabled(Control::Save));
         EXPECT_TRUE(s.view.isEnabled(Control::Undo));
@@ -197,36 +197,36 @@ TEST(NewEntry, StartsAPlaceholderTakingTheCategoryOfTheTab)
     }
 }
 
-TEST(NewEntry, TitleThenSaveAddsTheCardAndTwoUndoEntries)
+TEST(NewEntry, CardNameThenSaveAddsTheCardAndTwoUndoEntries)
 {
     Session s;
     startWith(s, { card("Bat"), card("Cap") });
     press(s, Control::New);
-    enter(s, Control::Title);
-    type(s, Control::Title, QStringLiteral("Ace"));
+    enter(s, Control::CardName);
+    type(s, Control::CardName, QStringLiteral("Ace"));
     press(s, Control::Save);
 
     EXPECT_EQ(undoActions(s), QList<int>({ 1, 3 }));
     EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()", "Cap ()" }));
     EXPECT_EQ(s.view.line, 1);
-    EXPECT_EQ(s.view.shown->title, "Ace");
+    EXPECT_EQ(s.view.shown->cardName, "Ace");
     EXPECT_EQ(s.view.text(Control::TotalEntries), "3");
     EXPECT_EQ(livePositionsOf(s, QStringLiteral("Ace")), QList<qint32> { 5 });
     EXPECT_EQ(s.w->state.pendingAdd, 0);
     EXPECT_FALSE(s.view.isEnabled(Control::Save));
-    for (Control b : { Control::New, Control::Duplicate, Control::QuenbyNew, Control::QuenbyDuplicate })
+    for (Control b : { Control::New, Control::Duplicate, Control::CardNew, Control::CardDuplicate })
         EXPECT_TRUE(s.view.isEnabled(b)) << controlName(b).toStdString();
 }
 
-TEST(NewEntry, BlankTitleThenSaveOrAClickDiscardsThePlaceholder)
+TEST(NewEntry, BlankCardNameThenSaveOrAClickDiscardsThePlaceholder)
 {
     for (bool byClick : { false, true }) {
         SCOPED_TRACE(byClick ? "a click on another line" : "Save");
         Session s;
         startWith(s, { card("Bat"), card("Cap") });
         press(s, Control::New);
-        enter(s, Control::Label);
-        type(s, Control::Label, QStringLiteral("Hawks"));
+        enter(s, Control::Team);
+        type(s, Control::Team, QStringLiteral("Hawks"));
         if (byClick)
             clickLine(s, 2);
         else
@@ -238,25 +238,25 @@ TEST(NewEntry, BlankTitleThenSaveOrAClickDiscardsThePlaceholder)
         EXPECT_EQ(undoActions(s), QList<int> { 1 }); // the New's entry stays, nothing more
         EXPECT_EQ(s.view.text(Control::TotalEntries), "2");
         ASSERT_TRUE(s.view.shown);
-        EXPECT_FALSE(s.view.shown->title.isEmpty()); // a card that is there is shown
-        for (Control b : { Control::New, Control::Duplicate, Control::QuenbyNew, Control::QuenbyDuplicate })
+        EXPECT_FALSE(s.view.shown->cardName.isEmpty()); // a card that is there is shown
+        for (Control b : { Control::New, Control::Duplicate, Control::CardNew, Control::CardDuplicate })
             EXPECT_TRUE(s.view.isEnabled(b)) << controlName(b).toStdString();
     }
 }
 
 // The focus the program gives TITLE marks nothing; the card typed there is
 // still saved by a click on another line.
-TEST(NewEntry, TitleTypedWithoutEnteringAFieldIsSavedByAClick)
+TEST(NewEntry, CardNameTypedWithoutEnteringAFieldIsSavedByAClick)
 {
     Session s;
     startWith(s, { card("Bat"), card("Cap") });
     press(s, Control::New);
-    type(s, Control::Title, QStringLiteral("Ace"));
+    type(s, Control::CardName, QStringLiteral("Ace"));
     clickLine(s, 2);
 
     EXPECT_EQ(livePositionsOf(s, QStringLiteral("Ace")).size(), 1);
     EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()", "Cap ()" }));
-    EXPECT_EQ(s.view.shown->title, "Cap");
+    EXPECT_EQ(s.view.shown->cardName, "Cap");
     EXPECT_EQ(selectedText(s), "Cap ()");
     EXPECT_EQ(undoActions(s), QList<int>({ 1, 3 }));
 }
@@ -265,7 +265,7 @@ TEST(NewEntry, InsertKeyActsAsNew)
 {
     Session s;
     startWith(s, { card("Bat") });
-    s.view.send({ Control::QuenbyList, EventKind::InsertKey, 0, {} });
+    s.view.send({ Control::CardList, EventKind::InsertKey, 0, {} });
     s.rt.drainEvents();
     EXPECT_NE(s.w->state.pendingAdd, 0);
     EXPECT_EQ(lines(s), QStringList({ "Bat ()", "" }));
@@ -278,8 +278,8 @@ TEST(NewEntry, ANewStartedWhileOneIsPendingKeepsTheNamedOne)
     Session s;
     startWith(s, { card("Bat") });
     press(s, Control::Duplicate);
-    type(s, Control::Title, QStringLiteral("Copy"));
-    press(s, Control::QuenbyNew);
+    type(s, Control::CardName, QStringLiteral("Copy"));
+    press(s, Control::CardNew);
     EXPECT_EQ(livePositionsOf(s, QStringLiteral("Copy")).size(), 1);
     EXPECT_EQ(lines(s), QStringList({ "Bat ()", "Copy ()", "" }));
 }
@@ -290,11 +290,11 @@ TEST(Duplicate, CopiesEveryFieldWithANewCreationStamp)
 {
     Session s;
     CardRecord full = stampedCard("Ace", "Acme", "Rookies");
-    full.contents = QStringLiteral("Notes about the card");
-    full.songs = QStringLiteral("42 games");
-    full.graphicFile = QStringLiteral("/pictures/ace.jpg");
+    full.notes = QStringLiteral("Notes about the card");
+    full.statistics = QStringLiteral("42 games");
+    full.pictureFile = QStringLiteral("/pictures/ace.jpg");
     full.value = 1250;
-    full.label = QStringLiteral("Hawks");
+    full.team = QStringLiteral("Hawks");
     startWith(s, { full });
     s.rt.setDayNumber(80200);
     s.rt.setTimeValue(33);
@@ -313,12 +313,12 @@ TEST(Duplicate, CopiesEveryFieldWithANewCreationStamp)
     EXPECT_EQ(lines(s), QStringList({ "Ace (Acme)", "" }));
     EXPECT_EQ(s.view.line, 2);
     // The menu items can start another copy; the buttons wait for this one.
-    EXPECT_TRUE(s.view.isEnabled(Control::QuenbyNew));
-    EXPECT_TRUE(s.view.isEnabled(Control::QuenbyDuplicate));
+    EXPECT_TRUE(s.view.isEnabled(Control::CardNew));
+    EXPECT_TRUE(s.view.isEnabled(Control::CardDuplicate));
     EXPECT_FALSE(s.view.isEnabled(Control::New));
     EXPECT_FALSE(s.view.isEnabled(Control::Duplicate));
 
-    enter(s, Control::Title);
+    enter(s, Control::CardName);
     press(s, Control::Save);
     EXPECT_EQ(livePositionsOf(s, QStringLiteral("Ace")), QList<qint32>({ 2, 4 }));
     EXPECT_EQ(lines(s), QStringList({ "Ace (Acme)", "Ace (Acme)" }));
@@ -345,28 +345,28 @@ TEST(Delete, RemovesTheCardWithoutAskingAndUndoBringsItBack)
         startWith(s, { card("Ace"), card("Bat"), card("Cap") });
         clickLine(s, c.line);
         const qint32 position = s.w->state.currentPointer;
-        const QString title = s.view.shown->title;
+        const QString name = s.view.shown->cardName;
         press(s, Control::Delete);
 
         EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
         EXPECT_EQ(storedAt(stored(s), position)->deleted, 1);
         EXPECT_EQ(lines(s).size(), 2);
-        EXPECT_FALSE(lines(s).contains(title + QStringLiteral(" ()")));
+        EXPECT_FALSE(lines(s).contains(name + QStringLiteral(" ()")));
         EXPECT_EQ(s.view.line, c.selectedAfter);
-        EXPECT_EQ(s.view.shown->title, c.shownAfter);
+        EXPECT_EQ(s.view.shown->cardName, c.shownAfter);
         EXPECT_EQ(s.view.text(Control::TotalEntries), "2");
-        EXPECT_EQ(s.view.focus, Control::QuenbyList);
+        EXPECT_EQ(s.view.focus, Control::CardList);
         EXPECT_EQ(undoActions(s), QList<int> { 4 });
 
         press(s, Control::Undo);
-        EXPECT_EQ(livePositionsOf(s, title), QList<qint32> { position });
+        EXPECT_EQ(livePositionsOf(s, name), QList<qint32> { position });
         EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()", "Cap ()" }));
-        EXPECT_EQ(s.view.shown->title, title);
-        EXPECT_EQ(selectedText(s), title + QStringLiteral(" ()"));
+        EXPECT_EQ(s.view.shown->cardName, name);
+        EXPECT_EQ(selectedText(s), name + QStringLiteral(" ()"));
         EXPECT_EQ(s.w->state.currentPointer, position);
         EXPECT_TRUE(undoActions(s).isEmpty());
         EXPECT_FALSE(s.view.isEnabled(Control::Undo));
-        EXPECT_FALSE(s.view.isEnabled(Control::QuenbyUndo));
+        EXPECT_FALSE(s.view.isEnabled(Control::CardUndo));
     }
 }
 
@@ -374,13 +374,13 @@ TEST(Delete, StoresTheEditsTypedBeforeIt)
 {
     Session s;
     startWith(s, { card("Ace"), card("Bat") });
-    enter(s, Control::Label);
-    type(s, Control::Label, QStringLiteral("Hawks"));
+    enter(s, Control::Team);
+    type(s, Control::Team, QStringLiteral("Hawks"));
     press(s, Control::Delete);
     s.file.close();
     const auto records = recordsIn(s.path(QStringLiteral("Example.lkp")));
     ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[1].record.label, "Hawks");
+    EXPECT_EQ(records[1].record.team, "Hawks");
     EXPECT_EQ(records[1].record.deleted, 1);
 }
 
@@ -392,7 +392,7 @@ TEST(Delete, OfAPendingNewEntryDiscardsOnlyIt)
         startWith(s, { card("Ace"), card("Bat") });
         press(s, Control::New);
         if (byKey) {
-            s.view.send({ Control::QuenbyList, EventKind::DeleteKey, 0, {} });
+            s.view.send({ Control::CardList, EventKind::DeleteKey, 0, {} });
             s.rt.drainEvents();
         } else {
             press(s, Control::Delete);
@@ -412,8 +412,8 @@ TEST(Undo, OfASaveBringsTheOldVersionBack)
 {
     Session s;
     startWith(s, { card("Ace", "Acme"), card("Bat") });
-    enter(s, Control::Title);
-    type(s, Control::Title, QStringLiteral("Zed"));
+    enter(s, Control::CardName);
+    type(s, Control::CardName, QStringLiteral("Zed"));
     press(s, Control::Save);
     ASSERT_EQ(lines(s), QStringList({ "Bat ()", "Zed (Acme)" }));
 
@@ -421,7 +421,7 @@ TEST(Undo, OfASaveBringsTheOldVersionBack)
     EXPECT_EQ(lines(s), QStringList({ "Ace (Acme)", "Bat ()" }));
     EXPECT_EQ(livePositionsOf(s, QStringLiteral("Ace")), QList<qint32> { 2 });
     EXPECT_EQ(storedAt(stored(s), 4)->deleted, 1); // the saved version
-    EXPECT_EQ(s.view.shown->title, "Ace");
+    EXPECT_EQ(s.view.shown->cardName, "Ace");
     EXPECT_EQ(s.view.line, 1);
     EXPECT_EQ(s.w->state.currentPointer, 2);
     EXPECT_TRUE(undoActions(s).isEmpty());
@@ -438,8 +438,8 @@ TEST(Undo, OfANewThatWasSavedRemovesTheCard)
         startWith(s, { card("Bat"), card("Cap") });
         clickLine(s, 2);
         press(s, start);
-        enter(s, Control::Title);
-        type(s, Control::Title, QStringLiteral("Ace"));
+        enter(s, Control::CardName);
+        type(s, Control::CardName, QStringLiteral("Ace"));
         press(s, Control::Save);
         ASSERT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()", "Cap ()" }));
         ASSERT_EQ(s.view.text(Control::TotalEntries), "3");
@@ -453,13 +453,13 @@ TEST(Undo, OfANewThatWasSavedRemovesTheCard)
                 EXPECT_EQ(r.deleted, 1) << r.position; // the placeholder and the saved version
             }
         }
-        EXPECT_EQ(s.view.shown->title, "Cap");
+        EXPECT_EQ(s.view.shown->cardName, "Cap");
         EXPECT_EQ(selectedText(s), "Cap ()");
         EXPECT_TRUE(undoActions(s).isEmpty());
         EXPECT_FALSE(s.view.isEnabled(Control::Undo));
 
         // The next load leaves the file with the two cards alone.
-        s.view.choose(Control::JustTitleReport);
+        s.view.choose(Control::JustCardNameReport);
         EXPECT_EQ(lines(s), QStringList({ "Bat ()", "Cap ()" }));
     }
 }
@@ -470,11 +470,11 @@ TEST(Undo, OfASecondSaveOfANewCardKeepsTheCard)
     Session s;
     startWith(s, { card("Bat") });
     press(s, Control::New);
-    enter(s, Control::Title);
-    type(s, Control::Title, QStringLiteral("Ace"));
+    enter(s, Control::CardName);
+    type(s, Control::CardName, QStringLiteral("Ace"));
     press(s, Control::Save);
-    enter(s, Control::Title);
-    type(s, Control::Title, QStringLiteral("Ace II"));
+    enter(s, Control::CardName);
+    type(s, Control::CardName, QStringLiteral("Ace II"));
     press(s, Control::Save);
 
     press(s, Control::Undo);
@@ -495,7 +495,7 @@ TEST(Undo, OfANewStillPendingDiscardsIt)
     EXPECT_EQ(s.w->state.pendingAdd, 0);
     EXPECT_EQ(stored(s).size(), 3u);
     EXPECT_EQ(lines(s), QStringList({ "Bat ()", "Cap ()" }));
-    EXPECT_EQ(s.view.shown->title, "Cap");
+    EXPECT_EQ(s.view.shown->cardName, "Cap");
     for (Control b : { Control::New, Control::Duplicate })
         EXPECT_TRUE(s.view.isEnabled(b));
 }
@@ -505,10 +505,10 @@ TEST(Undo, AfterAReportReloadStillFindsTheOldVersion)
 {
     Session s;
     startWith(s, { card("Ace", "Acme"), card("Bat"), deadCard("Old") });
-    enter(s, Control::Title);
-    type(s, Control::Title, QStringLiteral("Zed"));
+    enter(s, Control::CardName);
+    type(s, Control::CardName, QStringLiteral("Zed"));
     press(s, Control::Save);
-    press(s, Control::JustTitleReport); // the report releases the catalogue; the window reloads it
+    press(s, Control::JustCardNameReport); // the report releases the catalogue; the window reloads it
     ASSERT_EQ(lines(s), QStringList({ "Bat ()", "Zed (Acme)" }));
     ASSERT_TRUE(s.view.isEnabled(Control::Undo));
 
@@ -561,7 +561,7 @@ TEST(Undo, ListIsKeptForTheSameCatalogueOnly)
         c.reload(s);
         EXPECT_EQ(undoActions(s).size(), c.kept ? 1 : 0);
         EXPECT_EQ(s.view.isEnabled(Control::Undo), c.kept);
-        EXPECT_EQ(s.view.isEnabled(Control::QuenbyUndo), c.kept);
+        EXPECT_EQ(s.view.isEnabled(Control::CardUndo), c.kept);
         const auto before = stored(s);
         press(s, Control::Undo);
         if (c.kept) {
@@ -602,33 +602,33 @@ struct WindowCase
 std::vector<WindowCase> windowCases()
 {
     return {
-        { "notes", Control::Comment,
+        { "notes", Control::NotesButton,
             [](Session& s) {
                 s.rt.answerWindow<CommentWindow>([](CommentWindow& m) {
-                    m.record->contents = QStringLiteral("Signed on the back");
+                    m.record->notes = QStringLiteral("Signed on the back");
                     return 1;
                 });
             },
-            true, [](const CardRecord& r) { EXPECT_EQ(r.contents, "Signed on the back"); } },
-        { "statistics", Control::SongsWindow,
+            true, [](const CardRecord& r) { EXPECT_EQ(r.notes, "Signed on the back"); } },
+        { "statistics", Control::StatisticsButton,
             [](Session& s) {
-                s.rt.answerWindow<SongsWindow>([](SongsWindow& m) {
-                    m.record->songs = QStringLiteral(".312 average");
+                s.rt.answerWindow<StatisticsWindow>([](StatisticsWindow& m) {
+                    m.record->statistics = QStringLiteral(".312 average");
                     return 1;
                 });
             },
-            true, [](const CardRecord& r) { EXPECT_EQ(r.songs, ".312 average"); } },
+            true, [](const CardRecord& r) { EXPECT_EQ(r.statistics, ".312 average"); } },
         { "the menu's viewer, even with nothing changed", Control::GraphicView,
             [](Session& s) { s.rt.answerWindow<ViewGraphicWindow>([](ViewGraphicWindow&) { return 1; }); },
             true, [](const CardRecord&) {} },
         { "a picture chosen from the menu", Control::GraphicNew,
             [](Session& s) { s.rt.answerOpenFile(QStringLiteral("/pictures/ace.gif")); }, true,
-            [](const CardRecord& r) { EXPECT_EQ(r.graphicFile, "/pictures/ace.gif"); } },
+            [](const CardRecord& r) { EXPECT_EQ(r.pictureFile, "/pictures/ace.gif"); } },
         { "a picture chosen by the button", Control::AddButton,
             [](Session& s) { s.rt.answerOpenFile(QStringLiteral("/pictures/ace.gif")); }, true,
-            [](const CardRecord& r) { EXPECT_EQ(r.graphicFile, "/pictures/ace.gif"); } },
+            [](const CardRecord& r) { EXPECT_EQ(r.pictureFile, "/pictures/ace.gif"); } },
         { "the picture choice cancelled", Control::GraphicNew, [](Session& s) { s.rt.cancelFileDialog(); },
-            false, [](const CardRecord& r) { EXPECT_EQ(r.graphicFile, ""); } },
+            false, [](const CardRecord& r) { EXPECT_EQ(r.pictureFile, ""); } },
     };
 }
 
@@ -642,7 +642,7 @@ TEST(SaveThroughAWindow, SavesTheCardWhenTheWindowCloses)
         press(s, c.control);
         EXPECT_EQ(undoActions(s), c.saved ? QList<int> { 3 } : QList<int> {});
         EXPECT_EQ(livePositionsOf(s, QStringLiteral("Ace")), QList<qint32> { c.saved ? 4 : 2 });
-        EXPECT_EQ(s.view.shown->title, "Ace");
+        EXPECT_EQ(s.view.shown->cardName, "Ace");
         c.check(s.file.record); // the card displayed, read back from its live record
     }
 }
@@ -650,13 +650,13 @@ TEST(SaveThroughAWindow, SavesTheCardWhenTheWindowCloses)
 TEST(SaveThroughAWindow, WithoutACardShowsPressAddAndNoWindow)
 {
     for (Control control :
-        { Control::Comment, Control::SongsWindow, Control::GraphicNew, Control::AddButton }) {
+        { Control::NotesButton, Control::StatisticsButton, Control::GraphicNew, Control::AddButton }) {
         SCOPED_TRACE(controlName(control).toStdString());
         Session s;
         startWith(s, {});
         press(s, control);
         EXPECT_EQ(s.rt.timesShown<PressAddNotice>(), 1);
-        EXPECT_EQ(s.rt.timesShown<CommentWindow>() + s.rt.timesShown<SongsWindow>(), 0);
+        EXPECT_EQ(s.rt.timesShown<CommentWindow>() + s.rt.timesShown<StatisticsWindow>(), 0);
         EXPECT_TRUE(s.rt.fileDialogs().empty());
         EXPECT_EQ(stored(s).size(), 1u);
     }

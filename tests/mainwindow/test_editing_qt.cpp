@@ -4,8 +4,8 @@
 // catalogue file afterwards: what the collector typed is what is stored.
 
 #include "catalogue/labelslots.h"
-#include "catalogue/quenby.h"
 #include "catalogue/settings.h"
+#include "catalogue/sharedcatalogue.h"
 #include "mainwindow/findprompt.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/qt/mainview.h"
@@ -39,7 +39,7 @@ namespace {
 // A live card as the open catalogue holds it.
 struct Live
 {
-    QString title;
+    QString cardName;
     QString team; // LABEL
     qint64 value = 0;
     QString cardDate; // COPYDATE, a day number
@@ -48,7 +48,7 @@ struct Live
 
 std::ostream& operator<<(std::ostream& os, const Live& c)
 {
-    return os << '{' << c.title.toStdString() << ", " << c.team.toStdString() << ", " << c.value << ", "
+    return os << '{' << c.cardName.toStdString() << ", " << c.team.toStdString() << ", " << c.value << ", "
               << c.cardDate.toStdString() << '}';
 }
 
@@ -64,15 +64,15 @@ public:
         QDir::setCurrent(dir->path());
         settings.setPath(dir->filePath(QStringLiteral("Larkspur.ini")));
         view = std::make_unique<QtMainView>(rt);
-        w = std::make_unique<MainWindow>(*view, rt, quenby(), settings, slots);
+        w = std::make_unique<MainWindow>(*view, rt, sharedCatalogue(), settings, slots);
     }
     void TearDown() override
     {
         w.reset();
         view.reset();
-        quenby().close();
-        quenby().name.clear();
-        quenby().record = CardRecord();
+        sharedCatalogue().close();
+        sharedCatalogue().name.clear();
+        sharedCatalogue().record = CardRecord();
         QDir::setCurrent(previousFolder);
     }
 
@@ -160,11 +160,11 @@ public:
     }
     bool saveEnabled() const
     {
-        return view->widget(Control::Save)->isEnabled() && view->action(Control::QuenbySave)->isEnabled();
+        return view->widget(Control::Save)->isEnabled() && view->action(Control::CardSave)->isEnabled();
     }
 
     // The live cards of the catalogue open in the window, by name.
-    std::vector<Live> live() const { return liveIn(quenby().handle()); }
+    std::vector<Live> live() const { return liveIn(sharedCatalogue().handle()); }
     // The same of a catalogue file that the window has let go.
     static std::vector<Live> liveAt(const QString& file)
     {
@@ -197,7 +197,7 @@ public:
     int recordCount() const
     {
         sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v2(quenby().handle(), "SELECT count(*) FROM cards", -1, &statement, nullptr);
+        sqlite3_prepare_v2(sharedCatalogue().handle(), "SELECT count(*) FROM cards", -1, &statement, nullptr);
         const int n = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
         sqlite3_finalize(statement);
         return n;
@@ -219,7 +219,7 @@ TEST_F(QtEditingTest, AddThenTypeThenSaveStoresTheNewCard)
 {
     startWith({ card("Bat") });
     clickButton(Control::New);
-    EXPECT_EQ(focused(), view->widget(Control::Title)); // the program put the focus there
+    EXPECT_EQ(focused(), view->widget(Control::CardName)); // the program put the focus there
     EXPECT_FALSE(saveEnabled());
     typeKeys(QStringLiteral("Ace"));
     EXPECT_TRUE(saveEnabled());
@@ -235,18 +235,18 @@ TEST_F(QtEditingTest, AddThenTypeThenSaveStoresTheNewCard)
 TEST_F(QtEditingTest, TypingMoreAfterCtrlSMarksTheCardAgainAndAClickSavesIt)
 {
     startWith({ card("Ace"), card("Bat") });
-    clickInto(Control::Label);
+    clickInto(Control::Team);
     typeKeys(QStringLiteral("Hawks"));
     ctrl(Qt::Key_S);
     EXPECT_EQ(live().front().team, "Hawks");
     EXPECT_FALSE(saveEnabled());
-    EXPECT_EQ(focused(), view->widget(Control::Label)); // the focus stays where the collector types
+    EXPECT_EQ(focused(), view->widget(Control::Team)); // the focus stays where the collector types
 
     typeKeys(QStringLiteral(" II"));
     EXPECT_TRUE(saveEnabled());
     clickLine(2);
     EXPECT_EQ(live(), (std::vector<Live> { { "Ace", "Hawks II", 0, "" }, { "Bat", "", 0, "" } }));
-    EXPECT_EQ(line(Control::Title)->text(), "Bat");
+    EXPECT_EQ(line(Control::CardName)->text(), "Bat");
 }
 
 // ---- The entry being typed in reaches the card before the save ----
@@ -263,7 +263,7 @@ TEST_F(QtEditingTest, CtrlSInAMoneyOrADateEntryStoresWhatItShows)
     };
     const std::vector<Case> cases = {
         { "money", Control::Value, "1234.5", "$1,234.50", { "Ace", "", 123450, "" } },
-        { "date", Control::CopyDate, "12/25/1999", "12/25/1999", { "Ace", "", 0, "72680" } },
+        { "date", Control::CardDate, "12/25/1999", "12/25/1999", { "Ace", "", 0, "72680" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,7 +297,7 @@ TEST_F(QtEditingTest, AnAmountThatCannotBeReadIsNeverSavedAsTheOldOne)
 
     clickLine(2); // the click saves nothing either, and the card stays shown
     EXPECT_EQ(recordCount(), records);
-    EXPECT_EQ(line(Control::Title)->text(), "Ace");
+    EXPECT_EQ(line(Control::CardName)->text(), "Ace");
     EXPECT_EQ(selectedLine(), "Ace ()");
     EXPECT_EQ(focused(), view->widget(Control::Value));
 
@@ -305,7 +305,7 @@ TEST_F(QtEditingTest, AnAmountThatCannotBeReadIsNeverSavedAsTheOldOne)
     EXPECT_EQ(line(Control::Value)->text(), "$5.00");
     clickLine(2);
     EXPECT_EQ(live(), (std::vector<Live> { { "Ace", "", 500, "" }, { "Bat", "", 0, "" } }));
-    EXPECT_EQ(line(Control::Title)->text(), "Bat");
+    EXPECT_EQ(line(Control::CardName)->text(), "Bat");
 }
 
 // ---- The Card menu's shortcuts from inside an entry ----
@@ -314,21 +314,20 @@ TEST_F(QtEditingTest, AnAmountThatCannotBeReadIsNeverSavedAsTheOldOne)
 // binding for the keys (Ctrl+U deletes the line) never runs.
 TEST_F(QtEditingTest, CardMenuShortcutsReachTheirItemsAndLeaveTheEntryAlone)
 {
-    for (Control item :
-        { Control::QuenbyNew, Control::QuenbyDuplicate, Control::QuenbyDelete, Control::QuenbySave,
-            Control::QuenbyUndo, Control::QuenbyFind, Control::GraphicView, Control::GraphicNew }) {
+    for (Control item : { Control::CardNew, Control::CardDuplicate, Control::CardDelete, Control::CardSave,
+             Control::CardUndo, Control::CardFind, Control::GraphicView, Control::GraphicNew }) {
         TearDown();
         SetUp();
         startWith({ card("Ace"), card("Bat") });
         clickButton(Control::Delete); // something to undo
-        clickInto(Control::Label);
+        clickInto(Control::Team);
         typeKeys(QStringLiteral("Hawks"));
-        line(Control::Label)->setCursorPosition(2);
+        line(Control::Team)->setCursorPosition(2);
         QAction* action = view->action(item);
         SCOPED_TRACE(action->text().toStdString());
         ASSERT_TRUE(action->isEnabled());
         QSignalSpy triggered(action, &QAction::triggered);
-        QSignalSpy edited(line(Control::Label), &QLineEdit::textEdited);
+        QSignalSpy edited(line(Control::Team), &QLineEdit::textEdited);
         rt.discardScript();
         QTest::keySequence(focused(), action->shortcut());
         settle();
@@ -342,19 +341,19 @@ TEST_F(QtEditingTest, CardMenuShortcutsReachTheirItemsAndLeaveTheEntryAlone)
 TEST_F(QtEditingTest, AMenuShortcutKeyInAnEntryIsNeverTheEntrysOwn)
 {
     startWith({ card("Ace"), card("Bat") });
-    clickInto(Control::Label);
+    clickInto(Control::Team);
     typeKeys(QStringLiteral("Hawks"));
-    line(Control::Label)->setCursorPosition(2);
-    QAction* undo = view->action(Control::QuenbyUndo);
+    line(Control::Team)->setCursorPosition(2);
+    QAction* undo = view->action(Control::CardUndo);
     ASSERT_FALSE(undo->isEnabled()); // nothing to undo yet
-    QSignalSpy edited(line(Control::Label), &QLineEdit::textEdited);
+    QSignalSpy edited(line(Control::Team), &QLineEdit::textEdited);
     for (bool on : { false, true }) {
         SCOPED_TRACE(on ? "Undo on" : "Undo off");
         undo->setEnabled(on);
         QSignalSpy triggered(undo, &QAction::triggered);
         for (QEvent::Type type : { QEvent::KeyPress, QEvent::KeyRelease }) {
             QKeyEvent key(type, Qt::Key_U, Qt::ControlModifier, QStringLiteral("\x15"));
-            QApplication::sendEvent(line(Control::Label), &key);
+            QApplication::sendEvent(line(Control::Team), &key);
         }
         settle();
         EXPECT_EQ(triggered.count(), on ? 1 : 0);
@@ -366,17 +365,17 @@ TEST_F(QtEditingTest, CtrlUInAnEntryUndoesAndNeverWipesTheEntry)
 {
     startWith({ card("Ace"), card("Bat"), card("Cap") });
     // Nothing to undo: nothing happens, the text stays.
-    clickInto(Control::Label);
+    clickInto(Control::Team);
     typeKeys(QStringLiteral("Hawks"));
     ctrl(Qt::Key_U);
-    EXPECT_EQ(line(Control::Label)->text(), "Hawks");
+    EXPECT_EQ(line(Control::Team)->text(), "Hawks");
     clickLine(2);
     EXPECT_EQ(live().front(), (Live { "Ace", "Hawks", 0, "" })); // the text, not a wiped one
 
     // A Delete to undo: Ctrl+U from inside an entry brings the card back.
     clickButton(Control::Delete);
     EXPECT_EQ(lines(), QStringList({ "Ace ()", "Cap ()" }));
-    clickInto(Control::Label);
+    clickInto(Control::Team);
     typeKeys(QStringLiteral("Sox"));
     ctrl(Qt::Key_U);
     EXPECT_EQ(lines(), QStringList({ "Ace ()", "Bat ()", "Cap ()" }));
@@ -395,7 +394,7 @@ TEST_F(QtEditingTest, EachCommandThatLeavesAnEditedCardSavesItFirst)
     };
     const std::vector<Case> cases = {
         { "a letter button", [](QtEditingTest& t) { t.clickButton(letterRadio(2)); } },
-        { "Sort by Brand:", [](QtEditingTest& t) { t.clickButton(Control::ListByStars); } },
+        { "Sort by Brand:", [](QtEditingTest& t) { t.clickButton(Control::ListByBrand); } },
         { "a category tab", [](QtEditingTest& t) { t.clickTab(2); } },
         { "File New",
             [](QtEditingTest& t) {
@@ -421,10 +420,10 @@ TEST_F(QtEditingTest, EachCommandThatLeavesAnEditedCardSavesItFirst)
         TearDown();
         SetUp();
         startWith({ card("Ace", "Acme"), card("Bat", "Bolt", "Rookies") });
-        clickInto(Control::Label);
+        clickInto(Control::Team);
         typeKeys(QStringLiteral("Hawks"));
         c.act(*this);
-        quenby().close();
+        sharedCatalogue().close();
         EXPECT_EQ(liveAt(path(QStringLiteral("Example.lkp"))),
             (std::vector<Live> { { "Ace", "Hawks", 0, "" }, { "Bat", "", 0, "" } }));
     }
@@ -453,9 +452,9 @@ TEST_F(QtEditingTest, FoundCardsTakeNoTypingButANewCardThereDoes)
     clickButton(Control::Find);
     ASSERT_EQ(view->sheet()->count(), 2);
 
-    clickInto(Control::Label);
+    clickInto(Control::Team);
     typeKeys(QStringLiteral("Hawks"));
-    EXPECT_EQ(line(Control::Label)->text(), "");
+    EXPECT_EQ(line(Control::Team)->text(), "");
     clickInto(Control::Category);
     typeKeys(QStringLiteral("Rookies"));
     key(Qt::Key_Down);
@@ -463,16 +462,16 @@ TEST_F(QtEditingTest, FoundCardsTakeNoTypingButANewCardThereDoes)
 
     clickButton(Control::New);
     typeKeys(QStringLiteral("Ace"));
-    EXPECT_EQ(line(Control::Title)->text(), "Ace");
+    EXPECT_EQ(line(Control::CardName)->text(), "Ace");
     clickLine(1);
     EXPECT_EQ(lines(), QStringList { "Smith ()" }); // saved, but it is no match
     EXPECT_EQ(
         live(), (std::vector<Live> { { "Ace", "", 0, "" }, { "Jones", "", 0, "" }, { "Smith", "", 0, "" } }));
-    EXPECT_EQ(line(Control::Title)->text(), "Smith");
-    EXPECT_TRUE(line(Control::Title)->isReadOnly());
+    EXPECT_EQ(line(Control::CardName)->text(), "Smith");
+    EXPECT_TRUE(line(Control::CardName)->isReadOnly());
 
     clickTab(1);
-    EXPECT_FALSE(line(Control::Title)->isReadOnly());
+    EXPECT_FALSE(line(Control::CardName)->isReadOnly());
 }
 
 // ---- Nothing to save ----
@@ -481,7 +480,7 @@ TEST_F(QtEditingTest, AnEmptyCatalogueHasSaveOffAndCtrlSShowsNoBox)
 {
     startWith({});
     EXPECT_FALSE(saveEnabled());
-    clickInto(Control::Label);
+    clickInto(Control::Team);
     rt.clearLog();
     ctrl(Qt::Key_S);
     EXPECT_TRUE(rt.messages().empty());

@@ -35,8 +35,8 @@ struct SafetyCase
 
 void typeZed(Session& s)
 {
-    enter(s, Control::Title);
-    type(s, Control::Title, QStringLiteral("Zed"));
+    enter(s, Control::CardName);
+    type(s, Control::CardName, QStringLiteral("Zed"));
 }
 
 std::vector<SafetyCase> safetyCases()
@@ -129,7 +129,7 @@ TEST_P(FailingStore, LeavesTheFileAsBeforeOrAsAfter)
                 EXPECT_EQ(after.lines, before.lines);
                 EXPECT_EQ(after.undo, before.undo);
                 EXPECT_EQ(after.currentPointer, before.currentPointer);
-                EXPECT_EQ(s.file.record.title, buffer.title);
+                EXPECT_EQ(s.file.record.cardName, buffer.cardName);
                 if (c.caption && op != faults::Op::Read) {
                     ASSERT_EQ(s.rt.messages().size(), 1u) << s.rt.transcript().toStdString();
                     EXPECT_EQ(s.rt.messages()[0].caption, c.caption);
@@ -171,7 +171,7 @@ TEST(EditSafety, ASaveWhoseOldVersionIsGoneWritesNothing)
     EXPECT_TRUE(stored(s) == before);
     ASSERT_EQ(s.rt.messages().size(), 1u);
     EXPECT_EQ(s.rt.messages()[0].caption, "Can't Add Saved Record");
-    EXPECT_EQ(s.file.record.title, "Zed");
+    EXPECT_EQ(s.file.record.cardName, "Zed");
     EXPECT_TRUE(undoActions(s).isEmpty());
     EXPECT_TRUE(s.view.isEnabled(Control::Save));
     EXPECT_TRUE(s.w->state.recordChanged);
@@ -215,11 +215,11 @@ QString killTitle(int i)
         s.w->commandLineCatalogue = path;
         s.start();
         for (int i = 0;; ++i) {
-            enter(s, Control::Label);
-            type(s, Control::Label, QStringLiteral("Save %1").arg(i));
+            enter(s, Control::Team);
+            type(s, Control::Team, QStringLiteral("Save %1").arg(i));
             const int next = i % kKillCards + 1;
             s.view.selectListLine(next == s.view.line ? next % kKillCards + 1 : next);
-            s.view.send({ Control::QuenbyList, EventKind::NewSelection, s.view.line, {} });
+            s.view.send({ Control::CardList, EventKind::NewSelection, s.view.line, {} });
             if (write(progress, "s", 1) != 1)
                 break;
         }
@@ -275,8 +275,8 @@ TEST(EditSafety, AProgramKilledAmidItsSavesLeavesEveryCardLiveOnce)
         QMap<QString, int> live;
         file.set();
         while (file.next()) {
-            if (file.record.deleted == 0 && !file.record.title.isEmpty())
-                ++live[file.record.title];
+            if (file.record.deleted == 0 && !file.record.cardName.isEmpty())
+                ++live[file.record.cardName];
         }
         EXPECT_EQ(live.size(), kKillCards);
         for (int i = 1; i <= kKillCards; ++i)

@@ -16,24 +16,24 @@ namespace {
 TEST(EntryFields, EighteenEntriesInTabOrderWithTheirPictures)
 {
     const std::vector<std::pair<Control, QString>> expected = {
-        { Control::Title, "s100" },
+        { Control::CardName, "s100" },
         { Control::Category, "s80" },
-        { Control::Artist, "s80" },
-        { Control::Rating, "s50" },
+        { Control::Brand, "s80" },
+        { Control::Theme, "s50" },
         { Control::Location, "s80" },
-        { Control::Length, "s50" },
-        { Control::Media, "s80" },
+        { Control::CardNumber, "s50" },
+        { Control::Series, "s80" },
         { Control::Value, "N$14.2B" },
-        { Control::Label, "s50" },
-        { Control::CopyDate, "d2" },
-        { Control::Engineer, "s50" },
+        { Control::Team, "s50" },
+        { Control::CardDate, "d2" },
+        { Control::Acquired, "s50" },
         { Control::Custom1, "s50" },
-        { Control::Producer, "s80" },
+        { Control::Drafted, "s80" },
         { Control::Custom2, "s50" },
         { Control::Condition, "s80" },
         { Control::BuyPrice, "N$14.2B" },
-        { Control::LentTo, "s80" },
-        { Control::LendDate, "d2" },
+        { Control::Position, "s80" },
+        { Control::BuyDate, "d2" },
     };
     const auto entries = entryDefs();
     ASSERT_EQ(entries.size(), expected.size());
@@ -44,7 +44,7 @@ TEST(EntryFields, EighteenEntriesInTabOrderWithTheirPictures)
         EXPECT_EQ(entries[i].slot, slots[i]) << i;
     }
     EXPECT_TRUE(entryDef(Control::Category)->combo);
-    EXPECT_TRUE(entryDef(Control::Artist)->combo);
+    EXPECT_TRUE(entryDef(Control::Brand)->combo);
 }
 
 struct EntryCase
@@ -63,15 +63,15 @@ std::vector<EntryCase> entryCases()
 {
     const auto nothing = [](CardRecord&) {};
     return {
-        { "text stored as typed", Control::Label, nothing, EventKind::Edited, "Yankees",
-            [](const CardRecord& r) { EXPECT_EQ(r.label, "Yankees"); }, {} },
-        { "trailing blanks are not kept", Control::Label, nothing, EventKind::Edited, "Mets   ",
-            [](const CardRecord& r) { EXPECT_EQ(r.label, "Mets"); }, {} },
-        { "position holds 50 of the 80 typed", Control::LentTo, nothing, EventKind::Edited, QString(80, u'p'),
-            [](const CardRecord& r) { EXPECT_EQ(r.lentTo, QString(50, u'p')); }, {} },
-        { "widths count characters, not UTF-16 units", Control::Rating, nothing, EventKind::Edited,
+        { "text stored as typed", Control::Team, nothing, EventKind::Edited, "Yankees",
+            [](const CardRecord& r) { EXPECT_EQ(r.team, "Yankees"); }, {} },
+        { "trailing blanks are not kept", Control::Team, nothing, EventKind::Edited, "Mets   ",
+            [](const CardRecord& r) { EXPECT_EQ(r.team, "Mets"); }, {} },
+        { "position holds 50 of the 80 typed", Control::Position, nothing, EventKind::Edited,
+            QString(80, u'p'), [](const CardRecord& r) { EXPECT_EQ(r.position, QString(50, u'p')); }, {} },
+        { "widths count characters, not UTF-16 units", Control::Theme, nothing, EventKind::Edited,
             QString(49, u'x') + QString::fromUtf8("\xF0\x9F\x8F\x86"),
-            [](const CardRecord& r) { EXPECT_EQ(codePointCount(r.rating), 50); }, {} },
+            [](const CardRecord& r) { EXPECT_EQ(codePointCount(r.theme), 50); }, {} },
         { "money shown in its picture", Control::Value, nothing, EventKind::Accepted, "1234.5",
             [](const CardRecord& r) { EXPECT_EQ(r.value, 123450); }, "$1,234.50" },
         { "money cleared is zero, shown blank", Control::BuyPrice, [](CardRecord& r) { r.buyPrice = 995; },
@@ -81,19 +81,19 @@ std::vector<EntryCase> entryCases()
             true },
         { "money is not stored while typed", Control::Value, [](CardRecord& r) { r.value = 700; },
             EventKind::Edited, "9", [](const CardRecord& r) { EXPECT_EQ(r.value, 700); }, {} },
-        { "a date becomes its day number", Control::CopyDate, nothing, EventKind::Accepted, "12/25/1999",
-            [](const CardRecord& r) { EXPECT_EQ(r.copyDate, "72680"); }, "12/25/1999" },
-        { "a cleared date is blank, never 0", Control::LendDate, [](CardRecord& r) { r.lendDate = "72680"; },
-            EventKind::Accepted, "", [](const CardRecord& r) { EXPECT_EQ(r.lendDate, ""); }, "" },
-        { "an impossible date is refused", Control::CopyDate, [](CardRecord& r) { r.copyDate = "72680"; },
-            EventKind::Accepted, "2/30/2001", [](const CardRecord& r) { EXPECT_EQ(r.copyDate, "72680"); }, {},
+        { "a date becomes its day number", Control::CardDate, nothing, EventKind::Accepted, "12/25/1999",
+            [](const CardRecord& r) { EXPECT_EQ(r.cardDate, "72680"); }, "12/25/1999" },
+        { "a cleared date is blank, never 0", Control::BuyDate, [](CardRecord& r) { r.buyDate = "72680"; },
+            EventKind::Accepted, "", [](const CardRecord& r) { EXPECT_EQ(r.buyDate, ""); }, "" },
+        { "an impossible date is refused", Control::CardDate, [](CardRecord& r) { r.cardDate = "72680"; },
+            EventKind::Accepted, "2/30/2001", [](const CardRecord& r) { EXPECT_EQ(r.cardDate, "72680"); }, {},
             true },
-        { "a date text from an import is kept when left unchanged", Control::CopyDate,
-            [](CardRecord& r) { r.copyDate = "Spring 1999"; }, EventKind::Accepted, "Spring 1999",
-            [](const CardRecord& r) { EXPECT_EQ(r.copyDate, "Spring 1999"); }, "Spring 1999" },
-        { "a date text from an import edited into a date", Control::CopyDate,
-            [](CardRecord& r) { r.copyDate = "Spring 1999"; }, EventKind::Accepted, "4/1/1999",
-            [](const CardRecord& r) { EXPECT_EQ(r.copyDate, QString::number(dayNumber(QDate(1999, 4, 1)))); },
+        { "a date text from an import is kept when left unchanged", Control::CardDate,
+            [](CardRecord& r) { r.cardDate = "Spring 1999"; }, EventKind::Accepted, "Spring 1999",
+            [](const CardRecord& r) { EXPECT_EQ(r.cardDate, "Spring 1999"); }, "Spring 1999" },
+        { "a date text from an import edited into a date", Control::CardDate,
+            [](CardRecord& r) { r.cardDate = "Spring 1999"; }, EventKind::Accepted, "4/1/1999",
+            [](const CardRecord& r) { EXPECT_EQ(r.cardDate, QString::number(dayNumber(QDate(1999, 4, 1)))); },
             "04/01/1999" },
     };
 }
@@ -129,18 +129,18 @@ TEST(EntryFields, ShownTextOfEachPicture)
     CardRecord r;
     r.value = 123450;
     r.buyPrice = -5;
-    r.copyDate = "72680";
-    r.lendDate = "abc";
-    r.title = "Rookie";
+    r.cardDate = "72680";
+    r.buyDate = "abc";
+    r.cardName = "Rookie";
     EXPECT_EQ(shownText(r, *entryDef(Control::Value)), "$1,234.50");
     EXPECT_EQ(shownText(r, *entryDef(Control::BuyPrice)), "-$0.05");
-    EXPECT_EQ(shownText(r, *entryDef(Control::CopyDate)), "12/25/1999");
-    EXPECT_EQ(shownText(r, *entryDef(Control::LendDate)), "abc");
-    EXPECT_EQ(shownText(r, *entryDef(Control::Title)), "Rookie");
+    EXPECT_EQ(shownText(r, *entryDef(Control::CardDate)), "12/25/1999");
+    EXPECT_EQ(shownText(r, *entryDef(Control::BuyDate)), "abc");
+    EXPECT_EQ(shownText(r, *entryDef(Control::CardName)), "Rookie");
     r.value = 0;
-    r.copyDate.clear();
+    r.cardDate.clear();
     EXPECT_EQ(shownText(r, *entryDef(Control::Value)), "");
-    EXPECT_EQ(shownText(r, *entryDef(Control::CopyDate)), "");
+    EXPECT_EQ(shownText(r, *entryDef(Control::CardDate)), "");
 }
 
 } // namespace

@@ -40,14 +40,14 @@ void startBusy(Session& s)
 
 void expectLoaded(const Session& s, const QString& path)
 {
-    EXPECT_EQ(s.w->state.quenbyFile, path);
+    EXPECT_EQ(s.w->state.cataloguePath, path);
     EXPECT_EQ(s.view.caption, titleString() + QStringLiteral(" (") + path + QStringLiteral(")"));
     EXPECT_EQ(readCurrentFile(s.settings), path);
     EXPECT_EQ(s.view.tab, 1);
     EXPECT_EQ(s.w->state.currentTab, 1);
     EXPECT_EQ(s.w->state.currentText, "ALL");
-    EXPECT_FALSE(s.w->state.listByStars);
-    EXPECT_FALSE(s.view.checked.at(Control::ListByStars));
+    EXPECT_FALSE(s.w->state.listByBrand);
+    EXPECT_FALSE(s.view.checked.at(Control::ListByBrand));
 }
 
 struct DialogCase
@@ -85,7 +85,7 @@ TEST(FileCommands, DialogsHaveTheirTitleFilterAndStartAndCancelChangesNothing)
                                                                : example(s);
         EXPECT_EQ(dialog.start, start);
         EXPECT_TRUE(s.view.log.isEmpty()) << s.view.log.join(u'\n').toStdString();
-        EXPECT_EQ(s.w->state.quenbyFile, example(s));
+        EXPECT_EQ(s.w->state.cataloguePath, example(s));
         EXPECT_TRUE(s.file.isOpen());
         EXPECT_EQ(bytesOf(s.settings.path()), settings);
     }
@@ -110,7 +110,7 @@ TEST(FileNew, EmptyCatalogueWithItsHeaderRecordBecomesCurrent)
     const auto records = recordsIn(made);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].record, headerRecord(s.rt.today(), s.rt.timeOfDay()));
-    EXPECT_EQ(titlesIn(example(s)).size(), 3); // the old catalogue is untouched
+    EXPECT_EQ(cardNamesIn(example(s)).size(), 3); // the old catalogue is untouched
 }
 
 TEST(FileNew, OntoAnExistingCatalogueEmptiesIt)
@@ -158,7 +158,7 @@ TEST(FileNew, ProposesTheFirstFreeNewfileName)
         ASSERT_EQ(s.rt.fileDialogs().size(), 1u);
         EXPECT_EQ(s.rt.fileDialogs()[0].start, s.path(QString::fromLatin1(c.proposed)));
         s.file.close();
-        EXPECT_EQ(titlesIn(example(s)).size(), 2);
+        EXPECT_EQ(cardNamesIn(example(s)).size(), 2);
     }
     // Beside a catalogue in another folder, and in the working folder when none is named.
     Session s;
@@ -186,7 +186,7 @@ protected:
         const QStringList made = backupsOf(catalogue, backups.path());
         if (made.size() != 1)
             return { QStringLiteral("%1 backups").arg(made.size()) };
-        return titlesIn(made.first());
+        return cardNamesIn(made.first());
     }
 
     QTemporaryDir backups;
@@ -224,7 +224,7 @@ TEST_F(ReplacedCatalogue, SaveAsOntoAnotherCatalogueBacksItUpFirst)
     s.view.choose(Control::FileSaveAs);
     expectLoaded(s, other);
     s.file.close();
-    EXPECT_EQ(titlesIn(other), QStringList({ "", "Ace", "Bat" }));
+    EXPECT_EQ(cardNamesIn(other), QStringList({ "", "Ace", "Bat" }));
     EXPECT_EQ(backupTitles(other), QStringList({ "", "Old 1", "Old 2" }));
 }
 
@@ -293,7 +293,7 @@ TEST(FileOpen, AnotherCatalogueIsLoadedAndRemembered)
     expectLoaded(s, other);
     EXPECT_EQ(lines(s), QStringList({ "Cap ()", "Zed (Zeta)" }));
     EXPECT_EQ(tabs(s), QStringList({ "ALL", "Trades" }));
-    EXPECT_EQ(s.view.shown->title, "Cap");
+    EXPECT_EQ(s.view.shown->cardName, "Cap");
     EXPECT_EQ(s.file.fullName(), other);
     EXPECT_TRUE(s.view.status.isEmpty());
     // The catalogue left is closed: another object may open it.
@@ -328,7 +328,7 @@ TEST(FileOpen, FileThatIsNoCatalogueShowsAnEmptyListAndIsRemembered)
     ASSERT_TRUE(QDir().mkpath(QFileInfo(next.settings.path()).path()));
     ASSERT_TRUE(QFile::copy(s.settings.path(), next.settings.path()));
     next.start();
-    EXPECT_EQ(next.w->state.quenbyFile, junk);
+    EXPECT_EQ(next.w->state.cataloguePath, junk);
     EXPECT_TRUE(next.view.rows.isEmpty());
     EXPECT_TRUE(next.rt.messages().empty());
 }
@@ -354,7 +354,7 @@ TEST(FileSaveAs, CopyBecomesCurrentAndTheOriginalStaysAsItWas)
     s.file.record = card("Cap");
     ASSERT_TRUE(s.file.add());
     s.file.close();
-    EXPECT_EQ(titlesIn(copy), QStringList({ "", "Ace", "Bat", "Cap" }));
+    EXPECT_EQ(cardNamesIn(copy), QStringList({ "", "Ace", "Bat", "Cap" }));
     EXPECT_EQ(bytesOf(example(s)), original);
 }
 
@@ -374,12 +374,12 @@ TEST(FileSaveAs, OntoTheCatalogueItselfChangesNothing)
         s.view.choose(Control::FileSaveAs);
 
         EXPECT_TRUE(s.file.isOpen());
-        EXPECT_EQ(s.w->state.quenbyFile, example(s));
+        EXPECT_EQ(s.w->state.cataloguePath, example(s));
         EXPECT_EQ(s.view.tab, 3); // the window is as it was: the Rookies tab
         EXPECT_EQ(lines(s), QStringList { "Acme (Ace)" });
         EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
         s.file.close();
-        EXPECT_EQ(titlesIn(example(s)), QStringList({ "", "Ace", "Bat" }));
+        EXPECT_EQ(cardNamesIn(example(s)), QStringList({ "", "Ace", "Bat" }));
     }
 }
 
@@ -409,7 +409,7 @@ TEST(FileSaveAs, OntoAnotherCatalogueReplacesIt)
     s.view.choose(Control::FileSaveAs);
     expectLoaded(s, other);
     s.file.close();
-    EXPECT_EQ(titlesIn(other), QStringList({ "", "Ace", "Bat" }));
+    EXPECT_EQ(cardNamesIn(other), QStringList({ "", "Ace", "Bat" }));
 }
 
 TEST(OpenCatalogue, CaptionIsTheFortyCharacterTitleThenThePath)

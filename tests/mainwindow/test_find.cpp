@@ -98,8 +98,8 @@ TEST(Find, MatchesByCaseAsAsked)
         EXPECT_EQ(s.w->state.currentText, "Has \"smith\"");
         EXPECT_EQ(lines(s), c.lines);
         EXPECT_EQ(s.view.line, 1);
-        EXPECT_EQ(s.view.shown->title, c.lines[0].chopped(3));
-        for (Control b : { Control::Save, Control::QuenbySave, Control::Undo, Control::QuenbyUndo })
+        EXPECT_EQ(s.view.shown->cardName, c.lines[0].chopped(3));
+        for (Control b : { Control::Save, Control::CardSave, Control::Undo, Control::CardUndo })
             EXPECT_FALSE(s.view.isEnabled(b)) << controlName(b).toStdString();
 
         FindPrompt shown;
@@ -125,8 +125,8 @@ TEST(Find, LooksInEveryTextOfLiveRecordsOnly)
         { "leading blanks count", [](Session&) {}, " Mint", { "Ace (Acme)" } },
         { "a superseded version is not found",
             [](Session& s) {
-                enter(s, Control::Title);
-                type(s, Control::Title, QStringLiteral("Ace of Spades"));
+                enter(s, Control::CardName);
+                type(s, Control::CardName, QStringLiteral("Ace of Spades"));
                 press(s, Control::Save);
             },
             "Ace (Acme)", {} },
@@ -148,8 +148,8 @@ TEST(Find, LooksInEveryTextOfLiveRecordsOnly)
         SCOPED_TRACE(c.name);
         Session s;
         CardRecord ace = card("Ace", "Acme");
-        ace.contents = QStringLiteral("From his rookie year");
-        ace.songs = QStringLiteral(".312 average");
+        ace.notes = QStringLiteral("From his rookie year");
+        ace.statistics = QStringLiteral(".312 average");
         ace.condition = QStringLiteral("Near Mint");
         ace.value = 1250;
         startWith(s, { ace, card("Bat") });
@@ -175,7 +175,7 @@ TEST(Find, NotesOnlyMatchHighlightsNothing)
 {
     Session s;
     CardRecord ace = card("Ace", "Acme");
-    ace.contents = QStringLiteral("From his rookie year");
+    ace.notes = QStringLiteral("From his rookie year");
     startWith(s, { ace });
     s.view.log.clear();
     find(s, QStringLiteral("rookie"));
@@ -192,7 +192,7 @@ TEST(Find, TheSearchFindsWhatTheMatchOverAWholeRecordFinds)
     std::vector<CardRecord> cards
         = { card("Jos\u00e9 Mu\u00f1oz", "\u00c9toile"), card("Stra\u00dfe"), card("Mi\u017fsion"),
               card("\u0131stanbul"), card("Smith", "Acme"), card("blacksmith"), card("K\u212Aelvin") };
-    cards.back().songs = QStringLiteral("Games 12; Gold Foil");
+    cards.back().statistics = QStringLiteral("Games 12; Gold Foil");
     startWith(s, cards);
     // A text another program stored longer than its field: only its first 80 characters count.
     ASSERT_EQ(sqlite3_exec(s.file.handle(),
@@ -362,7 +362,7 @@ TEST(FindTab, SelectingAnotherTabRemovesItAndTurnsUndoOnAgain)
         Session s;
         startWith(s, { card("Smith"), card("Jones") });
         if (c.somethingToUndo) {
-            enter(s, Control::Label);
+            enter(s, Control::Team);
             clickLine(s, 2); // saves a new version
         }
         find(s, QStringLiteral("Smith"));
@@ -373,7 +373,7 @@ TEST(FindTab, SelectingAnotherTabRemovesItAndTurnsUndoOnAgain)
         EXPECT_EQ(s.w->state.currentText, "ALL");
         EXPECT_EQ(lines(s), QStringList({ "Jones ()", "Smith ()" }));
         EXPECT_EQ(s.view.isEnabled(Control::Undo), c.somethingToUndo);
-        EXPECT_EQ(s.view.isEnabled(Control::QuenbyUndo), c.somethingToUndo);
+        EXPECT_EQ(s.view.isEnabled(Control::CardUndo), c.somethingToUndo);
     }
 }
 
@@ -383,7 +383,7 @@ TEST(FindTab, AFindWithoutMatchesEndsTheEarlierOne)
 {
     Session s;
     startWith(s, { card("Smith"), card("Jones") });
-    enter(s, Control::Label);
+    enter(s, Control::Team);
     clickLine(s, 2);
     find(s, QStringLiteral("Smith"));
     find(s, QStringLiteral("Nobody"));
@@ -400,10 +400,10 @@ TEST(FindTab, AFindWithoutMatchesKeepsTheDisplayedCard)
 {
     Session s;
     startWith(s, { card("Ace"), card("Bat") });
-    type(s, Control::Label, QStringLiteral("Typed"));
+    type(s, Control::Team, QStringLiteral("Typed"));
     find(s, QStringLiteral("Nobody"));
-    EXPECT_EQ(s.file.record.title, "Ace");
-    EXPECT_EQ(s.file.record.label, "Typed");
+    EXPECT_EQ(s.file.record.cardName, "Ace");
+    EXPECT_EQ(s.file.record.team, "Typed");
     EXPECT_EQ(s.file.position(), 2);
 }
 
@@ -412,13 +412,13 @@ TEST(FindTab, EnteringAFieldThereDisablesSaveAndMarksNothing)
     Session s;
     startWith(s, { card("Smith"), card("Smithers") });
     find(s, QStringLiteral("Smith"));
-    enter(s, Control::Label);
-    type(s, Control::Label, QStringLiteral("Hawks"));
+    enter(s, Control::Team);
+    type(s, Control::Team, QStringLiteral("Hawks"));
     EXPECT_FALSE(s.view.isEnabled(Control::Save));
     EXPECT_FALSE(s.w->state.recordChanged);
     clickLine(s, 2); // another match: nothing is saved
     EXPECT_EQ(stored(s).size(), 3u);
-    EXPECT_EQ(s.view.shown->title, "Smithers");
+    EXPECT_EQ(s.view.shown->cardName, "Smithers");
 }
 
 // A new card typed under the find tab and left by a click on another match is
@@ -430,14 +430,14 @@ TEST(FindTab, ANewEntryTypedThereIsSavedWithNoCategory)
     find(s, QStringLiteral("Smith"));
     press(s, Control::New);
     ASSERT_EQ(lines(s), QStringList({ "Smith ()", "Smithers ()", "" }));
-    enter(s, Control::Title);
-    type(s, Control::Title, QStringLiteral("Ace"));
+    enter(s, Control::CardName);
+    type(s, Control::CardName, QStringLiteral("Ace"));
     clickLine(s, 1);
 
     const QList<qint32> ace = livePositionsOf(s, QStringLiteral("Ace"));
     ASSERT_EQ(ace.size(), 1);
     EXPECT_EQ(storedAt(stored(s), ace[0])->category, "");
-    EXPECT_EQ(s.view.shown->title, "Smith");
+    EXPECT_EQ(s.view.shown->cardName, "Smith");
     EXPECT_EQ(tabs(s), QStringList({ "ALL", "Has \"Smith\"" }));
     clickTab(s, 1);
     EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Smith ()", "Smithers ()" }));
@@ -452,7 +452,7 @@ TEST(FindTab, ACardSavedThereStaysAMatch)
     find(s, QStringLiteral("Smith"));
     type(s, Control::Category, QStringLiteral("Autographs"));
     s.rt.answerWindow<CommentWindow>([](CommentWindow&) { return 1; });
-    press(s, Control::Comment);
+    press(s, Control::NotesButton);
 
     EXPECT_EQ(livePositionsOf(s, QStringLiteral("Smith")), QList<qint32> { 4 });
     EXPECT_EQ(tabs(s), QStringList({ "ALL", "Autographs", "Rookies", "Has \"Smith\"" }));
@@ -491,18 +491,18 @@ TEST(Highlight, SelectsTheTextInTheDisplayedFieldsInTheirOrder)
             },
             "smith", false, { "CUSTOM2 3 5" }, Control::Custom2 },
         { "the first occurrence in a field",
-            [](CardRecord& r) { r.media = QStringLiteral("Gold, Gold Foil"); }, "Gold", false,
-            { "MEDIA 1 4" }, Control::Media },
+            [](CardRecord& r) { r.series = QStringLiteral("Gold, Gold Foil"); }, "Gold", false,
+            { "MEDIA 1 4" }, Control::Series },
         // One character stays one character: ß is not SS, the position is the field's.
         { "upper case letter by letter", [](CardRecord& r) { r.location = QStringLiteral("Große Straße 5"); },
             "straße", true, { "LOCATION 7 6" }, Control::Location },
-        { "beyond Latin-1 too", [](CardRecord& r) { r.label = QStringLiteral("Ομάδα Ωμέγα"); }, "ωμέγα", true,
-            { "LABEL 7 5" }, Control::Label },
+        { "beyond Latin-1 too", [](CardRecord& r) { r.team = QStringLiteral("Ομάδα Ωμέγα"); }, "ωμέγα", true,
+            { "LABEL 7 5" }, Control::Team },
         { "a dotless i is upper case I", [](CardRecord& r) { r.location = QStringLiteral("Bayındır"); },
             "bayindir", true, { "LOCATION 1 8" }, Control::Location },
         { "characters beyond the basic plane count once",
-            [](CardRecord& r) { r.label = QStringLiteral("\U0001F3C6 Champs"); }, "Champs", false,
-            { "LABEL 3 6" }, Control::Label },
+            [](CardRecord& r) { r.team = QStringLiteral("\U0001F3C6 Champs"); }, "Champs", false,
+            { "LABEL 3 6" }, Control::Team },
         { "the amount as a plain number, selected where the entry shows it",
             [](CardRecord& r) {
                 r.value = 123450;
@@ -511,11 +511,11 @@ TEST(Highlight, SelectsTheTextInTheDisplayedFieldsInTheirOrder)
             "234.5", false, { "VALUE 4 5", "CUSTOM1 5 5" }, Control::Custom1 },
         { "the title, category and buy date are not searched",
             [](CardRecord& r) {
-                r.title = QStringLiteral("Zeta");
+                r.cardName = QStringLiteral("Zeta");
                 r.category = QStringLiteral("Zeta");
-                r.engineer = QStringLiteral("Zeta");
+                r.acquired = QStringLiteral("Zeta");
             },
-            "Zeta", false, { "ENGINEER 1 4" }, Control::Engineer },
+            "Zeta", false, { "ENGINEER 1 4" }, Control::Acquired },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

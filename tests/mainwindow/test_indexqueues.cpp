@@ -78,15 +78,15 @@ TEST(CatalogueScan, RemovesDeadAndNamelessRecordsAndListsTheRest)
     EXPECT_EQ(s.w->state.totalEntries, 2);
     // The nameless card's category and brand never reach the lists.
     EXPECT_EQ(tabs(s), QStringList { "ALL" });
-    EXPECT_TRUE(s.view.choices[Control::Artist].isEmpty());
+    EXPECT_TRUE(s.view.choices[Control::Brand].isEmpty());
     EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
 
     s.file.close();
     const auto records = recordsIn(example(s));
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(records[0].position, 1); // the header record stays
-    EXPECT_EQ(records[1].record.title, "Ace");
-    EXPECT_EQ(records[2].record.title, "Bat");
+    EXPECT_EQ(records[1].record.cardName, "Ace");
+    EXPECT_EQ(records[2].record.cardName, "Bat");
 }
 
 // Any read, write or sync of the scan that fails leaves the file as it was,
@@ -114,7 +114,7 @@ TEST(CatalogueScan, PurgeIsAllOrNothingWhateverStepFails)
             steps = faults::count(op);
             faults::reset();
             s.file.close();
-            ASSERT_EQ(titlesIn(example(s)), purged);
+            ASSERT_EQ(cardNamesIn(example(s)), purged);
         }
         ASSERT_GT(steps, 0);
         for (int n = 1; n <= steps; ++n) {
@@ -131,7 +131,7 @@ TEST(CatalogueScan, PurgeIsAllOrNothingWhateverStepFails)
             }
             const bool listed = s.file.isOpen();
             s.file.close();
-            const QStringList after = titlesIn(example(s));
+            const QStringList after = cardNamesIn(example(s));
             EXPECT_TRUE(after == whole || after == purged) << after.join(u'|').toStdString();
             if (after == whole) {
                 EXPECT_EQ(bytesOf(example(s)), before);
@@ -168,7 +168,7 @@ TEST(CatalogueScan, ListsAndReachesCardsBeyondPosition32767)
     clickLine(s, 4);
     EXPECT_EQ(s.w->state.currentPointer, 40003);
     ASSERT_TRUE(s.view.shown.has_value());
-    EXPECT_EQ(s.view.shown->title, "Dot");
+    EXPECT_EQ(s.view.shown->cardName, "Dot");
     EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
 }
 
@@ -190,7 +190,7 @@ TEST(DisplaySelection, ShowsTheSelectedCardWithItsKeyLetterAndPicture)
 {
     Session s;
     CardRecord pictured = card("Peach", "Acme", "Rookies");
-    pictured.graphicFile = QStringLiteral("/pictures/peach.jpg");
+    pictured.pictureFile = QStringLiteral("/pictures/peach.jpg");
     startWith(s, { card("apple"), pictured, card("Banana") });
     EXPECT_EQ(lines(s), QStringList({ "Banana ()", "Peach (Acme)", "apple ()" }));
     EXPECT_TRUE(s.view.picture.isEmpty()); // "noimage.gif" for a card without a picture
@@ -200,12 +200,12 @@ TEST(DisplaySelection, ShowsTheSelectedCardWithItsKeyLetterAndPicture)
     EXPECT_EQ(st.currentPointer, 3);
     EXPECT_EQ(st.currentSortKey, "Peach (Acme)");
     EXPECT_EQ(st.currentRecord, s.file.record);
-    EXPECT_EQ(s.view.shown->title, "Peach");
+    EXPECT_EQ(s.view.shown->cardName, "Peach");
     EXPECT_EQ(st.letter, 'P' - 64);
     EXPECT_EQ(s.view.letter, 'P' - 64);
     EXPECT_FALSE(st.recordChanged);
     EXPECT_FALSE(s.view.isEnabled(Control::Save));
-    EXPECT_FALSE(s.view.isEnabled(Control::QuenbySave));
+    EXPECT_FALSE(s.view.isEnabled(Control::CardSave));
     EXPECT_EQ(s.view.picture, "/pictures/peach.jpg");
     EXPECT_LE(st.iWidth, 80);
     EXPECT_LE(st.iHeight, 100);
@@ -285,7 +285,7 @@ TEST(LetterJump, SelectsTheFirstLineAtOrAfterTheLetter)
             SCOPED_TRACE(c.letter);
             chooseLetter(s, c.letter);
             EXPECT_EQ(selectedText(s), c.selected);
-            EXPECT_EQ(s.view.shown->title + QStringLiteral(" ()"), c.selected);
+            EXPECT_EQ(s.view.shown->cardName + QStringLiteral(" ()"), c.selected);
         }
     }
     {
@@ -318,7 +318,7 @@ TEST(TabChange, CategoryTabListsItsCardsAndAllListsEveryCard)
     EXPECT_EQ(s.w->state.currentTab, 3);
     EXPECT_EQ(s.w->state.currentText, "Rookies");
     EXPECT_EQ(s.view.line, 1);
-    EXPECT_EQ(s.view.shown->title, "Ace");
+    EXPECT_EQ(s.view.shown->cardName, "Ace");
     EXPECT_EQ(s.view.text(Control::TotalEntries), "4"); // the whole catalogue
 
     clickTab(s, 1);
@@ -375,15 +375,15 @@ TEST(SortToggle, RebuildsTheListInTheOtherOrderAndDropsEdits)
     Session s;
     startWith(s, { card("Zed", "Acme", "Rookies"), card("Ace", "Bolt", "Rookies"), card("Mid", "Cobb") });
     clickLine(s, 3);
-    s.view.send({ Control::Title, EventKind::Edited, 0, QStringLiteral("Typed but not saved") });
+    s.view.send({ Control::CardName, EventKind::Edited, 0, QStringLiteral("Typed but not saved") });
 
     tickSortByBrand(s, true);
     EXPECT_EQ(lines(s), QStringList({ "Acme (Zed)", "Bolt (Ace)", "Cobb (Mid)" }));
     EXPECT_EQ(s.view.line, 1);
-    EXPECT_EQ(s.file.record.title, "Zed"); // the first line, read afresh
+    EXPECT_EQ(s.file.record.cardName, "Zed"); // the first line, read afresh
     EXPECT_EQ(s.w->state.currentSortKey, "Acme (Zed)");
     EXPECT_EQ(s.view.letter, 1);
-    EXPECT_TRUE(s.view.checked[Control::ListByStars]);
+    EXPECT_TRUE(s.view.checked[Control::ListByBrand]);
 
     // Under a category tab the tab's lines follow the order too.
     clickTabNamed(s, QStringLiteral("Rookies"));
@@ -396,7 +396,7 @@ TEST(SortToggle, RebuildsTheListInTheOtherOrderAndDropsEdits)
 
     s.file.close();
     for (const StoredRecord& r : recordsIn(example(s)))
-        EXPECT_NE(r.record.title, "Typed but not saved");
+        EXPECT_NE(r.record.cardName, "Typed but not saved");
 }
 
 // A card whose name the collector cleared and saved leaves the list at the
@@ -407,23 +407,23 @@ TEST(CatalogueScan, CardSavedWithoutANameLeavesTheListThenTheFile)
     Session s;
     startWith(s, { card("Ace"), card("Bat") });
     clickLine(s, 2);
-    s.view.send({ Control::Title, EventKind::Selected, 0, {} });
-    s.view.send({ Control::Title, EventKind::Edited, 0, QString() });
+    s.view.send({ Control::CardName, EventKind::Selected, 0, {} });
+    s.view.send({ Control::CardName, EventKind::Edited, 0, QString() });
     s.view.choose(Control::Save);
     s.rt.drainEvents();
 
-    s.view.choose(Control::JustTitleReport); // a report, then the reload
+    s.view.choose(Control::JustCardNameReport); // a report, then the reload
     EXPECT_EQ(lines(s), QStringList { "Ace ()" });
     EXPECT_EQ(s.view.text(Control::TotalEntries), "1");
     s.file.close();
-    EXPECT_EQ(titlesIn(example(s)), QStringList({ "", "Ace", "Bat", "" }));
+    EXPECT_EQ(cardNamesIn(example(s)), QStringList({ "", "Ace", "Bat", "" }));
 
     Session next;
     ASSERT_TRUE(QFile::copy(example(s), example(next)));
     next.start();
     EXPECT_EQ(lines(next), QStringList { "Ace ()" });
     next.file.close();
-    EXPECT_EQ(titlesIn(example(next)), QStringList({ "", "Ace" }));
+    EXPECT_EQ(cardNamesIn(example(next)), QStringList({ "", "Ace" }));
 }
 
 TEST(SortToggle, PurgesANamelessCardLikeAnOpen)
@@ -435,7 +435,7 @@ TEST(SortToggle, PurgesANamelessCardLikeAnOpen)
     ASSERT_TRUE(s.file.add());
     tickSortByBrand(s, true);
     s.file.close();
-    EXPECT_EQ(titlesIn(example(s)), QStringList({ "", "Ace", "Bat" }));
+    EXPECT_EQ(cardNamesIn(example(s)), QStringList({ "", "Ace", "Bat" }));
 }
 
 // The toggle sorts what the window lists and reads no record: copies of one
@@ -485,8 +485,8 @@ TEST(SortToggle, RemovesWhatAScanWouldAfterABackup)
     // Cap saved without a name: it leaves the list at the toggle, and the file
     // keeps it while the undo list names it.
     clickLine(s, 3);
-    s.view.send({ Control::Title, EventKind::Selected, 0, {} });
-    s.view.send({ Control::Title, EventKind::Edited, 0, QString() });
+    s.view.send({ Control::CardName, EventKind::Selected, 0, {} });
+    s.view.send({ Control::CardName, EventKind::Edited, 0, QString() });
     s.view.choose(Control::Save);
     s.rt.drainEvents();
     ASSERT_EQ(lines(s).size(), 3);
@@ -498,7 +498,7 @@ TEST(SortToggle, RemovesWhatAScanWouldAfterABackup)
     EXPECT_EQ(lines(s), QStringList({ "Ace ()", "Bat ()" }));
     EXPECT_EQ(backupsOf(example(s), backups.path()).size(), 1); // the second toggle had nothing to remove
     s.file.close();
-    EXPECT_EQ(titlesIn(example(s)),
+    EXPECT_EQ(cardNamesIn(example(s)),
         QStringList({ "", "Ace", "Bat", "Cap", "" })); // Cap's versions: undo names them
     setBackupFolder({});
     EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
@@ -511,7 +511,7 @@ TEST(LineSelected, ShowsTheClickedCardWithoutSavingAnUnchangedOne)
     Session s;
     startWith(s, { card("Ace"), card("Bat") });
     clickLine(s, 2);
-    EXPECT_EQ(s.view.shown->title, "Bat");
+    EXPECT_EQ(s.view.shown->cardName, "Bat");
     EXPECT_TRUE(s.w->state.newSortKey.isEmpty());
     s.file.close();
     EXPECT_EQ(recordsIn(example(s)).size(), 3u);
@@ -523,21 +523,21 @@ TEST(LineSelected, ChangedCardIsSavedThenTheClickedLineShown)
 {
     Session s;
     startWith(s, { card("Ace"), card("Bat"), card("Cap") });
-    s.view.send({ Control::Title, EventKind::Selected, 0, {} });
-    s.view.send({ Control::Title, EventKind::Edited, 0, QStringLiteral("Zulu") });
+    s.view.send({ Control::CardName, EventKind::Selected, 0, {} });
+    s.view.send({ Control::CardName, EventKind::Edited, 0, QStringLiteral("Zulu") });
     s.w->state.recordChanged = true; // entering the field marks it
 
     clickLine(s, 3); // "Cap ()"
 
     EXPECT_EQ(lines(s), QStringList({ "Bat ()", "Cap ()", "Zulu ()" }));
     EXPECT_EQ(selectedText(s), "Cap ()");
-    EXPECT_EQ(s.view.shown->title, "Cap");
+    EXPECT_EQ(s.view.shown->cardName, "Cap");
     EXPECT_FALSE(s.w->state.recordChanged);
     EXPECT_TRUE(s.w->state.newSortKey.isEmpty());
     ASSERT_EQ(s.w->state.undoQueue.count(), 1);
     EXPECT_EQ(s.w->state.undoQueue.at(1).action, UndoAction::Save);
     s.file.close();
-    EXPECT_EQ(titlesIn(example(s)), QStringList({ "", "Ace", "Bat", "Cap", "Zulu" }));
+    EXPECT_EQ(cardNamesIn(example(s)), QStringList({ "", "Ace", "Bat", "Cap", "Zulu" }));
 }
 
 // ---- Copies of one card ----

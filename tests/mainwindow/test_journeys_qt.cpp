@@ -6,8 +6,8 @@
 
 #include "catalogue/backup.h"
 #include "catalogue/labelslots.h"
-#include "catalogue/quenby.h"
 #include "catalogue/settings.h"
+#include "catalogue/sharedcatalogue.h"
 #include "mainwindow/entryfields.h"
 #include "mainwindow/indexqueues.h"
 #include "mainwindow/mainwindow.h"
@@ -54,15 +54,15 @@ protected:
         settings.setPath(dir.filePath(QStringLiteral("Larkspur.ini")));
         setBackupFolder(backups.path());
         view = std::make_unique<QtMainView>(rt);
-        w = std::make_unique<MainWindow>(*view, rt, quenby(), settings, slots);
+        w = std::make_unique<MainWindow>(*view, rt, sharedCatalogue(), settings, slots);
     }
     void TearDown() override
     {
         w.reset();
         view.reset();
-        quenby().close();
-        quenby().name.clear();
-        quenby().record = CardRecord();
+        sharedCatalogue().close();
+        sharedCatalogue().name.clear();
+        sharedCatalogue().record = CardRecord();
         setBackupFolder({});
         QDir::setCurrent(previousFolder);
     }
@@ -234,7 +234,7 @@ TEST_F(QtJourney, FileNewWithTheOpenCataloguesNameKeepsABackup)
     QStringList titles;
     backup.set();
     while (backup.next())
-        titles << clip(backup.record.title);
+        titles << clip(backup.record.cardName);
     EXPECT_EQ(titles, QStringList({ "", "Ace", "Bat" }));
 }
 
@@ -244,13 +244,13 @@ TEST_F(QtJourney, CategoryTypedInItsOwnCaseIsSavedSo)
     startWith({ card("Ace", "Acme", "Golf"), card("Bat", "Bolt") });
     clickLine(2);
     typeInto(Control::Category, QStringLiteral("golf"));
-    typeInto(Control::Artist, QStringLiteral("acme"));
+    typeInto(Control::Brand, QStringLiteral("acme"));
     EXPECT_EQ(view->lineEdit(Control::Category)->text(), "golf");
     press(Control::Save);
 
     EXPECT_EQ(tabs(), QStringList({ "ALL", "Golf", "golf" }));
-    EXPECT_EQ(clip(quenby().record.category), "golf");
-    EXPECT_EQ(clip(quenby().record.artist), "acme");
+    EXPECT_EQ(clip(sharedCatalogue().record.category), "golf");
+    EXPECT_EQ(clip(sharedCatalogue().record.brand), "acme");
     EXPECT_EQ(view->lineEdit(Control::Category)->text(), "golf");
 }
 
@@ -282,7 +282,7 @@ TEST_F(QtJourney, EveryControlIsReachedByItsNameAndTheTotalIsHeard)
         EXPECT_TRUE(names.count(name) > 0) << "nothing named " << name.toStdString();
 
     // A combo box keeps its caption as its name, whatever it holds; the text is its value.
-    for (Control combo : { Control::Category, Control::Artist }) {
+    for (Control combo : { Control::Category, Control::Brand }) {
         QAccessibleInterface* box = QAccessible::queryAccessibleInterface(view->widget(combo));
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->role(), QAccessible::ComboBox);
@@ -292,7 +292,7 @@ TEST_F(QtJourney, EveryControlIsReachedByItsNameAndTheTotalIsHeard)
 
     // The count follows the catalogue.
     press(Control::New);
-    typeInto(Control::Title, QStringLiteral("Cap"));
+    typeInto(Control::CardName, QStringLiteral("Cap"));
     press(Control::Save);
     EXPECT_EQ(
         QAccessible::queryAccessibleInterface(view->widget(Control::TotalEntries))->text(QAccessible::Name),
@@ -308,10 +308,10 @@ TEST_F(QtJourney, FifteenCharacterCardDateCaptionShowsWhole)
         SCOPED_TRACE(caption);
         slots.caption(10) = QString::fromLatin1(caption);
         showFieldComma(*view, slots);
-        const EntryDef* copyDate = entryDef(Control::CopyDate);
-        auto* prompt = qobject_cast<QLabel*>(view->widget(copyDate->prompt()));
+        const EntryDef* cardDate = entryDef(Control::CardDate);
+        auto* prompt = qobject_cast<QLabel*>(view->widget(cardDate->prompt()));
         ASSERT_NE(prompt, nullptr);
-        EXPECT_EQ(view->text(copyDate->prompt()), QString::fromLatin1(caption) + u':');
+        EXPECT_EQ(view->text(cardDate->prompt()), QString::fromLatin1(caption) + u':');
         EXPECT_GE(QFontInfo(prompt->font()).pointSizeF(), 7.9);
         const QFontMetrics metrics(prompt->font());
         const QStringList shown = prompt->text().split(u'\n');
@@ -320,10 +320,10 @@ TEST_F(QtJourney, FifteenCharacterCardDateCaptionShowsWhole)
         for (const QString& line : shown)
             EXPECT_LE(metrics.horizontalAdvance(line), prompt->contentsRect().width()) << line.toStdString();
         EXPECT_GE(prompt->height(), int(shown.size()) * metrics.height());
-        for (Control neighbour : { Control::CopyDate, Control::Label, Control::Value, Control::Custom1 })
+        for (Control neighbour : { Control::CardDate, Control::Team, Control::Value, Control::Custom1 })
             EXPECT_FALSE(prompt->geometry().intersects(view->widget(neighbour)->geometry()))
                 << controlName(neighbour).toStdString();
-        EXPECT_EQ(view->widget(Control::CopyDate)->accessibleName(), QString::fromLatin1(caption));
+        EXPECT_EQ(view->widget(Control::CardDate)->accessibleName(), QString::fromLatin1(caption));
     }
 }
 

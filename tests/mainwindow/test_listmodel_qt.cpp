@@ -7,8 +7,8 @@
 
 #include "catalogue/backup.h"
 #include "catalogue/labelslots.h"
-#include "catalogue/quenby.h"
 #include "catalogue/settings.h"
+#include "catalogue/sharedcatalogue.h"
 #include "mainwindow/findprompt.h"
 #include "mainwindow/indexqueues.h"
 #include "mainwindow/mainwindow.h"
@@ -60,15 +60,15 @@ public:
         settings.setPath(dir.filePath(QStringLiteral("Larkspur.ini")));
         setBackupFolder(backups.path());
         view = std::make_unique<QtMainView>(rt);
-        w = std::make_unique<MainWindow>(*view, rt, quenby(), settings, slots);
+        w = std::make_unique<MainWindow>(*view, rt, sharedCatalogue(), settings, slots);
     }
     void TearDown() override
     {
         w.reset();
         view.reset();
-        quenby().close();
-        quenby().name.clear();
-        quenby().record = CardRecord();
+        sharedCatalogue().close();
+        sharedCatalogue().name.clear();
+        sharedCatalogue().record = CardRecord();
         setBackupFolder({});
         QDir::setCurrent(previousFolder);
     }
@@ -181,7 +181,7 @@ public:
         return rect.isValid() && list->viewport()->rect().contains(rect);
     }
 
-    QString shownTitle() const { return view->lineEdit(Control::Title)->text(); }
+    QString shownTitle() const { return view->lineEdit(Control::CardName)->text(); }
 
     QTemporaryDir dir;
     QTemporaryDir backups;
@@ -215,7 +215,7 @@ TEST_F(QtListModelTest, SaveAddDeleteAndUndoShowTheirLinesSelected)
         { "a card renamed and saved moves to its place",
             [](QtListModelTest& t) {
                 t.clickLine(2);
-                t.typeInto(Control::Title, QStringLiteral("Zed"));
+                t.typeInto(Control::CardName, QStringLiteral("Zed"));
                 t.press(Control::Save);
             },
             { "Ace ()", "Cap ()", "Dot ()", "Eel ()", "Zed ()" }, 5, "Zed", false },
@@ -225,7 +225,7 @@ TEST_F(QtListModelTest, SaveAddDeleteAndUndoShowTheirLinesSelected)
         { "another line clicked after typing saves the card and shows the line clicked",
             [](QtListModelTest& t) {
                 t.clickLine(1);
-                t.typeInto(Control::Title, QStringLiteral("Fox"));
+                t.typeInto(Control::CardName, QStringLiteral("Fox"));
                 t.clickLine(3);
             },
             { "Bat ()", "Cap ()", "Dot ()", "Eel ()", "Fox ()" }, 2, "Cap", false },
@@ -238,7 +238,7 @@ TEST_F(QtListModelTest, SaveAddDeleteAndUndoShowTheirLinesSelected)
             { "Bat ()", "Cap ()", "Dot ()", "Eel ()", "Fox ()", "" }, 6, "", false },
         { "the new card named and saved takes its place",
             [](QtListModelTest& t) {
-                t.typeInto(Control::Title, QStringLiteral("Ant"));
+                t.typeInto(Control::CardName, QStringLiteral("Ant"));
                 t.press(Control::Save);
             },
             { "Ant ()", "Bat ()", "Cap ()", "Dot ()", "Eel ()", "Fox ()" }, 1, "Ant", false },
@@ -260,7 +260,7 @@ TEST_F(QtListModelTest, SaveAddDeleteAndUndoShowTheirLinesSelected)
         { "a card added and saved under the tab joins it",
             [](QtListModelTest& t) {
                 t.press(Control::New);
-                t.typeInto(Control::Title, QStringLiteral("Bee"));
+                t.typeInto(Control::CardName, QStringLiteral("Bee"));
                 t.press(Control::Save);
             },
             { "Bee ()", "Cap ()" }, 1, "Bee", false },
@@ -292,7 +292,7 @@ TEST_F(QtListModelTest, ASaveTellsTheListOfTheLinesItTouchedAlone)
 {
     startWith(alphabet());
     clickLine(1);
-    typeInto(Control::Title, QStringLiteral("Cow"));
+    typeInto(Control::CardName, QStringLiteral("Cow"));
     told = {};
     press(Control::Save);
     EXPECT_EQ(told.resets, 0);
@@ -323,7 +323,7 @@ TEST_F(QtListModelTest, TheSavedCardIsScrolledIntoView)
         cards.push_back(card(QStringLiteral("Card %1").arg(i, 3, 10, QLatin1Char('0'))));
     startWith(cards);
     clickLine(2);
-    typeInto(Control::Title, QStringLiteral("Zulu"));
+    typeInto(Control::CardName, QStringLiteral("Zulu"));
     press(Control::Save);
     EXPECT_EQ(selectedLine(), 300);
     EXPECT_TRUE(selectedInView());

@@ -68,7 +68,7 @@ TEST_F(QtListTest, ClickWhoseHandlerRewritesTheListLeavesTheLineItSelected)
     view.setListRows({ "Ace ()", "Bat ()", "Cap ()", "Dot ()", "Eel ()" });
     view.selectListLine(1);
     onEvent = [this](const Event& e) {
-        if (e.control != Control::QuenbyList || e.kind != EventKind::NewSelection)
+        if (e.control != Control::CardList || e.kind != EventKind::NewSelection)
             return;
         // The card shown was saved under a new name: the list changes and the
         // clicked card is selected where it now stands.
@@ -137,7 +137,7 @@ TEST_F(QtListTest, ComboBoxOffersItsListAndKeepsATypedValue)
 TEST_F(QtListTest, TypedCategoryAndBrandKeepTheCaseOfTheirLetters)
 {
     QApplication::setActiveWindow(&view);
-    for (Control control : { Control::Category, Control::Artist }) {
+    for (Control control : { Control::Category, Control::Brand }) {
         auto* combo = qobject_cast<QComboBox*>(view.widget(control));
         ASSERT_NE(combo, nullptr);
         view.setChoices(control, { "Golf", "Hockey" });

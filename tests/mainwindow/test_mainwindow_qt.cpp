@@ -4,8 +4,8 @@
 // events reaching the logic.
 
 #include "catalogue/labelslots.h"
-#include "catalogue/quenby.h"
 #include "catalogue/settings.h"
+#include "catalogue/sharedcatalogue.h"
 #include "mainwindow/entryfields.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/mainwindow.h"
@@ -60,15 +60,15 @@ protected:
         QDir::setCurrent(dir.path());
         settings.setPath(dir.filePath(QStringLiteral("Larkspur.ini")));
         view = std::make_unique<QtMainView>(rt);
-        w = std::make_unique<MainWindow>(*view, rt, quenby(), settings, slots);
+        w = std::make_unique<MainWindow>(*view, rt, sharedCatalogue(), settings, slots);
     }
     void TearDown() override
     {
         w.reset();
         view.reset();
-        quenby().close();
-        quenby().name.clear();
-        quenby().record = CardRecord();
+        sharedCatalogue().close();
+        sharedCatalogue().name.clear();
+        sharedCatalogue().record = CardRecord();
         QDir::setCurrent(previousFolder);
         QApplication::setFont(previousFont);
     }
@@ -182,7 +182,7 @@ TEST_F(QtMainWindowTest, EveryMenuItemButUndoAndSaveIsEnabledAtStart)
                 continue;
             SCOPED_TRACE(controlName(item.control).toStdString());
             EXPECT_EQ(view->action(item.control)->isEnabled(),
-                item.control != Control::QuenbyUndo && item.control != Control::QuenbySave);
+                item.control != Control::CardUndo && item.control != Control::CardSave);
         }
     }
 }
@@ -196,8 +196,8 @@ TEST_F(QtMainWindowTest, WindowOpensMaximizedWithItsControlsNamed)
     EXPECT_EQ(view->sheet()->tabText(0), "ALL");
     EXPECT_EQ(view->list()->accessibleName(), "Cards");
     EXPECT_EQ(view->widget(Control::Image)->accessibleName(), "Picture");
-    EXPECT_EQ(view->widget(Control::ListByStars)->accessibleName(), "Sort by Brand:");
-    EXPECT_EQ(qobject_cast<QCheckBox*>(view->widget(Control::ListByStars))->text(), "Sort by Brand:");
+    EXPECT_EQ(view->widget(Control::ListByBrand)->accessibleName(), "Sort by Brand:");
+    EXPECT_EQ(qobject_cast<QCheckBox*>(view->widget(Control::ListByBrand))->text(), "Sort by Brand:");
     EXPECT_EQ(qobject_cast<QLabel*>(view->widget(Control::TotalLabel))->text(), "Total Cards:");
     auto* picture = qobject_cast<PictureBox*>(view->widget(Control::Image));
     ASSERT_TRUE(picture);
@@ -205,8 +205,8 @@ TEST_F(QtMainWindowTest, WindowOpensMaximizedWithItsControlsNamed)
     const DialogUnits& du = view->dialogUnits();
     EXPECT_EQ(view->sheet()->geometry(), du.rect(3, 3, 417, 249));
     EXPECT_EQ(view->list()->geometry(), du.rect(9, 21, 185, 150));
-    EXPECT_EQ(view->widget(Control::Title)->geometry(), du.rect(239, 63, 150, 12));
-    EXPECT_EQ(view->widget(Control::LendDate)->geometry(), du.rect(355, 214, 50, 12));
+    EXPECT_EQ(view->widget(Control::CardName)->geometry(), du.rect(239, 63, 150, 12));
+    EXPECT_EQ(view->widget(Control::BuyDate)->geometry(), du.rect(355, 214, 50, 12));
 }
 
 TEST_F(QtMainWindowTest, EightButtonsWithIconsAndCaptionPicturesBeneath)
@@ -219,8 +219,8 @@ TEST_F(QtMainWindowTest, EightButtonsWithIconsAndCaptionPicturesBeneath)
         { Control::Save, "Save Card Contents", Control::SavePic, "Save" },
         { Control::Undo, "Undo Last Operation", Control::UndoPic, "Undo" },
         { Control::Find, "Find Matching Card", Control::FindPic, "Find" },
-        { Control::Comment, "Notes About Card", Control::ReviewPic, "Notes" },
-        { Control::SongsWindow, "Enter Player Statistics", Control::CastPic, "Stats" },
+        { Control::NotesButton, "Notes About Card", Control::NotesPic, "Notes" },
+        { Control::StatisticsButton, "Enter Player Statistics", Control::StatisticsPic, "Stats" },
     };
     int previousX = -1;
     for (const auto& [control, text, picture, word] : buttons) {
@@ -276,7 +276,7 @@ TEST_F(QtMainWindowTest, EighteenPromptsAndEntriesWithTheirPicturesInTabOrder)
     }
     // The entries come in the focus chain in the table's order.
     std::vector<Control> chain;
-    QWidget* at = view->widget(Control::Title);
+    QWidget* at = view->widget(Control::CardName);
     for (int steps = 0; steps < 1000 && chain.size() < entryDefs().size();
          ++steps, at = at->nextInFocusChain()) {
         const auto it = entryOf.find(at);
@@ -293,21 +293,21 @@ TEST_F(QtMainWindowTest, TextEntryHoldsItsWidthInCharactersAndBeepsBeyond)
 {
     start();
     const QString emoji = QString::fromUtf8("\xF0\x9F\x8F\x88");
-    type(line(Control::Rating), QString(49, u'x') + emoji + QStringLiteral("yz"), false);
-    EXPECT_EQ(line(Control::Rating)->text(), QString(49, u'x') + emoji);
-    EXPECT_EQ(quenby().record.rating, QString(49, u'x') + emoji);
+    type(line(Control::Theme), QString(49, u'x') + emoji + QStringLiteral("yz"), false);
+    EXPECT_EQ(line(Control::Theme)->text(), QString(49, u'x') + emoji);
+    EXPECT_EQ(sharedCatalogue().record.theme, QString(49, u'x') + emoji);
     EXPECT_GE(rt.beeps(), 1);
 }
 
 TEST_F(QtMainWindowTest, MoneyEntryShowsAndReadsItsPicture)
 {
     start();
-    quenby().record.value = 123450;
-    view->showRecord(quenby().record);
+    sharedCatalogue().record.value = 123450;
+    view->showRecord(sharedCatalogue().record);
     EXPECT_EQ(line(Control::Value)->text(), "$1,234.50");
 
     type(line(Control::BuyPrice), QStringLiteral("1234.5"));
-    EXPECT_EQ(quenby().record.buyPrice, 123450);
+    EXPECT_EQ(sharedCatalogue().record.buyPrice, 123450);
     EXPECT_EQ(line(Control::BuyPrice)->text(), "$1,234.50");
     EXPECT_EQ(rt.beeps(), 0);
 }
@@ -315,45 +315,45 @@ TEST_F(QtMainWindowTest, MoneyEntryShowsAndReadsItsPicture)
 TEST_F(QtMainWindowTest, DateEntryTurnsADateIntoItsDayNumberAndBack)
 {
     start();
-    type(line(Control::CopyDate), QStringLiteral("12/25/1999"));
-    EXPECT_EQ(quenby().record.copyDate, "72680");
-    EXPECT_EQ(line(Control::CopyDate)->text(), "12/25/1999");
+    type(line(Control::CardDate), QStringLiteral("12/25/1999"));
+    EXPECT_EQ(sharedCatalogue().record.cardDate, "72680");
+    EXPECT_EQ(line(Control::CardDate)->text(), "12/25/1999");
 
-    quenby().record.lendDate = QStringLiteral("72680");
-    view->showRecord(quenby().record);
-    EXPECT_EQ(line(Control::LendDate)->text(), "12/25/1999");
+    sharedCatalogue().record.buyDate = QStringLiteral("72680");
+    view->showRecord(sharedCatalogue().record);
+    EXPECT_EQ(line(Control::BuyDate)->text(), "12/25/1999");
 
-    type(line(Control::LendDate), QString());
-    EXPECT_EQ(quenby().record.lendDate, "");
+    type(line(Control::BuyDate), QString());
+    EXPECT_EQ(sharedCatalogue().record.buyDate, "");
     EXPECT_EQ(rt.beeps(), 0);
 }
 
 TEST_F(QtMainWindowTest, InvalidDateIsRefusedWithABeepAndSelectedAgain)
 {
     start();
-    quenby().record.copyDate = QStringLiteral("72680");
-    view->showRecord(quenby().record);
-    type(line(Control::CopyDate), QStringLiteral("13/45/2000"));
+    sharedCatalogue().record.cardDate = QStringLiteral("72680");
+    view->showRecord(sharedCatalogue().record);
+    type(line(Control::CardDate), QStringLiteral("13/45/2000"));
 
     EXPECT_EQ(rt.beeps(), 1);
-    EXPECT_EQ(quenby().record.copyDate, "72680");
-    EXPECT_EQ(line(Control::CopyDate)->text(), "13/45/2000");
-    EXPECT_EQ(line(Control::CopyDate)->selectedText(), "13/45/2000");
+    EXPECT_EQ(sharedCatalogue().record.cardDate, "72680");
+    EXPECT_EQ(line(Control::CardDate)->text(), "13/45/2000");
+    EXPECT_EQ(line(Control::CardDate)->selectedText(), "13/45/2000");
     // Left again unchanged, the text is refused again.
     QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(line(Control::CopyDate), &ret);
+    QApplication::sendEvent(line(Control::CardDate), &ret);
     EXPECT_EQ(rt.beeps(), 2);
 }
 
 TEST_F(QtMainWindowTest, DateTextFromAnImportIsShownAndKept)
 {
     start();
-    quenby().record.copyDate = QStringLiteral("Spring 1999");
-    view->showRecord(quenby().record);
-    EXPECT_EQ(line(Control::CopyDate)->text(), "Spring 1999");
+    sharedCatalogue().record.cardDate = QStringLiteral("Spring 1999");
+    view->showRecord(sharedCatalogue().record);
+    EXPECT_EQ(line(Control::CardDate)->text(), "Spring 1999");
     QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(line(Control::CopyDate), &ret);
-    EXPECT_EQ(quenby().record.copyDate, "Spring 1999");
+    QApplication::sendEvent(line(Control::CardDate), &ret);
+    EXPECT_EQ(sharedCatalogue().record.cardDate, "Spring 1999");
     EXPECT_EQ(rt.beeps(), 0);
 }
 
@@ -379,22 +379,22 @@ TEST_F(QtViewEventsTest, ChangesMadeByTheProgramRaiseNoEvent)
     view.removeTab(3);
     view.setListRows({ "Ace (Acme)", "Bat ()" });
     view.selectListLine(2);
-    view.setChecked(Control::ListByStars, true);
+    view.setChecked(Control::ListByBrand, true);
     view.setLetter(5);
     view.setLetter(0);
     CardRecord r;
-    r.title = QStringLiteral("Ace");
+    r.cardName = QStringLiteral("Ace");
     view.showRecord(r);
     view.setChoices(Control::Category, { "Inserts", "Rookies" });
-    view.setFocus(Control::Title);
-    view.selectEntryText(Control::Title, 1, 2);
+    view.setFocus(Control::CardName);
+    view.selectEntryText(Control::CardName, 1, 2);
     EXPECT_TRUE(events.empty()) << eventKindName(events.front().kind).toStdString();
 
     EXPECT_EQ(view.tabCount(), 2);
     EXPECT_EQ(view.tabCaption(2), "Inserts");
     EXPECT_EQ(view.selectedListLine(), 2);
-    EXPECT_EQ(view.lineEdit(Control::Title)->selectedText(), "Ac");
-    EXPECT_EQ(view.lineEdit(Control::Title)->text(), "Ace");
+    EXPECT_EQ(view.lineEdit(Control::CardName)->selectedText(), "Ac");
+    EXPECT_EQ(view.lineEdit(Control::CardName)->text(), "Ace");
 }
 
 TEST_F(QtViewEventsTest, TabCaptionsShowAnAmpersandAsItIs)
@@ -411,7 +411,7 @@ TEST_F(QtViewEventsTest, UserActionsBecomeEvents)
     view.setListRows({ "Ace (Acme)", "Bat ()" });
     view.list()->setCurrentIndex(view.list()->model()->index(1, 0));
     QApplication::sendPostedEvents(); // a line clicked reaches the logic after the click
-    qobject_cast<QAbstractButton*>(view.widget(Control::ListByStars))->click();
+    qobject_cast<QAbstractButton*>(view.widget(Control::ListByBrand))->click();
     qobject_cast<QAbstractButton*>(view.widget(letterRadio(13)))->click();
     qobject_cast<QAbstractButton*>(view.widget(Control::New))->click();
     view.action(Control::FileExit)->trigger();
@@ -422,13 +422,13 @@ TEST_F(QtViewEventsTest, UserActionsBecomeEvents)
 
     const std::vector<std::tuple<Control, EventKind, int>> expected = {
         { Control::Sheet, EventKind::NewSelection, 2 },
-        { Control::QuenbyList, EventKind::NewSelection, 2 },
-        { Control::ListByStars, EventKind::Accepted, 1 },
+        { Control::CardList, EventKind::NewSelection, 2 },
+        { Control::ListByBrand, EventKind::Accepted, 1 },
         { Control::Letter, EventKind::Accepted, 13 },
         { Control::New, EventKind::Accepted, 0 },
         { Control::FileExit, EventKind::Accepted, 0 },
-        { Control::QuenbyList, EventKind::InsertKey, 0 },
-        { Control::QuenbyList, EventKind::DeleteKey, 0 },
+        { Control::CardList, EventKind::InsertKey, 0 },
+        { Control::CardList, EventKind::DeleteKey, 0 },
     };
     ASSERT_EQ(events.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -450,7 +450,7 @@ TEST_F(QtViewEventsTest, EntrySelectedOnlyWhenTheUserMovedTheFocus)
         { Qt::PopupFocusReason, false },
         { Qt::OtherFocusReason, false },
     };
-    for (Control entry : { Control::Title, Control::Category }) {
+    for (Control entry : { Control::CardName, Control::Category }) {
         for (const auto& [reason, counts] : reasons) {
             events.clear();
             QFocusEvent focusIn(QEvent::FocusIn, reason);
@@ -467,10 +467,10 @@ TEST_F(QtViewEventsTest, EntrySelectedOnlyWhenTheUserMovedTheFocus)
 TEST_F(QtMainWindowTest, ClosingTheFrameRunsTheCloseSequence)
 {
     start();
-    EXPECT_TRUE(quenby().isOpen());
+    EXPECT_TRUE(sharedCatalogue().isOpen());
     view->close();
     EXPECT_TRUE(w->closed);
-    EXPECT_FALSE(quenby().isOpen());
+    EXPECT_FALSE(sharedCatalogue().isOpen());
     EXPECT_FALSE(view->isVisible());
 }
 

@@ -28,7 +28,7 @@ std::map<QString, QString> liveTeams(const QString& path)
     std::map<QString, QString> teams;
     for (const StoredRecord& r : recordsIn(path)) {
         if (r.position != 1 && r.record.deleted == 0)
-            teams[r.record.title] = r.record.label;
+            teams[r.record.cardName] = r.record.team;
     }
     return teams;
 }
@@ -63,12 +63,12 @@ TEST(CommitBeforeSave, AnAmountOrADateTypedAndSavedWithTheFocusInItIsStored)
         std::function<void(const CardRecord&)> check;
     };
     const std::vector<Case> cases = {
-        { "an amount, Ctrl+S", Control::Value, "12.5", Control::QuenbySave,
+        { "an amount, Ctrl+S", Control::Value, "12.5", Control::CardSave,
             [](const CardRecord& r) { EXPECT_EQ(r.value, 1250); } },
-        { "a date, the button", Control::CopyDate, "12/25/1999", Control::Save,
-            [](const CardRecord& r) { EXPECT_EQ(r.copyDate, "72680"); } },
-        { "a text, Ctrl+S", Control::Label, "Hawks", Control::QuenbySave,
-            [](const CardRecord& r) { EXPECT_EQ(r.label, "Hawks"); } },
+        { "a date, the button", Control::CardDate, "12/25/1999", Control::Save,
+            [](const CardRecord& r) { EXPECT_EQ(r.cardDate, "72680"); } },
+        { "a text, Ctrl+S", Control::Team, "Hawks", Control::CardSave,
+            [](const CardRecord& r) { EXPECT_EQ(r.team, "Hawks"); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,9 +104,9 @@ TEST(CommitBeforeSave, EverySaveTakesTheAmountBeingTyped)
         { "the notes",
             [](Session& s) {
                 s.rt.answerWindow<CommentWindow>([](CommentWindow&) { return 1; });
-                press(s, Control::Comment);
+                press(s, Control::NotesButton);
             } },
-        { "a report and its reload", [](Session& s) { press(s, Control::JustTitleReport); } },
+        { "a report and its reload", [](Session& s) { press(s, Control::JustCardNameReport); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +117,7 @@ TEST(CommitBeforeSave, EverySaveTakesTheAmountBeingTyped)
         s.file.close();
         bool found = false;
         for (const StoredRecord& r : recordsIn(example(s))) {
-            if (r.record.deleted == 0 && r.record.title == "Ace") {
+            if (r.record.deleted == 0 && r.record.cardName == "Ace") {
                 EXPECT_EQ(r.record.value, 700);
                 found = true;
             }
@@ -133,7 +133,7 @@ TEST(CommitBeforeSave, AnAmountThatCannotBeReadHoldsTheSaveBackUntilEscape)
     typeInFocus(s, Control::Value, QStringLiteral("12..x"));
     const size_t before = stored(s).size();
 
-    press(s, Control::QuenbySave);
+    press(s, Control::CardSave);
     EXPECT_EQ(stored(s).size(), before); // nothing written, the old amount neither
     EXPECT_EQ(s.rt.beeps(), 1);
     EXPECT_EQ(s.view.focus, Control::Value);
@@ -142,12 +142,12 @@ TEST(CommitBeforeSave, AnAmountThatCannotBeReadHoldsTheSaveBackUntilEscape)
     clickLine(s, 2); // a click neither: the card stays shown, its line selected
     EXPECT_EQ(stored(s).size(), before);
     EXPECT_EQ(s.view.line, 1);
-    EXPECT_EQ(s.view.shown->title, "Ace");
+    EXPECT_EQ(s.view.shown->cardName, "Ace");
     EXPECT_EQ(s.rt.beeps(), 2);
 
     s.view.send({ Control::Value, EventKind::Reverted, 0, {} });
     EXPECT_EQ(s.view.focused.text, "");
-    press(s, Control::QuenbySave);
+    press(s, Control::CardSave);
     EXPECT_EQ(livePositionsOf(s, QStringLiteral("Ace")), QList<qint32> { 4 });
     EXPECT_EQ(s.rt.beeps(), 2);
 }
@@ -191,8 +191,8 @@ TEST(SaveFirst, EveryCommandThatLeavesTheCardSavesItsEdits)
         SCOPED_TRACE(c.name);
         Session s;
         startWith(s, { card("Ace", "Acme"), card("Bat", "Bolt", "Rookies") });
-        enter(s, Control::Label);
-        type(s, Control::Label, QStringLiteral("Hawks"));
+        enter(s, Control::Team);
+        type(s, Control::Team, QStringLiteral("Hawks"));
         c.act(s);
         s.file.close();
         const auto teams = liveTeams(example(s));
@@ -222,7 +222,7 @@ TEST(SaveFirst, ANamedNewCardIsKeptAndABlankOneDiscarded)
             startWith(s, { card("Bat", "Bolt", "Rookies") });
             press(s, Control::New);
             if (named)
-                type(s, Control::Title, QStringLiteral("Ace"));
+                type(s, Control::CardName, QStringLiteral("Ace"));
             c.act(s);
             s.file.close();
             const auto teams = liveTeams(example(s));
@@ -266,12 +266,12 @@ TEST(SaveFirst, AnAmountThatCannotBeReadKeepsTheCardShown)
         EXPECT_EQ(s.rt.beeps(), 1);
         EXPECT_FALSE(s.w->closed);
         EXPECT_TRUE(s.file.isOpen());
-        EXPECT_EQ(s.w->state.quenbyFile, example(s));
-        EXPECT_EQ(s.view.shown->title, "Ace");
+        EXPECT_EQ(s.w->state.cataloguePath, example(s));
+        EXPECT_EQ(s.view.shown->cardName, "Ace");
         EXPECT_EQ(s.w->state.currentText, "ALL");
         EXPECT_EQ(s.view.tab, 1);
         EXPECT_EQ(s.view.line, 1);
-        EXPECT_FALSE(s.w->state.listByStars);
+        EXPECT_FALSE(s.w->state.listByBrand);
         EXPECT_EQ(stored(s).size(), 3u);
         s.rt.discardScript();
     }
@@ -292,7 +292,7 @@ TEST(FindTab, FoundCardsAreReadOnlyAndANewCardThereIsNot)
 
     press(s, Control::New);
     EXPECT_FALSE(s.view.entriesReadOnly);
-    type(s, Control::Title, QStringLiteral("Ace"));
+    type(s, Control::CardName, QStringLiteral("Ace"));
     clickLine(s, 1); // kept and saved; it does not hold "Smith", so it is no match
     EXPECT_EQ(livePositionsOf(s, QStringLiteral("Ace")).size(), 1);
     EXPECT_EQ(lines(s), QStringList({ "Smith ()", "Smithers ()" }));
@@ -300,7 +300,7 @@ TEST(FindTab, FoundCardsAreReadOnlyAndANewCardThereIsNot)
 
     // A new card that holds the text is listed among the matches.
     press(s, Control::New);
-    type(s, Control::Title, QStringLiteral("Ace Smith"));
+    type(s, Control::CardName, QStringLiteral("Ace Smith"));
     clickLine(s, 1);
     EXPECT_EQ(lines(s), QStringList({ "Ace Smith ()", "Smith ()", "Smithers ()" }));
 
@@ -323,7 +323,7 @@ TEST(NothingToSave, AnEmptyCatalogueLeavesSaveOffAndNoCardCurrent)
         { "File New",
             [](Session& s) {
                 startWith(s, { card("Ace") });
-                enter(s, Control::Label);
+                enter(s, Control::Team);
                 s.rt.answerSaveFile(s.path(QStringLiteral("Empty.lkp")));
                 press(s, Control::FileNew);
             } },
@@ -331,7 +331,7 @@ TEST(NothingToSave, AnEmptyCatalogueLeavesSaveOffAndNoCardCurrent)
             [](Session& s) {
                 startWith(s, { card("Ace") });
                 makeCatalogue(s.path(QStringLiteral("Empty.lkp")), {});
-                enter(s, Control::Label);
+                enter(s, Control::Team);
                 s.rt.answerOpenFile(s.path(QStringLiteral("Empty.lkp")));
                 press(s, Control::FileOpen);
             } },
@@ -341,12 +341,12 @@ TEST(NothingToSave, AnEmptyCatalogueLeavesSaveOffAndNoCardCurrent)
         Session s;
         c.reach(s);
         EXPECT_FALSE(s.view.isEnabled(Control::Save));
-        EXPECT_FALSE(s.view.isEnabled(Control::QuenbySave));
+        EXPECT_FALSE(s.view.isEnabled(Control::CardSave));
         EXPECT_EQ(s.w->state.currentPointer, 0);
         EXPECT_EQ(s.w->state.currentRecord, CardRecord());
         EXPECT_FALSE(s.w->state.recordChanged);
         s.rt.clearLog();
-        press(s, Control::QuenbySave);
+        press(s, Control::CardSave);
         EXPECT_TRUE(s.rt.messages().empty());
         EXPECT_EQ(stored(s).size(), 1u); // the header record alone
     }

@@ -164,28 +164,28 @@ const ScaledCase kScaledCases[] = {
     { Control::Save, { 433, 34, kKept, kKept } },
     { Control::Undo, { 472, 34, kKept, kKept } },
     { Control::Find, { 510, 34, kKept, kKept } },
-    { Control::Comment, { 549, 34, kKept, kKept } },
-    { Control::SongsWindow, { 588, 34, kKept, kKept } },
+    { Control::NotesButton, { 549, 34, kKept, kKept } },
+    { Control::StatisticsButton, { 588, 34, kKept, kKept } },
     { Control::AddPic, { 320, 69, kKept, kKept } },
-    { Control::ReviewPic, { 553, 69, kKept, kKept } },
-    { Control::CastPic, { 585, 69, kKept, kKept } },
-    { Control::QuenbyList, { 13, 32, 286, 232 } },
+    { Control::NotesPic, { 553, 69, kKept, kKept } },
+    { Control::StatisticsPic, { 585, 69, kKept, kKept } },
+    { Control::CardList, { 13, 32, 286, 232 } },
     { Control::PanelUse, { 308, 89, 330, 268 } },
     { Control::Image, { 201, 271, kKept, kKept } },
-    { Control::ListByStars, { 23, 279, kKept, kKept } },
+    { Control::ListByBrand, { 23, 279, kKept, kKept } },
     { Control::TotalLabel, { 23, 302, kKept, kKept } },
     { Control::TotalEntries, { 124, 302, kKept, kKept } },
     { Control::ImageButton, { 23, 325, kKept, kKept } },
     { Control::AddButton, { 108, 325, kKept, kKept } },
     // A prompt keeps its width and gets the entries' height of 12, enlarged.
     { prompt(1), { 314, 100, kKept, 18 } },
-    { Control::Title, { 370, 97, 232, 18 } },
+    { Control::CardName, { 370, 97, 232, 18 } },
     { prompt(2), { 314, 127, kKept, 18 } },
     { Control::Category, { 370, 124, 155, 18 } },
     { prompt(10), { 491, 230, kKept, 18 } },
-    { Control::CopyDate, { 550, 227, 77, 18 } },
+    { Control::CardDate, { 550, 227, 77, 18 } },
     { prompt(16), { 491, 334, kKept, 18 } },
-    { Control::LendDate, { 550, 331, 77, 18 } },
+    { Control::BuyDate, { 550, 331, 77, 18 } },
 };
 
 void expectPlacements(const RecordingView& view, std::span<const ScaledCase> cases)
@@ -218,12 +218,12 @@ const ScaledCase kSmallerCases[] = {
     { Control::New, { 256, 27, kKept, kKept } },
     { Control::Duplicate, { 287, 27, kKept, kKept } },
     { Control::Delete, { 318, 27, kKept, kKept } },
-    { Control::SongsWindow, { 474, 27, kKept, kKept } },
-    { Control::CastPic, { 472, 56, kKept, kKept } },
+    { Control::StatisticsButton, { 474, 27, kKept, kKept } },
+    { Control::StatisticsPic, { 472, 56, kKept, kKept } },
     { Control::PanelUse, { 248, 72, 266, 216 } },
     { prompt(1), { 253, 81, kKept, 15 } },
-    { Control::Title, { 298, 78, 187, 15 } },
-    { Control::LendDate, { 443, 267, 62, 15 } },
+    { Control::CardName, { 298, 78, 187, 15 } },
+    { Control::BuyDate, { 443, 267, 62, 15 } },
 };
 
 TEST(ScreenFit, EnlargedCoordinatesAtASmallerFactor)
@@ -242,31 +242,32 @@ TEST(ScreenFit, SetsItsControlsOnceEachInTheirOrderAndNothingElse)
     for (int letter = 1; letter <= 26; ++letter)
         expected << controlName(letterRadio(letter));
     for (Control c : { Control::New, Control::Duplicate, Control::Delete, Control::Save, Control::Undo,
-             Control::Find, Control::Comment, Control::SongsWindow, Control::AddPic, Control::CopyPic,
-             Control::DeletePic, Control::SavePic, Control::UndoPic, Control::FindPic, Control::ReviewPic,
-             Control::CastPic, Control::QuenbyList, Control::PanelUse, Control::Image, Control::ListByStars,
-             Control::TotalLabel, Control::TotalEntries, Control::ImageButton, Control::AddButton })
+             Control::Find, Control::NotesButton, Control::StatisticsButton, Control::AddPic,
+             Control::CopyPic, Control::DeletePic, Control::SavePic, Control::UndoPic, Control::FindPic,
+             Control::NotesPic, Control::StatisticsPic, Control::CardList, Control::PanelUse, Control::Image,
+             Control::ListByBrand, Control::TotalLabel, Control::TotalEntries, Control::ImageButton,
+             Control::AddButton })
         expected << controlName(c);
     // Row by row: each entry after its prompt, the slot of the prompt as the entry area numbers it.
     const std::pair<int, Control> rows[] = {
-        { 1, Control::Title },
+        { 1, Control::CardName },
         { 2, Control::Category },
-        { 3, Control::Artist },
-        { 6, Control::Rating },
+        { 3, Control::Brand },
+        { 6, Control::Theme },
         { 4, Control::Location },
-        { 7, Control::Length },
-        { 5, Control::Media },
+        { 7, Control::CardNumber },
+        { 5, Control::Series },
         { 8, Control::Value },
-        { 9, Control::Label },
-        { 10, Control::CopyDate },
-        { 11, Control::Engineer },
+        { 9, Control::Team },
+        { 10, Control::CardDate },
+        { 11, Control::Acquired },
         { 17, Control::Custom1 },
-        { 12, Control::Producer },
+        { 12, Control::Drafted },
         { 18, Control::Custom2 },
         { 13, Control::Condition },
         { 14, Control::BuyPrice },
-        { 15, Control::LentTo },
-        { 16, Control::LendDate },
+        { 15, Control::Position },
+        { 16, Control::BuyDate },
     };
     for (const auto& [slot, entry] : rows)
         expected << controlName(prompt(slot)) << controlName(entry);

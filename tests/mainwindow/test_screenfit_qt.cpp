@@ -3,8 +3,8 @@
 // own width leaves them where they are.
 
 #include "catalogue/labelslots.h"
-#include "catalogue/quenby.h"
 #include "catalogue/settings.h"
+#include "catalogue/sharedcatalogue.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/qt/mainview.h"
 #include "mainwindow/screenfit.h"
@@ -44,7 +44,7 @@ protected:
     SettingsFile settings;
     LabelSlots slots;
     QtMainView view { rt };
-    MainWindow w { view, rt, quenby(), settings, slots };
+    MainWindow w { view, rt, sharedCatalogue(), settings, slots };
 };
 
 TEST_F(QtScreenFitTest, AWideWindowMovesAndSizesItsControls)
@@ -58,12 +58,12 @@ TEST_F(QtScreenFitTest, AWideWindowMovesAndSizesItsControls)
 
     EXPECT_EQ(rt.exclamationSounds(), 1);
     EXPECT_EQ(view.sheet()->geometry(), du.rect(4, 4, 646, 385));
-    EXPECT_EQ(geometry(Control::Title), du.rect(370, 97, 232, 18));
-    EXPECT_EQ(geometry(Control::QuenbyList), du.rect(13, 32, 286, 232));
+    EXPECT_EQ(geometry(Control::CardName), du.rect(370, 97, 232, 18));
+    EXPECT_EQ(geometry(Control::CardList), du.rect(13, 32, 286, 232));
     // Moved, keeping their widths (and the radios and buttons their heights) in dialog units.
     EXPECT_EQ(geometry(Control::LetterA), du.rect(29, 364, 13, 13));
     EXPECT_EQ(geometry(Control::New), du.rect(317, 34, 22, 22));
-    EXPECT_EQ(geometry(Control::SongsWindow), du.rect(588, 34, 22, 22));
+    EXPECT_EQ(geometry(Control::StatisticsButton), du.rect(588, 34, 22, 22));
     EXPECT_EQ(geometry(prompt(1)), du.rect(314, 100, 35, 18));
     // The picture box keeps the size of "noimage.gif".
     EXPECT_EQ(geometry(Control::Image), QRect(du.point(201, 271), kPictureBoxSize));
@@ -79,7 +79,7 @@ TEST_F(QtScreenFitTest, AWindowAtTheLayoutsWidthStaysAsDrawn)
 
     EXPECT_EQ(rt.exclamationSounds(), 0);
     EXPECT_EQ(view.sheet()->geometry(), du.rect(3, 3, 417, 249));
-    EXPECT_EQ(geometry(Control::Title), du.rect(239, 63, 150, 12));
+    EXPECT_EQ(geometry(Control::CardName), du.rect(239, 63, 150, 12));
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 // This program starts its own QApplication on those screens.
 
 #include "catalogue/labelslots.h"
-#include "catalogue/quenby.h"
 #include "catalogue/settings.h"
+#include "catalogue/sharedcatalogue.h"
 #include "mainwindow/layout.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/qt/mainview.h"
@@ -136,7 +136,7 @@ protected:
             QApplication::setFont(larger);
         }
         view = std::make_unique<QtMainView>(rt);
-        w = std::make_unique<MainWindow>(*view, rt, quenby(), settings, slots);
+        w = std::make_unique<MainWindow>(*view, rt, sharedCatalogue(), settings, slots);
         view->setEventSink([this](const Event& event) { events.push_back(event); });
     }
 
@@ -271,12 +271,12 @@ TEST_P(ScrolledScreen, TheUserScrollsToAControlAndUsesIt)
     // Back to the top, then Tab from the first entry to the last.
     area->verticalScrollBar()->setValue(0);
     area->horizontalScrollBar()->setValue(0);
-    QLineEdit* first = view->lineEdit(Control::Title);
+    QLineEdit* first = view->lineEdit(Control::CardName);
     QTest::mouseClick(first, Qt::LeftButton, {}, first->rect().center());
     ASSERT_TRUE(first->hasFocus());
     for (int k = 0; k < 17; ++k)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QWidget* last = view->widget(Control::LendDate);
+    QWidget* last = view->widget(Control::BuyDate);
     ASSERT_TRUE(last->hasFocus());
     EXPECT_TRUE(viewportRect().contains(globalRect(last))) << "the entry with the focus is out of view";
 }

@@ -51,7 +51,7 @@ TEST(FirstStart, WithoutExampleCreatesNewfileHoldingOnlyItsHeaderRecord)
     EXPECT_EQ(s.rt.timesShown<NewFileOpenedNotice>(), 1);
     EXPECT_FALSE(s.w->state.newFile);
     EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
-    EXPECT_EQ(s.w->state.quenbyFile, newfile(s));
+    EXPECT_EQ(s.w->state.cataloguePath, newfile(s));
     EXPECT_EQ(readCurrentFile(s.settings), newfile(s));
     EXPECT_TRUE(s.view.status.isEmpty()) << s.view.status.toStdString();
     EXPECT_EQ(s.view.rows, QStringList());
@@ -74,7 +74,7 @@ TEST(FirstStart, OpensExampleUnchangedWithoutNotice)
 
     EXPECT_EQ(s.rt.timesShown<NewFileOpenedNotice>(), 0);
     EXPECT_FALSE(QFileInfo::exists(newfile(s)));
-    EXPECT_EQ(s.w->state.quenbyFile, example(s));
+    EXPECT_EQ(s.w->state.cataloguePath, example(s));
     EXPECT_EQ(readCurrentFile(s.settings), example(s));
     EXPECT_EQ(s.view.caption, windowCaption(titleString(), example(s)));
     EXPECT_TRUE(s.file.isOpen());
@@ -101,7 +101,7 @@ TEST(FirstStart, ExistingNewfileWithCardsIsOpenedWithEveryCard)
 
     EXPECT_EQ(s.rt.timesShown<NewFileOpenedNotice>(), 0);
     EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
-    EXPECT_EQ(s.w->state.quenbyFile, newfile(s));
+    EXPECT_EQ(s.w->state.cataloguePath, newfile(s));
     EXPECT_EQ(readCurrentFile(s.settings), newfile(s));
     EXPECT_TRUE(s.file.isOpen());
 
@@ -109,9 +109,9 @@ TEST(FirstStart, ExistingNewfileWithCardsIsOpenedWithEveryCard)
     EXPECT_EQ(bytesOf(newfile(s)), before);
     const auto records = recordsIn(newfile(s));
     ASSERT_EQ(records.size(), 4u);
-    EXPECT_EQ(records[1].record.title, "Ace");
-    EXPECT_EQ(records[2].record.title, "Bat");
-    EXPECT_EQ(records[3].record.title, "Cap");
+    EXPECT_EQ(records[1].record.cardName, "Ace");
+    EXPECT_EQ(records[2].record.cardName, "Bat");
+    EXPECT_EQ(records[3].record.cardName, "Cap");
 }
 
 TEST(FirstStart, ExampleThatIsNoCatalogueGivesANewfile)
@@ -124,7 +124,7 @@ TEST(FirstStart, ExampleThatIsNoCatalogueGivesANewfile)
 
     s.start();
 
-    EXPECT_EQ(s.w->state.quenbyFile, newfile(s));
+    EXPECT_EQ(s.w->state.cataloguePath, newfile(s));
     EXPECT_EQ(s.rt.timesShown<NewFileOpenedNotice>(), 1);
     EXPECT_EQ(bytesOf(example(s)), QByteArray("not a catalogue at all\n"));
     s.file.close();
@@ -146,7 +146,7 @@ TEST(FirstStart, NewfileThatCannotBeMadeReportsEachStepAndCarriesOn)
     EXPECT_EQ(captions, QStringList({ "Can't Create File", "Can't Open New File", "Can't Add First Record" }))
         << s.rt.transcript().toStdString();
     EXPECT_TRUE(s.view.opened);
-    EXPECT_EQ(s.w->state.quenbyFile, newfile(s));
+    EXPECT_EQ(s.w->state.cataloguePath, newfile(s));
     EXPECT_EQ(s.rt.timesShown<NewFileOpenedNotice>(), 1);
 }
 
@@ -160,7 +160,7 @@ TEST(StartUp, CatalogueFromTheSettingsFile)
 
     s.start();
 
-    EXPECT_EQ(s.w->state.quenbyFile, cards);
+    EXPECT_EQ(s.w->state.cataloguePath, cards);
     EXPECT_TRUE(s.file.isOpen());
     EXPECT_EQ(s.file.fullName(), cards);
     EXPECT_EQ(s.view.caption, windowCaption(titleString(), cards));
@@ -199,7 +199,7 @@ TEST(StartUp, CatalogueLoadsWhileTheSplashShows)
     EXPECT_FALSE(s.w->state.loaded.has_value());
     EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
     s.file.close();
-    EXPECT_EQ(titlesIn(cards), QStringList({ "", "Bat", "Ace" })); // the dead card left the file once
+    EXPECT_EQ(cardNamesIn(cards), QStringList({ "", "Bat", "Ace" })); // the dead card left the file once
 }
 
 // A path longer than the old 100-character name variables is held whole.
@@ -216,7 +216,7 @@ TEST(StartUp, CommandLineCatalogueBecomesCurrentWithItsWholePath)
 
     s.start();
 
-    EXPECT_EQ(s.w->state.quenbyFile, named);
+    EXPECT_EQ(s.w->state.cataloguePath, named);
     EXPECT_EQ(readCurrentFile(s.settings), named);
     EXPECT_EQ(s.file.fullName(), named);
     EXPECT_TRUE(s.view.caption.endsWith(QStringLiteral(" (") + named + QStringLiteral(")")));
@@ -239,8 +239,8 @@ TEST(StartUp, PromptsAndReportTextsFollowTheCaptionsInTheSettings)
 
     EXPECT_EQ(s.view.text(prompt(1)), "Player:");
     EXPECT_EQ(s.view.text(prompt(3)), "Brand:");
-    EXPECT_EQ(s.view.text(Control::PrintTitleList), "Print Player List");
-    EXPECT_EQ(s.view.text(Control::JustArtistReport), "Print Sorted by Brand - Short Report");
+    EXPECT_EQ(s.view.text(Control::PrintCardNameList), "Print Player List");
+    EXPECT_EQ(s.view.text(Control::JustBrandReport), "Print Sorted by Brand - Short Report");
 }
 
 TEST(StartUp, EndsWithAllSelectedFocusOnNewAndWindowRedrawn)
@@ -253,8 +253,8 @@ TEST(StartUp, EndsWithAllSelectedFocusOnNewAndWindowRedrawn)
     EXPECT_EQ(s.view.focus, Control::New);
     EXPECT_GE(s.view.redraws, 1);
     EXPECT_FALSE(s.view.isEnabled(Control::Undo));
-    EXPECT_FALSE(s.view.isEnabled(Control::QuenbyUndo));
-    EXPECT_EQ(s.view.checked[Control::ListByStars], false);
+    EXPECT_FALSE(s.view.isEnabled(Control::CardUndo));
+    EXPECT_EQ(s.view.checked[Control::ListByBrand], false);
     ASSERT_TRUE(s.view.shown.has_value());
 }
 

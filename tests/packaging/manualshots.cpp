@@ -6,8 +6,8 @@
 // Without LARKSPUR_MANUAL_SHOTS the test skips.
 
 #include "catalogue/labelslots.h"
-#include "catalogue/quenby.h"
 #include "catalogue/settings.h"
+#include "catalogue/sharedcatalogue.h"
 #include "mainwindow/captions.h"
 #include "mainwindow/customnames.h"
 #include "mainwindow/findprompt.h"
@@ -70,8 +70,8 @@ protected:
     }
     void TearDown() override
     {
-        quenby().close();
-        quenby().name.clear();
+        sharedCatalogue().close();
+        sharedCatalogue().name.clear();
     }
 
     void save(QWidget& window, const char* name)
@@ -97,7 +97,7 @@ TEST_F(ManualShots, MainWindow)
     SettingsFile settings;
     settings.setPath(dir.filePath(QStringLiteral("Larkspur.ini")));
     QtMainView view(rt);
-    MainWindow w(view, rt, quenby(), settings, slots);
+    MainWindow w(view, rt, sharedCatalogue(), settings, slots);
     w.commandLineCatalogue = catalogue;
     startUp(w);
     view.showNormal();
@@ -112,11 +112,11 @@ TEST_F(ManualShots, SmallWindows)
     save(find, "find");
 
     CardRecord record;
-    record.title = QStringLiteral("Benny Calloway");
-    record.artist = QStringLiteral("Halcyon");
+    record.cardName = QStringLiteral("Benny Calloway");
+    record.brand = QStringLiteral("Halcyon");
     buildKeys(record);
-    record.contents = QStringLiteral("Printed off-centre, which makes it a talking point.\r\n"
-                                     "Factory crease near the top edge.\r\nStill one of my favourites.");
+    record.notes = QStringLiteral("Printed off-centre, which makes it a talking point.\r\n"
+                                  "Factory crease near the top edge.\r\nStill one of my favourites.");
     TextFieldDialog notes(CommentWindow::definition(), record);
     save(notes, "notes");
 
@@ -146,10 +146,10 @@ TEST_F(ManualShots, SmallWindows)
     ViewGraphicDialog viewer(ViewGraphicWindow { picture });
     save(viewer, "viewgraphic");
 
-    quenby().name = catalogue;
+    sharedCatalogue().name = catalogue;
     report::CustomReportState& state = report::customReportState();
     state.customKey = QStringLiteral("Category");
-    report::CustomOptions options(state, quenby(), slots, buildTempFieldQueue(slots));
+    report::CustomOptions options(state, sharedCatalogue(), slots, buildTempFieldQueue(slots));
     for (int field : { 0, 1, 10 })
         options.setChecked(field, true);
     report::CustomOptionsDialog customOptions(options);
@@ -165,7 +165,7 @@ TEST_F(ManualShots, SmallWindows)
 // The value report of the example catalogue, as its run hands it to the preview.
 TEST_F(ManualShots, Preview)
 {
-    quenby().name = catalogue;
+    sharedCatalogue().name = catalogue;
     rt.answerWindow<report::ProgressWindow>([this](report::ProgressWindow& window) {
         bool closed = false;
         window.redraw = [] {};
@@ -182,7 +182,7 @@ TEST_F(ManualShots, Preview)
         pages = *preview.pages;
         return WindowResult::Cancelled;
     });
-    report::justValueReport(quenby(), labelSlots());
+    report::justValueReport(sharedCatalogue(), labelSlots());
     ASSERT_FALSE(pages.empty());
     report::PreviewDialog preview(rt, pages);
     preview.resize(720, 560);

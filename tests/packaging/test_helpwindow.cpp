@@ -4,8 +4,8 @@
 // addresses to the browser, and stays one window for the whole run.
 
 #include "catalogue/labelslots.h"
-#include "catalogue/quenby.h"
 #include "catalogue/settings.h"
+#include "catalogue/sharedcatalogue.h"
 #include "mainwindow/commands.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/qt/mainview.h"
@@ -62,7 +62,7 @@ TEST(HelpCommands, TheHelpMenuRowsRunTheHelpWindow)
     settings.setPath(dir.filePath(QStringLiteral("Larkspur.ini")));
     LabelSlots slots;
     QtMainView view(rt);
-    MainWindow w(view, rt, quenby(), settings, slots);
+    MainWindow w(view, rt, sharedCatalogue(), settings, slots);
     for (auto [control, start] : { std::pair { Control::HelpContents, HelpStart::Contents },
              std::pair { Control::HelpSearch, HelpStart::Search } }) {
         std::optional<HelpStart> shown;

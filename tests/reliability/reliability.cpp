@@ -87,7 +87,7 @@ QString describe(const std::vector<Row>& rows)
     for (const Row& r : rows) {
         parts << QStringLiteral("%1:%2:%3%4")
                      .arg(r.position)
-                     .arg(r.title, r.team, r.deleted ? QStringLiteral("(deleted)") : QString());
+                     .arg(r.cardName, r.team, r.deleted ? QStringLiteral("(deleted)") : QString());
     }
     return parts.join(QLatin1Char(' '));
 }
@@ -118,8 +118,8 @@ QMap<QString, int> liveTitles(const std::vector<Row>& rows)
 {
     QMap<QString, int> counts;
     for (const Row& r : rows) {
-        if (r.deleted == 0 && !r.title.isEmpty())
-            ++counts[r.title];
+        if (r.deleted == 0 && !r.cardName.isEmpty())
+            ++counts[r.cardName];
     }
     return counts;
 }
@@ -145,10 +145,10 @@ std::vector<CardRecord> numberedCards(int count)
     std::vector<CardRecord> cards;
     for (int i = 1; i <= count; ++i) {
         CardRecord r;
-        r.title = QStringLiteral("Card %1").arg(i, 2, 10, QLatin1Char('0'));
-        r.artist = i % 2 ? QStringLiteral("Acme") : QStringLiteral("Topline");
+        r.cardName = QStringLiteral("Card %1").arg(i, 2, 10, QLatin1Char('0'));
+        r.brand = i % 2 ? QStringLiteral("Acme") : QStringLiteral("Topline");
         r.category = i % 3 ? QStringLiteral("Baseball") : QStringLiteral("Hockey");
-        r.label = QString::fromLatin1(teams[i % 4]);
+        r.team = QString::fromLatin1(teams[i % 4]);
         r.value = 100 * i + 25;
         r.createdDate = r.changedDate = 80000;
         r.createdTime = r.changedTime = 100 + i;

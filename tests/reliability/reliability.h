@@ -24,7 +24,7 @@ struct Row
 {
     qint32 position = 0;
     int deleted = 0;
-    QString title;
+    QString cardName;
     QString team; // the LABEL field
     bool operator==(const Row&) const = default;
 };

@@ -47,8 +47,8 @@ int main(int argc, char** argv)
         if (round % 7 == 0) {
             press(s, Control::Undo);
         } else {
-            enter(s, Control::Label);
-            type(s, Control::Label, QStringLiteral("Round %1").arg(round));
+            enter(s, Control::Team);
+            type(s, Control::Team, QStringLiteral("Round %1").arg(round));
         }
         if (!s.rt.messages().empty()) {
             std::fprintf(stderr, "%s\n", qPrintable(s.rt.transcript()));

@@ -133,7 +133,7 @@ TEST_F(BackupFolder, RemovedRecordsHoldTheHeaderAndThoseRecordsAsStored)
 {
     std::vector<CardRecord> cards = numberedCards(6);
     cards[1].deleted = 1;
-    cards[3].title.clear();
+    cards[3].cardName.clear();
     const QString path = catalogueWith(QStringLiteral("cards.lkp"), cards);
     {
         // A text another program stored as bytes that are not UTF-8 is kept byte for byte.
@@ -165,12 +165,12 @@ TEST_F(BackupFolder, RemovedRecordsHoldTheHeaderAndThoseRecordsAsStored)
     // An ordinary catalogue, keys and all: the program opens it and reads it in key order.
     CatalogueFile copy(outcome.path);
     ASSERT_TRUE(copy.open(OpenMode::ReadOnly)) << describeError().toStdString();
-    CatalogueFile::View byTitle(copy, Key::TitleKey);
-    ASSERT_TRUE(byTitle.open()) << describeError().toStdString();
+    CatalogueFile::View byCardName(copy, Key::CardName);
+    ASSERT_TRUE(byCardName.open()) << describeError().toStdString();
     QStringList titles;
-    while (byTitle.next())
-        titles << clip(copy.record.title);
-    EXPECT_EQ(titles, (QStringList { QString(), clip(cards[1].title) }));
+    while (byCardName.next())
+        titles << clip(copy.record.cardName);
+    EXPECT_EQ(titles, (QStringList { QString(), clip(cards[1].cardName) }));
 }
 
 // Backups of a catalogue of some size: the records removed from it take a small part of it.
@@ -181,7 +181,7 @@ protected:
     {
         std::vector<CardRecord> cards = numberedCards(40);
         for (CardRecord& c : cards)
-            c.contents = QString(3000, QLatin1Char('n'));
+            c.notes = QString(3000, QLatin1Char('n'));
         cards[0].deleted = 1;
         return catalogueWith(name, cards);
     }
@@ -356,7 +356,7 @@ TEST_F(ScanBackup, NothingToRemoveMakesNoBackup)
             [](Session& s) {
                 clickLine(s, 1);
                 press(s, Control::Delete);
-                enter(s, Control::Label);
+                enter(s, Control::Team);
                 press(s, Control::Save);
                 tickSortByBrand(s, true);
             } },
@@ -422,14 +422,14 @@ TEST_F(ScanBackup, AnOpenGoesOnWhenNoBackupCanBeWritten)
 CardRecord deletedBat()
 {
     CardRecord bat = card(QStringLiteral("Bat"), QStringLiteral("Acme"), QStringLiteral("Baseball"));
-    bat.label = QStringLiteral("Hawks");
-    bat.media = QStringLiteral("Series 3");
+    bat.team = QStringLiteral("Hawks");
+    bat.series = QStringLiteral("Series 3");
     bat.value = 123450;
     bat.buyPrice = 9900;
-    bat.lendDate = QStringLiteral("72687");
+    bat.buyDate = QStringLiteral("72687");
     bat.condition = QStringLiteral("Mint");
-    bat.contents = QStringLiteral("Signed on the back,\nin blue \"ink\"");
-    bat.songs = QStringLiteral("AVG .301");
+    bat.notes = QStringLiteral("Signed on the back,\nin blue \"ink\"");
+    bat.statistics = QStringLiteral("AVG .301");
     bat.createdDate = bat.changedDate = 82000;
     bat.createdTime = bat.changedTime = 4242;
     bat.deleted = 1;
@@ -463,7 +463,7 @@ std::optional<CardRecord> listedCard(const QString& catalogue, const QString& ti
     EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
     for (int line = 1; line <= s.view.listRowCount(); ++line) {
         clickLine(s, line);
-        if (clip(s.file.record.title) == title)
+        if (clip(s.file.record.cardName) == title)
             return s.file.record;
     }
     return std::nullopt;
@@ -515,7 +515,7 @@ TEST_F(GettingACardBack, ThroughACsvFile)
     CardRecord record;
     int found = 0;
     while (reader.next(record) == CsvReader::Result::Record) {
-        if (clip(record.title) == QStringLiteral("Bat")) {
+        if (clip(record.cardName) == QStringLiteral("Bat")) {
             EXPECT_EQ(record.deleted, 1);
             record.deleted = 0;
             ++found;

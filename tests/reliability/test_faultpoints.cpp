@@ -54,8 +54,8 @@ void PrintTo(const EditOperation& value, std::ostream* out)
 void editFirstCard(Session& s)
 {
     clickLine(s, 1);
-    enter(s, Control::Label);
-    type(s, Control::Label, QStringLiteral("Hawks"));
+    enter(s, Control::Team);
+    type(s, Control::Team, QStringLiteral("Hawks"));
 }
 
 void saveFirstCard(Session& s)

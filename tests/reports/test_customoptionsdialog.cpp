@@ -2,7 +2,7 @@
 // events reach the model.
 
 #include "catalogue/labelslots.h"
-#include "catalogue/quenby.h"
+#include "catalogue/sharedcatalogue.h"
 #include "mainwindow/captions.h"
 #include "reportfixture.h"
 #include "reports/qt/customoptionsdialog.h"
@@ -31,16 +31,16 @@ protected:
         ASSERT_TRUE(dir.isValid());
         labelSlots().setDefaults();
         labelSlots().resetToDefaults();
-        quenby().close();
+        sharedCatalogue().close();
         std::vector<CardRecord> cards;
         for (const char* category : { "Hockey", "Baseball", "baseball" })
             cards.push_back(test::card(QStringLiteral("Ace"), {}, QString::fromLatin1(category)));
-        quenby().name = test::makeCatalogue(dir.filePath(QStringLiteral("cards.lkp")), cards);
+        sharedCatalogue().name = test::makeCatalogue(dir.filePath(QStringLiteral("cards.lkp")), cards);
     }
     void TearDown() override
     {
-        quenby().close();
-        quenby().name.clear();
+        sharedCatalogue().close();
+        sharedCatalogue().name.clear();
         labelSlots().resetToDefaults();
     }
 
@@ -66,8 +66,8 @@ protected:
 TEST_F(CustomOptionsDialogTest, ShowsTheCaptionsAndTheFlagsAndPassesClicksOn)
 {
     labelSlots().setCaption(3, QStringLiteral("R&D"));
-    state.printCast = 1;
-    CustomOptions model(state, quenby(), labelSlots(), buildTempFieldQueue(labelSlots()));
+    state.printStatistics = 1;
+    CustomOptions model(state, sharedCatalogue(), labelSlots(), buildTempFieldQueue(labelSlots()));
     CustomOptionsDialog dialog(model);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Set Custom Report Options"));
     EXPECT_EQ(dialog.size(), DialogUnits().size(340, 196));
@@ -83,7 +83,7 @@ TEST_F(CustomOptionsDialogTest, ShowsTheCaptionsAndTheFlagsAndPassesClicksOn)
     dialog.checkBox(4)->click();
     EXPECT_EQ(state.printCategory, 1);
     dialog.checkBox(19)->click();
-    EXPECT_EQ(state.printCast, 0);
+    EXPECT_EQ(state.printStatistics, 0);
 
     EXPECT_EQ(dialog.sortBy()->count(), 16);
     EXPECT_EQ(dialog.printButton()->text(), QStringLiteral("Print"));
@@ -93,7 +93,7 @@ TEST_F(CustomOptionsDialogTest, ShowsTheCaptionsAndTheFlagsAndPassesClicksOn)
 
 TEST_F(CustomOptionsDialogTest, TheCollectorsEventsOfSortByRebuildTheRangeLists)
 {
-    CustomOptions model(state, quenby(), labelSlots(), buildTempFieldQueue(labelSlots()));
+    CustomOptions model(state, sharedCatalogue(), labelSlots(), buildTempFieldQueue(labelSlots()));
     CustomOptionsDialog dialog(model);
     dialog.rangeLow()->setEditText(QStringLiteral("typed"));
     EXPECT_EQ(state.rangeLow, QStringLiteral("typed"));
@@ -118,7 +118,7 @@ TEST_F(CustomOptionsDialogTest, TheCollectorsEventsOfSortByRebuildTheRangeLists)
 // so "h" over a list holding "Hockey" stays "h".
 TEST_F(CustomOptionsDialogTest, TypedRangeKeepsTheCaseOfItsLetters)
 {
-    CustomOptions model(state, quenby(), labelSlots(), buildTempFieldQueue(labelSlots()));
+    CustomOptions model(state, sharedCatalogue(), labelSlots(), buildTempFieldQueue(labelSlots()));
     CustomOptionsDialog dialog(model);
     dialog.show();
     QApplication::setActiveWindow(&dialog);
@@ -150,7 +150,7 @@ TEST_F(CustomOptionsDialogTest, TypedRangeKeepsTheCaseOfItsLetters)
 
 TEST_F(CustomOptionsDialogTest, TheRangeBoxesTakeEightyCharacters)
 {
-    CustomOptions model(state, quenby(), labelSlots(), {});
+    CustomOptions model(state, sharedCatalogue(), labelSlots(), {});
     CustomOptionsDialog dialog(model);
     QLineEdit* edit = dialog.rangeHigh()->lineEdit();
     edit->setText(QString(80, QLatin1Char('x')));
@@ -160,7 +160,7 @@ TEST_F(CustomOptionsDialogTest, TheRangeBoxesTakeEightyCharacters)
 
 TEST_F(CustomOptionsDialogTest, CancelSetsCancelPrint)
 {
-    CustomOptions model(state, quenby(), labelSlots(), {});
+    CustomOptions model(state, sharedCatalogue(), labelSlots(), {});
     CustomOptionsDialog dialog(model);
     dialog.show();
     dialog.cancelButton()->click();

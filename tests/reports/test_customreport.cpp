@@ -2,7 +2,7 @@
 // the options window answered by the scripted runtime, the page, the batch form.
 
 #include "catalogue/labelslots.h"
-#include "catalogue/quenby.h"
+#include "catalogue/sharedcatalogue.h"
 #include "mainwindow/captions.h"
 #include "reportfixture.h"
 #include "reports/batch.h"
@@ -85,7 +85,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         faults::reset();
         catalogueUseCount() = 0;
-        quenby().close();
+        sharedCatalogue().close();
         labelSlots().setDefaults();
         labelSlots().resetToDefaults();
         customReportState() = CustomReportState {};
@@ -97,8 +97,8 @@ protected:
     }
     void TearDown() override
     {
-        quenby().close();
-        quenby().name.clear();
+        sharedCatalogue().close();
+        sharedCatalogue().name.clear();
         catalogueUseCount() = 0;
         customReportState() = CustomReportState {};
         labelSlots().resetToDefaults();
@@ -109,7 +109,7 @@ protected:
     {
         return test::makeCatalogue(dir.filePath(QStringLiteral("%1.lkp").arg(++m_files)), cards);
     }
-    void useCatalogue(const std::vector<CardRecord>& cards) { quenby().name = catalogue(cards); }
+    void useCatalogue(const std::vector<CardRecord>& cards) { sharedCatalogue().name = catalogue(cards); }
 
     // The report for `state` as "Print" makes it, rendered without windows.
     Pages render(CustomReportState state, const std::vector<CardRecord>& cards)
@@ -136,21 +136,21 @@ protected:
         state.customKey = sort;
         state.rangeLow = low;
         state.rangeHigh = high;
-        state.printTitle = 1;
+        state.printCardName = 1;
         return valueColumn(render(state, cards));
     }
 
-    // The range lists after a "Sort By:" event for `sort`, on quenby().
+    // The range lists after a "Sort By:" event for `sort`, on sharedCatalogue().
     QStringList rangeList(const QString& sort, const std::vector<CardRecord>& cards)
     {
         useCatalogue(cards);
         CustomReportState& state = customReportState();
         state.customKey = sort;
-        rebuildCustomQueue(state, quenby(), labelSlots());
+        rebuildCustomQueue(state, sharedCatalogue(), labelSlots());
         QStringList values;
         for (const CustomRow& row : state.customQueue.rows())
             values << row.queueKey;
-        quenby().close();
+        sharedCatalogue().close();
         return values;
     }
 
@@ -195,7 +195,7 @@ std::vector<SelectionCase> selectionCases()
         return cardWith(QString::fromUtf8(title), F::Value, QString::fromUtf8(amount));
     };
     const auto dated = [](const char* title, const QString& digits) {
-        return cardWith(QString::fromUtf8(title), F::CopyDate, digits);
+        return cardWith(QString::fromUtf8(title), F::CardDate, digits);
     };
     const std::vector<CardRecord> names = {
         test::card(QStringLiteral("Zed")),
@@ -267,8 +267,8 @@ TEST_F(CustomReportTest, TheMoneyAndDateSortsOfEachSlotSelectAlike)
     EXPECT_EQ(
         namesPrinted(QStringLiteral("Buy Price"), QStringLiteral("50"), {}, cards), QStringList { "Dear" });
     const std::vector<CardRecord> lent = {
-        cardWith(QStringLiteral("Early"), F::LendDate, dayText(1990, 1, 1)),
-        cardWith(QStringLiteral("Late"), F::LendDate, dayText(2010, 1, 1)),
+        cardWith(QStringLiteral("Early"), F::BuyDate, dayText(1990, 1, 1)),
+        cardWith(QStringLiteral("Late"), F::BuyDate, dayText(2010, 1, 1)),
     };
     EXPECT_EQ(namesPrinted(QStringLiteral("Buy Date"), {}, QStringLiteral("2000/01/01"), lent),
         QStringList { "Early" });
@@ -358,10 +358,10 @@ TEST_F(CustomReportTest, TheRangeListsHoldEachValueOnceInCharacterOrder)
                 cardWith(QStringLiteral("e"), F::Value, QStringLiteral("0")) },
             { "1.00", "100.00", "1234.50", "2.00" } },
         { "DatesAsYearMonthDay", QStringLiteral("Card Date"),
-            { cardWith(QStringLiteral("a"), F::CopyDate, dayText(1999, 12, 25)),
-                cardWith(QStringLiteral("b"), F::CopyDate, QStringLiteral("4")),
-                cardWith(QStringLiteral("c"), F::CopyDate, QStringLiteral("Spring 1987")),
-                cardWith(QStringLiteral("d"), F::CopyDate, dayText(2001, 1, 5)) },
+            { cardWith(QStringLiteral("a"), F::CardDate, dayText(1999, 12, 25)),
+                cardWith(QStringLiteral("b"), F::CardDate, QStringLiteral("4")),
+                cardWith(QStringLiteral("c"), F::CardDate, QStringLiteral("Spring 1987")),
+                cardWith(QStringLiteral("d"), F::CardDate, dayText(2001, 1, 5)) },
             { "1801/01/01", "1999/12/25", "2001/01/05" } },
         { "NoSlotNoValues", QStringLiteral("Nothing"), { test::card(QStringLiteral("Ace")) }, {} },
     };
@@ -375,14 +375,14 @@ TEST_F(CustomReportTest, TheRangeListsHoldEachValueOnceInCharacterOrder)
 TEST_F(CustomReportTest, ARebuildLeavesTheMainWindowsCardAndNoTransactionOpen)
 {
     useCatalogue({ test::card(QStringLiteral("Ace")), test::card(QStringLiteral("Bob")) });
-    CatalogueFile& file = quenby();
+    CatalogueFile& file = sharedCatalogue();
     ASSERT_TRUE(file.open());
     ASSERT_TRUE(file.get(2));
-    file.record.title = QStringLiteral("Ace, edited"); // an edit not saved yet
+    file.record.cardName = QStringLiteral("Ace, edited"); // an edit not saved yet
     customReportState().customKey = QStringLiteral("Card Name");
     rebuildCustomQueue(customReportState(), file, labelSlots());
     EXPECT_EQ(customReportState().customQueue.count(), 2);
-    EXPECT_EQ(file.record.title, QStringLiteral("Ace, edited"));
+    EXPECT_EQ(file.record.cardName, QStringLiteral("Ace, edited"));
     EXPECT_EQ(file.position(), 2);
     EXPECT_FALSE(file.inTransaction());
 }
@@ -391,8 +391,8 @@ TEST_F(CustomReportTest, ARebuildOpensAClosedCatalogue)
 {
     useCatalogue({ cardWith(QStringLiteral("Ace"), F::Location, QStringLiteral("Box 1")) });
     customReportState().customKey = QStringLiteral("Location");
-    rebuildCustomQueue(customReportState(), quenby(), labelSlots());
-    EXPECT_TRUE(quenby().isOpen());
+    rebuildCustomQueue(customReportState(), sharedCatalogue(), labelSlots());
+    EXPECT_TRUE(sharedCatalogue().isOpen());
     ASSERT_EQ(customReportState().customQueue.count(), 1);
     EXPECT_EQ(customReportState().customQueue.at(1).queueKey, QStringLiteral("Box 1"));
 }
@@ -428,10 +428,10 @@ TEST_F(CustomReportTest, TheChosenFieldsPrintInPrintOrderUnderTheirCaptions)
     CardRecord r = test::card(QStringLiteral("Ace"), QStringLiteral("Acme"), QStringLiteral("Golf"));
     r.value = 123456;
     r.buyPrice = 0;
-    r.copyDate = QStringLiteral("72680");
-    r.lendDate = QStringLiteral("Spring 1987");
-    r.contents = QStringLiteral("Mint.");
-    r.songs = QStringLiteral("12 goals");
+    r.cardDate = QStringLiteral("72680");
+    r.buyDate = QStringLiteral("Spring 1987");
+    r.notes = QStringLiteral("Mint.");
+    r.statistics = QStringLiteral("12 goals");
     const Pages pages = render(state, { r });
     ASSERT_EQ(pages.size(), 1u);
 
@@ -458,8 +458,8 @@ TEST_F(CustomReportTest, TheChosenFieldsPrintInPrintOrderUnderTheirCaptions)
 TEST_F(CustomReportTest, ALongCardNamePrintsWholeOnSeveralLines)
 {
     CustomReportState state;
-    state.printTitle = 1;
-    state.printStar1 = 1;
+    state.printCardName = 1;
+    state.printBrand = 1;
     QString longName;
     for (int i = 0; longName.size() < 95; ++i)
         longName += QStringLiteral("Word%1 ").arg(i);
@@ -475,7 +475,7 @@ TEST_F(CustomReportTest, ALongCardNamePrintsWholeOnSeveralLines)
 TEST_F(CustomReportTest, ThePageHasItsHeaderFooterAndArea)
 {
     CustomReportState state;
-    state.printTitle = 1;
+    state.printCardName = 1;
     const Pages pages = render(state, test::numberedCards(60));
     ASSERT_GE(pages.size(), 2u);
     const auto title = test::itemsWithText(pages[1], QString::fromLatin1(kCustomReportTitle));
@@ -506,7 +506,7 @@ TEST_F(CustomReportTest, TheCheckBoxesShowTheLiveCaptionsInTheirColumns)
 {
     labelSlots().setCaption(3, QStringLiteral("Maker"));
     CustomReportState state;
-    CustomOptions window(state, quenby(), labelSlots(), buildTempFieldQueue(labelSlots()));
+    CustomOptions window(state, sharedCatalogue(), labelSlots(), buildTempFieldQueue(labelSlots()));
     QStringList left;
     QStringList right;
     for (const auto& box : window.column(0))
@@ -521,9 +521,9 @@ TEST_F(CustomReportTest, TheCheckBoxesShowTheLiveCaptionsInTheirColumns)
             "Buy Date", "Notes", "Stats" }));
     // Each box sets the flag of the field it names.
     window.setChecked(window.column(1)[2].printField, true);
-    EXPECT_EQ(state.printDate, 1);
+    EXPECT_EQ(state.printCardDate, 1);
     window.setChecked(window.column(0)[6].printField, true);
-    EXPECT_EQ(state.printRating, 1) << "Position prints LENTTO";
+    EXPECT_EQ(state.printPosition, 1) << "Position prints LENTTO";
     EXPECT_EQ(window.sortCaptions().size(), 16);
     EXPECT_FALSE(window.sortCaptions().contains(QStringLiteral("Value")));
 }
@@ -536,7 +536,7 @@ TEST_F(CustomReportTest, OpeningBlanksTheRangeAndKeepsTheSortAndTheFlags)
     state.rangeLow = QStringLiteral("old");
     state.rangeHigh = QStringLiteral("older");
     state.cancelPrint = 1;
-    state.printCast = 1;
+    state.printStatistics = 1;
     rt.answerWindow<CustomOptions>([](CustomOptions& m) {
         EXPECT_EQ(m.customKey(), QStringLiteral("Category"));
         EXPECT_TRUE(m.rangeLow().isEmpty());
@@ -547,16 +547,16 @@ TEST_F(CustomReportTest, OpeningBlanksTheRangeAndKeepsTheSortAndTheFlags)
         m.cancel();
         return WindowResult::Cancelled;
     });
-    customOptions(quenby(), labelSlots(), buildTempFieldQueue(labelSlots()));
+    customOptions(sharedCatalogue(), labelSlots(), buildTempFieldQueue(labelSlots()));
     EXPECT_EQ(state.cancelPrint, 1);
-    EXPECT_EQ(state.printTitle, 1) << "the boxes edit the flags as they are clicked";
+    EXPECT_EQ(state.printCardName, 1) << "the boxes edit the flags as they are clicked";
     EXPECT_EQ(rt.windowsShown(), QStringList { "CUSTOMOPTIONS" });
 }
 
 TEST_F(CustomReportTest, ClosingTheWindowWithoutPrintCountsAsCancel)
 {
     rt.answerWindow<CustomOptions>([](CustomOptions&) { return WindowResult::Cancelled; });
-    customOptions(quenby(), labelSlots(), buildTempFieldQueue(labelSlots()));
+    customOptions(sharedCatalogue(), labelSlots(), buildTempFieldQueue(labelSlots()));
     EXPECT_EQ(customReportState().cancelPrint, 1);
 }
 
@@ -579,22 +579,22 @@ TEST_F(CustomReportTest, PrintRunsTheReportOnTheChoicesMadeInTheWindow)
         EXPECT_TRUE(m.print());
         return WindowResult::Completed;
     });
-    customOptions(quenby(), labelSlots(), buildTempFieldQueue(labelSlots()));
+    customOptions(sharedCatalogue(), labelSlots(), buildTempFieldQueue(labelSlots()));
     EXPECT_EQ(customReportState().cancelPrint, 0);
     EXPECT_EQ(
         rt.windowsShown(), QStringList({ "CUSTOMOPTIONS", "PROGRESSWINDOW", "PRINTPAGES", "REPORTPREVIEW" }));
     ASSERT_EQ(previews, 1);
     EXPECT_EQ(valueColumn(previewed), QStringList({ "Ace", "Baseball", "Bob", "baseball" }))
         << "either case of the one category";
-    EXPECT_FALSE(quenby().isOpen()) << "the run released the catalogue: the main window reloads";
+    EXPECT_FALSE(sharedCatalogue().isOpen()) << "the run released the catalogue: the main window reloads";
 }
 
 TEST_F(CustomReportTest, ADateRangePickedFromTheListSelectsByTheStoredDate)
 {
     useCatalogue({
-        cardWith(QStringLiteral("Old"), F::CopyDate, dayText(1952, 6, 1)),
-        cardWith(QStringLiteral("Mid"), F::CopyDate, dayText(1987, 4, 2)),
-        cardWith(QStringLiteral("New"), F::CopyDate, dayText(2003, 8, 9)),
+        cardWith(QStringLiteral("Old"), F::CardDate, dayText(1952, 6, 1)),
+        cardWith(QStringLiteral("Mid"), F::CardDate, dayText(1987, 4, 2)),
+        cardWith(QStringLiteral("New"), F::CardDate, dayText(2003, 8, 9)),
     });
     answerRun();
     rt.answerWindow<CustomOptions>([](CustomOptions& m) {
@@ -606,7 +606,7 @@ TEST_F(CustomReportTest, ADateRangePickedFromTheListSelectsByTheStoredDate)
         EXPECT_TRUE(m.print());
         return WindowResult::Completed;
     });
-    customOptions(quenby(), labelSlots(), buildTempFieldQueue(labelSlots()));
+    customOptions(sharedCatalogue(), labelSlots(), buildTempFieldQueue(labelSlots()));
     EXPECT_EQ(valueColumn(previewed), QStringList({ "Mid", "New" }));
     EXPECT_EQ(customReportState().rangeLow, dayText(1987, 4, 2)) << "the end went back to the stored form";
 }
@@ -627,7 +627,7 @@ TEST_F(CustomReportTest, AnUnreadableEndKeepsTheWindowOpenForACorrection)
         EXPECT_TRUE(m.print());
         return WindowResult::Completed;
     });
-    customOptions(quenby(), labelSlots(), buildTempFieldQueue(labelSlots()));
+    customOptions(sharedCatalogue(), labelSlots(), buildTempFieldQueue(labelSlots()));
     ASSERT_EQ(rt.messages().size(), 1u);
     EXPECT_EQ(rt.messages()[0].caption, CustomOptions::title());
     EXPECT_TRUE(rt.messages()[0].text.contains(QStringLiteral("Value"))) << "the box names the field";
@@ -637,7 +637,7 @@ TEST_F(CustomReportTest, AnUnreadableEndKeepsTheWindowOpenForACorrection)
 TEST_F(CustomReportTest, TypedTextIsCutToTheWidthOfItsBox)
 {
     CustomReportState state;
-    CustomOptions window(state, quenby(), labelSlots(), {});
+    CustomOptions window(state, sharedCatalogue(), labelSlots(), {});
     window.setCustomKey(QString(50, QLatin1Char('k')));
     window.setRangeLow(QString(90, QLatin1Char('l')));
     EXPECT_EQ(state.customKey.size(), kCustomKeyWidth);
@@ -650,19 +650,19 @@ TEST_F(CustomReportTest, AReadErrorNamesTheCustomReportAndPreviewsWhatWasMade)
 {
     std::vector<CardRecord> cards = test::numberedCards(1500);
     for (CardRecord& c : cards)
-        c.contents = QString(1500, QLatin1Char('n'));
+        c.notes = QString(1500, QLatin1Char('n'));
     useCatalogue(cards);
     customReportState().customKey = QStringLiteral("Card Name");
-    customReportState().printTitle = 1;
+    customReportState().printCardName = 1;
     const auto openUncached = [] {
-        ASSERT_TRUE(quenby().open());
-        ASSERT_EQ(
-            sqlite3_exec(quenby().handle(), "PRAGMA cache_size=8", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_TRUE(sharedCatalogue().open());
+        ASSERT_EQ(sqlite3_exec(sharedCatalogue().handle(), "PRAGMA cache_size=8", nullptr, nullptr, nullptr),
+            SQLITE_OK);
     };
     openUncached();
     answerRun();
     faults::reset();
-    customReport2(quenby(), labelSlots());
+    customReport2(sharedCatalogue(), labelSlots());
     const int reads = faults::count(faults::Op::Read);
     ASSERT_GT(reads, 100);
     previews = 0;
@@ -672,7 +672,7 @@ TEST_F(CustomReportTest, AReadErrorNamesTheCustomReportAndPreviewsWhatWasMade)
     answerRun();
     faults::reset();
     faults::failAt(faults::Op::Read, reads * 9 / 10);
-    customReport2(quenby(), labelSlots());
+    customReport2(sharedCatalogue(), labelSlots());
     ASSERT_EQ(rt.messages().size(), 1u) << rt.transcript().toStdString();
     EXPECT_EQ(rt.messages()[0].caption, QStringLiteral("Record Retrieval Error"));
     EXPECT_TRUE(rt.messages()[0].text.contains(

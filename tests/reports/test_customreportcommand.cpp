@@ -43,7 +43,7 @@ protected:
 TEST_F(CustomReportCommandTest, CancellingDoesNotReloadTheCatalogue)
 {
     s.slots.setCaption(2, QStringLiteral("Sport"));
-    s.file.record.title = QStringLiteral("Ace, being edited"); // typed, not saved yet
+    s.file.record.cardName = QStringLiteral("Ace, being edited"); // typed, not saved yet
     const CardRecord before = s.file.record;
     s.rt.answerWindow<report::CustomOptions>([](report::CustomOptions& m) {
         EXPECT_TRUE(m.sortCaptions().contains(QStringLiteral("Sport")));

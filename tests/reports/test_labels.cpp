@@ -1,7 +1,7 @@
 // The five label and card sheets: where each cell goes across, down and onto the
 // next sheet, what a cell carries, and a sheet written to PDF.
 
-#include "catalogue/quenby.h"
+#include "catalogue/sharedcatalogue.h"
 #include "mainwindow/menus.h"
 #include "reportfixture.h"
 #include "reports/batch.h"
@@ -147,8 +147,9 @@ TEST_F(LabelTest, APageRangeCountsSheets)
 TEST_F(LabelTest, RangeTwoToTwoInThePromptPreviewsTheSecondSheetOnly)
 {
     catalogueUseCount() = 0;
-    quenby().close();
-    quenby().name = test::makeCatalogue(dir.filePath(QStringLiteral("quenby.lkp")), test::numberedCards(12));
+    sharedCatalogue().close();
+    sharedCatalogue().name
+        = test::makeCatalogue(dir.filePath(QStringLiteral("quenby.lkp")), test::numberedCards(12));
     test::ProgressScript progress;
     answerProgress(rt, progress);
     rt.answerWindow<PrintPagesPrompt>([](PrintPagesPrompt& prompt) {
@@ -162,13 +163,13 @@ TEST_F(LabelTest, RangeTwoToTwoInThePromptPreviewsTheSecondSheetOnly)
         previewed = *preview.pages;
         return WindowResult::Cancelled;
     });
-    businessCards5371(quenby());
+    businessCards5371(sharedCatalogue());
     ASSERT_EQ(previewed.size(), 1u) << rt.transcript().toStdString();
     EXPECT_EQ(test::pageTexts(previewed[0]).first(), QStringLiteral("Card 0011"));
     EXPECT_EQ(cellCorners(previewed[0], { 219, 385 }).size(), 2u) << "the 11th and 12th cards";
     EXPECT_EQ(catalogueUseCount(), 0);
-    EXPECT_FALSE(quenby().isOpen());
-    quenby().name.clear();
+    EXPECT_FALSE(sharedCatalogue().isOpen());
+    sharedCatalogue().name.clear();
 }
 
 // ---- What a cell carries ----

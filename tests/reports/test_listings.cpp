@@ -283,24 +283,24 @@ TEST_F(ListingTest, TheFullListingPrintsEachFieldAtItsPlaceInItsFont)
     CardRecord r = card(QStringLiteral("Ace"), QStringLiteral("Acme"), QStringLiteral("Golf"));
     r.value = 123450;
     r.buyPrice = 0;
-    r.label = QStringLiteral("Team A");
-    r.engineer = QStringLiteral("Bought");
+    r.team = QStringLiteral("Team A");
+    r.acquired = QStringLiteral("Bought");
     r.location = QStringLiteral("Box 3");
-    r.media = QStringLiteral("Series B");
-    r.rating = QStringLiteral("Rookies");
+    r.series = QStringLiteral("Series B");
+    r.theme = QStringLiteral("Rookies");
     r.condition = QStringLiteral("Mint");
     r.custom1 = QStringLiteral("First");
-    r.producer = QStringLiteral("1987");
-    r.copyDate = QStringLiteral("72680");
+    r.drafted = QStringLiteral("1987");
+    r.cardDate = QStringLiteral("72680");
     r.custom2 = QStringLiteral("Second");
-    r.length = QStringLiteral("No 12");
-    r.lentTo = QStringLiteral("Sam");
-    r.lendDate = QStringLiteral("72000");
+    r.cardNumber = QStringLiteral("No 12");
+    r.position = QStringLiteral("Sam");
+    r.buyDate = QStringLiteral("72000");
     r.givenTo = QStringLiteral("Given");
     r.dateGiven = QStringLiteral("71000");
-    r.graphicFile = QStringLiteral("/pictures/ace.jpg");
-    r.contents = QStringLiteral("A fine card.");
-    r.songs = QStringLiteral("Hits 200");
+    r.pictureFile = QStringLiteral("/pictures/ace.jpg");
+    r.notes = QStringLiteral("A fine card.");
+    r.statistics = QStringLiteral("Hits 200");
     const Page page = render("TITLEREPORT", { r })[0];
 
     // left: the left edge of the box (right-aligned: its right edge); top on the sheet.
@@ -431,10 +431,10 @@ TEST_F(ListingTest, EmptyNotesPrintTheirCaptionAndNothingUnderIt)
 TEST_F(ListingTest, LongNotesAndStatisticsPrintWholeAndPushWhatFollowsDown)
 {
     CardRecord big = card(QStringLiteral("Big"), QStringLiteral("Acme"));
-    big.contents = words(1500, QStringLiteral("n"));
-    big.songs = words(2000, QStringLiteral("s"));
-    ASSERT_EQ(big.contents.size(), 1500);
-    ASSERT_EQ(big.songs.size(), 2000);
+    big.notes = words(1500, QStringLiteral("n"));
+    big.statistics = words(2000, QStringLiteral("s"));
+    ASSERT_EQ(big.notes.size(), 1500);
+    ASSERT_EQ(big.statistics.size(), 2000);
     struct Row
     {
         const char* procedure;
@@ -459,9 +459,9 @@ TEST_F(ListingTest, LongNotesAndStatisticsPrintWholeAndPushWhatFollowsDown)
             EXPECT_EQ(entries[1].top, entries[0].top) << "at the top of the second page";
         }
         const Entry& e = entries[1];
-        EXPECT_EQ(e.column(row.notesLeft, false), big.contents) << "every character, in order";
+        EXPECT_EQ(e.column(row.notesLeft, false), big.notes) << "every character, in order";
         if (row.statsLeft) {
-            EXPECT_EQ(e.column(row.statsLeft, false), big.songs);
+            EXPECT_EQ(e.column(row.statsLeft, false), big.statistics);
         }
 
         // Notes, then the statistics' caption, then the statistics, each below the last.

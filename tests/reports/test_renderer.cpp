@@ -200,10 +200,10 @@ Layout notesLayout()
     Band band { QStringLiteral("DETAIL"), 0, 521, {} };
     band.items = {
         rule(QPoint(10, 10), 5979, 3),
-        field(QRect(52, 52, 3271, 177), F::Title, arial(9, true), 45),
+        field(QRect(52, 52, 3271, 177), F::CardName, arial(9, true), 45),
         text(QRect(219, 250, 1000, 150), QStringLiteral("Notes:"), arial(8, true, true)),
-        wrappedField(QRect(208, 427, 5646, 52), F::Contents,
-            FontSpec { QStringLiteral("Arial"), 8, false, true }, 1500),
+        wrappedField(
+            QRect(208, 427, 5646, 52), F::Notes, FontSpec { QStringLiteral("Arial"), 8, false, true }, 1500),
         text(QRect(208, 540, 1000, 150), QStringLiteral("After"), arial(8, true, true)),
     };
     layout.bands.push_back(std::move(band));
@@ -219,11 +219,11 @@ TEST_F(RendererTest, AGrowingBlockPushesTheItemsBelowItAndDeepensTheBand)
     CardRecord r = test::card(QStringLiteral("Rookie"));
     const int line = lineHeight(FontSpec { QStringLiteral("Arial"), 8, false, true });
 
-    r.contents.clear();
+    r.notes.clear();
     Renderer::LaidOutBand empty = renderer.layOut(renderer.layout().detail(), Values { &r, {} });
     EXPECT_EQ(empty.height, 690); // "After" at 540 + 150: no growth
 
-    r.contents = QStringLiteral("one\ntwo\nthree");
+    r.notes = QStringLiteral("one\ntwo\nthree");
     Renderer::LaidOutBand three = renderer.layOut(renderer.layout().detail(), Values { &r, {} });
     const int growth = 3 * line - 52;
     EXPECT_EQ(three.height, 690 + growth);
@@ -248,7 +248,7 @@ TEST_F(RendererTest, ABandThatDoesNotFitTheRestOfThePageStartsTheNext)
     for (int i = 0; i < 10; ++i)
         renderer.print(r); // 10 x 690 = 6900 of the 8000
     CardRecord tall = test::card(QStringLiteral("Tall"));
-    tall.contents = QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nj"); // deeper than the 1100 left
+    tall.notes = QStringLiteral("a\nb\nc\nd\ne\nf\ng\nh\ni\nj"); // deeper than the 1100 left
     renderer.print(tall);
     const Pages pages = renderer.takePages();
     ASSERT_EQ(pages.size(), 2u);
@@ -268,7 +268,7 @@ TEST_F(RendererTest, ANoteOf1500CharactersWith700LineBreaksRunsOverPagesInsideTh
         contents += QStringLiteral("%1\n").arg(i % 10);
     contents += QString(100, QLatin1Char('x'));
     ASSERT_EQ(contents.size(), 1500);
-    note.contents = contents;
+    note.notes = contents;
     renderer.print(note);
     renderer.print(test::card(QStringLiteral("After it")));
     const Pages pages = renderer.takePages();
@@ -324,7 +324,7 @@ TEST_F(RendererTest, NarrowBandsFillRowsAcrossThenDownThenSheets)
     Layout layout;
     layout.area = QRect(150, 500, 8500, 11000);
     Band cell { QStringLiteral("CELL"), 2802, 1000, {} };
-    cell.items = { field(QRect(73, 135, 2573, 177), F::Title, arial(9, true, true), 45) };
+    cell.items = { field(QRect(73, 135, 2573, 177), F::CardName, arial(9, true, true), 45) };
     layout.bands.push_back(cell);
     Renderer renderer(layout, rt);
     for (const CardRecord& c : test::numberedCards(34))
@@ -350,8 +350,8 @@ TEST_F(RendererTest, FieldsAreCutToTheirMostCharactersAndFormatted)
     CardRecord r = test::card(QString(60, QLatin1Char('N')));
     r.value = 123450;
     r.buyPrice = 0;
-    r.copyDate = QStringLiteral("72680");
-    r.lendDate = QStringLiteral("junk");
+    r.cardDate = QStringLiteral("72680");
+    r.buyDate = QStringLiteral("junk");
     struct Row
     {
         const char* name;
@@ -361,12 +361,12 @@ TEST_F(RendererTest, FieldsAreCutToTheirMostCharactersAndFormatted)
         QString printed;
     };
     const Row rows[] = {
-        { "a 60-character name cut to 45", F::Title, Format::Text, 45, QString(45, QLatin1Char('N')) },
-        { "all characters", F::Title, Format::Text, 0, QString(60, QLatin1Char('N')) },
+        { "a 60-character name cut to 45", F::CardName, Format::Text, 45, QString(45, QLatin1Char('N')) },
+        { "all characters", F::CardName, Format::Text, 0, QString(60, QLatin1Char('N')) },
         { "money", F::Value, Format::Money, 0, QStringLiteral("$1,234.50") },
         { "zero money is blank", F::BuyPrice, Format::Money, 0, QString() },
-        { "a date", F::CopyDate, Format::Date, 0, QStringLiteral("12/25/1999") },
-        { "a date field holding other text", F::LendDate, Format::Date, 0, QStringLiteral("junk") },
+        { "a date", F::CardDate, Format::Date, 0, QStringLiteral("12/25/1999") },
+        { "a date field holding other text", F::BuyDate, Format::Date, 0, QStringLiteral("junk") },
     };
     for (const Row& row : rows)
         EXPECT_EQ(fieldText(r, row.field, row.format, row.maxChars), row.printed) << row.name;

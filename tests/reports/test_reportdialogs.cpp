@@ -2,7 +2,7 @@
 // and a whole run through the Qt runtime's own event loops.
 
 #include "catalogue/labelslots.h"
-#include "catalogue/quenby.h"
+#include "catalogue/sharedcatalogue.h"
 #include "reportfixture.h"
 #include "reports/preview.h"
 #include "reports/qt/printpagesdialog.h"
@@ -114,7 +114,7 @@ protected:
         labelSlots().resetToDefaults();
         catalogueUseCount() = 0;
     }
-    void TearDown() override { quenby().close(); }
+    void TearDown() override { sharedCatalogue().close(); }
 
     QTemporaryDir dir;
     QtRuntime runtime;
@@ -133,10 +133,11 @@ TEST_F(QtReportRunTest, RegistersTheRunsWindows)
 
 TEST_F(QtReportRunTest, TheProgressWindowsLoopRunsTheScanToTheEnd)
 {
-    quenby().name = test::makeCatalogue(dir.filePath(QStringLiteral("cards.lkp")), test::numberedCards(80));
+    sharedCatalogue().name
+        = test::makeCatalogue(dir.filePath(QStringLiteral("cards.lkp")), test::numberedCards(80));
     EXPECT_EQ(
         runReport(shortReportDefinition(*findShortReport(QStringLiteral("JUSTTITLEREPORT")), labelSlots()),
-            quenby()),
+            sharedCatalogue()),
         1);
     EXPECT_EQ(previewed, 3u);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -144,10 +145,11 @@ TEST_F(QtReportRunTest, TheProgressWindowsLoopRunsTheScanToTheEnd)
 
 TEST_F(QtReportRunTest, ARunWithNoEntryClosesItsWindowAtOnce)
 {
-    quenby().name = test::makeCatalogue(dir.filePath(QStringLiteral("cards.lkp")), test::numberedCards(5));
+    sharedCatalogue().name
+        = test::makeCatalogue(dir.filePath(QStringLiteral("cards.lkp")), test::numberedCards(5));
     EXPECT_EQ(
         runReport(shortReportDefinition(*findShortReport(QStringLiteral("JUSTVALUEREPORT")), labelSlots()),
-            quenby()),
+            sharedCatalogue()),
         2);
     EXPECT_EQ(previewed, 0u);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

@@ -3,7 +3,7 @@
 
 #include "catalogue/errorcheck.h"
 #include "catalogue/labelslots.h"
-#include "catalogue/quenby.h"
+#include "catalogue/sharedcatalogue.h"
 #include "reportfixture.h"
 #include "reports/preview.h"
 #include "reports/reportrun.h"
@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         faults::reset();
         catalogueUseCount() = 0;
-        quenby().close();
+        sharedCatalogue().close();
         labelSlots().setDefaults();
         labelSlots().resetToDefaults();
         rt.alwaysAnswerWindow<ReportPreview>([this](ReportPreview& preview) {
@@ -46,14 +46,14 @@ protected:
     }
     void TearDown() override
     {
-        quenby().close();
+        sharedCatalogue().close();
         catalogueUseCount() = 0;
         faults::reset();
     }
 
     void useCatalogue(const std::vector<CardRecord>& cards)
     {
-        quenby().name = test::makeCatalogue(dir.filePath(QStringLiteral("cards.lkp")), cards);
+        sharedCatalogue().name = test::makeCatalogue(dir.filePath(QStringLiteral("cards.lkp")), cards);
     }
     void answerPrompt(bool all, int from = 0, int to = 0, int result = WindowResult::Completed)
     {
@@ -67,7 +67,8 @@ protected:
     int run(const char* procedure = "JUSTTITLEREPORT")
     {
         return runReport(
-            shortReportDefinition(*findShortReport(QString::fromLatin1(procedure)), labelSlots()), quenby());
+            shortReportDefinition(*findShortReport(QString::fromLatin1(procedure)), labelSlots()),
+            sharedCatalogue());
     }
 
     QTemporaryDir dir;
@@ -98,7 +99,7 @@ TEST_F(ReportRunTest, ACompletedRunPreviewsEveryPageAndPrintsWhenAskedTo)
     EXPECT_EQ(progress.ticks, 2); // 25 entries a tick
     EXPECT_EQ(globalResponse(), 1);
     EXPECT_EQ(catalogueUseCount(), 0);
-    EXPECT_FALSE(quenby().isOpen()) << "the last user closes the file; the main window reloads it";
+    EXPECT_FALSE(sharedCatalogue().isOpen()) << "the last user closes the file; the main window reloads it";
 }
 
 TEST_F(ReportRunTest, LeavingThePreviewWithoutPrintPrintsNothing)
@@ -114,26 +115,26 @@ TEST_F(ReportRunTest, LeavingThePreviewWithoutPrintPrintsNothing)
 TEST_F(ReportRunTest, TheRunUsesTheMainWindowsOpenFileAndClosesItAtTheEnd)
 {
     useCatalogue(test::numberedCards(3));
-    ASSERT_TRUE(quenby().open());
+    ASSERT_TRUE(sharedCatalogue().open());
     answerProgress(rt, progress);
     answerPrompt(true);
     EXPECT_EQ(run(), WindowResult::Completed);
     EXPECT_TRUE(rt.messages().empty())
         << "\"File Already Open\" counts as opened: " << rt.transcript().toStdString();
     EXPECT_EQ(allTexts(previewed).filter(QStringLiteral("Card 0")).size(), 3);
-    EXPECT_FALSE(quenby().isOpen());
+    EXPECT_FALSE(sharedCatalogue().isOpen());
 }
 
 TEST_F(ReportRunTest, ARunBesideAnotherUserLeavesTheFileOpen)
 {
     useCatalogue(test::numberedCards(3));
-    ASSERT_TRUE(quenby().open());
+    ASSERT_TRUE(sharedCatalogue().open());
     catalogueUseCount() = 1;
     answerProgress(rt, progress);
     answerPrompt(true);
     run();
     EXPECT_EQ(catalogueUseCount(), 1);
-    EXPECT_TRUE(quenby().isOpen());
+    EXPECT_TRUE(sharedCatalogue().isOpen());
 }
 
 // ---- The page-range prompt ----
@@ -185,7 +186,7 @@ TEST_F(ReportRunTest, ARangeWithNoPageSaysSoAndPreviewsNothing)
     EXPECT_EQ(previews, 0);
     ASSERT_EQ(rt.messages().size(), 1u);
     EXPECT_EQ(rt.messages()[0].text, QStringLiteral("No page of the report lies in the range 3-2."));
-    EXPECT_FALSE(quenby().isOpen());
+    EXPECT_FALSE(sharedCatalogue().isOpen());
 }
 
 // ---- Cancelling ----
@@ -210,10 +211,10 @@ TEST_F(ReportRunTest, CancelInThePromptOrMidRunPrintsNothingAndKeepsTheUseCount)
         int shown = 0;
         local.alwaysAnswerWindow<ReportPreview>([&](ReportPreview&) { return ++shown, 1; });
         local.alwaysAnswerWindow<PrintReport>([&](PrintReport&) { return ++shown, 1; });
-        quenby().close();
+        sharedCatalogue().close();
         useCatalogue(test::numberedCards(200));
         if (row.mainWindowHoldsTheFile) {
-            ASSERT_TRUE(quenby().open());
+            ASSERT_TRUE(sharedCatalogue().open());
         }
         test::ProgressScript script;
         script.cancelAfterTicks = row.cancelAfterTicks;
@@ -240,7 +241,7 @@ TEST_F(ReportRunTest, NoEntryClosesTheProgressWindowAndShowsNothingElse)
     EXPECT_EQ(run("JUSTVALUEREPORT"), WindowResult::Cancelled);
     EXPECT_EQ(rt.windowsShown(), QStringList({ "PROGRESSWINDOW" }));
     EXPECT_EQ(catalogueUseCount(), 0);
-    EXPECT_FALSE(quenby().isOpen());
+    EXPECT_FALSE(sharedCatalogue().isOpen());
 }
 
 // ---- Progress ----
@@ -256,11 +257,12 @@ TEST_F(ReportRunTest, ProgressCountsAgainstTheRealNumberOfEntries)
         ScriptedRuntime local;
         ScopedRuntime scoped(local);
         local.alwaysAnswerWindow<ReportPreview>([](ReportPreview&) { return 2; });
-        quenby().close();
+        sharedCatalogue().close();
         useCatalogue(test::numberedCards(row.entries));
         test::ProgressScript script;
         QStringList titleAtPercent(101);
-        script.onRedraw = [&](const ProgressWindow& w) { titleAtPercent[w.percent] = quenby().record.title; };
+        script.onRedraw
+            = [&](const ProgressWindow& w) { titleAtPercent[w.percent] = sharedCatalogue().record.cardName; };
         answerProgress(local, script);
         local.answerWindow<PrintPagesPrompt>([](PrintPagesPrompt&) { return 1; });
         run();
@@ -273,7 +275,8 @@ TEST_F(ReportRunTest, ProgressCountsAgainstTheRealNumberOfEntries)
         for (size_t i = 1; i < script.percents.size(); ++i)
             ASSERT_GT(script.percents[i], script.percents[i - 1])
                 << "redrawn only when the percentage changes";
-        EXPECT_EQ(titleAtPercent[100], test::numberedCards(row.entries).back().title) << "100% at the last";
+        EXPECT_EQ(titleAtPercent[100], test::numberedCards(row.entries).back().cardName)
+            << "100% at the last";
         if (row.entries == 1000) {
             EXPECT_EQ(titleAtPercent[50], QStringLiteral("Card 0500"));
             EXPECT_TRUE(script.percentTexts.contains(QStringLiteral(" 24% Completed")));
@@ -288,14 +291,14 @@ TEST_F(ReportRunTest, AReadErrorMidRunWarnsAndPreviewsWhatWasMade)
 {
     std::vector<CardRecord> cards = test::numberedCards(3000);
     for (CardRecord& c : cards)
-        c.contents = QString(1500, QLatin1Char('n'));
+        c.notes = QString(1500, QLatin1Char('n'));
     useCatalogue(cards);
     // The main window holds the file open, with a page cache too small to keep
     // it, so every pass over it reads the file.
     const auto openUncached = [] {
-        ASSERT_TRUE(quenby().open());
-        ASSERT_EQ(
-            sqlite3_exec(quenby().handle(), "PRAGMA cache_size=8", nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_TRUE(sharedCatalogue().open());
+        ASSERT_EQ(sqlite3_exec(sharedCatalogue().handle(), "PRAGMA cache_size=8", nullptr, nullptr, nullptr),
+            SQLITE_OK);
     };
 
     // How many reads a whole run takes, then a run that fails late in its scan.
@@ -331,17 +334,17 @@ TEST_F(ReportRunTest, AReadErrorMidRunWarnsAndPreviewsWhatWasMade)
 
 TEST_F(ReportRunTest, AMissingCatalogueIsCreatedEmptyAndReportsNothing)
 {
-    quenby().name = dir.filePath(QStringLiteral("new.lkp"));
+    sharedCatalogue().name = dir.filePath(QStringLiteral("new.lkp"));
     answerProgress(rt, progress);
     EXPECT_EQ(run(), WindowResult::Cancelled);
-    EXPECT_TRUE(QFile::exists(quenby().name));
+    EXPECT_TRUE(QFile::exists(sharedCatalogue().name));
     EXPECT_EQ(rt.windowsShown(), QStringList({ "PROGRESSWINDOW" }));
 }
 
 TEST_F(ReportRunTest, ACatalogueThatCannotBeOpenedHaltsBeforeCountingItself)
 {
-    quenby().name = dir.filePath(QStringLiteral("cards.lkp"));
-    QFile junk(quenby().name);
+    sharedCatalogue().name = dir.filePath(QStringLiteral("cards.lkp"));
+    QFile junk(sharedCatalogue().name);
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(4096, 'x'));
     junk.close();

@@ -86,7 +86,7 @@ TEST_F(ShortReportTest, MembersListNonBlankLiveEntriesByTheirKeyIgnoringCase)
 {
     for (const ShortReport& m : shortReports()) {
         const QString name = QString::fromLatin1(m.procedure);
-        if (m.memberField == F::Title || m.memberField == F::Artist)
+        if (m.memberField == F::CardName || m.memberField == F::Brand)
             continue; // their own tests below
         const bool money = m.memberField == F::Value;
         const bool date = m.line1Left.format == Format::Date;
@@ -128,7 +128,7 @@ TEST_F(ShortReportTest, MembersListNonBlankLiveEntriesByTheirKeyIgnoringCase)
     }
 }
 
-TEST_F(ShortReportTest, TheTitleReportOrdersByNameThenCategoryThenBrand)
+TEST_F(ShortReportTest, TheCardNameReportOrdersByNameThenCategoryThenBrand)
 {
     const std::vector<CardRecord> cards = {
         card(QStringLiteral("rookie"), QStringLiteral("Zeta"), QStringLiteral("Hockey")),
@@ -187,17 +187,17 @@ TEST_F(ShortReportTest, MoneyIsRightAlignedWithSeparatorsAndBlankWhenZero)
 TEST_F(ShortReportTest, DatesPrintAsMonthDayYear)
 {
     CardRecord r = card(QStringLiteral("Dated"));
-    r.copyDate = QStringLiteral("72680");
-    r.lendDate = QStringLiteral("4");
+    r.cardDate = QStringLiteral("72680");
+    r.buyDate = QStringLiteral("4");
     EXPECT_TRUE(pageTexts(render("JUSTDATEREPORT", { r })[0]).contains(QStringLiteral("12/25/1999")));
     EXPECT_TRUE(pageTexts(render("JUSTLENDDATEREPORT", { r })[0]).contains(QStringLiteral("01/01/1801")));
 }
 
-TEST_F(ShortReportTest, TheFirstFieldIsBoldButInTheLendingReports)
+TEST_F(ShortReportTest, TheFirstFieldIsBoldButInThePositionAndBuyDateReports)
 {
     CardRecord r = card(QStringLiteral("Lent"));
-    r.lentTo = QStringLiteral("Sam");
-    r.lendDate = QStringLiteral("72680");
+    r.position = QStringLiteral("Sam");
+    r.buyDate = QStringLiteral("72680");
     r.category = QStringLiteral("Golf");
     struct Row
     {
@@ -239,7 +239,7 @@ TEST_F(ShortReportTest, HeadingsAndColumnCaptionsComeFromTheLabelSlots)
         { "JUSTVALUEREPORT", { "Larkspur sorted by -", "S8", "S8", "S14", "S1", "S3" } },
     };
     CardRecord r = card(QStringLiteral("Zz"), QStringLiteral("Zz"), QStringLiteral("Zz"));
-    r.length = r.copyDate = r.lentTo = QStringLiteral("9");
+    r.cardNumber = r.cardDate = r.position = QStringLiteral("9");
     r.value = 1;
     for (const Row& row : rows) {
         const QStringList texts = pageTexts(render(row.procedure, { r })[0]);

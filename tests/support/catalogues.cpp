@@ -7,11 +7,11 @@
 
 namespace lark::test {
 
-CardRecord card(const QString& title, const QString& artist, const QString& category)
+CardRecord card(const QString& name, const QString& brand, const QString& category)
 {
     CardRecord r;
-    r.title = title;
-    r.artist = artist;
+    r.cardName = name;
+    r.brand = brand;
     r.category = category;
     buildKeys(r);
     return r;

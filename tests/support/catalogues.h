@@ -11,7 +11,7 @@
 namespace lark::test {
 
 // A card with a name, a brand and a category, its list keys built.
-CardRecord card(const QString& title, const QString& artist = {}, const QString& category = {});
+CardRecord card(const QString& name, const QString& brand = {}, const QString& category = {});
 
 // Writes a catalogue at `path` holding the header record, then `cards` in
 // order, keyed and closed; returns `path`.

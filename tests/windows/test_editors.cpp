@@ -117,8 +117,8 @@ struct EditorRow
 };
 
 const EditorRow kEditors[] = {
-    { "notes", CommentWindow::definition(), &CardRecord::contents, 1500, "Sports Card Notes Page" },
-    { "statistics", SongsWindow::definition(), &CardRecord::songs, 2000, "Larkspur Stats" },
+    { "notes", CommentWindow::definition(), &CardRecord::notes, 1500, "Sports Card Notes Page" },
+    { "statistics", StatisticsWindow::definition(), &CardRecord::statistics, 2000, "Larkspur Stats" },
 };
 
 void press(QWidget* widget, int key, const QString& text = {})
@@ -296,8 +296,8 @@ TEST_F(Editors, TheFullFieldIsShownWhole)
 TEST_F(Editors, LayoutTitleAndHeading)
 {
     const DialogUnits du;
-    record.title = QStringLiteral("T206 Wagner");
-    record.artist = QStringLiteral("Piedmont");
+    record.cardName = QStringLiteral("T206 Wagner");
+    record.brand = QStringLiteral("Piedmont");
     for (const EditorRow& row : kEditors) {
         TextFieldDialog dialog(row.window, record);
         EXPECT_EQ(dialog.windowTitle(), row.title);
@@ -325,18 +325,18 @@ TEST(EditorProcedures, EachOpensItsWindowOnTheCardRecord)
     CardRecord* seen = nullptr;
     rt.answerWindow<CommentWindow>([&](CommentWindow& w) {
         seen = w.record;
-        w.record->contents = QStringLiteral("Signed");
+        w.record->notes = QStringLiteral("Signed");
         return WindowResult::Completed;
     });
-    rt.answerWindow<SongsWindow>([&](SongsWindow& w) {
-        w.record->songs = QStringLiteral(".312 avg");
+    rt.answerWindow<StatisticsWindow>([&](StatisticsWindow& w) {
+        w.record->statistics = QStringLiteral(".312 avg");
         return WindowResult::Completed;
     });
     commentWindow(rt, record);
-    songsWindow(rt, record);
+    statisticsWindow(rt, record);
     EXPECT_EQ(seen, &record);
-    EXPECT_EQ(record.contents, "Signed");
-    EXPECT_EQ(record.songs, ".312 avg");
+    EXPECT_EQ(record.notes, "Signed");
+    EXPECT_EQ(record.statistics, ".312 avg");
     EXPECT_EQ(rt.windowsShown(), QStringList({ "COMMENTWINDOW", "SONGSWINDOW" }));
 }
 
@@ -345,8 +345,8 @@ TEST(EditorsUnderQt, OkWithoutTypingLeavesTheTextAsItWas)
     QtRuntime rt;
     registerStandardWindows(rt);
     CardRecord record;
-    record.contents = QStringLiteral("line one\nline two, as an imported file wrote it");
-    record.songs = QStringLiteral("HR 61\r\nRBI 141");
+    record.notes = QStringLiteral("line one\nline two, as an imported file wrote it");
+    record.statistics = QStringLiteral("HR 61\r\nRBI 141");
     const CardRecord before = record;
     QStringList titles;
     for (int i = 0; i < 2; ++i) {
@@ -359,7 +359,7 @@ TEST(EditorsUnderQt, OkWithoutTypingLeavesTheTextAsItWas)
         if (i == 0)
             commentWindow(rt, record);
         else
-            songsWindow(rt, record);
+            statisticsWindow(rt, record);
     }
     EXPECT_EQ(titles, QStringList({ "Sports Card Notes Page", "Larkspur Stats" }));
     EXPECT_EQ(record, before);
@@ -370,7 +370,7 @@ TEST(EditorsUnderQt, ClosingWithoutOkKeepsWhatWasTyped)
     QtRuntime rt;
     registerStandardWindows(rt);
     CardRecord record;
-    record.contents = QStringLiteral("Graded");
+    record.notes = QStringLiteral("Graded");
     test::whenModalShown([&](QWidget* modal) {
         auto* dialog = qobject_cast<TextFieldDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
@@ -379,7 +379,7 @@ TEST(EditorsUnderQt, ClosingWithoutOkKeepsWhatWasTyped)
         press(dialog, Qt::Key_Escape);
     });
     commentWindow(rt, record);
-    EXPECT_EQ(record.contents, "Graded 9");
+    EXPECT_EQ(record.notes, "Graded 9");
 }
 
 } // namespace

@@ -72,10 +72,10 @@ TEST(PictureChoice, CancellingLeavesTheCardAsItWasAndAsksForNoSave)
 {
     ScriptedRuntime rt;
     CardRecord record;
-    record.graphicFile = QStringLiteral("/cards/rookie.gif");
+    record.pictureFile = QStringLiteral("/cards/rookie.gif");
     rt.cancelFileDialog();
     EXPECT_FALSE(newGraphic(rt, record));
-    EXPECT_EQ(record.graphicFile, "/cards/rookie.gif");
+    EXPECT_EQ(record.pictureFile, "/cards/rookie.gif");
 
     ASSERT_EQ(rt.fileDialogs().size(), 1u);
     const RuntimeCall dialog = rt.fileDialogs().front();
@@ -110,7 +110,7 @@ TEST(PictureChoice, AChosenPathIsStoredCutTo120Characters)
         CardRecord record;
         rt.answerOpenFile(row.chosen);
         EXPECT_TRUE(newGraphic(rt, record)) << row.name;
-        EXPECT_EQ(record.graphicFile, row.stored) << row.name;
+        EXPECT_EQ(record.pictureFile, row.stored) << row.name;
         EXPECT_EQ(rt.fileDialogs().front().start, "") << row.name; // blank: the working folder
     }
 }
@@ -605,11 +605,11 @@ TEST(ViewGraphicProcedure, HandsTheCardsPictureToTheWindowAndChangesNothing)
 {
     ScriptedRuntime rt;
     CardRecord record;
-    record.graphicFile = QStringLiteral("/cards/mantle 1952.jpg");
+    record.pictureFile = QStringLiteral("/cards/mantle 1952.jpg");
     const CardRecord before = record;
     QString shown;
     rt.answerWindow<ViewGraphicWindow>([&](ViewGraphicWindow& window) {
-        shown = window.graphicFile;
+        shown = window.pictureFile;
         return WindowResult::Completed;
     });
     viewGraphic(rt, record);
@@ -623,7 +623,7 @@ TEST_F(PictureFiles, ViewerUnderQtRunsModallyUntilOk)
     QtRuntime rt;
     registerStandardWindows(rt);
     CardRecord record;
-    record.graphicFile = writeImage("card.png", quarters({ 300, 200 }), "PNG");
+    record.pictureFile = writeImage("card.png", quarters({ 300, 200 }), "PNG");
     QSize size;
     QString title;
     test::whenModalShown([&](QWidget* modal) {

@@ -216,9 +216,9 @@ QIcon buttonIcon(Control button)
         return drawnIcon(drawUndo);
     case Control::Find:
         return drawnIcon(drawMagnifier);
-    case Control::Comment:
+    case Control::NotesButton:
         return drawnIcon(drawPenOnPaper);
-    case Control::SongsWindow:
+    case Control::StatisticsButton:
         return drawnIcon(drawBarChart);
     default:
         return {};

@@ -327,8 +327,8 @@ bool QtMainView::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Insert || key == Qt::Key_Delete) {
-            send({ Control::QuenbyList, key == Qt::Key_Insert ? EventKind::InsertKey : EventKind::DeleteKey,
-                0, {} });
+            send({ Control::CardList, key == Qt::Key_Insert ? EventKind::InsertKey : EventKind::DeleteKey, 0,
+                {} });
             return true;
         }
     }

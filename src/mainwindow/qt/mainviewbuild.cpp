@@ -88,7 +88,7 @@ void QtMainView::buildSheetAndList()
     m_list->setItemDelegate(new IndentDelegate(m_du.x(2), m_list));
     m_list->setAccessibleName(MainWindowText::tr("Cards"));
     m_list->installEventFilter(this);
-    addPlaced(Control::QuenbyList, m_list);
+    addPlaced(Control::CardList, m_list);
     // The logic hears of a line clicked once the click's own handling is over:
     // a handler that shows the list anew (a save moved the card) would
     // otherwise have its selection overridden by the rest of the press.
@@ -96,16 +96,16 @@ void QtMainView::buildSheetAndList()
         [this](const QModelIndex& current) {
             if (!current.isValid())
                 return;
-            const Event event { Control::QuenbyList, EventKind::NewSelection, current.row() + 1, {} };
+            const Event event { Control::CardList, EventKind::NewSelection, current.row() + 1, {} };
             QMetaObject::invokeMethod(
                 this, [this, event] { send(event); }, Qt::QueuedConnection);
         });
 
     auto* byBrand = new QCheckBox(MainWindowText::tr("Sort by Brand:"), m_client);
     byBrand->setAccessibleName(byBrand->text());
-    addPlaced(Control::ListByStars, byBrand);
+    addPlaced(Control::ListByBrand, byBrand);
     connect(byBrand, &QCheckBox::clicked, this, [this](bool checked) {
-        send({ Control::ListByStars, EventKind::Accepted, checked ? 1 : 0, {} });
+        send({ Control::ListByBrand, EventKind::Accepted, checked ? 1 : 0, {} });
     });
 
     auto* totalLabel = new QLabel(MainWindowText::tr("Total Cards:"), m_client);

@@ -38,9 +38,9 @@ PictureBox::PictureBox(QWidget* parent)
     setAccessibleName(WindowsText::tr("Card picture"));
 }
 
-void PictureBox::showPicture(const QString& graphicFile)
+void PictureBox::showPicture(const QString& pictureFile)
 {
-    m_file = clip(graphicFile);
+    m_file = clip(pictureFile);
     const QImage shown = pictureBoxImage(m_file);
     setFixedSize(pictureBoxSize(shown));
     setImage(shown);

@@ -38,7 +38,7 @@ public:
 
     // Shows the picture a card's GRAPHICFILE names ("noimage.gif" when blank)
     // and takes the box's size for it: 60 by 80 up to 80 by 100 pixels.
-    void showPicture(const QString& graphicFile);
+    void showPicture(const QString& pictureFile);
     QString pictureFile() const { return m_file; }
 
 private:

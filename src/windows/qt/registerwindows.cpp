@@ -55,7 +55,7 @@ void registerStandardWindows(Runtime& runtime)
     registerNotice<NewFileOpenedNotice>(runtime);
     registerNotice<PressAddNotice>(runtime);
     registerEditor<CommentWindow>(runtime);
-    registerEditor<SongsWindow>(runtime);
+    registerEditor<StatisticsWindow>(runtime);
     runtime.registerWindow<ViewGraphicWindow>([](ViewGraphicWindow& window) {
         ViewGraphicDialog dialog(window, QApplication::activeWindow());
         dialog.setModal(true);

@@ -37,7 +37,7 @@ QSize ViewGraphicDialog::roomOnScreen(const QWidget* widget)
 ViewGraphicDialog::ViewGraphicDialog(
     const ViewGraphicWindow& window, QWidget* parent, std::optional<QSize> room)
     : QDialog(parent)
-    , m_file(window.graphicFile)
+    , m_file(window.pictureFile)
 {
     setWindowTitle(viewGraphicTitle());
     setAccessibleName(viewGraphicTitle());

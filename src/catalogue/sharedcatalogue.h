@@ -7,6 +7,6 @@
 
 namespace lark {
 
-CatalogueFile& quenby();
+CatalogueFile& sharedCatalogue();
 
 } // namespace lark

@@ -1,8 +1,8 @@
-#include "catalogue/quenby.h"
+#include "catalogue/sharedcatalogue.h"
 
 namespace lark {
 
-CatalogueFile& quenby()
+CatalogueFile& sharedCatalogue()
 {
     static CatalogueFile file;
     return file;
