@@ -115,7 +115,8 @@ void fileOpen(MainWindow& w, const Event&)
     MainState& s = w.state;
     if (!saveMarkedCard(w))
         return;
-    const auto chosen = w.runtime.openFileDialog(MainWindowText::tr(kFileOpenTitle), filter(), s.cataloguePath);
+    const auto chosen
+        = w.runtime.openFileDialog(MainWindowText::tr(kFileOpenTitle), filter(), s.cataloguePath);
     if (!chosen)
         return;
     if (!sameFile(*chosen, s.cataloguePath))
