@@ -11,6 +11,7 @@
 #include "reports/shortreports.h"
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -113,22 +114,25 @@ namespace {
         file.close();
         if (outcome.entries == 0) {
             pdf.cancel();
-            err << "The report has no entry: nothing was written." << Qt::endl;
+            err << ReportsText::tr("The report has no entry: nothing was written.") << Qt::endl;
             return kBatchFailed;
         }
         if (!pdf.failed() && pdf.pages() == 0) {
             pdf.cancel();
-            err << QStringLiteral("No page of the report lies in the range %1-%2: nothing was written.")
+            err << ReportsText::tr("No page of the report lies in the range %1-%2: nothing was written.")
                        .arg(range.first)
                        .arg(range.last)
                 << Qt::endl;
             return kBatchFailed;
         }
         if (!pdf.finish()) {
-            err << QStringLiteral("Can't write %1: %2").arg(options.pdf, pdf.error()) << Qt::endl;
+            err << ReportsText::tr("Can't write %1: %2").arg(options.pdf, pdf.error()) << Qt::endl;
             return kBatchFailed;
         }
-        out << QStringLiteral("%1: %2 pages written to %3").arg(report.name).arg(pdf.pages()).arg(options.pdf)
+        out << ReportsText::tr("%1: %2 pages written to %3")
+                   .arg(report.name)
+                   .arg(pdf.pages())
+                   .arg(options.pdf)
             << Qt::endl;
         return outcome.ok ? 0 : kBatchFailed;
     }
@@ -191,7 +195,7 @@ namespace {
 
     std::function<QString(const LabelSlots&)> fixedText(const char* text)
     {
-        return [text](const LabelSlots&) { return QString::fromLatin1(text); };
+        return [text](const LabelSlots&) { return ReportsText::tr(text); };
     }
 } // namespace
 
@@ -250,33 +254,35 @@ QStringList batchReportNames()
 void addReportBatchOptions(QCommandLineParser& parser)
 {
     parser.addOption({ QStringLiteral("report"),
-        QStringLiteral("Renders the report NAME (short-by-card-name, labels-address, custom-report, ...) "
-                       "to a PDF file; \"list\" names every report beside its menu text."),
-        QStringLiteral("NAME") });
-    parser.addOption({ QStringLiteral("pdf"), QStringLiteral("The PDF file the report is written to."),
-        QStringLiteral("FILE") });
+        ReportsText::tr("Renders the report NAME (short-by-card-name, labels-address, custom-report, ...) "
+                        "to a PDF file; \"list\" names every report beside its menu text."),
+        ReportsText::tr("NAME") });
+    parser.addOption({ QStringLiteral("pdf"), ReportsText::tr("The PDF file the report is written to."),
+        ReportsText::tr("FILE") });
     parser.addOption({ QStringLiteral("pages"),
-        QStringLiteral("The pages written: N, the Nth page alone, or FROM-TO, whose bounds are 0 or more, "
-                       "0 leaving that end open (0-3 the first three pages, 5-0 from the fifth page to "
-                       "the end, 0-0 every page). A range that starts after its end or after the last "
-                       "page writes nothing. Default: every page."),
-        QStringLiteral("FROM-TO") });
+        ReportsText::tr("The pages written: N, the Nth page alone, or FROM-TO, whose bounds are 0 or more, "
+                        "0 leaving that end open (0-3 the first three pages, 5-0 from the fifth page to "
+                        "the end, 0-0 every page). A range that starts after its end or after the last "
+                        "page writes nothing. Default: every page."),
+        ReportsText::tr("FROM-TO") });
     parser.addOption({ QStringLiteral("fields"),
-        QStringLiteral(
+        ReportsText::tr(
             "custom-report: the fields printed, separated by commas, each by the caption the window "
             "shows for it or by its record name, in any case: %1. Default: TITLE.")
             .arg(customPrintFieldList(defaultLabelSlots())),
-        QStringLiteral("F,F...") });
+        ReportsText::tr("F,F...") });
     parser.addOption({ QStringLiteral("sort"),
-        QStringLiteral("custom-report: the field that orders the cards and that --from and --to apply to, by "
-                       "its caption or record name: %1. Default: the order the cards were stored in.")
+        ReportsText::tr(
+            "custom-report: the field that orders the cards and that --from and --to apply to, by "
+            "its caption or record name: %1. Default: the order the cards were stored in.")
             .arg(customSortFieldList(defaultLabelSlots())),
-        QStringLiteral("FIELD") });
+        ReportsText::tr("FIELD") });
     parser.addOption({ QStringLiteral("from"),
-        QStringLiteral("custom-report: the lowest value printed (text, an amount, or a date as 1999/12/25)."),
-        QStringLiteral("VALUE") });
+        ReportsText::tr(
+            "custom-report: the lowest value printed (text, an amount, or a date as 1999/12/25)."),
+        ReportsText::tr("VALUE") });
     parser.addOption({ QStringLiteral("to"),
-        QStringLiteral("custom-report: the highest value printed, likewise."), QStringLiteral("VALUE") });
+        ReportsText::tr("custom-report: the highest value printed, likewise."), ReportsText::tr("VALUE") });
 }
 
 bool isReportBatch(const QCommandLineParser& parser)
@@ -318,7 +324,8 @@ int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStr
     }
     const BatchReport* report = findBatchReport(options.report);
     if (!report) {
-        err << QStringLiteral("Unknown report \"%1\"; larkspur --report list names them.").arg(options.report)
+        err << ReportsText::tr("Unknown report \"%1\"; larkspur --report list names them.")
+                   .arg(options.report)
             << Qt::endl;
         return kBatchUsage;
     }
@@ -327,13 +334,14 @@ int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStr
     if (chosen.catalogue.trimmed().isEmpty() && !chosen.settingsPath.isEmpty())
         chosen.catalogue = clip(readCurrentFile(SettingsFile(chosen.settingsPath)));
     if (chosen.pdf.isEmpty() || chosen.catalogue.isEmpty()) {
-        err << "Usage: larkspur --report NAME --pdf OUT.pdf [--pages FROM-TO] CATALOGUE" << Qt::endl;
+        err << ReportsText::tr("Usage: larkspur --report NAME --pdf OUT.pdf [--pages FROM-TO] CATALOGUE")
+            << Qt::endl;
         return kBatchUsage;
     }
     const std::optional<PageRange> range = parsePages(options.pages);
     if (!range) {
-        err << QStringLiteral("--pages \"%1\" is neither a page number N (1 or more) nor a range FROM-TO "
-                              "(bounds 0 or more, 0 leaving that end open).")
+        err << ReportsText::tr("--pages \"%1\" is neither a page number N (1 or more) nor a range FROM-TO "
+                               "(bounds 0 or more, 0 leaving that end open).")
                    .arg(options.pages)
             << Qt::endl;
         return kBatchUsage;

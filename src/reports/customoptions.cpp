@@ -3,6 +3,7 @@
 #include "catalogue/labelslots.h"
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 
 namespace lark::report {
 
@@ -30,39 +31,39 @@ CustomOptions::CustomOptions(CustomReportState& state, CatalogueFile& file, cons
 
 QString CustomOptions::title()
 {
-    return QStringLiteral("Set Custom Report Options");
+    return ReportsText::tr("Set Custom Report Options");
 }
 QString CustomOptions::heading()
 {
-    return QStringLiteral("Select Options for Printing");
+    return ReportsText::tr("Select Options for Printing");
 }
 QString CustomOptions::fieldsText()
 {
-    return QStringLiteral("Select Fields to print:");
+    return ReportsText::tr("Select Fields to print:");
 }
 QString CustomOptions::sortByText()
 {
-    return QStringLiteral("Sort By:");
+    return ReportsText::tr("Sort By:");
 }
 QString CustomOptions::rangeText()
 {
-    return QStringLiteral("Select printing Range");
+    return ReportsText::tr("Select printing Range");
 }
 QString CustomOptions::fromText()
 {
-    return QStringLiteral("Print from:");
+    return ReportsText::tr("Print from:");
 }
 QString CustomOptions::toText()
 {
-    return QStringLiteral("To:");
+    return ReportsText::tr("To:");
 }
 QString CustomOptions::printText()
 {
-    return QStringLiteral("Print");
+    return ReportsText::tr("Print");
 }
 QString CustomOptions::cancelText()
 {
-    return QStringLiteral("Cancel");
+    return ReportsText::tr("Cancel");
 }
 
 std::vector<CustomOptions::CheckBox> CustomOptions::column(int column) const
@@ -71,7 +72,8 @@ std::vector<CustomOptions::CheckBox> CustomOptions::column(int column) const
     if (column < 0 || column > 1)
         return boxes;
     for (int printField : kColumns[size_t(column)])
-        boxes.push_back({ printField, customPrintCaption(customPrintFields()[size_t(printField)], m_slots) });
+        boxes.push_back(
+            { printField, shownCustomPrintCaption(customPrintFields()[size_t(printField)], m_slots) });
     return boxes;
 }
 

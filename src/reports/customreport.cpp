@@ -6,6 +6,7 @@
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 
 #include <QRegularExpression>
 
@@ -88,6 +89,13 @@ QString customPrintCaption(const CustomPrintField& field, const LabelSlots& slot
     if (field.slot != 0)
         return slots.caption(field.slot);
     return field.field == F::Notes ? QStringLiteral("Notes") : QStringLiteral("Stats");
+}
+
+QString shownCustomPrintCaption(const CustomPrintField& field, const LabelSlots& slots)
+{
+    if (field.slot != 0)
+        return slots.caption(field.slot);
+    return field.field == F::Notes ? ReportsText::tr("Notes") : ReportsText::tr("Stats");
 }
 
 std::array<bool, kCustomPrintFieldCount> printFlags(const CustomReportState& state)
@@ -415,12 +423,12 @@ Layout customReportLayout(const LabelSlots& slots)
     titleFont.weight = 1400; // heavier than the bold of the other texts
     PageBand header { kHeaderAt, Band { QStringLiteral("HEADER"), 6000, 0, {} } };
     header.band.items.push_back(text(QRect(0, 0, 6000, lineHeight(titleFont)),
-        QString::fromLatin1(kCustomReportTitle), titleFont, Align::Center));
+        ReportsText::tr(kCustomReportTitle), titleFont, Align::Center));
     layout.header = std::move(header);
 
     PageBand footer { kFooterAt, Band { QStringLiteral("FOOTER"), 6000, kFooterHeight, {} } };
     footer.band.items = {
-        text(QRect(5177, 0, 375, kFooterHeight), QStringLiteral("Page #"), arial(8)),
+        text(QRect(5177, 0, 375, kFooterHeight), ReportsText::tr("Page #"), arial(8)),
         pageNumber(QRect(5552, 0, 375, kFooterHeight), arial(8), Align::Right),
     };
     layout.footer = std::move(footer);
@@ -434,10 +442,10 @@ Layout customReportLayout(const LabelSlots& slots)
             layout.bands.push_back(fieldBand(f, int(i), slots));
         else if (f.field == F::Notes)
             layout.bands.push_back(
-                blockBand(QString::fromLatin1(kNotesBand), QStringLiteral("Notes:"), f.field));
+                blockBand(QString::fromLatin1(kNotesBand), ReportsText::tr("Notes:"), f.field));
         else
             layout.bands.push_back(
-                blockBand(QString::fromLatin1(kStatsBand), QStringLiteral("Stats:"), f.field));
+                blockBand(QString::fromLatin1(kStatsBand), ReportsText::tr("Stats:"), f.field));
     }
     return layout;
 }
@@ -577,7 +585,7 @@ std::optional<ReportDefinition> customBatchDefinition(const QString& fields, con
             return fail(unknownName(sort, ambiguous, "sorts by", customSortFieldList(slots)));
         choice = &kSortChoices[size_t(at)];
     } else if (!isBlank(from) || !isBlank(to)) {
-        return fail(QStringLiteral("A range (--from, --to) needs the field it applies to (--sort)."));
+        return fail(ReportsText::tr("A range (--from, --to) needs the field it applies to (--sort)."));
     }
     state.rangeLow = cutToWidth(from, kRangeEntryWidth);
     state.rangeHigh = cutToWidth(to, kRangeEntryWidth);
@@ -594,7 +602,7 @@ void customReport2(CatalogueFile& file, const LabelSlots& slots)
     const std::optional<ReportDefinition> report
         = customReportDefinition(state, sortChoiceFor(state.customKey, slots), slots, &error);
     if (!report) {
-        runtime().message(error, QStringLiteral("Custom Report"), MessageIcon::Exclamation);
+        runtime().message(error, ReportsText::tr("Custom Report"), MessageIcon::Exclamation);
         return;
     }
     runReport(*report, file);

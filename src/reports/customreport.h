@@ -102,8 +102,11 @@ struct CustomPrintField
 
 // The twenty, in the order they print.
 const std::array<CustomPrintField, kCustomPrintFieldCount>& customPrintFields();
-// The check box text of one: its slot's caption, or "Notes" or "Stats".
+// The caption of one that the command line matches: its slot's caption, or
+// "Notes" or "Stats", as written whatever the language.
 QString customPrintCaption(const CustomPrintField& field, const LabelSlots& slots);
+// Its check box text: the same, "Notes" and "Stats" translated.
+QString shownCustomPrintCaption(const CustomPrintField& field, const LabelSlots& slots);
 // The flags as twenty bits in print order.
 std::array<bool, kCustomPrintFieldCount> printFlags(const CustomReportState& state);
 
@@ -175,7 +178,7 @@ std::optional<CatalogueFile::Filter> customFilter(
 
 // ---- The report -------------------------------------------------------------------
 
-inline constexpr const char* kCustomReportTitle = "Larkspur - Custom Report";
+inline constexpr const char* kCustomReportTitle = QT_TRANSLATE_NOOP("Reports", "Larkspur - Custom Report");
 inline constexpr const char* kCustomFetchErrorLabel = "Custom Report-Record Fetch Error";
 inline constexpr const char* kSeparatorBand = "SEPARATOR";
 inline constexpr const char* kNotesBand = "NOTES";

@@ -1,6 +1,7 @@
 #include "reports/listings.h"
 
 #include "catalogue/labelslots.h"
+#include "runtime/texts.h"
 
 namespace lark::report {
 
@@ -43,7 +44,7 @@ namespace {
         const FontSpec titleFont = arial(14, true, true, kMaroon);
         band.band.items = {
             text(QRect(title.x(), title.y(), heading.x() - kTitleGap - title.x(), kTitleDepth),
-                QStringLiteral("Larkspur sorted by -"), titleFont, Align::Right),
+                ReportsText::tr("Larkspur sorted by -"), titleFont, Align::Right),
             text(QRect(heading, QSize(kHeadingWidth, kTitleDepth)), slots.caption(1), titleFont),
             box(captionBox, 10, kPaleYellow),
         };
@@ -55,7 +56,7 @@ namespace {
     {
         PageBand band { kFooterAt, Band { QStringLiteral("FOOTER"), kAreaWidth, kFooterHeight, {} } };
         band.band.items = {
-            text(QRect(5177, 0, 375, kFooterHeight), QStringLiteral("Page #"), arial(8)),
+            text(QRect(5177, 0, 375, kFooterHeight), ReportsText::tr("Page #"), arial(8)),
             pageNumber(QRect(5552, 0, 375, kFooterHeight), arial(9), Align::Right),
         };
         return band;
@@ -160,7 +161,7 @@ Layout notesIncludedLayout(const LabelSlots& slots)
     detail.items.push_back(wrapped(QRect(52, 52, 3271, kLineDepth), F::CardName, arial(9, true), 45));
     detail.items.push_back(wrapped(QRect(3354, 52, 2635, kLineDepth), F::Brand, arial(9), 35));
     detail.items.push_back(
-        text(QRect(219, 250, 1000, kCaptionDepth), QStringLiteral("Notes:"), kBlockCaptionFont));
+        text(QRect(219, 250, 1000, kCaptionDepth), ReportsText::tr("Notes:"), kBlockCaptionFont));
     detail.items.push_back(wrapped(QRect(208, 427, 5646, kBlockDepth), F::Notes, kBlockFont));
     layout.bands.push_back(std::move(detail));
     layout.footer = footer();
@@ -181,10 +182,10 @@ Layout allFieldsLayout(const LabelSlots& slots)
             columnBox(g.column, kRowY[g.row - 1]), g.field, arial(9, g.bold), g.maxChars, align, g.format));
     }
     detail.items.push_back(
-        text(QRect(219, 969, 1000, kCaptionDepth), QStringLiteral("Notes:"), kBlockCaptionFont));
+        text(QRect(219, 969, 1000, kCaptionDepth), ReportsText::tr("Notes:"), kBlockCaptionFont));
     detail.items.push_back(wrapped(QRect(208, 1135, 5615, kBlockDepth), F::Notes, kBlockFont));
     detail.items.push_back(
-        text(QRect(208, 1250, 1000, kCaptionDepth), QStringLiteral("Statistics::"), kBlockCaptionFont));
+        text(QRect(208, 1250, 1000, kCaptionDepth), ReportsText::tr("Statistics::"), kBlockCaptionFont));
     detail.items.push_back(wrapped(QRect(219, 1479, 5615, kBlockDepth), F::Statistics, kBlockFont));
     layout.header = std::move(head);
     layout.bands.push_back(std::move(detail));

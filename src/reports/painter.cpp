@@ -1,6 +1,7 @@
 #include "reports/painter.h"
 
 #include "reports/fonts.h"
+#include "runtime/texts.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -346,7 +347,7 @@ PdfStream::~PdfStream()
 void PdfStream::fail(const QString& text)
 {
     if (m_error.isEmpty())
-        m_error = text.isEmpty() ? QStringLiteral("The file could not be written.") : text;
+        m_error = text.isEmpty() ? ReportsText::tr("The file could not be written.") : text;
 }
 
 bool PdfStream::start()
@@ -366,14 +367,14 @@ bool PdfStream::start()
             return false;
         }
         if (!target->isWritable()) {
-            fail(QStringLiteral("The file is not open for writing."));
+            fail(ReportsText::tr("The file is not open for writing."));
             return false;
         }
     }
     m_writer = std::make_unique<Writer>(std::move(file), *target);
     if (!m_writer->painter.begin(m_writer->pdf.get())) {
         fail(m_writer->checked.failed() ? m_writer->checked.error()
-                                        : QStringLiteral("The pages could not be drawn."));
+                                        : ReportsText::tr("The pages could not be drawn."));
         return false;
     }
     return true;
@@ -388,7 +389,7 @@ bool PdfStream::add(const Page& page)
             return false;
     } else if (!m_writer->pdf->newPage()) {
         fail(m_writer->checked.failed() ? m_writer->checked.error()
-                                        : QStringLiteral("The pages could not be drawn."));
+                                        : ReportsText::tr("The pages could not be drawn."));
         return false;
     }
     paintWith(m_writer->painter, m_writer->fonts, page, m_writer->sheet);
@@ -405,7 +406,7 @@ bool PdfStream::finish()
     if (m_done)
         return !failed();
     if (!failed() && m_pages == 0)
-        fail(QStringLiteral("There is no page to write."));
+        fail(ReportsText::tr("There is no page to write."));
     if (failed()) {
         cancel();
         return false;
@@ -415,7 +416,7 @@ bool PdfStream::finish()
     if (m_writer->checked.failed()) {
         fail(m_writer->checked.error());
     } else if (!painted) {
-        fail(QStringLiteral("The pages could not be drawn."));
+        fail(ReportsText::tr("The pages could not be drawn."));
     } else if (QSaveFile* file = m_writer->file.get()) {
         // The last bytes go out first: commit() would still put a file whose
         // final write fell short (a full disk, a file-size limit) in place.
@@ -448,7 +449,7 @@ void PdfStream::cancel()
 bool writePdf(QIODevice& device, const Pages& pages, QString* error)
 {
     if (pages.empty()) {
-        setError(error, QStringLiteral("There is no page to write."));
+        setError(error, ReportsText::tr("There is no page to write."));
         return false;
     }
     PdfStream pdf(device);

@@ -1,6 +1,7 @@
 #include "reports/preview.h"
 
 #include "reports/painter.h"
+#include "runtime/texts.h"
 
 #include <algorithm>
 #include <cassert>
@@ -47,14 +48,14 @@ bool savePagesAsPdf(Runtime& runtime, PageList pages)
     const QString error = pdf.error();
     if (written)
         return true;
-    runtime.message(QStringLiteral("Can't save the report as %1|%2").arg(*path, error),
-        QStringLiteral("Save as PDF"), MessageIcon::Exclamation);
+    runtime.message(ReportsText::tr("Can't save the report as %1|%2").arg(*path, error),
+        ReportsText::tr("Save as PDF"), MessageIcon::Exclamation);
     return false;
 }
 
 QString savePdfTitle()
 {
-    return QStringLiteral("Save the Report as PDF");
+    return ReportsText::tr("Save the Report as PDF");
 }
 
 QString savePdfFilter()
@@ -74,13 +75,20 @@ namespace {
         double factor;
     };
     constexpr ZoomRow kZoomTable[] = {
-        { Zoom::None, "No Zoom", "No &Zoom", "No Zoom", 0 },
-        { Zoom::PageWidth, "Zoom (Page Width)", "Page &Width", "Page Width", 0 },
-        { Zoom::Percent50, "Zoom (50%)", "&50 Percent", "50%", 0.5 },
-        { Zoom::Percent75, "Zoom (75%)", "&75 Percent", "75%", 0.75 },
-        { Zoom::Percent100, "Zoom (100%)", "&100 Percent", "100%", 1.0 },
-        { Zoom::Percent200, "Zoom (200%)", "&200 Percent", "200%", 2.0 },
-        { Zoom::Percent300, "Zoom (300%)", "&300 Percent", "300%", 3.0 },
+        { Zoom::None, QT_TRANSLATE_NOOP("Reports", "No Zoom"), QT_TRANSLATE_NOOP("Reports", "No &Zoom"),
+            QT_TRANSLATE_NOOP("Reports", "No Zoom"), 0 },
+        { Zoom::PageWidth, QT_TRANSLATE_NOOP("Reports", "Zoom (Page Width)"),
+            QT_TRANSLATE_NOOP("Reports", "Page &Width"), QT_TRANSLATE_NOOP("Reports", "Page Width"), 0 },
+        { Zoom::Percent50, QT_TRANSLATE_NOOP("Reports", "Zoom (50%)"),
+            QT_TRANSLATE_NOOP("Reports", "&50 Percent"), QT_TRANSLATE_NOOP("Reports", "50%"), 0.5 },
+        { Zoom::Percent75, QT_TRANSLATE_NOOP("Reports", "Zoom (75%)"),
+            QT_TRANSLATE_NOOP("Reports", "&75 Percent"), QT_TRANSLATE_NOOP("Reports", "75%"), 0.75 },
+        { Zoom::Percent100, QT_TRANSLATE_NOOP("Reports", "Zoom (100%)"),
+            QT_TRANSLATE_NOOP("Reports", "&100 Percent"), QT_TRANSLATE_NOOP("Reports", "100%"), 1.0 },
+        { Zoom::Percent200, QT_TRANSLATE_NOOP("Reports", "Zoom (200%)"),
+            QT_TRANSLATE_NOOP("Reports", "&200 Percent"), QT_TRANSLATE_NOOP("Reports", "200%"), 2.0 },
+        { Zoom::Percent300, QT_TRANSLATE_NOOP("Reports", "Zoom (300%)"),
+            QT_TRANSLATE_NOOP("Reports", "&300 Percent"), QT_TRANSLATE_NOOP("Reports", "300%"), 3.0 },
     };
 
     const ZoomRow& zoomRow(Zoom zoom)
@@ -94,17 +102,17 @@ namespace {
 
 QString zoomStatusText(Zoom zoom)
 {
-    return QString::fromLatin1(zoomRow(zoom).status);
+    return ReportsText::tr(zoomRow(zoom).status);
 }
 
 QString zoomMenuText(Zoom zoom)
 {
-    return QString::fromLatin1(zoomRow(zoom).menu);
+    return ReportsText::tr(zoomRow(zoom).menu);
 }
 
 QString zoomPopupText(Zoom zoom)
 {
-    return QString::fromLatin1(zoomRow(zoom).popup);
+    return ReportsText::tr(zoomRow(zoom).popup);
 }
 
 double fixedZoomFactor(Zoom zoom)
@@ -301,7 +309,7 @@ QSize PreviewSession::zoomedSize() const
 
 QString PreviewSession::pageSpinToolTip() const
 {
-    return QStringLiteral("Enter a page number from 1 to %1").arg(m_imageCount);
+    return ReportsText::tr("Enter a page number from 1 to %1").arg(m_imageCount);
 }
 
 // What the window shows after each action: thumbnails (rebuilt only when the
@@ -341,9 +349,9 @@ void PreviewSession::fillThumbnails()
     }
     const int lastShown = std::min(m_currentPage + m_thumbnailsPresent - 1, m_imageCount);
     if (m_thumbnailsPresent == 1 || m_currentPage == m_imageCount)
-        m_pageText = QStringLiteral("Page %1 of %2").arg(m_currentPage).arg(m_imageCount);
+        m_pageText = ReportsText::tr("Page %1 of %2").arg(m_currentPage).arg(m_imageCount);
     else
-        m_pageText = QStringLiteral("Pages %1-%2 of %3").arg(m_currentPage).arg(lastShown).arg(m_imageCount);
+        m_pageText = ReportsText::tr("Pages %1-%2 of %3").arg(m_currentPage).arg(lastShown).arg(m_imageCount);
 }
 
 void PreviewSession::configureZoomRatio()
@@ -358,7 +366,7 @@ void PreviewSession::configureZoomRatio()
 void PreviewSession::fillZoomControl()
 {
     configureZoomRatio();
-    m_pageText = QStringLiteral("Page %1 of %2").arg(m_currentPage).arg(m_imageCount);
+    m_pageText = ReportsText::tr("Page %1 of %2").arg(m_currentPage).arg(m_imageCount);
     // One page at a time: Next and Previous are there while there is a page to go to.
     m_previousEnabled = m_imageCount > 1 && m_currentPage > 1;
     m_nextEnabled = m_imageCount > 1 && m_currentPage < m_imageCount;

@@ -5,6 +5,7 @@
 #include "reports/reportwindows.h"
 #include "runtime/errorstate.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 
 #include <algorithm>
 #include <memory>
@@ -106,9 +107,10 @@ namespace {
 
     void showEmptyRange(PageRange range)
     {
-        runtime().message(
-            QStringLiteral("No page of the report lies in the range %1-%2.").arg(range.first).arg(range.last),
-            QStringLiteral("Choose Pages to Print"), MessageIcon::Exclamation);
+        runtime().message(ReportsText::tr("No page of the report lies in the range %1-%2.")
+                              .arg(range.first)
+                              .arg(range.last),
+            ReportsText::tr("Choose Pages to Print"), MessageIcon::Exclamation);
     }
 
     class ReportRun
@@ -160,7 +162,7 @@ namespace {
             if (m_openedOnce)
                 return;
             m_openedOnce = true;
-            m_window.title = QString::fromLatin1(kGeneratingReport);
+            m_window.title = ReportsText::tr(kGeneratingReport);
             m_window.percentText = openingPercentText();
             m_window.percent = 0;
             redraw();

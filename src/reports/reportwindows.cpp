@@ -1,15 +1,17 @@
 #include "reports/reportwindows.h"
 
+#include "runtime/texts.h"
+
 namespace lark::report {
 
 QString percentText(int percent)
 {
-    return QStringLiteral("%1% Completed").arg(percent, 3);
+    return ReportsText::tr("%1% Completed").arg(percent, 3);
 }
 
 QString openingPercentText()
 {
-    return QStringLiteral("0% Completed");
+    return ReportsText::tr("0% Completed");
 }
 
 PageChoice printPages(Runtime& runtime)
@@ -29,7 +31,7 @@ bool printReport(Runtime& runtime, PageList pages, const QString& documentName)
     window.documentName = documentName;
     const bool printed = runtime.runWindow(window) == WindowResult::Completed;
     if (!printed && !window.error.isEmpty())
-        runtime.message(window.error, QStringLiteral("Print"), MessageIcon::Exclamation);
+        runtime.message(window.error, ReportsText::tr("Print"), MessageIcon::Exclamation);
     return printed;
 }
 

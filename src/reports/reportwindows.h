@@ -7,6 +7,7 @@
 #include "reports/page.h"
 #include "reports/pagebook.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 
 #include <QString>
 
@@ -23,7 +24,7 @@ struct ProgressWindow
 {
     static constexpr std::string_view windowName = "PROGRESSWINDOW";
 
-    QString title = QStringLiteral("Progress...");
+    QString title = ReportsText::tr("Progress...");
     QString userText;
     QString percentText;
     int percent = 0; // the bar
@@ -37,7 +38,7 @@ struct ProgressWindow
     std::function<void()> close;
 };
 
-inline constexpr const char* kGeneratingReport = "Generating Report";
+inline constexpr const char* kGeneratingReport = QT_TRANSLATE_NOOP("Reports", "Generating Report");
 // 24 -> " 24% Completed": the number right-aligned in three characters.
 QString percentText(int percent);
 QString openingPercentText(); // "0% Completed", as the window first shows it

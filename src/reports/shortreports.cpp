@@ -2,6 +2,7 @@
 
 #include "catalogue/labelslots.h"
 #include "runtime/formats.h"
+#include "runtime/texts.h"
 
 #include <limits>
 #include <memory>
@@ -180,8 +181,8 @@ Layout shortReportLayout(const ShortReport& m, const LabelSlots& slots)
     const int titleX = isDate ? 406 : 729;
     const QRect captionBox = isDate ? QRect(3698, 365, 1771, 240) : QRect(4021, 365, 1083, 240);
     auto& items = header.band.items;
-    items.push_back(
-        text(QRect(titleX, 354, 3250, 240), QStringLiteral("Larkspur sorted by -"), titleFont, Align::Right));
+    items.push_back(text(
+        QRect(titleX, 354, 3250, 240), ReportsText::tr("Larkspur sorted by -"), titleFont, Align::Right));
     items.push_back(text(captionBox, slots.caption(m.headingSlot), titleFont));
     items.push_back(box(two ? QRect(10, 813, 5979, 521) : QRect(10, 802, 5979, 260), 10, kPaleYellow));
     addCaption(header.band, m.line1Left, false, m.captionRow, slots);
@@ -204,10 +205,10 @@ Layout shortReportLayout(const ShortReport& m, const LabelSlots& slots)
         Band totals { QString::fromLatin1(kTotalsBand), 0, 510, {} };
         const FontSpec bold = arial(9, true);
         totals.items = {
-            text(QRect(1948, 83, 2490, kLineDepth), QStringLiteral("Total Value of Sports Cards:"), bold,
+            text(QRect(1948, 83, 2490, kLineDepth), ReportsText::tr("Total Value of Sports Cards:"), bold,
                 Align::Right),
             variable(QRect(4552, 94, 1083, kLineDepth), QString::fromLatin1(kTotalValue), bold, Align::Right),
-            text(QRect(1729, 260, 2708, kLineDepth), QStringLiteral("Total Purchase Price of Sports Cards:"),
+            text(QRect(1729, 260, 2708, kLineDepth), ReportsText::tr("Total Purchase Price of Sports Cards:"),
                 bold, Align::Right),
             variable(
                 QRect(4510, 260, 1125, kLineDepth), QString::fromLatin1(kTotalBuyPrice), bold, Align::Right),
@@ -219,7 +220,7 @@ Layout shortReportLayout(const ShortReport& m, const LabelSlots& slots)
     PageBand footer { QPoint(1000, isValue ? 10000 : 10005),
         Band { QStringLiteral("FOOTER"), 6000, isValue ? 198 : 167, {} } };
     footer.band.items = {
-        text(QRect(5177, 0, 375, footer.band.height), QStringLiteral("Page #"), arial(8)),
+        text(QRect(5177, 0, 375, footer.band.height), ReportsText::tr("Page #"), arial(8)),
         pageNumber(QRect(5552, 0, 375, footer.band.height), arial(9), Align::Right),
     };
     layout.footer = std::move(footer);

@@ -3,10 +3,13 @@
 // marked, from each part of the program, and the names the program matches or
 // stores do not. A text written without its translation shows unmarked here.
 
+#include "catalogue/labelslots.h"
 #include "csv/qt/sheetmappingdialog.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/qt/mainview.h"
+#include "reports/menutexts.h"
+#include "reports/shortreports.h"
 #include "runtime/errorstate.h"
 #include "runtime/translations.h"
 #include "support/scriptedruntime.h"
@@ -84,6 +87,9 @@ TEST_F(MarkedTexts, EveryKindOfTextIsTranslated)
     sheet.fileName = QStringLiteral("/tmp/cards.csv");
     SheetMappingDialog sheetDialog(sheet);
 
+    const LabelSlots slots = defaultLabelSlots();
+    const report::Layout shortReport = report::shortReportLayout(report::shortReports().front(), slots);
+
     const TextCase cases[] = {
         { "a menu's title", [&] { return menuTitle(view, 0); }, "[&File]" },
         { "a menu item", [&] { return view.action(Control::FileNew)->text(); }, "[&New Larkspur File...]" },
@@ -106,6 +112,10 @@ TEST_F(MarkedTexts, EveryKindOfTextIsTranslated)
             "[Halt]" },
         { "an error's standard text", [] { return standardErrorText(Err::AccessDenied); },
             "[Access Denied]" },
+        { "a report's heading", [&] { return shortReport.header->band.items.front().text; },
+            "[Larkspur sorted by -]" },
+        { "a report menu text, its caption filled in", [&] { return fieldPrintMenu(slots).at(1).text; },
+            "[Print Sorted by Card Name - Short Report]" },
         { "a CSV window's text",
             [&] { return labelStartingWith(sheetDialog, QStringLiteral("[Each column")); },
             "[Each column of cards.csv goes to the field beside it. Choose another field, or the notes, for "
