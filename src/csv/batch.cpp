@@ -1,6 +1,8 @@
 #include "csv/batch.h"
 
 #include "csv/conversion.h"
+#include "csv/progress.h"
+#include "runtime/texts.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -23,7 +25,7 @@ namespace {
     // A file that could not be used is named on the next line, with why.
     void printError(QTextStream& messages, const ErrorState& error)
     {
-        messages << "Error: " << error.text << '\n';
+        messages << CsvText::tr("Error: %1").arg(error.text) << '\n';
         if (!error.detail.isEmpty())
             messages << error.detail << '\n';
         else if (error.code == Err::FileSystemError && !error.driverText.isEmpty())
@@ -33,14 +35,14 @@ namespace {
 
     int refuseExisting(QTextStream& messages, const QString& target)
     {
-        messages << "Error: " << target << " already exists; add --replace to replace it\n";
+        messages << CsvText::tr("Error: %1 already exists; add --replace to replace it").arg(target) << '\n';
         messages.flush();
         return kBatchFailed;
     }
 
     void printProgress(QTextStream& messages, qint32 count)
     {
-        messages << '\r' << "Converting Record #: " << count;
+        messages << '\r' << convertingRecordText() << ' ' << count;
         messages.flush();
     }
 
@@ -126,15 +128,14 @@ int runCsvBatch(CsvDirection direction, const QString& path, bool replace)
 QList<QCommandLineOption> csvBatchOptions()
 {
     return {
-        QCommandLineOption(kToCsv,
-            QStringLiteral("Convert CATALOGUE to a CSV file of the same name with .CSV."),
-            QStringLiteral("CATALOGUE")),
+        QCommandLineOption(kToCsv, CsvText::tr("Convert CATALOGUE to a CSV file of the same name with .CSV."),
+            CsvText::tr("CATALOGUE")),
         QCommandLineOption(kFromCsv,
-            QStringLiteral("Convert CSVFILE to a catalogue of the same name with .LKP. Values it cannot "
-                           "read are listed on standard error, and the exit status is then 3."),
-            QStringLiteral("CSVFILE")),
+            CsvText::tr("Convert CSVFILE to a catalogue of the same name with .LKP. Values it cannot "
+                        "read are listed on standard error, and the exit status is then 3."),
+            CsvText::tr("CSVFILE")),
         QCommandLineOption(
-            kReplace, QStringLiteral("Let --to-csv, --from-csv or --export-sheet replace an existing file.")),
+            kReplace, CsvText::tr("Let --to-csv, --from-csv or --export-sheet replace an existing file.")),
     };
 }
 
@@ -145,7 +146,7 @@ std::optional<int> runCsvBatchFromCommandLine(const QCommandLineParser& parser)
     if (!toCsv && !fromCsv)
         return std::nullopt;
     if (toCsv && fromCsv) {
-        QTextStream(stderr) << "Error: give either --to-csv or --from-csv, not both\n";
+        QTextStream(stderr) << CsvText::tr("Error: give either --to-csv or --from-csv, not both") << '\n';
         return kBatchUsage;
     }
     const bool replace = parser.isSet(kReplace);

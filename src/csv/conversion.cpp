@@ -2,6 +2,7 @@
 
 #include "csv/csvvalues.h"
 #include "runtime/filelock.h"
+#include "runtime/texts.h"
 #include "runtime/wholefile.h"
 
 #include <QDir>
@@ -17,8 +18,8 @@ namespace lark {
 
 namespace {
 
-    const QString kCsvFile = QStringLiteral("the CSV file");
-    const QString kCatalogue = QStringLiteral("the catalogue");
+    const QString kCsvFile = CsvText::tr("the CSV file");
+    const QString kCatalogue = CsvText::tr("the catalogue");
 
     // The errno of a failed write of `file`; EIO when the system left none.
     void setWriteError(const QString& path)
@@ -131,9 +132,9 @@ bool CsvExport::openTarget()
     const FileState source = FileState::of(sourcePath());
     const FileState target = FileState::of(targetPath());
     if (target.exists && source.device == target.device && source.inode == target.inode) {
-        const QString reason = QStringLiteral("it is the catalogue being converted");
+        const QString reason = CsvText::tr("it is the catalogue being converted");
         setError(Err::AccessDenied);
-        setErrorDetail(QStringLiteral("Can't write %1 %2: %3").arg(kCsvFile, targetPath(), reason), reason);
+        setErrorDetail(CsvText::tr("Can't write %1 %2: %3").arg(kCsvFile, targetPath(), reason), reason);
         return failNow();
     }
     if (QFileInfo(targetPath()).isDir()) {
@@ -300,23 +301,22 @@ QString unreadReport(const CsvImport& job)
     if (count == 0)
         return {};
     QStringList lines;
-    lines << (count == 1 ? QStringLiteral("1 value of %1 could not be read as its column asks; %2 was made "
-                                          "all the same:")
+    lines << (count == 1 ? CsvText::tr("1 value of %1 could not be read as its column asks; %2 was made "
+                                       "all the same:")
                                .arg(job.sourcePath(), job.targetPath())
-                         : QStringLiteral("%1 values of %2 could not be read as their columns ask; %3 was "
-                                          "made all the same:")
+                         : CsvText::tr("%1 values of %2 could not be read as their columns ask; %3 was "
+                                       "made all the same:")
                                .arg(count)
                                .arg(job.sourcePath(), job.targetPath()));
     const std::vector<CsvReader::UnreadValue> shown = job.firstUnread();
     for (const CsvReader::UnreadValue& value : shown)
-        lines << QStringLiteral("  record %1, %2: %3")
+        lines << CsvText::tr("  record %1, %2: %3")
                      .arg(value.record)
                      .arg(csv::columnName(value.column), value.text);
     if (count > qint64(shown.size()))
-        lines << QStringLiteral("  and %1 more").arg(count - qint64(shown.size()));
-    lines << QStringLiteral(
-        "Numbers are read without a currency sign, thousands separators or quotes, dates as "
-        "day numbers, and a card has at most 31 values.");
+        lines << CsvText::tr("  and %1 more").arg(count - qint64(shown.size()));
+    lines << CsvText::tr("Numbers are read without a currency sign, thousands separators or quotes, dates as "
+                         "day numbers, and a card has at most 31 values.");
     return lines.join(QLatin1Char('\n'));
 }
 

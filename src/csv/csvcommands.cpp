@@ -4,6 +4,7 @@
 #include "csv/conversion.h"
 #include "csv/progress.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 
 namespace lark {
 
@@ -12,7 +13,7 @@ namespace {
     // Asked before a file the user did not choose in the dialog is replaced.
     bool replaceAgreed(const QString& path, const QString& caption)
     {
-        const QString text = QStringLiteral("%1 already exists.|Do you want to replace it?").arg(path);
+        const QString text = CsvText::tr("%1 already exists.|Do you want to replace it?").arg(path);
         return runtime().message(text, caption, MessageIcon::Question, Button::Yes | Button::No, Button::No)
             == Button::Yes;
     }
@@ -50,7 +51,7 @@ ConversionNames& conversionNames()
 
 QString toCsvDialogTitle()
 {
-    return QStringLiteral("Select File to Convert to .CSV");
+    return CsvText::tr("Select File to Convert to .CSV");
 }
 QString toCsvFilter()
 {
@@ -58,7 +59,7 @@ QString toCsvFilter()
 }
 QString fromCsvDialogTitle()
 {
-    return QStringLiteral("Select File to Convert from .CSV");
+    return CsvText::tr("Select File to Convert from .CSV");
 }
 QString fromCsvFilter()
 {
@@ -66,15 +67,15 @@ QString fromCsvFilter()
 }
 QString unreadTitle()
 {
-    return QStringLiteral("Values Not Read");
+    return CsvText::tr("Values Not Read");
 }
 QString toCsvProgressTitle()
 {
-    return QStringLiteral("Converting File");
+    return CsvText::tr("Converting File");
 }
 QString fromCsvProgressTitle()
 {
-    return QStringLiteral("Converting File from .CSV");
+    return CsvText::tr("Converting File from .CSV");
 }
 
 void toCsv()
@@ -94,7 +95,7 @@ void toCsv()
         return;
     }
     const FileState seen = FileState::of(job.targetPath());
-    if (seen.exists && !replaceAgreed(names.csvFile, QStringLiteral("Convert To .CSV")))
+    if (seen.exists && !replaceAgreed(names.csvFile, CsvText::tr("Convert To .CSV")))
         return;
     job.setReplacing(Replacing::only(seen)); // that file, as it was when the user agreed
     if (!job.openTarget()) {
@@ -121,7 +122,7 @@ void fromCsv()
         return;
     }
     const FileState seen = FileState::of(job.targetPath());
-    if (seen.exists && !replaceAgreed(names.catalogueName, QStringLiteral("Convert From .CSV")))
+    if (seen.exists && !replaceAgreed(names.catalogueName, CsvText::tr("Convert From .CSV")))
         return;
     job.setReplacing(Replacing::only(seen));
     if (!job.openTarget()) {

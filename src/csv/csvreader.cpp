@@ -2,6 +2,7 @@
 
 #include "csv/csvvalues.h"
 #include "runtime/formats.h"
+#include "runtime/texts.h"
 
 #include <QIODevice>
 
@@ -99,13 +100,12 @@ void CsvReader::inspectStart()
     m_started = true;
     const char* data = m_buffer.data();
     if (startsWith(data, m_end, kSqliteMagic, sizeof kSqliteMagic)) {
-        fail(Failure::NotText, QStringLiteral("The file is a catalogue or another database, not a CSV file"));
+        fail(Failure::NotText, CsvText::tr("The file is a catalogue or another database, not a CSV file"));
         m_end = 0;
         return;
     }
     if (startsWith(data, m_end, "\xFF\xFE", 2) || startsWith(data, m_end, "\xFE\xFF", 2)) {
-        fail(Failure::NotText,
-            QStringLiteral("The file is UTF-16 text; save it as CSV in UTF-8 to convert it"));
+        fail(Failure::NotText, CsvText::tr("The file is UTF-16 text; save it as CSV in UTF-8 to convert it"));
         m_end = 0;
         return;
     }
@@ -131,8 +131,8 @@ void CsvReader::endText()
 void CsvReader::failNul()
 {
     fail(Failure::NotText,
-        QStringLiteral("The file holds a NUL byte (byte %1) in record %2, outside any quoted value, "
-                       "so it is not a CSV text file")
+        CsvText::tr("The file holds a NUL byte (byte %1) in record %2, outside any quoted value, "
+                    "so it is not a CSV text file")
             .arg(byteNumber())
             .arg(m_records + 1));
 }
@@ -217,8 +217,8 @@ void CsvReader::readValue(size_t cap)
     for (;;) {
         if (!available(1)) {
             fail(Failure::UnclosedQuote,
-                QStringLiteral("The file ends inside a quoted value of record %1, %2, whose quote "
-                               "opens at byte %3: a closing quote is missing")
+                CsvText::tr("The file ends inside a quoted value of record %1, %2, whose quote "
+                            "opens at byte %3: a closing quote is missing")
                     .arg(m_records + 1)
                     .arg(csv::columnName(m_column))
                     .arg(opened));

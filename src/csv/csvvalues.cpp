@@ -3,6 +3,7 @@
 #include "catalogue/cardrecord.h"
 #include "catalogue/labelslots.h"
 #include "runtime/formats.h"
+#include "runtime/texts.h"
 
 #include <algorithm>
 #include <array>
@@ -152,8 +153,8 @@ QString columnName(int column)
     const QString caption = column >= 1 && size_t(column) <= fields.size()
         ? captionOfField(fields[size_t(column) - 1]->number)
         : QString();
-    return caption.isEmpty() ? QStringLiteral("column %1").arg(column)
-                             : QStringLiteral("column %1 (%2)").arg(column).arg(caption);
+    return caption.isEmpty() ? CsvText::tr("column %1").arg(column)
+                             : CsvText::tr("column %1 (%2)").arg(column).arg(caption);
 }
 
 qint64 readInteger(std::string_view text, qint64 min, qint64 max)

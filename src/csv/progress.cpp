@@ -1,10 +1,12 @@
 #include "csv/progress.h"
 
+#include "runtime/texts.h"
+
 namespace lark {
 
 QString convertingRecordText()
 {
-    return QStringLiteral("Converting Record #:");
+    return CsvText::tr("Converting Record #:");
 }
 
 QString progressCountText(qint32 count)

@@ -13,6 +13,7 @@
 #include "runtime/errorstate.h"
 #include "runtime/filelock.h"
 #include "runtime/formats.h"
+#include "runtime/texts.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -33,8 +34,9 @@ namespace {
 
     int fail(QTextStream& errors, const QString& file, const ErrorState& error = lastError())
     {
-        errors << "Error: " << (error.code == Err::FileSystemError ? describeError(error) : error.text)
-               << " (" << file << ")\n";
+        errors << CsvText::tr("Error: %1 (%2)")
+                      .arg(error.code == Err::FileSystemError ? describeError(error) : error.text, file)
+               << '\n';
         errors.flush();
         return kBatchFailed;
     }
@@ -58,8 +60,10 @@ int importSheetFile(const QString& sheetPath, const QString& cataloguePath, cons
     if (!backupFolder().isEmpty()) {
         const BackupOutcome backup = writeBackup(file, backupFolder(), QDateTime::currentDateTime());
         if (!backup.ok) {
-            errors << "Error: the catalogue could not be backed up, so no card was added: " << backup.error
-                   << " (" << file.name << ")\n";
+            errors << CsvText::tr(
+                "Error: the catalogue could not be backed up, so no card was added: %1 (%2)")
+                          .arg(backup.error, file.name)
+                   << '\n';
             errors.flush();
             return kBatchFailed;
         }
@@ -70,7 +74,7 @@ int importSheetFile(const QString& sheetPath, const QString& cataloguePath, cons
     if (!addSheetCards(file, sheet, cards, summary)) {
         const ErrorState error = lastError();
         file.close();
-        errors << "No card was added.\n";
+        errors << CsvText::tr("No card was added.") << '\n';
         return fail(errors, sheetName, error);
     }
     file.close();
@@ -92,7 +96,7 @@ int exportSheetFile(const QString& cataloguePath, const QString& sheetPath, bool
     if (!file.open(OpenMode::ReadOnly))
         return fail(errors, file.name);
     if (QFileInfo::exists(target) && !replace) {
-        errors << "Error: " << target << " already exists; add --replace to replace it\n";
+        errors << CsvText::tr("Error: %1 already exists; add --replace to replace it").arg(target) << '\n';
         errors.flush();
         return kBatchFailed;
     }
@@ -112,17 +116,17 @@ QList<QCommandLineOption> sheetBatchOptions()
 {
     return {
         QCommandLineOption(kImportSheet,
-            QStringLiteral("Add the cards of a spreadsheet's CSV file (with a heading line) to the catalogue "
-                           "given by --into."),
-            QStringLiteral("FILE.csv")),
-        QCommandLineOption(kInto, QStringLiteral("The catalogue --import-sheet adds the cards to."),
-            QStringLiteral("CATALOGUE")),
+            CsvText::tr("Add the cards of a spreadsheet's CSV file (with a heading line) to the catalogue "
+                        "given by --into."),
+            CsvText::tr("FILE.csv")),
+        QCommandLineOption(
+            kInto, CsvText::tr("The catalogue --import-sheet adds the cards to."), CsvText::tr("CATALOGUE")),
         QCommandLineOption(kExportSheet,
-            QStringLiteral("Write the cards of CATALOGUE to a spreadsheet's CSV file (see --out)."),
-            QStringLiteral("CATALOGUE")),
+            CsvText::tr("Write the cards of CATALOGUE to a spreadsheet's CSV file (see --out)."),
+            CsvText::tr("CATALOGUE")),
         QCommandLineOption(kOut,
-            QStringLiteral("The file --export-sheet writes; CATALOGUE's name with .csv when not given."),
-            QStringLiteral("FILE.csv")),
+            CsvText::tr("The file --export-sheet writes; CATALOGUE's name with .csv when not given."),
+            CsvText::tr("FILE.csv")),
     };
 }
 
@@ -138,14 +142,14 @@ std::optional<int> runSheetBatchFromCommandLine(const QCommandLineParser& parser
     QTextStream out(stdout);
     QTextStream errors(stderr);
     if (parser.isSet(kImportSheet) && parser.isSet(kExportSheet)) {
-        errors << "Error: give either --import-sheet or --export-sheet, not both\n";
+        errors << CsvText::tr("Error: give either --import-sheet or --export-sheet, not both") << '\n';
         return kBatchUsage;
     }
     LabelSlots slots;
     loadLabelSlots(slots, SettingsFile(settingsPath));
     if (parser.isSet(kImportSheet)) {
         if (!parser.isSet(kInto)) {
-            errors << "Error: --import-sheet needs --into CATALOGUE\n";
+            errors << CsvText::tr("Error: --import-sheet needs --into CATALOGUE") << '\n';
             return kBatchUsage;
         }
         return importSheetFile(parser.value(kImportSheet), parser.value(kInto), slots, out, errors);

@@ -12,6 +12,7 @@
 #include "runtime/filelock.h"
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -20,18 +21,18 @@ namespace lark {
 
 namespace {
 
-    const char* kCantImport = "Can't Import Cards";
-    const char* kCantExport = "Can't Export Cards";
+    const char* kCantImport = QT_TRANSLATE_NOOP("Csv", "Can't Import Cards");
+    const char* kCantExport = QT_TRANSLATE_NOOP("Csv", "Can't Export Cards");
 
 } // namespace
 
 QString importSheetTitle()
 {
-    return QStringLiteral("Import Cards from a Spreadsheet (CSV)");
+    return CsvText::tr("Import Cards from a Spreadsheet (CSV)");
 }
 QString exportSheetTitle()
 {
-    return QStringLiteral("Export Cards to a Spreadsheet (CSV)");
+    return CsvText::tr("Export Cards to a Spreadsheet (CSV)");
 }
 QString sheetFilter()
 {
@@ -39,11 +40,11 @@ QString sheetFilter()
 }
 QString importButtonText()
 {
-    return QStringLiteral("Import");
+    return CsvText::tr("Import");
 }
 QString notesChoiceText()
 {
-    return QStringLiteral("Notes (as Heading: value)");
+    return CsvText::tr("Notes (as Heading: value)");
 }
 
 QString& lastSheetFile()
@@ -101,7 +102,7 @@ bool importSheetCommand(Runtime& runtime, CatalogueFile& file, const LabelSlots&
     {
         SheetReader sheet(*chosen);
         if (!sheet.open()) {
-            checkError(QString::fromLatin1(kCantImport));
+            checkError(CsvText::tr(kCantImport));
             return false;
         }
         mapping.fileName = *chosen;
@@ -117,17 +118,17 @@ bool importSheetCommand(Runtime& runtime, CatalogueFile& file, const LabelSlots&
     mapping.targets.resize(size_t(mapping.headings.size()), sheet::kToNotes);
 
     if (!file.isOpen()) {
-        setError(Err::FileNotOpen, QStringLiteral("No catalogue is open"));
-        checkError(QString::fromLatin1(kCantImport));
+        setError(Err::FileNotOpen, CsvText::tr("No catalogue is open"));
+        checkError(CsvText::tr(kCantImport));
         return false;
     }
     if (!backupFolder().isEmpty()) {
         const BackupOutcome backup
             = writeBackup(file, backupFolder(), backupMoment(runtime.today(), runtime.timeOfDay()));
         if (!backup.ok) {
-            runtime.message(QStringLiteral("The catalogue could not be backed up, so no card was added:|%1")
+            runtime.message(CsvText::tr("The catalogue could not be backed up, so no card was added:|%1")
                                 .arg(backup.error),
-                QString::fromLatin1(kCantImport), MessageIcon::Exclamation);
+                CsvText::tr(kCantImport), MessageIcon::Exclamation);
             return false;
         }
     }
@@ -135,8 +136,8 @@ bool importSheetCommand(Runtime& runtime, CatalogueFile& file, const LabelSlots&
     SheetSummary summary;
     const SheetCards cards(mapping.headings, mapping.targets, runtime.today(), runtime.timeOfDay());
     if (!sheet.open() || !addSheetCards(file, sheet, cards, summary)) {
-        setError(errorCode(), errorText() + QStringLiteral(" (no card was added)"));
-        checkError(QString::fromLatin1(kCantImport));
+        setError(errorCode(), CsvText::tr("%1 (no card was added)").arg(errorText()));
+        checkError(CsvText::tr(kCantImport));
         return true;
     }
     runtime.message(summaryLines(summary, QFileInfo(file.fullName()).fileName()).join(QLatin1Char('|')),
@@ -158,11 +159,11 @@ void exportSheetCommand(
     if (FileLock::heldHere(*chosen)) {
         // A catalogue open here (this one, say) is never written over.
         setError(Err::AccessDenied);
-        checkError(QString::fromLatin1(kCantExport));
+        checkError(CsvText::tr(kCantExport));
         return;
     }
     if (!exportSheet(file, positions, *chosen, slots))
-        checkError(QString::fromLatin1(kCantExport));
+        checkError(CsvText::tr(kCantExport));
 }
 
 } // namespace lark

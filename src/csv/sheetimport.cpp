@@ -6,6 +6,7 @@
 #include "csv/sheetvalues.h"
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
+#include "runtime/texts.h"
 
 namespace lark {
 
@@ -134,13 +135,13 @@ QString storedPreview(const QString& value, int target, const QString& heading)
     const FieldDef& def = field(target);
     if (def.kind == FieldKind::Decimal) {
         const auto cents = sheet::readAmount(value);
-        return cents ? formatMoney(*cents) : QStringLiteral("(not readable)");
+        return cents ? formatMoney(*cents) : CsvText::tr("(not readable)");
     }
     QString text = withoutFormulaGuard(value);
     if (isDateField(target)) {
         const auto stored = sheet::readDate(text);
         if (!stored)
-            return fitToWidth(text, def.width) + QStringLiteral(" (not a date)");
+            return CsvText::tr("%1 (not a date)").arg(fitToWidth(text, def.width));
         text = dateTextToDisplay(*stored);
     }
     return fitToWidth(text, def.width);
@@ -202,43 +203,45 @@ bool addSheetCards(CatalogueFile& file, SheetReader& sheet, const SheetCards& ca
 
 QStringList summaryLines(const SheetSummary& summary, const QString& catalogueName)
 {
-    const auto plural = [](qint64 n, const char* one, const char* many) {
-        return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
-    };
+    // Each sentence is written whole for one and for more, so that a translation
+    // words both as its language does.
     const auto places = [](const std::vector<SheetProblem>& list, bool withValue) {
         QStringList parts;
         for (const SheetProblem& p : list)
-            parts.push_back(withValue ? QStringLiteral("row %1 %2 \"%3\"").arg(p.row).arg(p.heading, p.value)
-                                      : QStringLiteral("row %1 %2").arg(p.row).arg(p.heading));
+            parts.push_back(withValue ? CsvText::tr("row %1 %2 \"%3\"").arg(p.row).arg(p.heading, p.value)
+                                      : CsvText::tr("row %1 %2").arg(p.row).arg(p.heading));
         return parts.join(QStringLiteral(", "));
     };
+    const auto more
+        = [](qint64 count, size_t listed) { return QLatin1String(count > qint64(listed) ? ", ..." : ""); };
     QStringList lines;
-    lines << QStringLiteral("%1 added to %2.")
-                 .arg(plural(summary.added, "card was", "cards were"), catalogueName);
+    lines << (summary.added == 1 ? CsvText::tr("%1 card was added to %2.")
+                                 : CsvText::tr("%1 cards were added to %2."))
+                 .arg(summary.added)
+                 .arg(catalogueName);
     if (summary.cut > 0)
-        lines << QStringLiteral("%1 cut to fit %2: %3%4.")
-                     .arg(plural(summary.cut, "value was", "values were"),
-                         QLatin1String(summary.cut == 1 ? "its field" : "their fields"),
-                         places(summary.cutAt, false),
-                         QLatin1String(summary.cut > qint64(summary.cutAt.size()) ? ", ..." : ""));
+        lines << (summary.cut == 1 ? CsvText::tr("%1 value was cut to fit its field: %2%3.")
+                                   : CsvText::tr("%1 values were cut to fit their fields: %2%3."))
+                     .arg(summary.cut)
+                     .arg(places(summary.cutAt, false), more(summary.cut, summary.cutAt.size()));
     if (summary.unreadable > 0)
-        lines << QStringLiteral("%1 not be read: %2%3.")
-                     .arg(plural(summary.unreadable, "value could", "values could"),
-                         places(summary.unreadableAt, true),
-                         QLatin1String(
-                             summary.unreadable > qint64(summary.unreadableAt.size()) ? ", ..." : ""));
+        lines << (summary.unreadable == 1 ? CsvText::tr("%1 value could not be read: %2%3.")
+                                          : CsvText::tr("%1 values could not be read: %2%3."))
+                     .arg(summary.unreadable)
+                     .arg(places(summary.unreadableAt, true),
+                         more(summary.unreadable, summary.unreadableAt.size()));
     if (summary.withoutName > 0) {
         QStringList rows;
         for (qint64 row : summary.withoutNameRows)
             rows.push_back(QString::number(row));
-        lines << QStringLiteral("%1 no card name and %2 not added: row %3%4.")
-                     .arg(plural(summary.withoutName, "row had", "rows had"),
-                         QLatin1String(summary.withoutName == 1 ? "was" : "were"),
-                         rows.join(QStringLiteral(", ")),
-                         QLatin1String(summary.withoutName > qint64(rows.size()) ? ", ..." : ""));
+        lines << (summary.withoutName == 1
+                ? CsvText::tr("%1 row had no card name and was not added: row %2%3.")
+                : CsvText::tr("%1 rows had no card name and were not added: row %2%3."))
+                     .arg(summary.withoutName)
+                     .arg(rows.join(QStringLiteral(", ")), more(summary.withoutName, rows.size()));
     }
     if (!summary.toNotes.isEmpty())
-        lines << QStringLiteral("Kept in the notes: %1.").arg(summary.toNotes.join(QStringLiteral(", ")));
+        lines << CsvText::tr("Kept in the notes: %1.").arg(summary.toNotes.join(QStringLiteral(", ")));
     return lines;
 }
 

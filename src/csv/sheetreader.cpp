@@ -2,6 +2,7 @@
 
 #include "csv/csvvalues.h"
 #include "runtime/errorstate.h"
+#include "runtime/texts.h"
 
 #include <QFileInfo>
 
@@ -83,7 +84,7 @@ bool SheetReader::open()
     if (result == Result::Failed)
         return false;
     if (result == Result::End) {
-        m_error = QStringLiteral("The file holds no heading line: it is empty");
+        m_error = CsvText::tr("The file holds no heading line: it is empty");
         setError(Err::InvalidRecordDeclaration, m_error);
         return false;
     }

@@ -4,6 +4,7 @@
 #include "csv/csvvalues.h"
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
+#include "runtime/texts.h"
 
 #include <sqlite3.h>
 
@@ -28,8 +29,8 @@ namespace {
         const QString title = clip(QString::fromUtf8(name.data(), qsizetype(name.size())).left(40));
         const qsizetype bad = csv::firstNonUtf8(text);
         setError(Err::InvalidRecordDeclaration,
-            QStringLiteral("Record %1%2, %3, holds byte 0x%4 (byte %5 of the text), which is not "
-                           "UTF-8 text: a CSV file cannot carry it, so no CSV file was written")
+            CsvText::tr("Record %1%2, %3, holds byte 0x%4 (byte %5 of the text), which is not "
+                        "UTF-8 text: a CSV file cannot carry it, so no CSV file was written")
                 .arg(row)
                 .arg(title.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(title))
                 .arg(csv::columnName(int(field) + 1))

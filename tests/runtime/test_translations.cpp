@@ -5,6 +5,7 @@
 
 #include "catalogue/labelslots.h"
 #include "csv/qt/sheetmappingdialog.h"
+#include "csv/sheetimport.h"
 #include "mainwindow/controls.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/qt/mainview.h"
@@ -87,6 +88,8 @@ TEST_F(MarkedTexts, EveryKindOfTextIsTranslated)
     sheet.fileName = QStringLiteral("/tmp/cards.csv");
     SheetMappingDialog sheetDialog(sheet);
 
+    SheetSummary added;
+    added.added = 2;
     const LabelSlots slots = defaultLabelSlots();
     const report::Layout shortReport = report::shortReportLayout(report::shortReports().front(), slots);
 
@@ -121,6 +124,17 @@ TEST_F(MarkedTexts, EveryKindOfTextIsTranslated)
             "[Each column of cards.csv goes to the field beside it. Choose another field, or the notes, for "
             "any "
             "column; the rows show the first cards as they will be stored.]" },
+        { "a CSV window's button",
+            [&] {
+                for (const QPushButton* button : sheetDialog.findChildren<QPushButton*>()) {
+                    if (button->text().contains(QStringLiteral("Import")))
+                        return button->text();
+                }
+                return QString();
+            },
+            "[Import]" },
+        { "a CSV import's summary, its numbers filled in",
+            [&] { return summaryLines(added, "Cards.lkp").front(); }, "[2 cards were added to Cards.lkp.]" },
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(c.shown().toStdString(), c.expected.toStdString()) << c.kind;
