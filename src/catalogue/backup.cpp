@@ -5,6 +5,7 @@
 #include "runtime/errorstate.h"
 #include "runtime/faultvfs.h"
 #include "runtime/formats.h"
+#include "runtime/texts.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -368,7 +369,7 @@ namespace {
     {
         Staged staged { cataloguePath, folder, {}, {}, {} };
         if (!QDir().mkpath(folder)) {
-            staged.error = QStringLiteral("the folder %1 could not be made").arg(folder);
+            staged.error = CatalogueText::tr("the folder %1 could not be made").arg(folder);
             return staged;
         }
         const QString name = freeName(cataloguePath, folder, when, kind);
@@ -535,7 +536,7 @@ namespace {
     {
         if (outcome.ok)
             return {};
-        return QStringLiteral("Can't write a backup of %1 before removing deleted cards: %2")
+        return CatalogueText::tr("Can't write a backup of %1 before removing deleted cards: %2")
             .arg(QFileInfo(file.fullName()).fileName(), outcome.error);
     }
 
@@ -588,7 +589,7 @@ BackupOutcome backupBeforeRollback(const QString& cataloguePath, const QString& 
     const KeptError kept;
     BackupOutcome outcome;
     if (!QDir().mkpath(folder)) {
-        outcome.error = QStringLiteral("the folder %1 could not be made").arg(folder);
+        outcome.error = CatalogueText::tr("the folder %1 could not be made").arg(folder);
         return outcome;
     }
     const QString name = freeName(cataloguePath, folder, when, BackupKind::WholeCatalogue);

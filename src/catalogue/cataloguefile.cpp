@@ -6,6 +6,7 @@
 #include "runtime/faultvfs.h"
 #include "runtime/filelock.h"
 #include "runtime/formats.h"
+#include "runtime/texts.h"
 #include "runtime/wholefile.h"
 
 #include <QDir>
@@ -42,7 +43,11 @@ namespace {
         return path + QStringLiteral("-journal");
     }
 
-    const QString kWhat = QStringLiteral("the catalogue");
+    // What the file messages call the file, in the words of the moment's language.
+    QString theCatalogue()
+    {
+        return CatalogueText::tr("the catalogue");
+    }
 
     // Locks an existing target before it is replaced; a missing one needs none.
     bool lockTarget(const QString& path, std::unique_ptr<FileLock>& lock)
@@ -52,7 +57,7 @@ namespace {
         lock = FileLock::acquire(path, FileLock::Kind::Exclusive, error, &systemError);
         if (lock || error == Err::FileNotFound)
             return true;
-        setFileError(systemError, FileUse::Write, kWhat, path);
+        setFileError(systemError, FileUse::Write, theCatalogue(), path);
         return false;
     }
 
@@ -172,7 +177,7 @@ bool CatalogueFile::openDatabase(const QString& path, OpenMode mode, bool forReb
         int systemError = 0;
         m_lock = FileLock::acquire(path, FileLock::Kind::Exclusive, lockError, &systemError);
         if (!m_lock) {
-            setFileError(systemError, FileUse::Write, kWhat, path);
+            setFileError(systemError, FileUse::Write, theCatalogue(), path);
             return false;
         }
         removeStaleTemporaries(path);
@@ -182,7 +187,7 @@ bool CatalogueFile::openDatabase(const QString& path, OpenMode mode, bool forReb
         // reading. No descriptor is opened here either (closing one would drop
         // the locks SQLite holds on the file for this process).
         if (const int systemError = whyUnreadable(path); systemError != 0) {
-            setFileError(systemError, FileUse::Read, kWhat, path);
+            setFileError(systemError, FileUse::Read, theCatalogue(), path);
             return false;
         }
     }
@@ -207,7 +212,7 @@ void CatalogueFile::recoverWithBackup(const QString& path)
     m_recovery.happened = true;
     const QString folder = backupFolder();
     if (folder.isEmpty()) {
-        m_recovery.error = QStringLiteral("no backup folder is set");
+        m_recovery.error = CatalogueText::tr("no backup folder is set");
         return;
     }
     const BackupOutcome outcome = backupBeforeRollback(path, folder, QDateTime::currentDateTime());
@@ -239,12 +244,12 @@ bool CatalogueFile::openConnectionTo(const QString& path, OpenMode mode, bool fo
             && lastError().driverCode == SQLITE_READONLY_ROLLBACK) {
             setError(Err::AccessDenied);
             const QString reason
-                = QStringLiteral("a write to it was interrupted, and its journal %1 is beside it; "
-                                 "it will be recovered when the catalogue is opened in the "
-                                 "Larkspur window")
+                = CatalogueText::tr("a write to it was interrupted, and its journal %1 is beside it; "
+                                    "it will be recovered when the catalogue is opened in the "
+                                    "Larkspur window")
                       .arg(QFileInfo(journalOf(path)).fileName());
-            setErrorDetail(
-                QStringLiteral("Can't read the catalogue %1: %2").arg(QDir::toNativeSeparators(path), reason),
+            setErrorDetail(CatalogueText::tr("Can't read the catalogue %1: %2")
+                               .arg(QDir::toNativeSeparators(path), reason),
                 reason);
         }
         close(); // keeps the error state that the check left
@@ -312,14 +317,14 @@ bool CatalogueFile::create(const Replacing& replacing)
     if (!lockTarget(path, lock))
         return false;
     removeStaleTemporaries(path);
-    const auto temporary = temporaryBeside(path, FileState::of(path), kWhat);
+    const auto temporary = temporaryBeside(path, FileState::of(path), theCatalogue());
     if (!temporary)
         return false;
     int rc = SQLITE_OK;
     sqlite3* db = openConnection(temporary->path(), SQLITE_OPEN_READWRITE, rc);
     const bool written = rc == SQLITE_OK ? exec(db, createSchemaSql()) : reportSqliteError(db, rc);
     sqlite3_close_v2(db);
-    if (!written || !lark::putInPlace(*temporary, path, replacing, kWhat, true)) {
+    if (!written || !lark::putInPlace(*temporary, path, replacing, theCatalogue(), true)) {
         removeTemporary(temporary->path());
         return false;
     }
@@ -334,7 +339,7 @@ bool CatalogueFile::createBeside(const QString& target, const FileState& replace
         return false;
     }
     const QString targetPath = QFileInfo(clip(target)).absoluteFilePath();
-    auto temporary = temporaryBeside(targetPath, replaced, kWhat);
+    auto temporary = temporaryBeside(targetPath, replaced, theCatalogue());
     if (!temporary)
         return false;
     m_recovery = {};
@@ -350,7 +355,7 @@ bool CatalogueFile::putInPlace(const Replacing& replacing)
         setError(Err::FileNotOpen);
         return false;
     }
-    if (!lark::putInPlace(*m_lock, m_besideTarget, replacing, kWhat, true))
+    if (!lark::putInPlace(*m_lock, m_besideTarget, replacing, theCatalogue(), true))
         return false;
     const QString target = m_besideTarget;
     m_besideTarget.clear();
@@ -372,14 +377,14 @@ bool CatalogueFile::copyTo(const QString& target, const Replacing& replacing)
     int systemError = 0;
     const auto sourceLock = FileLock::acquire(source, FileLock::Kind::Shared, lockError, &systemError);
     if (!sourceLock) {
-        setFileError(systemError, FileUse::Read, kWhat, source);
+        setFileError(systemError, FileUse::Read, theCatalogue(), source);
         return false;
     }
     std::unique_ptr<FileLock> targetLock;
     if (!lockTarget(targetPath, targetLock))
         return false;
     removeStaleTemporaries(targetPath);
-    const auto temporary = temporaryBeside(targetPath, FileState::of(targetPath), kWhat);
+    const auto temporary = temporaryBeside(targetPath, FileState::of(targetPath), theCatalogue());
     if (!temporary)
         return false;
 
@@ -403,7 +408,7 @@ bool CatalogueFile::copyTo(const QString& target, const Replacing& replacing)
     }
     sqlite3_close_v2(from);
     sqlite3_close_v2(to);
-    if (!copied || !lark::putInPlace(*temporary, targetPath, replacing, kWhat, true)) {
+    if (!copied || !lark::putInPlace(*temporary, targetPath, replacing, theCatalogue(), true)) {
         removeTemporary(temporary->path());
         return false;
     }
@@ -451,7 +456,7 @@ bool CatalogueFile::insert(bool keepKeys)
     if (position > std::numeric_limits<qint32>::max()) {
         // Positions are 32-bit everywhere in the program; this file has used them all up.
         exec(m_db, "DELETE FROM cards WHERE position = last_insert_rowid()");
-        setDriverError(SQLITE_FULL, QStringLiteral("No record positions are left in this catalogue"));
+        setDriverError(SQLITE_FULL, CatalogueText::tr("No record positions are left in this catalogue"));
         return false;
     }
     m_current = static_cast<qint32>(position);
@@ -568,7 +573,7 @@ bool CatalogueFile::next()
                 sqlite3_reset(statement);
                 m_scanBatch.clear();
                 setDriverError(
-                    SQLITE_CORRUPT, QStringLiteral("The record positions of the file are out of order"));
+                    SQLITE_CORRUPT, CatalogueText::tr("The record positions of the file are out of order"));
                 return false;
             }
             m_scanBatch.push_back(std::move(row));
@@ -668,7 +673,7 @@ bool CatalogueFile::beginTransaction(const char* sql)
     if (!requireOpen())
         return false;
     if (m_inTransaction) {
-        setError(Err::AccessDenied, QStringLiteral("Transaction Already Active"));
+        setError(Err::AccessDenied, CatalogueText::tr("Transaction Already Active"));
         return false;
     }
     // A reader's transaction only keeps what it reads whole.
@@ -823,7 +828,8 @@ bool CatalogueFile::FieldScan::next()
         return m_file.failWithDb(rc);
     const qint32 position = sqlite3_column_int(m_statement, 0);
     if (position <= m_position) {
-        setDriverError(SQLITE_CORRUPT, QStringLiteral("The record positions of the file are out of order"));
+        setDriverError(
+            SQLITE_CORRUPT, CatalogueText::tr("The record positions of the file are out of order"));
         return false;
     }
     m_position = position;

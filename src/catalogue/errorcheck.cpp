@@ -3,6 +3,7 @@
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 
 #include <QtDebug>
 
@@ -20,47 +21,53 @@ namespace {
     };
 
     const WarningDef kWarnings[] = {
-        { Warning::InvalidFile, "Invalid File", MessageIcon::Exclamation, Button::Ok, "Invalid File!" },
-        { Warning::InvalidKey, "Invalid Key", MessageIcon::Question, Button::Yes | Button::No,
-            "Invalid Key!" },
-        { Warning::KeyRebuildError, "Key Rebuild Error", MessageIcon::Exclamation, Button::Ok,
-            "Error Rebuilding Key!" },
-        { Warning::FileCreationError, "File Creation Error", MessageIcon::Exclamation, Button::Ok,
-            "File Creation Error!" },
-        { Warning::CreatedFileOpenError, "File Creation Error", MessageIcon::Exclamation, Button::Ok,
-            "File Creation Error!" },
-        { Warning::FileAccessError, "File Access Error", MessageIcon::Exclamation, Button::Ok, nullptr },
-        { Warning::RecordRetrievalError, "Record Retrieval Error", MessageIcon::Exclamation, Button::Ok,
-            nullptr },
-        { Warning::ViewOpenError, "View Open Error", MessageIcon::Exclamation, Button::Ok, nullptr },
+        { Warning::InvalidFile, QT_TRANSLATE_NOOP("Catalogue", "Invalid File"), MessageIcon::Exclamation,
+            Button::Ok, QT_TRANSLATE_NOOP("Catalogue", "Invalid File!") },
+        { Warning::InvalidKey, QT_TRANSLATE_NOOP("Catalogue", "Invalid Key"), MessageIcon::Question,
+            Button::Yes | Button::No, QT_TRANSLATE_NOOP("Catalogue", "Invalid Key!") },
+        { Warning::KeyRebuildError, QT_TRANSLATE_NOOP("Catalogue", "Key Rebuild Error"),
+            MessageIcon::Exclamation, Button::Ok, QT_TRANSLATE_NOOP("Catalogue", "Error Rebuilding Key!") },
+        { Warning::FileCreationError, QT_TRANSLATE_NOOP("Catalogue", "File Creation Error"),
+            MessageIcon::Exclamation, Button::Ok, QT_TRANSLATE_NOOP("Catalogue", "File Creation Error!") },
+        { Warning::CreatedFileOpenError, QT_TRANSLATE_NOOP("Catalogue", "File Creation Error"),
+            MessageIcon::Exclamation, Button::Ok, QT_TRANSLATE_NOOP("Catalogue", "File Creation Error!") },
+        { Warning::FileAccessError, QT_TRANSLATE_NOOP("Catalogue", "File Access Error"),
+            MessageIcon::Exclamation, Button::Ok, nullptr },
+        { Warning::RecordRetrievalError, QT_TRANSLATE_NOOP("Catalogue", "Record Retrieval Error"),
+            MessageIcon::Exclamation, Button::Ok, nullptr },
+        { Warning::ViewOpenError, QT_TRANSLATE_NOOP("Catalogue", "View Open Error"), MessageIcon::Exclamation,
+            Button::Ok, nullptr },
     };
 
-    const QString kEnd = QStringLiteral(".  Press OK to end this application.");
-
+    // Each warning's text whole, `error` and `text1` filled in.
     QString warningText(int id, const QString& text1, const QString& error)
     {
-        const QString e = QStringLiteral("Error: (") + error + QStringLiteral(") ");
         switch (id) {
         case Warning::InvalidFile:
-            return e + QStringLiteral("accessing ") + text1 + kEnd;
+            return CatalogueText::tr("Error: (%1) accessing %2.  Press OK to end this application.")
+                .arg(error, text1);
         case Warning::InvalidKey:
-            return text1 + QStringLiteral(" key file is invalid.  Do you ")
-                + QStringLiteral("want to rebuild the key?");
+            return CatalogueText::tr("%1 key file is invalid.  Do you want to rebuild the key?").arg(text1);
         case Warning::KeyRebuildError:
-            return e + QStringLiteral("repairing key for ") + text1 + kEnd;
+            return CatalogueText::tr("Error: (%1) repairing key for %2.  Press OK to end this application.")
+                .arg(error, text1);
         case Warning::FileCreationError:
-            return e + QStringLiteral("creating ") + text1 + kEnd;
+            return CatalogueText::tr("Error: (%1) creating %2.  Press OK to end this application.")
+                .arg(error, text1);
         case Warning::CreatedFileOpenError:
-            return e + QStringLiteral("opening created ") + QStringLiteral("file:") + text1 + kEnd;
+            return CatalogueText::tr(
+                "Error: (%1) opening created file:%2.  Press OK to end this application.")
+                .arg(error, text1);
         case Warning::FileAccessError:
-            return QStringLiteral("File (") + text1 + QStringLiteral(") could not be ")
-                + QStringLiteral("opened.  Error: ") + error + QStringLiteral(".");
+            return CatalogueText::tr("File (%1) could not be opened.  Error: %2.").arg(text1, error);
         case Warning::RecordRetrievalError:
-            return e + QStringLiteral("attempting to access a ") + QStringLiteral("record from the ") + text1
-                + QStringLiteral(" file.  Returning to ") + QStringLiteral("previous window.");
+            return CatalogueText::tr(
+                "Error: (%1) attempting to access a record from the %2 file.  Returning to previous window.")
+                .arg(error, text1);
         case Warning::ViewOpenError:
-            return e + QStringLiteral("attempting to open the ")
-                + QStringLiteral("current VIEW. Filter and Range Limits ignored.");
+            return CatalogueText::tr(
+                "Error: (%1) attempting to open the current VIEW. Filter and Range Limits ignored.")
+                .arg(error);
         }
         return {};
     }
@@ -111,7 +118,7 @@ int checkError()
     if (code == Err::None)
         return 0;
     runtime().message(
-        errorLines(QStringLiteral("Error: "), QString()), QString(), MessageIcon::None, Button::Ok);
+        errorLines(CatalogueText::tr("Error: "), QString()), QString(), MessageIcon::None, Button::Ok);
     return code;
 }
 
@@ -137,19 +144,19 @@ int standardWarning(int warningId, const QString& text1, const QString& /*text2:
     const QString text = warningText(warningId, clip(text1), describeError());
     const Button first = buttonList(def->buttons).front();
     const Button pressed
-        = runtime().message(text, QString::fromLatin1(def->title), def->icon, def->buttons, first);
+        = runtime().message(text, CatalogueText::tr(def->title), def->icon, def->buttons, first);
     switch (warningId) {
     case Warning::InvalidKey:
         if (pressed == Button::Yes)
             return 2;
-        runtime().halt(QString::fromLatin1(def->haltText));
+        runtime().halt(CatalogueText::tr(def->haltText));
     case Warning::FileAccessError:
         return 1;
     case Warning::RecordRetrievalError:
     case Warning::ViewOpenError:
         return 0;
     default:
-        runtime().halt(QString::fromLatin1(def->haltText));
+        runtime().halt(CatalogueText::tr(def->haltText));
     }
 }
 
@@ -190,7 +197,7 @@ void checkOpen(
             file.open(mode);
     }
     if (errorCode() != Err::None && standardWarning(Warning::FileAccessError, file.fullName()) != 0)
-        runtime().halt(QStringLiteral("Disk Error"));
+        runtime().halt(CatalogueText::tr("Disk Error"));
 }
 
 void installStoreHaltHook()

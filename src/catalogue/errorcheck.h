@@ -28,24 +28,26 @@ int checkError();
 // The main window uses it, with the captions below.
 void checkError(const QString& caption);
 
-// The captions the main window passes to checkError(caption).
+// The captions the main window passes to checkError(caption), translated there.
 namespace CantCaption {
-    inline constexpr const char* CreateFile = "Can't Create File";
-    inline constexpr const char* OpenNewFile = "Can't Open New File";
-    inline constexpr const char* AddFirstRecord = "Can't Add First Record";
-    inline constexpr const char* CloseLarkspur = "Can't Close Larkspur";
-    inline constexpr const char* CopyLarkspur = "Can't Copy Larkspur";
-    inline constexpr const char* SelectLarkspur = "Can't Select Larkspur";
-    inline constexpr const char* GetElement = "Can't Get Element";
-    inline constexpr const char* DeleteElement = "Can't Delete Element";
-    inline constexpr const char* AddSavedRecord = "Can't Add Saved Record";
-    inline constexpr const char* PutUndoSaveRecord = "Can't Put Undo Save Record";
-    inline constexpr const char* GetUndoOldRecord = "Can't Get Undo Old Record";
-    inline constexpr const char* AddCategory = "Can't Add Category";
-    inline constexpr const char* GetCategory = "Can't Get Category";
-    inline constexpr const char* AddBrand = "Can't Add Brand";
-    inline constexpr const char* AddArtist = "Can't Add Artist";
-    inline constexpr const char* GetSheetChoice = "Can't Get Sheet Choice";
+    inline constexpr const char* CreateFile = QT_TRANSLATE_NOOP("Catalogue", "Can't Create File");
+    inline constexpr const char* OpenNewFile = QT_TRANSLATE_NOOP("Catalogue", "Can't Open New File");
+    inline constexpr const char* AddFirstRecord = QT_TRANSLATE_NOOP("Catalogue", "Can't Add First Record");
+    inline constexpr const char* CloseLarkspur = QT_TRANSLATE_NOOP("Catalogue", "Can't Close Larkspur");
+    inline constexpr const char* CopyLarkspur = QT_TRANSLATE_NOOP("Catalogue", "Can't Copy Larkspur");
+    inline constexpr const char* SelectLarkspur = QT_TRANSLATE_NOOP("Catalogue", "Can't Select Larkspur");
+    inline constexpr const char* GetElement = QT_TRANSLATE_NOOP("Catalogue", "Can't Get Element");
+    inline constexpr const char* DeleteElement = QT_TRANSLATE_NOOP("Catalogue", "Can't Delete Element");
+    inline constexpr const char* AddSavedRecord = QT_TRANSLATE_NOOP("Catalogue", "Can't Add Saved Record");
+    inline constexpr const char* PutUndoSaveRecord
+        = QT_TRANSLATE_NOOP("Catalogue", "Can't Put Undo Save Record");
+    inline constexpr const char* GetUndoOldRecord
+        = QT_TRANSLATE_NOOP("Catalogue", "Can't Get Undo Old Record");
+    inline constexpr const char* AddCategory = QT_TRANSLATE_NOOP("Catalogue", "Can't Add Category");
+    inline constexpr const char* GetCategory = QT_TRANSLATE_NOOP("Catalogue", "Can't Get Category");
+    inline constexpr const char* AddBrand = QT_TRANSLATE_NOOP("Catalogue", "Can't Add Brand");
+    inline constexpr const char* AddArtist = QT_TRANSLATE_NOOP("Catalogue", "Can't Add Artist");
+    inline constexpr const char* GetSheetChoice = QT_TRANSLATE_NOOP("Catalogue", "Can't Get Sheet Choice");
 } // namespace CantCaption
 
 // The standard warnings, by number.

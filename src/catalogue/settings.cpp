@@ -2,6 +2,7 @@
 
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +59,7 @@ namespace {
             return loaded;
         loaded.result = ReadResult::Unreadable;
         if (info.isDir()) {
-            loaded.reason = QStringLiteral("a folder of that name is in the way");
+            loaded.reason = CatalogueText::tr("a folder of that name is in the way");
             return loaded;
         }
         QFile file(path);
@@ -67,7 +68,7 @@ namespace {
             return loaded;
         }
         if (file.size() > kMaxSettingsBytes) {
-            loaded.reason = QStringLiteral("the file is too large to be a settings file");
+            loaded.reason = CatalogueText::tr("the file is too large to be a settings file");
             return loaded;
         }
         const QByteArray bytes = file.read(kMaxSettingsBytes + 1);
@@ -248,7 +249,7 @@ bool SettingsFile::setValues(const std::vector<SettingsEntry>& entries)
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder))
         return fail(
-            QStringLiteral("the folder %1 could not be created").arg(QDir::toNativeSeparators(folder)));
+            CatalogueText::tr("the folder %1 could not be created").arg(QDir::toNativeSeparators(folder)));
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
@@ -266,7 +267,7 @@ bool SettingsFile::setValues(const std::vector<SettingsEntry>& entries)
 
 bool SettingsFile::fail(const QString& reason)
 {
-    m_failure = reason.isEmpty() ? QStringLiteral("unknown error") : reason;
+    m_failure = reason.isEmpty() ? CatalogueText::tr("unknown error") : reason;
     return false;
 }
 
@@ -275,9 +276,9 @@ std::optional<QString> SettingsFile::takeFailureNotice()
     if (m_failure.isEmpty() || m_noticeTaken)
         return std::nullopt;
     m_noticeTaken = true;
-    return QStringLiteral("The settings file %1 could not be written: %2.|"
-                          "Larkspur carries on, but the field names and the last catalogue used "
-                          "are not remembered for the next start.")
+    return CatalogueText::tr("The settings file %1 could not be written: %2.|"
+                             "Larkspur carries on, but the field names and the last catalogue used "
+                             "are not remembered for the next start.")
         .arg(QDir::toNativeSeparators(m_path), m_failure);
 }
 
@@ -290,7 +291,8 @@ SettingsFile& programSettings()
 void reportSettingsFailure(Runtime& runtime, SettingsFile& settings)
 {
     if (const auto notice = settings.takeFailureNotice())
-        runtime.message(*notice, QStringLiteral("Larkspur Settings"), MessageIcon::Exclamation, Button::Ok);
+        runtime.message(
+            *notice, CatalogueText::tr("Larkspur Settings"), MessageIcon::Exclamation, Button::Ok);
 }
 
 SettingsEntry labelSlotEntry(int slot, const QString& caption)

@@ -18,13 +18,20 @@ namespace lark {
 
 namespace {
 
-    const QString kCsvFile = CsvText::tr("the CSV file");
-    const QString kCatalogue = CsvText::tr("the catalogue");
+    // What the file messages call the two files.
+    QString theCsvFile()
+    {
+        return CsvText::tr("the CSV file");
+    }
+    QString theCatalogue()
+    {
+        return CsvText::tr("the catalogue");
+    }
 
     // The errno of a failed write of `file`; EIO when the system left none.
     void setWriteError(const QString& path)
     {
-        setFileError(errno != 0 ? errno : EIO, FileUse::Write, kCsvFile, path);
+        setFileError(errno != 0 ? errno : EIO, FileUse::Write, theCsvFile(), path);
     }
 
 } // namespace
@@ -126,7 +133,7 @@ bool CsvExport::openTarget()
     if (!m_catalogue.isOpen() && !openSource())
         return false;
     if (FileLock::heldHere(targetPath())) {
-        setFileError(EALREADY, FileUse::Write, kCsvFile, targetPath());
+        setFileError(EALREADY, FileUse::Write, theCsvFile(), targetPath());
         return failNow();
     }
     const FileState source = FileState::of(sourcePath());
@@ -134,15 +141,15 @@ bool CsvExport::openTarget()
     if (target.exists && source.device == target.device && source.inode == target.inode) {
         const QString reason = CsvText::tr("it is the catalogue being converted");
         setError(Err::AccessDenied);
-        setErrorDetail(CsvText::tr("Can't write %1 %2: %3").arg(kCsvFile, targetPath(), reason), reason);
+        setErrorDetail(CsvText::tr("Can't write %1 %2: %3").arg(theCsvFile(), targetPath(), reason), reason);
         return failNow();
     }
     if (QFileInfo(targetPath()).isDir()) {
-        setFileError(EISDIR, FileUse::Write, kCsvFile, targetPath());
+        setFileError(EISDIR, FileUse::Write, theCsvFile(), targetPath());
         return failNow();
     }
     removeStaleTemporaries(targetPath());
-    m_temporary = temporaryBeside(targetPath(), FileState::of(targetPath()), kCsvFile);
+    m_temporary = temporaryBeside(targetPath(), FileState::of(targetPath()), theCsvFile());
     if (!m_temporary)
         return failNow();
     if (!m_csv.open(m_temporary->descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)) {
@@ -188,7 +195,7 @@ bool CsvExport::complete()
         return false;
     }
     m_csv.close();
-    if (!putInPlace(*m_temporary, targetPath(), replacing(), kCsvFile, false))
+    if (!putInPlace(*m_temporary, targetPath(), replacing(), theCsvFile(), false))
         return false;
     m_temporary.reset();
     return true;
@@ -226,7 +233,7 @@ bool CsvImport::openSource()
     if (systemError == 0 && !m_csv.open(QIODevice::ReadOnly))
         systemError = errno != 0 ? errno : EACCES;
     if (systemError != 0) {
-        setFileError(systemError, FileUse::Read, kCsvFile, sourcePath());
+        setFileError(systemError, FileUse::Read, theCsvFile(), sourcePath());
         return failNow();
     }
     m_reader.emplace(m_csv);
@@ -241,14 +248,14 @@ bool CsvImport::claimTarget()
         return true;
     }
     if (FileLock::heldHere(targetPath())) {
-        setFileError(EALREADY, FileUse::Write, kCatalogue, targetPath());
+        setFileError(EALREADY, FileUse::Write, theCatalogue(), targetPath());
         return failNow();
     }
     int error = Err::None;
     int systemError = 0;
     m_targetLock = FileLock::acquire(targetPath(), FileLock::Kind::Exclusive, error, &systemError);
     if (!m_targetLock && error != Err::FileNotFound) {
-        setFileError(systemError, FileUse::Write, kCatalogue, targetPath());
+        setFileError(systemError, FileUse::Write, theCatalogue(), targetPath());
         return failNow();
     }
     m_claimed = true;

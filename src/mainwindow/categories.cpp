@@ -6,6 +6,7 @@
 #include "mainwindow/view.h"
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
+#include "runtime/texts.h"
 
 #include <algorithm>
 
@@ -59,7 +60,7 @@ void buildCategoryTabs(MainWindow& w)
     CategoryRow row;
     for (int i = 1; i <= s.categoryQueue.count(); ++i) {
         if (!s.categoryQueue.get(i, row)) {
-            checkError(QString::fromLatin1(CantCaption::GetCategory));
+            checkError(CatalogueText::tr(CantCaption::GetCategory));
             continue;
         }
         w.view.addTab(row.category);
@@ -118,7 +119,7 @@ void deleteCategory(MainWindow& w)
     const int lastCategoryTab = s.categoryQueue.count() + kAllTabNumber;
     CategoryRow row;
     if (!s.categoryQueue.get(positionOf(s.categoryQueue, s.currentText, &CategoryRow::category), row)) {
-        checkError(QString::fromLatin1(CantCaption::GetSheetChoice));
+        checkError(CatalogueText::tr(CantCaption::GetSheetChoice));
         return;
     }
     s.categoryQueue.removeLast();

@@ -13,6 +13,7 @@
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 #include "windows/notices.h"
 
 namespace lark {
@@ -167,7 +168,7 @@ namespace {
         const qint32 oldPointer = s.currentPointer;
         // The version displayed is the placeholder of a new entry (marked deleted).
         const bool newEntry = s.currentRecord.deleted != 0;
-        const QString caption = QString::fromLatin1(CantCaption::AddSavedRecord);
+        const QString caption = CatalogueText::tr(CantCaption::AddSavedRecord);
 
         if (!f.begin()) {
             f.record = edited;
@@ -267,11 +268,11 @@ namespace {
         if (!f.get(undo.pointer))
             return false;
         if (!f.get(undo.oldPointer)) {
-            checkError(QString::fromLatin1(CantCaption::GetUndoOldRecord));
+            checkError(CatalogueText::tr(CantCaption::GetUndoOldRecord));
             return false;
         }
         if (!writeFlags(w, { { undo.pointer, 1 }, { undo.oldPointer, 0 } })) {
-            checkError(QString::fromLatin1(CantCaption::PutUndoSaveRecord));
+            checkError(CatalogueText::tr(CantCaption::PutUndoSaveRecord));
             return false;
         }
         // The buffer and the file's current record are the old version, live again.
@@ -304,7 +305,7 @@ namespace {
         if (!w.file.get(undo.pointer))
             return false;
         if (!writeFlags(w, { { undo.pointer, 1 } })) {
-            checkError(QString::fromLatin1(CantCaption::PutUndoSaveRecord));
+            checkError(CatalogueText::tr(CantCaption::PutUndoSaveRecord));
             return false;
         }
         removeRowsOf(w, w.state.allQueue, undo.pointer);

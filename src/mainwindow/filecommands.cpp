@@ -146,12 +146,12 @@ void fileSaveAs(MainWindow& w, const Event&)
     const QString backupFailed = backupBeforeReplacing(w, s.changeFile);
     clearError();
     w.file.close();
-    checkError(QString::fromLatin1(CantCaption::CloseLarkspur));
+    checkError(CatalogueText::tr(CantCaption::CloseLarkspur));
 
     if (w.file.copyTo(s.changeFile, Replacing::only(confirmed)))
         s.cataloguePath = s.changeFile;
     else
-        checkError(QString::fromLatin1(CantCaption::CopyLarkspur)); // the original stays current
+        checkError(CatalogueText::tr(CantCaption::CopyLarkspur)); // the original stays current
     openCatalogue(w);
     if (!backupFailed.isEmpty())
         w.view.setStatusText(backupFailed);

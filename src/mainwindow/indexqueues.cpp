@@ -13,6 +13,7 @@
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 #include "windows/picturebox.h"
 
 #include <QSet>
@@ -332,7 +333,7 @@ void removeRowsOf(MainWindow& w, Queue<IndexRow>& queue, qint32 pointer)
         return;
     IndexRow row;
     if (!queue.get(line, row) || !queue.removeLast()) {
-        checkError(QString::fromLatin1(CantCaption::DeleteElement));
+        checkError(CatalogueText::tr(CantCaption::DeleteElement));
         return;
     }
     noteLineRemoved(s, queue, line);
@@ -600,7 +601,7 @@ void displaySelection(MainWindow& w)
         return;
     }
     if (!w.file.get(s.currentPointer))
-        checkError(QString::fromLatin1(CantCaption::SelectLarkspur));
+        checkError(CatalogueText::tr(CantCaption::SelectLarkspur));
     redrawWindow(w);
     s.currentRecord = w.file.record;
     if (got) {

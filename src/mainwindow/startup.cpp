@@ -14,6 +14,7 @@
 #include "mainwindow/windowcommands.h"
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
+#include "runtime/texts.h"
 #include "windows/notices.h"
 #include "windows/splash.h"
 
@@ -108,12 +109,12 @@ void createCatalogueFile(MainWindow& w, const Replacing& replacing)
     w.file.close();
     w.file.name = w.state.cataloguePath;
     w.file.create(replacing);
-    checkError(QString::fromLatin1(CantCaption::CreateFile));
+    checkError(CatalogueText::tr(CantCaption::CreateFile));
     w.file.open(OpenMode::ReadWrite);
-    checkError(QString::fromLatin1(CantCaption::OpenNewFile));
+    checkError(CatalogueText::tr(CantCaption::OpenNewFile));
     w.file.record = headerRecord(w.runtime.today(), w.runtime.timeOfDay());
     w.file.add();
-    checkError(QString::fromLatin1(CantCaption::AddFirstRecord));
+    checkError(CatalogueText::tr(CantCaption::AddFirstRecord));
     w.file.close();
     for (Control c : { Control::New, Control::Duplicate, Control::CardNew, Control::CardDuplicate })
         enableControl(w, c);

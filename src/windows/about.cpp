@@ -1,5 +1,7 @@
 #include "windows/about.h"
 
+#include "runtime/texts.h"
+
 namespace lark {
 
 void aboutWindow(Runtime& runtime, const WebLinks& links)
@@ -15,17 +17,17 @@ void openMakerPage(Runtime& runtime, const AboutWindow& about)
 
 QString aboutTitle()
 {
-    return QStringLiteral("About Larkspur");
+    return WindowsText::tr("About Larkspur");
 }
 
 QString aboutHeading()
 {
-    return QStringLiteral("Larkspur v" LARKSPUR_RELEASE);
+    return WindowsText::tr("Larkspur v%1").arg(QStringLiteral(LARKSPUR_RELEASE));
 }
 
 QString aboutWrittenBy()
 {
-    return QStringLiteral("Written by:");
+    return WindowsText::tr("Written by:");
 }
 
 QString aboutMakerName()

@@ -1,6 +1,7 @@
 #include "windows/editors.h"
 
 #include "runtime/formats.h"
+#include "runtime/texts.h"
 
 namespace lark {
 
@@ -23,13 +24,13 @@ int TextFieldWindow::limit() const
 
 const TextFieldWindow& CommentWindow::definition()
 {
-    static const TextFieldWindow window { QStringLiteral("Sports Card Notes Page"), F::Notes };
+    static const TextFieldWindow window { WindowsText::tr("Sports Card Notes Page"), F::Notes };
     return window;
 }
 
 const TextFieldWindow& StatisticsWindow::definition()
 {
-    static const TextFieldWindow window { QStringLiteral("Larkspur Stats"), F::Statistics };
+    static const TextFieldWindow window { WindowsText::tr("Larkspur Stats"), F::Statistics };
     return window;
 }
 

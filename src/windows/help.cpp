@@ -1,5 +1,7 @@
 #include "windows/help.h"
 
+#include "runtime/texts.h"
+
 namespace lark {
 
 void helpContents(Runtime& runtime)
@@ -16,7 +18,7 @@ void helpSearch(Runtime& runtime)
 
 QString helpTitle()
 {
-    return QStringLiteral("Larkspur Help");
+    return WindowsText::tr("Larkspur Help");
 }
 
 } // namespace lark

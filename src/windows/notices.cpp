@@ -1,5 +1,7 @@
 #include "windows/notices.h"
 
+#include "runtime/texts.h"
+
 namespace lark {
 
 namespace {
@@ -7,32 +9,32 @@ namespace {
     NoticeLayout makeNewFileOpened()
     {
         static const char* const lines[] = {
-            "A New Larkspur File was opened using",
-            "the name 'Newfile.lkp'.  ",
+            QT_TRANSLATE_NOOP("Windows", "A New Larkspur File was opened using"),
+            QT_TRANSLATE_NOOP("Windows", "the name 'Newfile.lkp'.  "),
             nullptr,
-            "If you would like to rename this file, use the File",
-            "Menu command 'Save Larkspur File As..'",
-            "and give the file a different name.",
+            QT_TRANSLATE_NOOP("Windows", "If you would like to rename this file, use the File"),
+            QT_TRANSLATE_NOOP("Windows", "Menu command 'Save Larkspur File As..'"),
+            QT_TRANSLATE_NOOP("Windows", "and give the file a different name."),
             nullptr,
-            "If you would like to open an existing file, use the",
-            "File Menu command 'Open Larkspur File'.",
+            QT_TRANSLATE_NOOP("Windows", "If you would like to open an existing file, use the"),
+            QT_TRANSLATE_NOOP("Windows", "File Menu command 'Open Larkspur File'."),
             nullptr,
-            "When you open this program in the future, it will",
-            "automatically open the last Larkspur",
-            "file you used.",
+            QT_TRANSLATE_NOOP("Windows", "When you open this program in the future, it will"),
+            QT_TRANSLATE_NOOP("Windows", "automatically open the last Larkspur"),
+            QT_TRANSLATE_NOOP("Windows", "file you used."),
         };
         NoticeLayout layout;
-        layout.title = QStringLiteral("New File Opened");
+        layout.title = WindowsText::tr("New File Opened");
         layout.width = 202;
         layout.height = 180;
-        layout.heading = NoticeText { QStringLiteral("First Time User"), 60, 8 };
+        layout.heading = NoticeText { WindowsText::tr("First Time User"), 60, 8 };
         int y = 27;
         for (const char* line : lines) {
             if (line)
-                layout.lines.push_back({ QString::fromLatin1(line), 12, y });
+                layout.lines.push_back({ WindowsText::tr(line), 12, y });
             y += 10;
         }
-        layout.buttonText = QStringLiteral("&OK");
+        layout.buttonText = WindowsText::tr("&OK");
         layout.button = QRect(80, 157, 40, 14);
         return layout;
     }
@@ -40,11 +42,11 @@ namespace {
     NoticeLayout makePressAdd()
     {
         NoticeLayout layout;
-        layout.title = QStringLiteral("How to Add Card Entries");
+        layout.title = WindowsText::tr("How to Add Card Entries");
         layout.width = 155;
         layout.height = 65;
-        layout.lines = { { QStringLiteral("Please press ADD to enter new cards."), 12, 14 } };
-        layout.buttonText = QStringLiteral("&OK");
+        layout.lines = { { WindowsText::tr("Please press ADD to enter new cards."), 12, 14 } };
+        layout.buttonText = WindowsText::tr("&OK");
         layout.button = QRect(57, 45, 40, 14);
         return layout;
     }

@@ -1,6 +1,7 @@
 #include "windows/picturebox.h"
 
 #include "runtime/formats.h"
+#include "runtime/texts.h"
 #include "windows/picturefile.h"
 
 #include <QFont>
@@ -20,7 +21,7 @@ QImage noImagePicture()
         font.setBold(true);
         painter.setFont(font);
         painter.setPen(QColor(255, 0, 0));
-        painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("No\nImage"));
+        painter.drawText(image.rect(), Qt::AlignCenter, WindowsText::tr("No\nImage"));
         return image;
     }();
     return picture;

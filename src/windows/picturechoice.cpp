@@ -1,12 +1,13 @@
 #include "windows/picturechoice.h"
 
 #include "runtime/formats.h"
+#include "runtime/texts.h"
 
 namespace lark {
 
 QString pickGraphicTitle()
 {
-    return QStringLiteral("Pick a Graphic File");
+    return WindowsText::tr("Pick a Graphic File");
 }
 
 QString graphicFilter()

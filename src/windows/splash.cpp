@@ -1,5 +1,7 @@
 #include "windows/splash.h"
 
+#include "runtime/texts.h"
+
 namespace lark {
 
 void splashWindow(Runtime& runtime, const std::function<void()>& meanwhile)
@@ -18,7 +20,7 @@ QString splashProgramName()
 
 QString splashVersionText()
 {
-    return QStringLiteral("Version " LARKSPUR_RELEASE);
+    return WindowsText::tr("Version %1").arg(QStringLiteral(LARKSPUR_RELEASE));
 }
 
 SplashSession::SplashSession(Runtime& runtime, std::function<void()> close)

@@ -1,6 +1,7 @@
 #include "windows/viewgraphic.h"
 
 #include "runtime/formats.h"
+#include "runtime/texts.h"
 #include "windows/picturefile.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@ namespace lark {
 
 QString viewGraphicTitle()
 {
-    return QStringLiteral("Display Graphic");
+    return WindowsText::tr("Display Graphic");
 }
 
 QSize viewerPictureRoom(QSize room)

@@ -3,6 +3,7 @@
 // marked, from each part of the program, and the names the program matches or
 // stores do not. A text written without its translation shows unmarked here.
 
+#include "catalogue/errorcheck.h"
 #include "catalogue/labelslots.h"
 #include "csv/qt/sheetmappingdialog.h"
 #include "csv/sheetimport.h"
@@ -14,6 +15,7 @@
 #include "runtime/errorstate.h"
 #include "runtime/translations.h"
 #include "support/scriptedruntime.h"
+#include "windows/about.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -113,6 +115,23 @@ TEST_F(MarkedTexts, EveryKindOfTextIsTranslated)
                 return rt.messages().empty() ? QString() : rt.messages().back().caption;
             },
             "[Halt]" },
+        { "a warning's caption, shown through the runtime",
+            [&] {
+                setError(Err::AccessDenied);
+                standardWarning(Warning::FileAccessError, QStringLiteral("cards.lkp"));
+                clearError();
+                return rt.messages().back().caption;
+            },
+            "[File Access Error]" },
+        { "a warning's text, the file and the error filled in",
+            [&] {
+                setError(Err::AccessDenied);
+                standardWarning(Warning::FileAccessError, QStringLiteral("cards.lkp"));
+                clearError();
+                return rt.messages().back().text;
+            },
+            "[File (cards.lkp) could not be opened.  Error: [Access Denied] (5).]" },
+        { "a small window's title", [] { return aboutTitle(); }, "[About Larkspur]" },
         { "an error's standard text", [] { return standardErrorText(Err::AccessDenied); },
             "[Access Denied]" },
         { "a report's heading", [&] { return shortReport.header->band.items.front().text; },
