@@ -352,7 +352,8 @@ int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStr
     const bool customChoices = !options.fields.isEmpty() || !options.sort.isEmpty() || !options.from.isEmpty()
         || !options.to.isEmpty();
     if (customChoices && !report->withOptions) {
-        err << "--fields, --sort, --from and --to go with --report custom-report only." << Qt::endl;
+        err << ReportsText::tr("--fields, --sort, --from and --to go with --report custom-report only.")
+            << Qt::endl;
         return kBatchUsage;
     }
     std::optional<ReportDefinition> definition;

@@ -237,12 +237,12 @@ void rebuildCustomQueue(CustomReportState& state, CatalogueFile& file, const Lab
 namespace {
     QString notAnAmount(const QString& end, const QString& fieldName)
     {
-        return QStringLiteral("\"%1\" is not an amount.  The range of %2 takes amounts such as 12.50.")
+        return ReportsText::tr("\"%1\" is not an amount.  The range of %2 takes amounts such as 12.50.")
             .arg(clip(end), clip(fieldName));
     }
     QString notADate(const QString& end, const QString& fieldName)
     {
-        return QStringLiteral("\"%1\" is not a date.  The range of %2 takes dates such as 1999/12/25.")
+        return ReportsText::tr("\"%1\" is not a date.  The range of %2 takes dates such as 1999/12/25.")
             .arg(clip(end), clip(fieldName));
     }
 
@@ -520,16 +520,17 @@ namespace {
         return found;
     }
 
-    QString unknownName(const QString& name, bool ambiguous, const char* what, const QString& known)
+    QString unknownName(const QString& name, bool ambiguous, bool sorting, const QString& known)
     {
         if (ambiguous) {
-            return QStringLiteral(
+            return ReportsText::tr(
                 "\"%1\" is the caption of more than one field; name the field by its record "
                 "name: %2.")
                 .arg(name.trimmed(), known);
         }
-        return QStringLiteral("\"%1\" is not a field the custom report %2; it %2 %3.")
-            .arg(name.trimmed(), QLatin1String(what), known);
+        return (sorting ? ReportsText::tr("\"%1\" is not a field the custom report sorts by; it sorts by %2.")
+                        : ReportsText::tr("\"%1\" is not a field the custom report prints; it prints %2."))
+            .arg(name.trimmed(), known);
     }
 
     template <class Rows, class Caption> QString namesWithCaptions(const Rows& rows, Caption captionOf)
@@ -571,7 +572,7 @@ std::optional<ReportDefinition> customBatchDefinition(const QString& fields, con
             kPrintFields, name, [](const CustomPrintField& f) { return recordName(f.field); },
             [&slots](const CustomPrintField& f) { return customPrintCaption(f, slots); }, &ambiguous);
         if (at < 0)
-            return fail(unknownName(name, ambiguous, "prints", customPrintFieldList(slots)));
+            return fail(unknownName(name, ambiguous, false, customPrintFieldList(slots)));
         state.*(kPrintFields[size_t(at)].flag) = 1;
     }
 
@@ -582,7 +583,7 @@ std::optional<ReportDefinition> customBatchDefinition(const QString& fields, con
             kSortChoices, sort, [](const CustomSortChoice& c) { return recordName(c.field); },
             [&slots](const CustomSortChoice& c) { return slots.caption(c.slot); }, &ambiguous);
         if (at < 0)
-            return fail(unknownName(sort, ambiguous, "sorts by", customSortFieldList(slots)));
+            return fail(unknownName(sort, ambiguous, true, customSortFieldList(slots)));
         choice = &kSortChoices[size_t(at)];
     } else if (!isBlank(from) || !isBlank(to)) {
         return fail(ReportsText::tr("A range (--from, --to) needs the field it applies to (--sort)."));
