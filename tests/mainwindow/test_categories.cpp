@@ -2,7 +2,7 @@
 // order, the combo boxes' lists, and the routines that keep them in step as
 // cards come and go, also while a find tab stands after the category tabs.
 
-#include "listfixture.h"
+#include "support/listfixture.h"
 
 #include "mainwindow/categories.h"
 #include "mainwindow/indexqueues.h"

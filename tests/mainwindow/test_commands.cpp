@@ -2,7 +2,7 @@
 // from the user's event, the controls without one stay disabled, and leaving
 // the window closes the catalogue and writes nothing.
 
-#include "session.h"
+#include "support/session.h"
 
 #include "csv/csvcommands.h"
 #include "csv/sheetcommands.h"

@@ -3,7 +3,7 @@
 // that save through another window, and what a reload or another catalogue
 // does to the undo list.
 
-#include "editfixture.h"
+#include "support/editfixture.h"
 
 #include "mainwindow/editing.h"
 #include "mainwindow/opencatalogue.h"

@@ -4,7 +4,7 @@
 // killed in the middle of a run of saves leaves a catalogue that opens whole,
 // every card live exactly once.
 
-#include "editfixture.h"
+#include "support/editfixture.h"
 
 #include "runtime/faultvfs.h"
 

@@ -1,7 +1,7 @@
 // The entries and their pictures: what each shows of the record buffer and what
 // typing into it stores, refusals answered with a beep and the field selected.
 
-#include "session.h"
+#include "support/session.h"
 
 #include "mainwindow/entryfields.h"
 #include "runtime/formats.h"

@@ -2,7 +2,7 @@
 // reload that ends each (caption, settings, "ALL", "Sort by Brand:" cleared),
 // and what each leaves on disk, also when a step fails.
 
-#include "listfixture.h"
+#include "support/listfixture.h"
 
 #include "catalogue/backup.h"
 #include "catalogue/settings.h"

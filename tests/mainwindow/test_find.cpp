@@ -2,7 +2,7 @@
 // versions), the find tab and leaving it, the highlighting in the displayed
 // card, a new entry started under the find tab, and the prompt as Qt draws it.
 
-#include "editfixture.h"
+#include "support/editfixture.h"
 
 #include "mainwindow/find.h"
 #include "mainwindow/findprompt.h"

@@ -3,7 +3,7 @@
 // the display of the selected card, the letter jump, the tab change, a line
 // clicked and the sort toggle.
 
-#include "listfixture.h"
+#include "support/listfixture.h"
 
 #include "catalogue/backup.h"
 #include "mainwindow/categories.h"

@@ -4,7 +4,7 @@
 // the catalogue go saves a marked card first, as a click on another line does.
 // Also: found cards are read-only, Save is off with nothing to save.
 
-#include "editfixture.h"
+#include "support/editfixture.h"
 
 #include "mainwindow/findprompt.h"
 #include "windows/editors.h"

@@ -3,7 +3,7 @@
 // coordinates each control gets, the order they are set in, and the sound
 // afterwards.
 
-#include "session.h"
+#include "support/session.h"
 
 #include "mainwindow/screenfit.h"
 

@@ -2,8 +2,8 @@
 // catalogue, an existing "Newfile.lkp", the current catalogue from the settings
 // file or the command line, and catalogues that cannot be opened.
 
-#include "listfixture.h"
-#include "session.h"
+#include "support/listfixture.h"
+#include "support/session.h"
 
 #include "mainwindow/opencatalogue.h"
 #include "mainwindow/startup.h"

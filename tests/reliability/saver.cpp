@@ -6,7 +6,7 @@
 //
 // It prints "ready" once the catalogue is open, then "saved N" after each save.
 
-#include "editfixture.h"
+#include "support/editfixture.h"
 
 #include "catalogue/backup.h"
 #include "catalogue/settings.h"

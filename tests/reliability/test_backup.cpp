@@ -5,8 +5,8 @@
 // on when no backup can be written, and a card got back from a backup by the
 // steps the README gives.
 
-#include "editfixture.h"
 #include "reliability.h"
+#include "support/editfixture.h"
 
 #include "catalogue/backup.h"
 #include "catalogue/settings.h"

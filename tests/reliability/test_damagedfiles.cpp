@@ -3,8 +3,8 @@
 // (found by the catalogue fuzzer). The scan ends with an error instead, and the
 // window's open leaves such a file as it was.
 
-#include "listfixture.h"
 #include "reliability.h"
+#include "support/listfixture.h"
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/startup.h"

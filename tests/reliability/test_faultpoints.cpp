@@ -5,8 +5,8 @@
 // operation makes of it (never a mix), the window lists what the file holds,
 // and a failed conversion or PDF leaves the file of its target's name as it was.
 
-#include "editfixture.h"
 #include "reliability.h"
+#include "support/editfixture.h"
 
 #include "catalogue/errorcheck.h"
 #include "csv/batch.h"

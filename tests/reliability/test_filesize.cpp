@@ -4,7 +4,7 @@
 // write, and the file of the target's name stays as it was.
 
 #include "reliability.h"
-#include "session.h"
+#include "support/session.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // (files on disk, command) to (result, message, files afterwards). The files
 // are made by each row; the program runs on its own file layer (SQLite's).
 
-#include "listfixture.h"
 #include "reliability.h"
+#include "support/listfixture.h"
 
 #include "catalogue/backup.h"
 #include "catalogue/cataloguefile.h"

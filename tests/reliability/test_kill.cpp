@@ -5,7 +5,7 @@
 // what the opens removed.
 
 #include "reliability.h"
-#include "session.h"
+#include "support/session.h"
 
 #include "catalogue/backup.h"
 #include "catalogue/cataloguefile.h"

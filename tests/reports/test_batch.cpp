@@ -1,10 +1,10 @@
 // The batch form: larkspur --report NAME --pdf OUT.pdf [--pages FROM-TO] CATALOGUE
 
 #include "catalogue/labelslots.h"
-#include "reportfixture.h"
 #include "reports/batch.h"
 #include "reports/painter.h"
 #include "reports/shortreports.h"
+#include "support/reportfixture.h"
 
 #include <QCommandLineParser>
 #include <QDir>

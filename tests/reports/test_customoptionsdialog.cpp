@@ -4,9 +4,9 @@
 #include "catalogue/labelslots.h"
 #include "catalogue/sharedcatalogue.h"
 #include "mainwindow/captions.h"
-#include "reportfixture.h"
 #include "reports/qt/customoptionsdialog.h"
 #include "runtime/qt/dialogunits.h"
+#include "support/reportfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,7 +4,6 @@
 #include "catalogue/labelslots.h"
 #include "catalogue/sharedcatalogue.h"
 #include "mainwindow/captions.h"
-#include "reportfixture.h"
 #include "reports/batch.h"
 #include "reports/customoptions.h"
 #include "reports/customreport.h"
@@ -12,6 +11,7 @@
 #include "runtime/errorstate.h"
 #include "runtime/faultvfs.h"
 #include "runtime/formats.h"
+#include "support/reportfixture.h"
 
 #include <QCommandLineParser>
 #include <QTextStream>

@@ -2,7 +2,7 @@
 // label slots, a cancelled options window leaves the catalogue and the card as
 // they were, and a printed report makes the window reload the catalogue.
 
-#include "../mainwindow/session.h"
+#include "support/session.h"
 
 #include "reports/customoptions.h"
 #include "reports/preview.h"

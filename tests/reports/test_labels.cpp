@@ -3,11 +3,11 @@
 
 #include "catalogue/sharedcatalogue.h"
 #include "mainwindow/menus.h"
-#include "reportfixture.h"
 #include "reports/batch.h"
 #include "reports/labels.h"
 #include "reports/preview.h"
 #include "reports/reportrun.h"
+#include "support/reportfixture.h"
 
 #include <QProcess>
 #include <QRegularExpression>

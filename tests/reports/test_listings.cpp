@@ -2,11 +2,11 @@
 // where each field prints and how, and the bands that grow with their text.
 
 #include "catalogue/labelslots.h"
-#include "reportfixture.h"
 #include "reports/fonts.h"
 #include "reports/listings.h"
 #include "reports/reportrun.h"
 #include "runtime/formats.h"
+#include "support/reportfixture.h"
 
 #include <gtest/gtest.h>
 

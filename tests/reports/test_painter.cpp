@@ -1,11 +1,11 @@
 // The painter: pages drawn on images, and written to PDF files read back as text.
 
 #include "catalogue/labelslots.h"
-#include "reportfixture.h"
 #include "reports/fonts.h"
 #include "reports/painter.h"
 #include "reports/reportrun.h"
 #include "reports/shortreports.h"
+#include "support/reportfixture.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,11 +1,11 @@
 // The renderer: bands to pages, without painting.
 
 #include "catalogue/labelslots.h"
-#include "reportfixture.h"
 #include "reports/fonts.h"
 #include "reports/renderer.h"
 #include "reports/shortreports.h"
 #include "runtime/formats.h"
+#include "support/reportfixture.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,6 @@
 
 #include "catalogue/labelslots.h"
 #include "catalogue/sharedcatalogue.h"
-#include "reportfixture.h"
 #include "reports/preview.h"
 #include "reports/qt/printpagesdialog.h"
 #include "reports/qt/progressdialog.h"
@@ -11,6 +10,7 @@
 #include "reports/reportrun.h"
 #include "reports/shortreports.h"
 #include "runtime/qt/qtruntime.h"
+#include "support/reportfixture.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,12 +4,12 @@
 #include "catalogue/errorcheck.h"
 #include "catalogue/labelslots.h"
 #include "catalogue/sharedcatalogue.h"
-#include "reportfixture.h"
 #include "reports/preview.h"
 #include "reports/reportrun.h"
 #include "reports/shortreports.h"
 #include "runtime/errorstate.h"
 #include "runtime/faultvfs.h"
+#include "support/reportfixture.h"
 
 #include <QFile>
 #include <QRegularExpression>

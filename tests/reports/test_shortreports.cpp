@@ -1,10 +1,10 @@
 // The thirteen short reports: who is listed, in which order, and how it prints.
 
 #include "catalogue/labelslots.h"
-#include "reportfixture.h"
 #include "reports/reportrun.h"
 #include "reports/shortreports.h"
 #include "runtime/formats.h"
+#include "support/reportfixture.h"
 
 #include <gtest/gtest.h>
 

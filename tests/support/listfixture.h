@@ -4,7 +4,7 @@
 // selects it, then reports it, as the Qt window does), a letter chosen, "Sort
 // by Brand:" ticked; and a main window started on a catalogue of given cards.
 
-#include "session.h"
+#include "support/session.h"
 
 #include <QStringList>
 

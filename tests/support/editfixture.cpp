@@ -1,4 +1,4 @@
-#include "editfixture.h"
+#include "support/editfixture.h"
 
 #include "mainwindow/mainwindow.h"
 

@@ -1,4 +1,4 @@
-#include "recordingview.h"
+#include "support/recordingview.h"
 
 #include "mainwindow/entryfields.h"
 

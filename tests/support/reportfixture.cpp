@@ -1,4 +1,4 @@
-#include "reportfixture.h"
+#include "support/reportfixture.h"
 
 #include "runtime/errorstate.h"
 

@@ -3,7 +3,7 @@
 // tests of the editing cycle and of find, and reading the open catalogue
 // without disturbing the window's record buffer.
 
-#include "listfixture.h"
+#include "support/listfixture.h"
 
 #include <QList>
 #include <QString>

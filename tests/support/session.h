@@ -9,8 +9,8 @@
 #include "catalogue/settings.h"
 #include "catalogue/sharedcatalogue.h"
 #include "mainwindow/mainwindow.h"
-#include "recordingview.h"
 #include "support/catalogues.h"
+#include "support/recordingview.h"
 #include "support/scriptedruntime.h"
 
 #include <QTemporaryDir>
