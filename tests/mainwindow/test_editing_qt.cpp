@@ -11,6 +11,7 @@
 #include "mainwindow/qt/mainview.h"
 #include "mainwindow/startup.h"
 #include "support/catalogues.h"
+#include "support/realwindow.h"
 #include "support/scriptedruntime.h"
 
 #include <QAbstractButton>
@@ -52,54 +53,12 @@ std::ostream& operator<<(std::ostream& os, const Live& c)
               << c.cardDate.toStdString() << '}';
 }
 
-class QtEditingTest : public ::testing::Test
+class QtEditingTest : public RealWindowTest
 {
 public:
-    void SetUp() override
-    {
-        // A folder of its own each time, so a case that runs again starts afresh.
-        dir = std::make_unique<QTemporaryDir>();
-        ASSERT_TRUE(dir->isValid());
-        previousFolder = QDir::currentPath();
-        QDir::setCurrent(dir->path());
-        settings.setPath(dir->filePath(QStringLiteral("Larkspur.ini")));
-        view = std::make_unique<QtMainView>(rt);
-        w = std::make_unique<MainWindow>(*view, rt, sharedCatalogue(), settings, slots);
-    }
-    void TearDown() override
-    {
-        w.reset();
-        view.reset();
-        sharedCatalogue().close();
-        sharedCatalogue().name.clear();
-        sharedCatalogue().record = CardRecord();
-        QDir::setCurrent(previousFolder);
-    }
+    // Each settle runs the window's queued events and the logic's posted ones three times over.
+    QtEditingTest() { settleRounds = 3; }
 
-    QString path(const QString& name) const { return dir->filePath(name); }
-
-    // The window started on Example.lkp holding `cards`, active, so that its
-    // shortcuts work as on a desktop.
-    void startWith(const std::vector<CardRecord>& cards)
-    {
-        if (!cards.empty() || !QFile::exists(path(QStringLiteral("Example.lkp"))))
-            makeCatalogue(path(QStringLiteral("Example.lkp")), cards);
-        startUp(*w);
-        view->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
-        settle();
-    }
-
-    // What the event loop would run next: the window's queued events, the logic's posted ones.
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i) {
-            QApplication::processEvents();
-            rt.drainEvents();
-        }
-    }
-
-    QLineEdit* line(Control entry) const { return view->lineEdit(entry); }
     QWidget* focused() const { return QApplication::focusWidget(); }
 
     void clickInto(Control entry)
@@ -120,39 +79,12 @@ public:
         settle();
     }
     void ctrl(Qt::Key k) { key(k, Qt::ControlModifier); }
-    void clickButton(Control button)
-    {
-        QTest::mouseClick(view->widget(button), Qt::LeftButton);
-        settle();
-    }
-    void clickLine(int n)
-    {
-        QListView* list = view->list();
-        const QRect rect = list->visualRect(list->model()->index(n - 1, 0));
-        ASSERT_TRUE(rect.isValid()) << "no line " << n;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-        settle();
-    }
-    void clickTab(int tab)
-    {
-        QTabBar* bar = view->sheet()->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab - 1).center());
-        settle();
-    }
     void trigger(Control item)
     {
         view->action(item)->trigger();
         settle();
     }
 
-    QStringList lines() const
-    {
-        QStringList rows;
-        const QAbstractItemModel* model = view->list()->model();
-        for (int r = 0; r < model->rowCount(); ++r)
-            rows << model->index(r, 0).data().toString();
-        return rows;
-    }
     QString selectedLine() const
     {
         const QModelIndexList selected = view->list()->selectionModel()->selectedIndexes();
@@ -202,15 +134,6 @@ public:
         sqlite3_finalize(statement);
         return n;
     }
-
-    std::unique_ptr<QTemporaryDir> dir;
-    QString previousFolder;
-    ScriptedRuntime rt;
-    ScopedRuntime installed { rt };
-    SettingsFile settings;
-    LabelSlots slots;
-    std::unique_ptr<QtMainView> view;
-    std::unique_ptr<MainWindow> w;
 };
 
 // ---- Change marking comes from editing ----
@@ -218,12 +141,12 @@ public:
 TEST_F(QtEditingTest, AddThenTypeThenSaveStoresTheNewCard)
 {
     startWith({ card("Bat") });
-    clickButton(Control::New);
+    press(Control::New);
     EXPECT_EQ(focused(), view->widget(Control::CardName)); // the program put the focus there
     EXPECT_FALSE(saveEnabled());
     typeKeys(QStringLiteral("Ace"));
     EXPECT_TRUE(saveEnabled());
-    clickButton(Control::Save);
+    press(Control::Save);
 
     EXPECT_EQ(live(), (std::vector<Live> { { "Ace", "", 0, "" }, { "Bat", "", 0, "" } }));
     EXPECT_EQ(lines(), QStringList({ "Ace ()", "Bat ()" }));
@@ -319,7 +242,7 @@ TEST_F(QtEditingTest, CardMenuShortcutsReachTheirItemsAndLeaveTheEntryAlone)
         TearDown();
         SetUp();
         startWith({ card("Ace"), card("Bat") });
-        clickButton(Control::Delete); // something to undo
+        press(Control::Delete); // something to undo
         clickInto(Control::Team);
         typeKeys(QStringLiteral("Hawks"));
         line(Control::Team)->setCursorPosition(2);
@@ -373,7 +296,7 @@ TEST_F(QtEditingTest, CtrlUInAnEntryUndoesAndNeverWipesTheEntry)
     EXPECT_EQ(live().front(), (Live { "Ace", "Hawks", 0, "" })); // the text, not a wiped one
 
     // A Delete to undo: Ctrl+U from inside an entry brings the card back.
-    clickButton(Control::Delete);
+    press(Control::Delete);
     EXPECT_EQ(lines(), QStringList({ "Ace ()", "Cap ()" }));
     clickInto(Control::Team);
     typeKeys(QStringLiteral("Sox"));
@@ -393,8 +316,8 @@ TEST_F(QtEditingTest, EachCommandThatLeavesAnEditedCardSavesItFirst)
         std::function<void(QtEditingTest&)> act;
     };
     const std::vector<Case> cases = {
-        { "a letter button", [](QtEditingTest& t) { t.clickButton(letterRadio(2)); } },
-        { "Sort by Brand:", [](QtEditingTest& t) { t.clickButton(Control::ListByBrand); } },
+        { "a letter button", [](QtEditingTest& t) { t.press(letterRadio(2)); } },
+        { "Sort by Brand:", [](QtEditingTest& t) { t.press(Control::ListByBrand); } },
         { "a category tab", [](QtEditingTest& t) { t.clickTab(2); } },
         { "File New",
             [](QtEditingTest& t) {
@@ -432,7 +355,7 @@ TEST_F(QtEditingTest, EachCommandThatLeavesAnEditedCardSavesItFirst)
 TEST_F(QtEditingTest, ATabChangeKeepsANamedNewCard)
 {
     startWith({ card("Bat", "Bolt", "Rookies") });
-    clickButton(Control::New);
+    press(Control::New);
     typeKeys(QStringLiteral("Ace"));
     clickTab(2);
     EXPECT_EQ(view->sheet()->currentIndex(), 1);
@@ -449,7 +372,7 @@ TEST_F(QtEditingTest, FoundCardsTakeNoTypingButANewCardThereDoes)
         m.findString = QStringLiteral("Smith");
         return WindowResult::Completed;
     });
-    clickButton(Control::Find);
+    press(Control::Find);
     ASSERT_EQ(view->sheet()->count(), 2);
 
     clickInto(Control::Team);
@@ -460,7 +383,7 @@ TEST_F(QtEditingTest, FoundCardsTakeNoTypingButANewCardThereDoes)
     key(Qt::Key_Down);
     EXPECT_EQ(line(Control::Category)->text(), "");
 
-    clickButton(Control::New);
+    press(Control::New);
     typeKeys(QStringLiteral("Ace"));
     EXPECT_EQ(line(Control::CardName)->text(), "Ace");
     clickLine(1);
@@ -492,12 +415,12 @@ TEST_F(QtEditingTest, AnEmptyCatalogueHasSaveOffAndCtrlSShowsNoBox)
 TEST_F(QtEditingTest, UndoOfANewThatWasSavedRemovesTheCard)
 {
     startWith({ card("Bat") });
-    clickButton(Control::New);
+    press(Control::New);
     typeKeys(QStringLiteral("Ace"));
     ctrl(Qt::Key_S);
     ASSERT_EQ(view->text(Control::TotalEntries), "2");
 
-    clickButton(Control::Undo);
+    press(Control::Undo);
     EXPECT_EQ(lines(), QStringList { "Bat ()" });
     EXPECT_EQ(view->text(Control::TotalEntries), "1");
     EXPECT_EQ(live(), (std::vector<Live> { { "Bat", "", 0, "" } }));

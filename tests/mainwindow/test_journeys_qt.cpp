@@ -17,6 +17,7 @@
 #include "mainwindow/state.h"
 #include "runtime/formats.h"
 #include "support/catalogues.h"
+#include "support/realwindow.h"
 #include "support/scriptedruntime.h"
 
 #include <QAbstractButton>
@@ -42,119 +43,13 @@ using namespace lark::test;
 
 namespace {
 
-class QtJourney : public ::testing::Test
+class QtJourney : public RealWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(backups.isValid());
-        previousFolder = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        settings.setPath(dir.filePath(QStringLiteral("Larkspur.ini")));
-        setBackupFolder(backups.path());
-        view = std::make_unique<QtMainView>(rt);
-        w = std::make_unique<MainWindow>(*view, rt, sharedCatalogue(), settings, slots);
-    }
-    void TearDown() override
-    {
-        w.reset();
-        view.reset();
-        sharedCatalogue().close();
-        sharedCatalogue().name.clear();
-        sharedCatalogue().record = CardRecord();
-        setBackupFolder({});
-        QDir::setCurrent(previousFolder);
-    }
-
-    QString example() const { return dir.filePath(QString::fromLatin1(kExampleCatalogue)); }
-
-    void startWith(const std::vector<CardRecord>& cards)
-    {
-        makeCatalogue(example(), cards);
-        startUp(*w);
-        QApplication::setActiveWindow(view.get());
-        settle();
-    }
-
-    // What the event loop and the runtime have queued runs.
-    void settle()
-    {
-        QApplication::processEvents();
-        rt.drainEvents();
-        QApplication::processEvents();
-    }
-
-    void clickLine(int line)
-    {
-        QListView* list = view->list();
-        const QRect rect = list->visualRect(list->model()->index(line - 1, 0));
-        ASSERT_TRUE(rect.isValid()) << line;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-        settle();
-    }
-
-    void clickTab(const QString& caption)
-    {
-        QTabBar* bar = view->sheet()->tabBar();
-        for (int i = 0; i < bar->count(); ++i) {
-            if (view->tabCaption(i + 1) == caption) {
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-                settle();
-                return;
-            }
-        }
-        FAIL() << "no tab " << caption.toStdString();
-    }
-
-    void press(Control button)
-    {
-        auto* b = qobject_cast<QAbstractButton*>(view->widget(button));
-        ASSERT_NE(b, nullptr);
-        QTest::mouseClick(b, Qt::LeftButton);
-        settle();
-    }
-
-    // A click into the entry, its text selected with the keyboard, then typed over.
-    void typeInto(Control entry, const QString& text)
-    {
-        QLineEdit* line = view->lineEdit(entry);
-        ASSERT_NE(line, nullptr);
-        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(4, line->height() / 2));
-        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(line, text);
-        settle();
-    }
-
-    QStringList lines() const
-    {
-        QStringList rows;
-        const QAbstractItemModel* model = view->list()->model();
-        for (int i = 0; i < model->rowCount(); ++i)
-            rows << model->index(i, 0).data().toString();
-        return rows;
-    }
-
-    QStringList tabs() const
-    {
-        QStringList captions;
-        for (int i = 1; i <= view->tabCount(); ++i)
-            captions << view->tabCaption(i);
-        return captions;
-    }
+    QtJourney() { keepBackups = true; }
 
     // The record number of the line selected in the list.
     qint32 selectedPosition() { return activeQueue(*w).at(view->selectedListLine()).pointer; }
-
-    QTemporaryDir dir;
-    QTemporaryDir backups;
-    QString previousFolder;
-    ScriptedRuntime rt;
-    ScopedRuntime installed { rt };
-    SettingsFile settings;
-    LabelSlots slots;
-    std::unique_ptr<QtMainView> view;
-    std::unique_ptr<MainWindow> w;
 };
 
 // Two copies of one card share the line "Bat ()": the copy saved, or the copy
@@ -225,9 +120,9 @@ TEST_F(QtJourney, FileNewWithTheOpenCataloguesNameKeepsABackup)
     settle();
 
     ASSERT_EQ(rt.fileDialogs().size(), 1u);
-    EXPECT_EQ(rt.fileDialogs()[0].start, dir.filePath(QStringLiteral("Newfile.lkp")));
+    EXPECT_EQ(rt.fileDialogs()[0].start, path(QStringLiteral("Newfile.lkp")));
     EXPECT_TRUE(lines().isEmpty());
-    const QStringList made = backupsOf(example(), backups.path());
+    const QStringList made = backupsOf(example(), backups->path());
     ASSERT_EQ(made.size(), 1);
     CatalogueFile backup(made.first());
     ASSERT_TRUE(backup.open(OpenMode::ReadOnly));

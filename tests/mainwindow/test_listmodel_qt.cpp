@@ -16,6 +16,7 @@
 #include "mainwindow/startup.h"
 #include "runtime/formats.h"
 #include "support/catalogues.h"
+#include "support/realwindow.h"
 #include "support/scriptedruntime.h"
 
 #include <QAbstractButton>
@@ -48,37 +49,15 @@ struct ModelSignals
     int changed = 0; // dataChanged signals
 };
 
-class QtListModelTest : public ::testing::Test
+class QtListModelTest : public RealWindowTest
 {
 public:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(backups.isValid());
-        previousFolder = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        settings.setPath(dir.filePath(QStringLiteral("Larkspur.ini")));
-        setBackupFolder(backups.path());
-        view = std::make_unique<QtMainView>(rt);
-        w = std::make_unique<MainWindow>(*view, rt, sharedCatalogue(), settings, slots);
-    }
-    void TearDown() override
-    {
-        w.reset();
-        view.reset();
-        sharedCatalogue().close();
-        sharedCatalogue().name.clear();
-        sharedCatalogue().record = CardRecord();
-        setBackupFolder({});
-        QDir::setCurrent(previousFolder);
-    }
+    QtListModelTest() { keepBackups = true; }
 
+    // The window started on `cards`, its list's model watched from then on.
     void startWith(const std::vector<CardRecord>& cards)
     {
-        makeCatalogue(dir.filePath(QString::fromLatin1(kExampleCatalogue)), cards);
-        startUp(*w);
-        QApplication::setActiveWindow(view.get());
-        settle();
+        RealWindowTest::startWith(cards);
         QAbstractItemModel* model = view->list()->model();
         QObject::connect(model, &QAbstractItemModel::modelReset, [this] { ++told.resets; });
         QObject::connect(model, &QAbstractItemModel::rowsInserted,
@@ -88,68 +67,10 @@ public:
         QObject::connect(model, &QAbstractItemModel::dataChanged, [this] { ++told.changed; });
     }
 
-    void settle()
-    {
-        QApplication::processEvents();
-        rt.drainEvents();
-        QApplication::processEvents();
-    }
-
-    void clickLine(int line)
-    {
-        QListView* list = view->list();
-        list->scrollTo(list->model()->index(line - 1, 0));
-        const QRect rect = list->visualRect(list->model()->index(line - 1, 0));
-        ASSERT_TRUE(rect.isValid()) << line;
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-        settle();
-    }
-
-    void clickTab(const QString& caption)
-    {
-        QTabBar* bar = view->sheet()->tabBar();
-        for (int i = 0; i < bar->count(); ++i) {
-            if (view->tabCaption(i + 1) == caption) {
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-                settle();
-                return;
-            }
-        }
-        FAIL() << "no tab " << caption.toStdString();
-    }
-
-    void press(Control button)
-    {
-        auto* b = qobject_cast<QAbstractButton*>(view->widget(button));
-        ASSERT_NE(b, nullptr);
-        QTest::mouseClick(b, Qt::LeftButton);
-        settle();
-    }
-
-    void typeInto(Control entry, const QString& text)
-    {
-        QLineEdit* line = view->lineEdit(entry);
-        ASSERT_NE(line, nullptr);
-        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(4, line->height() / 2));
-        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(line, text);
-        settle();
-    }
-
     void keyInList(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     {
         QTest::keyClick(view->list(), key, modifiers);
         settle();
-    }
-
-    // The lines as the list view reads them from its model.
-    QStringList lines() const
-    {
-        QStringList rows;
-        const QAbstractItemModel* model = view->list()->model();
-        for (int i = 0; i < model->rowCount(); ++i)
-            rows << model->index(i, 0).data().toString();
-        return rows;
     }
 
     // The lines as a screen reader hears them. With no screen reader running
@@ -183,15 +104,6 @@ public:
 
     QString shownTitle() const { return view->lineEdit(Control::CardName)->text(); }
 
-    QTemporaryDir dir;
-    QTemporaryDir backups;
-    QString previousFolder;
-    ScriptedRuntime rt;
-    ScopedRuntime installed { rt };
-    SettingsFile settings;
-    LabelSlots slots;
-    std::unique_ptr<QtMainView> view;
-    std::unique_ptr<MainWindow> w;
     ModelSignals told;
 };
 

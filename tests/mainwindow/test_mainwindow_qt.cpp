@@ -12,6 +12,7 @@
 #include "mainwindow/menus.h"
 #include "mainwindow/qt/mainview.h"
 #include "mainwindow/startup.h"
+#include "support/realwindow.h"
 #include "support/scriptedruntime.h"
 #include "windows/qt/pictureview.h"
 
@@ -41,7 +42,7 @@ namespace {
 
 // The Qt window with its logic on the scripted runtime, started in a working
 // folder and with a settings file of its own.
-class QtMainWindowTest : public ::testing::Test
+class QtMainWindowTest : public test::RealWindowTest
 {
 protected:
     void SetUp() override
@@ -55,27 +56,15 @@ protected:
         QFont pinned(QStringLiteral("Liberation Sans"));
         pinned.setPixelSize(13);
         QApplication::setFont(pinned);
-        ASSERT_TRUE(dir.isValid());
-        previousFolder = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        settings.setPath(dir.filePath(QStringLiteral("Larkspur.ini")));
-        view = std::make_unique<QtMainView>(rt);
-        w = std::make_unique<MainWindow>(*view, rt, sharedCatalogue(), settings, slots);
+        RealWindowTest::SetUp();
     }
     void TearDown() override
     {
-        w.reset();
-        view.reset();
-        sharedCatalogue().close();
-        sharedCatalogue().name.clear();
-        sharedCatalogue().record = CardRecord();
-        QDir::setCurrent(previousFolder);
+        RealWindowTest::TearDown();
         QApplication::setFont(previousFont);
     }
 
-    void start() { startUp(*w); }
-
-    QLineEdit* line(Control entry) const { return view->lineEdit(entry); }
+    void start() { startUp(*w); } // up to the event loop, nothing run yet
 
     // Types `text` into an entry as keystrokes, then leaves it with Enter.
     static void type(QLineEdit* edit, const QString& text, bool enter = true)
@@ -99,15 +88,7 @@ protected:
         }
     }
 
-    QTemporaryDir dir;
-    QString previousFolder;
     QFont previousFont;
-    ScriptedRuntime rt;
-    ScopedRuntime installed { rt };
-    SettingsFile settings;
-    LabelSlots slots;
-    std::unique_ptr<QtMainView> view;
-    std::unique_ptr<MainWindow> w;
 };
 
 // Each menu as the user sees it: "-" is a separator, "text|shortcut" an item.
@@ -476,7 +457,7 @@ TEST_F(QtMainWindowTest, ClosingTheFrameRunsTheCloseSequence)
 
 TEST_F(QtMainWindowTest, StatusBarSaysWhichCatalogueCouldNotBeOpened)
 {
-    const QString missing = dir.filePath(QStringLiteral("Gone.lkp"));
+    const QString missing = path(QStringLiteral("Gone.lkp"));
     w->commandLineCatalogue = missing;
     start();
     EXPECT_EQ(

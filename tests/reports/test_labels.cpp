@@ -22,33 +22,17 @@ using lark::test::card;
 
 namespace {
 
-class LabelTest : public ::testing::Test
+class LabelTest : public test::RenderTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    void TearDown() override { file.close(); }
-
     Pages render(const char* procedure, const std::vector<CardRecord>& cards, PageRange range = {})
     {
-        file.close();
-        file.name = test::makeCatalogue(dir.filePath(QStringLiteral("%1.lkp").arg(++m_files)), cards);
-        EXPECT_TRUE(file.open());
         const LabelSheet* sheet = findLabelSheet(QString::fromLatin1(procedure));
         EXPECT_NE(sheet, nullptr) << procedure;
         if (!sheet)
             return {};
-        const RenderOutcome outcome = renderReport(labelDefinition(*sheet), file, range);
-        EXPECT_TRUE(outcome.ok);
-        return outcome.pages;
+        return renderCards(labelDefinition(*sheet), cards, range);
     }
-
-    QTemporaryDir dir;
-    ScriptedRuntime rt;
-    ScopedRuntime installed { rt };
-    CatalogueFile file;
-
-private:
-    int m_files = 0;
 };
 
 // The corner of each cell on a sheet, found from the card name printed in it

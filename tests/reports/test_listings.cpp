@@ -24,42 +24,17 @@ namespace {
 
 const QRect kFooter(1000, 10005, 6000, 167);
 
-class ListingTest : public ::testing::Test
+class ListingTest : public test::RenderTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        labelSlots().setDefaults();
-        labelSlots().resetToDefaults();
-    }
-    void TearDown() override
-    {
-        labelSlots().resetToDefaults();
-        file.close();
-    }
-
     Pages render(const char* procedure, const std::vector<CardRecord>& cards, PageRange range = {})
     {
-        file.close();
-        file.name = test::makeCatalogue(dir.filePath(QStringLiteral("%1.lkp").arg(++m_files)), cards);
-        EXPECT_TRUE(file.open());
         const Listing* listing = findListing(QString::fromLatin1(procedure));
         EXPECT_NE(listing, nullptr) << procedure;
         if (!listing)
             return {};
-        const RenderOutcome outcome = renderReport(listingDefinition(*listing, labelSlots()), file, range);
-        EXPECT_TRUE(outcome.ok);
-        return outcome.pages;
+        return renderCards(listingDefinition(*listing, labelSlots()), cards, range);
     }
-
-    QTemporaryDir dir;
-    ScriptedRuntime rt;
-    ScopedRuntime installed { rt };
-    CatalogueFile file;
-
-private:
-    int m_files = 0;
 };
 
 // One entry as printed: the top of its rule and its text items, in reading order.

@@ -17,30 +17,13 @@ namespace {
 
 constexpr int kLeftColumn = 1052; // the detail area's left edge and the column's offset
 
-class ShortReportTest : public ::testing::Test
+class ShortReportTest : public test::RenderTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        labelSlots().setDefaults();
-        labelSlots().resetToDefaults();
-    }
-    void TearDown() override
-    {
-        labelSlots().resetToDefaults();
-        file.close();
-    }
-
     Pages render(const char* procedure, const std::vector<CardRecord>& cards)
     {
-        file.close();
-        file.name = test::makeCatalogue(dir.filePath(QStringLiteral("%1.lkp").arg(++m_files)), cards);
-        EXPECT_TRUE(file.open());
-        const RenderOutcome outcome = renderReport(
-            shortReportDefinition(*findShortReport(QString::fromLatin1(procedure)), labelSlots()), file);
-        EXPECT_TRUE(outcome.ok);
-        return outcome.pages;
+        return renderCards(
+            shortReportDefinition(*findShortReport(QString::fromLatin1(procedure)), labelSlots()), cards);
     }
 
     // The texts of the entries' left column, page after page, top to bottom.
@@ -60,14 +43,6 @@ protected:
         }
         return texts;
     }
-
-    QTemporaryDir dir;
-    ScriptedRuntime rt;
-    ScopedRuntime installed { rt };
-    CatalogueFile file;
-
-private:
-    int m_files = 0;
 };
 
 // ---- Keys and filters ----

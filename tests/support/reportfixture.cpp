@@ -1,5 +1,6 @@
 #include "support/reportfixture.h"
 
+#include "catalogue/labelslots.h"
 #include "runtime/errorstate.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,35 @@
 #include <algorithm>
 
 namespace lark::test {
+
+void RenderTest::SetUp()
+{
+    ASSERT_TRUE(dir.isValid());
+    labelSlots().setDefaults();
+    labelSlots().resetToDefaults();
+}
+
+void RenderTest::TearDown()
+{
+    labelSlots().resetToDefaults();
+    file.close();
+}
+
+void RenderTest::openCards(const std::vector<CardRecord>& cards)
+{
+    file.close();
+    file.name = makeCatalogue(dir.filePath(QStringLiteral("%1.lkp").arg(++m_files)), cards);
+    EXPECT_TRUE(file.open()) << describeError().toStdString();
+}
+
+report::Pages RenderTest::renderCards(
+    const report::ReportDefinition& report, const std::vector<CardRecord>& cards, report::PageRange range)
+{
+    openCards(cards);
+    report::RenderOutcome outcome = report::renderReport(report, file, range);
+    EXPECT_TRUE(outcome.ok);
+    return std::move(outcome.pages);
+}
 
 std::vector<CardRecord> numberedCards(int count)
 {

@@ -1,9 +1,11 @@
 #pragma once
-// What the report tests share: catalogues made in a temporary folder, the text
-// a rendered page holds, and answers for the report run's windows.
+// What the report tests share: reports rendered for their pages from
+// catalogues made in a temporary folder, the text a rendered page holds, and
+// answers for the report run's windows.
 
 #include "catalogue/cataloguefile.h"
 #include "reports/page.h"
+#include "reports/reportrun.h"
 #include "reports/reportwindows.h"
 #include "support/catalogues.h"
 #include "support/scriptedruntime.h"
@@ -12,10 +14,35 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <vector>
 
 namespace lark::test {
+
+// Reports rendered without windows, each from a catalogue of its own made for
+// it; the label slots are the program's defaults during each case.
+class RenderTest : public ::testing::Test
+{
+public:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes a fresh catalogue holding `cards` and opens it as `file`.
+    void openCards(const std::vector<CardRecord>& cards);
+    // The pages of `report` over a fresh catalogue of `cards` (the render must succeed).
+    report::Pages renderCards(const report::ReportDefinition& report, const std::vector<CardRecord>& cards,
+        report::PageRange range = {});
+
+    QTemporaryDir dir;
+    ScriptedRuntime rt;
+    ScopedRuntime installed { rt };
+    CatalogueFile file;
+
+private:
+    int m_files = 0;
+};
 
 // `count` cards named "Card 0001", "Card 0002", ... in that order.
 std::vector<CardRecord> numberedCards(int count);
