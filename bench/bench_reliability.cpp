@@ -17,8 +17,8 @@
 #include "catalogue/settings.h"
 #include "csv/csvreader.h"
 #include "csv/csvwriter.h"
+#include "mainwindow/filecommands.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/opencatalogue.h"
 #include "mainwindow/qt/mainview.h"
 #include "runtime/qt/qtruntime.h"
 

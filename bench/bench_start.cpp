@@ -18,7 +18,7 @@
 #include "catalogue/sharedcatalogue.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/qt/mainview.h"
-#include "mainwindow/startup.h"
+#include "mainwindow/window.h"
 #include "runtime/qt/qtruntime.h"
 #include "windows/qt/registerwindows.h"
 

@@ -2,21 +2,253 @@
 
 #include "catalogue/cataloguefile.h"
 #include "catalogue/errorcheck.h"
-#include "mainwindow/categories.h"
-#include "mainwindow/commands.h"
-#include "mainwindow/editlists.h"
-#include "mainwindow/entryedit.h"
 #include "mainwindow/find.h"
-#include "mainwindow/indexqueues.h"
+#include "mainwindow/lists.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/view.h"
+#include "mainwindow/window.h"
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
 #include "runtime/texts.h"
+#include "windows/editors.h"
 #include "windows/notices.h"
+#include "windows/picturechoice.h"
+#include "windows/viewgraphic.h"
+
+#include <algorithm>
+#include <array>
 
 namespace lark {
+
+// ---- The entry area's fields ----
+
+namespace {
+    constexpr Picture text(int width)
+    {
+        return { Picture::Kind::Text, width };
+    }
+    constexpr Picture kMoney { Picture::Kind::Money, 14 };
+    constexpr Picture kDate { Picture::Kind::Date, 10 };
+
+    const std::array<EntryDef, 18> kEntries { {
+        { Control::CardName, 1, F::CardName, text(100) },
+        { Control::Category, 2, F::Category, text(80), true },
+        { Control::Brand, 3, F::Brand, text(80), true },
+        { Control::Theme, 6, F::Theme, text(50) },
+        { Control::Location, 4, F::Location, text(80) },
+        { Control::CardNumber, 7, F::CardNumber, text(50) },
+        { Control::Series, 5, F::Series, text(80) },
+        { Control::Value, 8, F::Value, kMoney },
+        { Control::Team, 9, F::Team, text(50) },
+        { Control::CardDate, 10, F::CardDate, kDate },
+        { Control::Acquired, 11, F::Acquired, text(50) },
+        { Control::Custom1, 17, F::Custom1, text(50) },
+        { Control::Drafted, 12, F::Drafted, text(80) },
+        { Control::Custom2, 18, F::Custom2, text(50) },
+        { Control::Condition, 13, F::Condition, text(80) },
+        { Control::BuyPrice, 14, F::BuyPrice, kMoney },
+        // The field holds 50 characters; what is typed beyond them is cut off.
+        { Control::Position, 15, F::Position, text(80) },
+        { Control::BuyDate, 16, F::BuyDate, kDate },
+    } };
+
+    qint64& amountOf(CardRecord& record, const FieldDef& def)
+    {
+        return record.*std::get<qint64 CardRecord::*>(def.member);
+    }
+    qint64 amountOf(const CardRecord& record, const FieldDef& def)
+    {
+        return record.*std::get<qint64 CardRecord::*>(def.member);
+    }
+} // namespace
+
+QString Picture::text() const
+{
+    switch (kind) {
+    case Kind::Text:
+        return QStringLiteral("s%1").arg(width);
+    case Kind::Money:
+        return QStringLiteral("N$14.2B");
+    case Kind::Date:
+        return QStringLiteral("d2");
+    }
+    return {};
+}
+
+std::span<const EntryDef> entryDefs()
+{
+    return kEntries;
+}
+
+const EntryDef* entryDef(Control control)
+{
+    for (const EntryDef& entry : kEntries) {
+        if (entry.control == control)
+            return &entry;
+    }
+    return nullptr;
+}
+
+QString shownText(const CardRecord& record, const EntryDef& entry)
+{
+    const FieldDef& def = field(entry.field);
+    switch (entry.picture.kind) {
+    case Picture::Kind::Text:
+        return textOf(record, def);
+    case Picture::Kind::Money:
+        return formatMoney(amountOf(record, def));
+    case Picture::Kind::Date:
+        return dateTextToDisplay(textOf(record, def));
+    }
+    return {};
+}
+
+bool storeEntry(CardRecord& record, const EntryDef& entry, const QString& typed)
+{
+    const FieldDef& def = field(entry.field);
+    switch (entry.picture.kind) {
+    case Picture::Kind::Text:
+        setText(record, def, cutToWidth(typed, entry.picture.width));
+        return true;
+    case Picture::Kind::Money: {
+        const std::optional<qint64> cents = parseMoney(typed);
+        if (!cents)
+            return false;
+        amountOf(record, def) = *cents;
+        return true;
+    }
+    case Picture::Kind::Date: {
+        QString& stored = textOf(record, def);
+        // Unchanged text stays as it is, day number or not.
+        if (typed.trimmed() == dateTextToDisplay(stored).trimmed())
+            return true;
+        const std::optional<QString> day = displayToDateText(typed);
+        if (!day)
+            return false;
+        setText(record, def, *day);
+        return true;
+    }
+    }
+    return false;
+}
+
+// ---- The entries' events ----
+
+namespace {
+    // Stores what `entry` shows; an amount or a date is shown again in its
+    // picture. False (a beep, the text selected) when it cannot be read.
+    bool acceptEntry(MainWindow& w, const EntryDef& entry, const QString& text)
+    {
+        if (!storeEntry(w.file.record, entry, text)) {
+            w.runtime.beep();
+            w.view.selectEntryText(entry.control, 1, 0);
+            return false;
+        }
+        if (entry.picture.kind != Picture::Kind::Text)
+            w.view.setText(entry.control, shownText(w.file.record, entry));
+        return true;
+    }
+} // namespace
+
+void entryEdited(MainWindow& w, const Event& event)
+{
+    const EntryDef* entry = entryDef(event.control);
+    if (entry && entry->picture.kind == Picture::Kind::Text)
+        storeEntry(w.file.record, *entry, event.text);
+}
+
+void entryAccepted(MainWindow& w, const Event& event)
+{
+    if (const EntryDef* entry = entryDef(event.control))
+        acceptEntry(w, *entry, event.text);
+}
+
+void entryReverted(MainWindow& w, const Event& event)
+{
+    if (const EntryDef* entry = entryDef(event.control))
+        w.view.setText(entry->control, shownText(w.file.record, *entry));
+}
+
+bool commitFocusedEntry(MainWindow& w)
+{
+    const FocusedEntry focused = w.view.focusedEntry();
+    const EntryDef* entry = entryDef(focused.entry);
+    if (!entry)
+        return true;
+    // A text is in the buffer as it is typed; it is stored again in case the
+    // entry took it from elsewhere (a completion). An amount or a date the user
+    // did not touch stays as the buffer holds it.
+    if (entry->picture.kind != Picture::Kind::Text && !focused.changed)
+        return true;
+    return acceptEntry(w, *entry, focused.text);
+}
+
+// ---- The list steps of editing and find ----
+
+void showTotal(MainWindow& w)
+{
+    w.view.setText(Control::TotalEntries, QString::number(w.state.totalEntries));
+}
+
+bool positionKeepingBuffer(MainWindow& w, qint32 position)
+{
+    if (w.file.position() == position && position != 0)
+        return true;
+    const CardRecord buffer = w.file.record;
+    const bool found = w.file.get(position);
+    w.file.record = buffer;
+    return found;
+}
+
+IndexRow matchRow(qint32 pointer, const CardRecord& record)
+{
+    IndexRow row;
+    row.pointer = pointer;
+    if (!isBlank(record.cardNameKey)) {
+        row.texts.set(RowTexts::Sort, record.cardNameKey);
+        row.keyType = 1;
+    } else {
+        row.texts.set(RowTexts::Sort, record.brandKey);
+        row.keyType = 2;
+    }
+    return row;
+}
+
+bool sortKeyLess(const IndexRow& a, const IndexRow& b)
+{
+    return bytesLess(a.texts.bytes(RowTexts::Sort), b.texts.bytes(RowTexts::Sort));
+}
+
+void refreshTabQueue(MainWindow& w, qint32 oldPointer, qint32 newPointer, bool newEntry)
+{
+    MainState& s = w.state;
+    if (s.binding == ListBinding::ShowTab) {
+        buildTabQueue(w);
+        return;
+    }
+    if (s.binding != ListBinding::ShowFind || oldPointer == 0)
+        return;
+    removeRowsOf(w, s.tabQueue, oldPointer);
+    if (newEntry && !recordMatches(w.file.record, clip(s.findString), s.ignoreCase))
+        newPointer = 0;
+    if (newPointer != 0) {
+        s.tabQueue.insertSorted(matchRow(newPointer, w.file.record), &sortKeyLess);
+        noteLineInserted(s, s.tabQueue, s.tabQueue.lastPosition());
+    }
+    showActiveList(w);
+}
+
+void followTabAfterInsert(MainWindow& w)
+{
+    MainState& s = w.state;
+    MainView& v = w.view;
+    if (s.binding == ListBinding::ShowTab && !sameText(v.tabCaption(s.currentTab), s.currentText)) {
+        ++s.currentTab;
+        v.selectTab(s.currentTab);
+    }
+}
+
+// ---- The editing cycle and undo ----
 
 namespace {
 
@@ -609,6 +841,56 @@ QSet<qint32> recordsHeldForUndo(const MainWindow& w)
             held.insert(row.oldPointer);
     }
     return held;
+}
+
+// ---- The card's fields in windows of their own ----
+// The commands that edit the displayed card through another window, then save it.
+
+namespace {
+    // A card is displayed to edit and save: the catalogue holds at least one entry.
+    bool haveCard(MainWindow& w)
+    {
+        if (w.state.allQueue.empty()) {
+            pressAdd(w.runtime);
+            return false;
+        }
+        // What the entry holding the focus shows goes with the card.
+        return commitFocusedEntry(w);
+    }
+} // namespace
+
+void notesCommand(MainWindow& w, const Event&)
+{
+    if (!haveCard(w))
+        return;
+    commentWindow(w.runtime, w.file.record);
+    saveRecord(w);
+}
+
+void statisticsCommand(MainWindow& w, const Event&)
+{
+    if (!haveCard(w))
+        return;
+    statisticsWindow(w.runtime, w.file.record);
+    saveRecord(w);
+}
+
+void viewGraphicThenSave(MainWindow& w, const Event&)
+{
+    if (!w.state.allQueue.empty() && !commitFocusedEntry(w))
+        return;
+    viewGraphic(w.runtime, w.file.record);
+    // Without a card there is nothing to save.
+    if (!w.state.allQueue.empty())
+        saveRecord(w);
+}
+
+void newGraphicCommand(MainWindow& w, const Event&)
+{
+    if (!haveCard(w))
+        return;
+    if (newGraphic(w.runtime, w.file.record))
+        saveRecord(w);
 }
 
 } // namespace lark

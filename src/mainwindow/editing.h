@@ -1,4 +1,124 @@
 #pragma once
+// Editing the displayed card: the entry area's fields and pictures, the
+// entries' events, the list steps the editing cycle shares with find, the
+// editing cycle itself with undo, and the commands that edit a field in a
+// window of its own.
+
+#include "catalogue/cardrecord.h"
+#include "catalogue/queues.h"
+#include "mainwindow/window.h"
+
+#include <QSet>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <span>
+
+namespace lark {
+
+struct MainWindow;
+
+// The entry area: for each of the eighteen displayed fields of the card record,
+// its caption prompt, its entry control and its picture, in tab order. The
+// entries edit the record buffer directly: a text is in the buffer as it is
+// typed; an amount or a date when the entry is left, if it fits its picture.
+//
+// Pictures:
+//   "s" n      text of up to n characters (code points); the field keeps its own
+//              width, so what goes beyond it is cut off;
+//   "N$14.2B"  an amount shown as "$1,234.50", blank when zero;
+//   "d2"       a date shown and typed as month/day/four-digit year; the field holds
+//              its day number in decimal digits. A cleared date is stored blank,
+//              and a field holding text that is not a day number (from an imported
+//              CSV) is shown as it is and kept unless the collector edits it.
+
+struct Picture
+{
+    enum class Kind
+    {
+        Text,
+        Money,
+        Date
+    };
+    Kind kind = Kind::Text;
+    int width = 0; // characters a text picture takes; 14 for money; 10 for a date
+
+    QString text() const; // "s100", "N$14.2B", "d2"
+};
+
+struct EntryDef
+{
+    Control control; // the entry, TITLE .. LENDDATE
+    int slot; // the label slot of its prompt, 1 .. 18
+    int field; // the card-record field it edits (F::CardName ...)
+    Picture picture;
+    bool combo = false; // a combo box with a drop-down list (category, brand)
+
+    Control prompt() const { return lark::prompt(slot); }
+};
+
+// The eighteen entries in tab order.
+std::span<const EntryDef> entryDefs();
+// The entry of a control; null when it is none.
+const EntryDef* entryDef(Control control);
+
+// What the entry shows of `record`.
+QString shownText(const CardRecord& record, const EntryDef& entry);
+
+// Stores what the user typed into the field of `record`. A text picture always
+// fits (cut to the field's width). An amount or a date that does not read as one
+// is refused: false, and the record is left as it was. A date text that is not a
+// day number is kept when the entry still shows it unchanged.
+bool storeEntry(CardRecord& record, const EntryDef& entry, const QString& typed);
+
+// The entries edit the card record buffer (the catalogue file's record) directly.
+
+// An entry's text changed as the user typed: a text is in the buffer at once.
+void entryEdited(MainWindow& w, const Event& event);
+// An entry was left with a new text: an amount or a date is read into the
+// buffer and shown in its picture; one that does not fit is answered with a
+// beep and the entry selected again, and the buffer keeps its value.
+void entryAccepted(MainWindow& w, const Event& event);
+// Escape in an entry: it shows again what the buffer holds, so an amount or a
+// date that could not be read is given up.
+void entryReverted(MainWindow& w, const Event& event);
+
+// Brings what the entry holding the focus shows into the buffer, as leaving it
+// would: run before every save, since a shortcut or a menu saves with the focus
+// still in the entry. False when its amount or date cannot be read: it keeps
+// the focus with its text selected, a beep sounds, and the caller saves nothing
+// (the collector corrects the text, or gives it up with Escape).
+bool commitFocusedEntry(MainWindow& w);
+
+// The list steps the editing cycle and find share: keeping TABQUEUE and the
+// tabs in step while a card's versions come and go.
+
+// "Total Cards:" shows TOTALENTRIES.
+void showTotal(MainWindow& w);
+
+// Makes `position` the file's current record, the buffer kept as it was. False
+// (error state set) when there is no such record.
+bool positionKeepingBuffer(MainWindow& w, qint32 position);
+
+// A find match: SORTKEY is the card's title key, or its brand key when the
+// title key is blank (KEYTYPE 1 or 2).
+IndexRow matchRow(qint32 pointer, const CardRecord& record);
+bool sortKeyLess(const IndexRow& a, const IndexRow& b);
+
+// TABQUEUE after a card's version `oldPointer` gave way to `newPointer` (0: to
+// none). Under a category tab it is built anew; under the find tab the match
+// follows the card to its new version (the buffer holds it) and keeps its place
+// in SORTKEY order, or leaves the list. A new entry saved there (its blank line
+// was `oldPointer`) is listed only when it matches the find. The list shows
+// TABQUEUE's lines again.
+void refreshTabQueue(MainWindow& w, qint32 oldPointer, qint32 newPointer, bool newEntry = false);
+
+// SAVERECORD's step after INSERTCATEGORY: when a category tab inserted before
+// the selected one moved the captions one place on, the selection follows its
+// category one tab on.
+void followTabAfterInsert(MainWindow& w);
+
 // The entry editing cycle: change marking, New, Duplicate, Save, Delete and
 // Undo. Every save writes a new version and keeps the old one marked deleted
 // until the next load, so every action can be undone within a run.
@@ -7,14 +127,6 @@
 // file: if it cannot be completed it is rolled back, the file holds what it
 // held before, and the window stays as it was (the card's lines in the lists,
 // no undo entry added, the edits still in the buffer).
-
-#include <QSet>
-#include <QtGlobal>
-
-namespace lark {
-
-struct MainWindow;
-struct Event;
 
 // ADDRECORD: the record buffer, marked deleted and stamped, becomes the
 // placeholder of a new entry (PENDINGADD), listed as a blank last line and
@@ -55,8 +167,8 @@ void deleteEntry(MainWindow& w, const Event& event); // "&Delete", "Delete Card"
 void undoLast(MainWindow& w, const Event& event); // "&Undo", "Undo Last Operation"
 
 // The commands that edit a field of the displayed card in another window and
-// save the card when it closes, whether or not anything changed
-// (cardwindows.cpp). With no card in the catalogue they show PRESSADD instead,
+// save the card when it closes, whether or not anything changed.
+// With no card in the catalogue they show PRESSADD instead,
 // and nothing is saved.
 void notesCommand(MainWindow& w, const Event& event); // "Notes About Card"
 void statisticsCommand(MainWindow& w, const Event& event); // "Enter Player Statistics"

@@ -1,15 +1,10 @@
 #include "mainwindow/find.h"
 
 #include "catalogue/cataloguefile.h"
-#include "mainwindow/commands.h"
 #include "mainwindow/editing.h"
-#include "mainwindow/editlists.h"
-#include "mainwindow/entryedit.h"
-#include "mainwindow/entryfields.h"
-#include "mainwindow/findprompt.h"
-#include "mainwindow/indexqueues.h"
+#include "mainwindow/lists.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/view.h"
+#include "mainwindow/window.h"
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
@@ -20,6 +15,51 @@
 #include <utility>
 
 namespace lark {
+
+// ---- The prompt ----
+
+QString FindPrompt::title()
+{
+    return MainWindowText::tr("Find Matching Entries");
+}
+
+QString FindPrompt::promptText()
+{
+    return MainWindowText::tr("&Find what:");
+}
+
+QString FindPrompt::ignoreCaseText()
+{
+    return MainWindowText::tr("&Ignore Upper/Lower Case");
+}
+
+QString FindPrompt::okText()
+{
+    return MainWindowText::tr("&OK");
+}
+
+QString FindPrompt::cancelText()
+{
+    return MainWindowText::tr("&Cancel");
+}
+
+bool FindPrompt::fits(const QString& text)
+{
+    return codePointCount(text) <= kWidth;
+}
+
+void getFindString(Runtime& runtime, QString& findString, bool& ignoreCase)
+{
+    FindPrompt prompt;
+    prompt.findString = findString;
+    prompt.ignoreCase = ignoreCase;
+    const int result = runtime.runWindow(prompt);
+    ignoreCase = prompt.ignoreCase;
+    findString
+        = result == WindowResult::Completed ? fitToWidth(prompt.findString, FindPrompt::kWidth) : QString();
+}
+
+// ---- The search, the find tab and the command ----
 
 namespace {
 

@@ -1,14 +1,6 @@
 #pragma once
-// Find matching entries: the prompt, the search over every live record, the
-// find tab captioned `Has "text"` (after the category tabs, shown while it is
-// selected), the highlighting of the text in the displayed card, and leaving
-// the find tab.
-//
-// A card matches when one of its text fields contains FINDSTRING without its
-// trailing blanks (leading blanks count). With "&Ignore Upper/Lower Case" the
-// text and FINDSTRING are compared in upper case, mapped one character at a
-// time, so a position in the upper-cased text is the same position in the
-// field (a German ß stays one character).
+// Find: the prompt for the text to find, the search over the catalogue with
+// its progress window, and the find tab.
 
 #include "catalogue/cataloguefile.h"
 #include "catalogue/queues.h"
@@ -22,8 +14,50 @@
 namespace lark {
 
 struct CardRecord;
-struct MainWindow;
 struct Event;
+struct MainWindow;
+class Runtime;
+
+// GETFINDSTRING, the prompt "Find Matching Entries": "&Find what:" with an
+// entry for the text to find (twenty characters visible, thirty held), the box
+// "&Ignore Upper/Lower Case", "&OK" and "&Cancel". OK keeps what was typed;
+// Cancel blanks the text. Both values are the main window's FINDSTRING and
+// IGNORECASE, so the prompt shows the last find again.
+
+struct FindPrompt
+{
+    static constexpr std::string_view windowName = "GETFINDSTRING";
+    static constexpr int kWidth = 30; // characters FINDSTRING holds
+    static constexpr int kVisible = 20; // characters the entry shows
+
+    QString findString;
+    bool ignoreCase = false;
+
+    static QString title(); // "Find Matching Entries"
+    static QString promptText(); // "&Find what:"
+    static QString ignoreCaseText(); // "&Ignore Upper/Lower Case"
+    static QString okText(); // "&OK"
+    static QString cancelText(); // "&Cancel"
+
+    // Whether `text` fits FINDSTRING (its width in characters, not UTF-16 units).
+    static bool fits(const QString& text);
+};
+
+// Runs the prompt on `findString` and `ignoreCase`. OK keeps the text typed (cut
+// to thirty characters); Cancel, or closing the window, blanks it. The box's
+// state is kept either way, as it was ticked.
+void getFindString(Runtime& runtime, QString& findString, bool& ignoreCase);
+
+// Find matching entries: the prompt, the search over every live record, the
+// find tab captioned `Has "text"` (after the category tabs, shown while it is
+// selected), the highlighting of the text in the displayed card, and leaving
+// the find tab.
+//
+// A card matches when one of its text fields contains FINDSTRING without its
+// trailing blanks (leading blanks count). With "&Ignore Upper/Lower Case" the
+// text and FINDSTRING are compared in upper case, mapped one character at a
+// time, so a position in the upper-cased text is the same position in the
+// field (a German ß stays one character).
 
 void findEntries(MainWindow& w, const Event& event); // "&Find" and "Find Matching Card"
 

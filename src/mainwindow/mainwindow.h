@@ -10,8 +10,7 @@
 //     w.commandLineCatalogue = "/home/me/Cards/Baseball.lkp";
 //     mainWindow(w);                         // returns when the window has closed
 
-#include "mainwindow/state.h"
-#include "mainwindow/view.h"
+#include "mainwindow/window.h"
 #include "runtime/weblinks.h"
 
 #include <QString>

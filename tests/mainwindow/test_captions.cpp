@@ -4,7 +4,6 @@
 #include "catalogue/labelslots.h"
 #include "catalogue/settings.h"
 #include "mainwindow/captions.h"
-#include "mainwindow/customnames.h"
 #include "support/scriptedruntime.h"
 
 #include <QTemporaryDir>

@@ -4,8 +4,7 @@
 
 #include "support/listfixture.h"
 
-#include "mainwindow/categories.h"
-#include "mainwindow/indexqueues.h"
+#include "mainwindow/lists.h"
 #include "runtime/formats.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "support/editfixture.h"
 
 #include "mainwindow/editing.h"
-#include "mainwindow/opencatalogue.h"
+#include "mainwindow/filecommands.h"
 #include "windows/editors.h"
 #include "windows/notices.h"
 #include "windows/viewgraphic.h"

@@ -3,7 +3,7 @@
 
 #include "support/session.h"
 
-#include "mainwindow/entryfields.h"
+#include "mainwindow/editing.h"
 #include "runtime/formats.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,7 @@
 #include "catalogue/backup.h"
 #include "catalogue/settings.h"
 #include "mainwindow/filecommands.h"
-#include "mainwindow/opencatalogue.h"
-#include "mainwindow/state.h"
+#include "mainwindow/window.h"
 #include "runtime/faultvfs.h"
 
 #include <QDir>

@@ -5,7 +5,6 @@
 #include "support/editfixture.h"
 
 #include "mainwindow/find.h"
-#include "mainwindow/findprompt.h"
 #include "mainwindow/qt/finddialog.h"
 #include "support/scriptedruntime.h"
 #include "windows/editors.h"

@@ -6,8 +6,7 @@
 #include "support/listfixture.h"
 
 #include "catalogue/backup.h"
-#include "mainwindow/categories.h"
-#include "mainwindow/indexqueues.h"
+#include "mainwindow/lists.h"
 #include "runtime/faultvfs.h"
 #include "runtime/formats.h"
 

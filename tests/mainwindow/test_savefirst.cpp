@@ -6,7 +6,7 @@
 
 #include "support/editfixture.h"
 
-#include "mainwindow/findprompt.h"
+#include "mainwindow/find.h"
 #include "windows/editors.h"
 #include "windows/notices.h"
 

@@ -5,7 +5,7 @@
 
 #include "support/session.h"
 
-#include "mainwindow/screenfit.h"
+#include "mainwindow/captions.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "catalogue/labelslots.h"
 #include "catalogue/settings.h"
 #include "catalogue/sharedcatalogue.h"
+#include "mainwindow/captions.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/qt/mainview.h"
-#include "mainwindow/screenfit.h"
 #include "support/scriptedruntime.h"
 #include "windows/picturebox.h"
 

@@ -10,10 +10,10 @@
 #include "catalogue/labelslots.h"
 #include "catalogue/settings.h"
 #include "catalogue/sharedcatalogue.h"
-#include "mainwindow/layout.h"
+#include "mainwindow/captions.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/qt/mainview.h"
-#include "mainwindow/screenfit.h"
+#include "mainwindow/window.h"
 #include "support/scriptedruntime.h"
 
 #include <QApplication>

@@ -5,9 +5,8 @@
 #include "support/listfixture.h"
 #include "support/session.h"
 
-#include "mainwindow/opencatalogue.h"
-#include "mainwindow/startup.h"
-#include "mainwindow/state.h"
+#include "mainwindow/filecommands.h"
+#include "mainwindow/window.h"
 #include "runtime/faultvfs.h"
 #include "runtime/formats.h"
 #include "windows/notices.h"

@@ -4,8 +4,8 @@
 // somewhere, and the program's icon is the picture the installed icons show.
 
 #include "catalogue/labelslots.h"
+#include "mainwindow/captions.h"
 #include "mainwindow/qt/mainview.h"
-#include "mainwindow/showcaptions.h"
 #include "reports/qt/previewdialog.h"
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/svgicon.h"

@@ -13,7 +13,7 @@
 #include "csv/csvreader.h"
 #include "csv/csvwriter.h"
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/startup.h"
+#include "mainwindow/window.h"
 #include "runtime/faultvfs.h"
 #include "runtime/formats.h"
 

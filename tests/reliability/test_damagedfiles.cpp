@@ -7,7 +7,7 @@
 #include "support/listfixture.h"
 
 #include "mainwindow/mainwindow.h"
-#include "mainwindow/startup.h"
+#include "mainwindow/window.h"
 #include "runtime/errorstate.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // next sheet, what a cell carries, and a sheet written to PDF.
 
 #include "catalogue/sharedcatalogue.h"
-#include "mainwindow/menus.h"
+#include "mainwindow/window.h"
 #include "reports/batch.h"
 #include "reports/labels.h"
 #include "reports/preview.h"

@@ -1,6 +1,6 @@
 #include "support/listfixture.h"
 
-#include "mainwindow/startup.h"
+#include "mainwindow/window.h"
 
 #include <gtest/gtest.h>
 

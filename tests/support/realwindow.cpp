@@ -2,7 +2,7 @@
 
 #include "catalogue/backup.h"
 #include "catalogue/sharedcatalogue.h"
-#include "mainwindow/startup.h"
+#include "mainwindow/window.h"
 
 #include <QAbstractButton>
 #include <QApplication>

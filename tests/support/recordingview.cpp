@@ -1,6 +1,6 @@
 #include "support/recordingview.h"
 
-#include "mainwindow/entryfields.h"
+#include "mainwindow/editing.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // lets the test act as the user by sending events to the logic.
 
 #include "catalogue/cardrecord.h"
-#include "mainwindow/view.h"
+#include "mainwindow/window.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "support/session.h"
 
-#include "mainwindow/startup.h"
+#include "mainwindow/window.h"
 #include "runtime/errorstate.h"
 
 #include <QDir>

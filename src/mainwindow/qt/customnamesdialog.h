@@ -9,7 +9,7 @@
 // main.cpp, once at start-up, after the runtime is installed:
 //     lark::registerCaptionWindows(runtime);
 
-#include "mainwindow/customnames.h"
+#include "mainwindow/captions.h"
 
 #include <QDialog>
 

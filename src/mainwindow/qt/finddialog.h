@@ -9,7 +9,6 @@
 //     lark::registerFindWindow(runtime);
 
 #include "mainwindow/find.h"
-#include "mainwindow/findprompt.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // The main window's own pictures, drawn here in code: the letter radios'
 // icons, the eight buttons' icons and the caption pictures beneath them.
 
-#include "mainwindow/controls.h"
+#include "mainwindow/window.h"
 
 #include <QIcon>
 #include <QPixmap>

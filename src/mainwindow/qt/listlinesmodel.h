@@ -4,7 +4,7 @@
 // list draws it. The model holds no text of its own: it counts the lines it
 // was told of, so a line inserted or removed costs the same at any length.
 
-#include "mainwindow/view.h"
+#include "mainwindow/window.h"
 
 #include <QAbstractListModel>
 #include <QListView>

@@ -3,10 +3,9 @@
 #include "mainwindow/qt/listlinesmodel.h"
 
 #include "mainwindow/captions.h"
-#include "mainwindow/entryfields.h"
-#include "mainwindow/layout.h"
+#include "mainwindow/editing.h"
 #include "mainwindow/qt/icons.h"
-#include "mainwindow/qt/listlinesmodel.h"
+#include "mainwindow/window.h"
 #include "runtime/formats.h"
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/qtruntime.h"

@@ -18,7 +18,7 @@
 // its text. A line of the list clicked is reported once the click's own
 // handling is over, so the logic may show the list anew.
 
-#include "mainwindow/view.h"
+#include "mainwindow/window.h"
 #include "runtime/qt/dialogunits.h"
 
 #include <QMainWindow>

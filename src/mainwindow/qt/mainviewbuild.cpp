@@ -3,12 +3,11 @@
 
 #include "mainwindow/qt/mainview.h"
 
-#include "mainwindow/entryfields.h"
-#include "mainwindow/layout.h"
-#include "mainwindow/menus.h"
+#include "mainwindow/editing.h"
 #include "mainwindow/qt/entrywidgets.h"
 #include "mainwindow/qt/icons.h"
 #include "mainwindow/qt/listlinesmodel.h"
+#include "mainwindow/window.h"
 #include "runtime/qt/qtruntime.h"
 #include "runtime/qt/typedcombo.h"
 #include "runtime/runtime.h"

@@ -1,4 +1,20 @@
 #pragma once
+// The lists of the main window: the index queues behind the entry list and
+// its bindings, the catalogue scan, the list's events (tabs, letters, lines
+// clicked, the sort toggle), and the category and brand lists with their tabs.
+
+#include "catalogue/queues.h"
+#include "mainwindow/window.h"
+
+#include <QString>
+
+#include <initializer_list>
+#include <vector>
+
+namespace lark {
+
+struct MainWindow;
+
 // The index queues and the entry list: ALLQUEUE (every listed card), TABQUEUE
 // (a category tab or a find), the three list bindings, the catalogue scan that
 // purges dead records, and the list's own events.
@@ -11,20 +27,6 @@
 // is made (noteLineInserted...), and showActiveList tells the view of the
 // lines those changes touched, so that a save costs the same at any length.
 // A card is listed at most once in a queue.
-
-#include "catalogue/queues.h"
-#include "mainwindow/state.h"
-
-#include <QString>
-
-#include <initializer_list>
-#include <vector>
-
-namespace lark {
-
-struct CardRecord;
-struct MainWindow;
-struct Event;
 
 // BUILDKEYS: recomputes TITLEKEY and ARTISTKEY of the card record buffer.
 void buildKeys(MainWindow& w);
@@ -135,5 +137,30 @@ void letterJump(MainWindow& w, const Event& event); // value or radio: the lette
 // the clicked line is shown. A save that fails leaves the card displayed.
 void listLineSelected(MainWindow& w, const Event& event);
 void sortToggle(MainWindow& w, const Event& event); // LISTBYSTARS holds the new state
+
+// CATEGORYQUEUE and ARTISTQUEUE: the distinct categories (one tab each after
+// "ALL") and brands, in byte order with exact equality. The category and brand
+// combo boxes offer them as their drop-down lists; the collector may also type
+// a value that is not listed.
+//
+// A find tab, while there is one, stays after the category tabs: a category
+// added or removed meanwhile moves it, and PENDINGFIND with it.
+
+void insertCategory(MainWindow& w); // INSERTCATEGORY: the buffer's category, with its tab
+void insertBrand(MainWindow& w); // INSERTARTIST: the buffer's brand
+void renameCategories(MainWindow& w); // RENAMECATEGORIES: the tabs' captions from CATEGORYQUEUE
+// DELETECATEGORY: the category of CURRENTTEXT leaves the list, the last category
+// tab goes, and the tabs after the removed one move one place back. A
+// CURRENTTEXT that is no listed category is reported ("Can't Get Sheet Choice").
+void deleteCategory(MainWindow& w);
+
+// One tab after "ALL" for each listed category, in the list's order (loading a catalogue).
+void buildCategoryTabs(MainWindow& w);
+// The combo boxes' drop-down lists from CATEGORYQUEUE and ARTISTQUEUE.
+void showCategoryChoices(MainWindow& w);
+void showBrandChoices(MainWindow& w);
+
+bool isListedCategory(const MainState& s, const QString& category);
+bool isListedBrand(const MainState& s, const QString& brand);
 
 } // namespace lark
