@@ -22,9 +22,9 @@ class Runtime;
 class SettingsFile;
 
 // How the label-slot captions spread through the main window: the prompts
-// before the entries (FIELDCOMMA), the texts of the report menu items
+// before the entries (fieldComma), the texts of the report menu items
 // (fieldPrintMenu, reports/menutexts.h) and the captions the custom report offers to sort by
-// (BUILDTEMPFIELDQUEUE). Plain texts, no widgets: the main window applies them
+// (buildTempFieldQueue). Plain texts, no widgets: the main window applies them
 // to its controls by name, after escapeAmpersands() where Qt would read an "&"
 // as a shortcut.
 //
@@ -38,22 +38,22 @@ class SettingsFile;
 // label with a buddy, never underlining a shortcut.
 QString escapeAmpersands(const QString& text);
 
-// FC1..FC18: the caption of each slot without trailing blanks, followed by ":"
+// The prompts of slots 1 to 18: the caption of each slot without trailing blanks, followed by ":"
 // (at most 10 characters, slot 10: 16). A blank caption gives ":".
 inline constexpr int kPromptWidth = 10;
 inline constexpr int kDatePromptWidth = 16; // slot 10
 std::array<QString, kLabelSlotCount> fieldComma(const LabelSlots& slots);
-QString fieldPrompt(const LabelSlots& slots, int slot); // FCn alone
+QString fieldPrompt(const LabelSlots& slots, int slot); // one slot's prompt alone
 
-// One row of TEMPFIELDQUEUE: a caption (15 characters at most) and its slot.
-// TEMPFIELDQUEUE: the captions of slots 1 to 7, 9 to 13 and 15 to 18 (not the
+// One row of the custom report's sort list: a caption (15 characters at most)
+// and its slot. The list holds the captions of slots 1 to 7, 9 to 13 and 15 to 18 (not the
 // two money fields, 8 and 14), sixteen rows in ascending order of the caption,
 // compared blank-padded in character-code order (upper case before lower
 // case). Rows with equal captions keep their slots' order.
 inline constexpr int kTempFieldWidth = 15;
 std::vector<TempFieldRow> buildTempFieldQueue(const LabelSlots& slots);
 
-// CUSTOMNAMES, the label editor "Set Field Names": a row per label slot with its
+// The label editor "Set Field Names": a row per label slot with its
 // default caption and an entry that edits the live caption as it is typed.
 // "Reset to Defaults" puts every default back at once and writes nothing; "OK"
 // writes the eighteen captions to the settings file, slot 1 first, and closes;
@@ -61,8 +61,8 @@ std::vector<TempFieldRow> buildTempFieldQueue(const LabelSlots& slots);
 // effect until the program ends.
 //
 // The main window runs it from "Set up Custom Field Names" and afterwards,
-// whichever button closed it, FIELDCOMMA and then FIELDPRINTMENU
-// (above), and repaints the prompts.
+// whichever button closed it, gives the prompts and then the report menu items
+// their captions (above), and repaints the prompts.
 
 // The window's model: the live captions it edits.
 class CustomNames
@@ -102,7 +102,7 @@ private:
 int customNames(Runtime& runtime, LabelSlots& slots, SettingsFile& settings);
 
 // Puts the label-slot captions on the window: the prompts before the entries
-// (FIELDCOMMA) and the texts of the report menu items (FIELDPRINTMENU).
+// and the texts of the report menu items.
 
 void showFieldComma(MainView& view, const LabelSlots& slots);
 void showFieldPrintMenu(MainView& view, const LabelSlots& slots);
@@ -152,7 +152,7 @@ struct ScaledPlace
 // by row.
 std::vector<ScaledPlace> resolutionPlaces(int factor = kResolutionFactor);
 
-// RESOLUTION: places the controls of resolutionPlaces(factor) through the view.
+// Places the controls of resolutionPlaces(factor) through the view.
 void resolution(MainWindow& w, int factor = kResolutionFactor);
 
 // At start-up, right after the window has opened: on a window wider than the

@@ -325,7 +325,7 @@ namespace {
         displaySelection(w);
         w.view.setFocus(Control::CardName);
         // A new entry counts as changed from the start: the focus the program gave
-        // TITLE marks nothing, and a click on another line must still save it.
+        // the card-name entry marks nothing, and a click on another line must still save it.
         s.recordChanged = true;
         return true;
     }
@@ -390,7 +390,7 @@ namespace {
         displaySelection(w);
     }
 
-    // SAVERECORD's file steps and list steps; false when the transaction rolled
+    // The save's file steps and list steps; false when the transaction rolled
     // back (the message has been shown, the window is as it was).
     bool saveNewVersion(MainWindow& w)
     {
@@ -456,7 +456,7 @@ namespace {
         undo.pointer = newPointer;
         s.undoQueue.append(undo);
 
-        // INSERTQUEUE showed ALLQUEUE's lines; a tab's lines are shown as TABQUEUE follows.
+        // Adding to the full list showed its lines; a tab's lines are shown as the tab's list follows.
         s.pendingAdd = 0;
         refreshTabQueue(w, oldPointer, newPointer, newEntry);
         enableStart(w);
@@ -467,7 +467,7 @@ namespace {
     }
 
     // The file steps of an undo, in one transaction: each record is written with
-    // its DELETED flag. False when it rolled back (the error is in the error state).
+    // its deleted mark. False when it rolled back (the error is in the error state).
     bool writeFlags(MainWindow& w, std::initializer_list<std::pair<qint32, quint8>> records)
     {
         CatalogueFile& f = w.file;

@@ -49,7 +49,7 @@ struct Picture
 
 struct EntryDef
 {
-    Control control; // the entry, TITLE .. LENDDATE
+    Control control; // the entry, card name .. buy date
     int slot; // the label slot of its prompt, 1 .. 18
     int field; // the card-record field it edits (F::CardName ...)
     Picture picture;
@@ -91,30 +91,30 @@ void entryReverted(MainWindow& w, const Event& event);
 // (the collector corrects the text, or gives it up with Escape).
 bool commitFocusedEntry(MainWindow& w);
 
-// The list steps the editing cycle and find share: keeping TABQUEUE and the
-// tabs in step while a card's versions come and go.
+// The list steps the editing cycle and find share: keeping the tab's list and
+// the tabs in step while a card's versions come and go.
 
-// "Total Cards:" shows TOTALENTRIES.
+// "Total Cards:" shows the count of cards.
 void showTotal(MainWindow& w);
 
 // Makes `position` the file's current record, the buffer kept as it was. False
 // (error state set) when there is no such record.
 bool positionKeepingBuffer(MainWindow& w, qint32 position);
 
-// A find match: SORTKEY is the card's title key, or its brand key when the
-// title key is blank (KEYTYPE 1 or 2).
+// A find match: its sort key is the card's card-name key, or its brand key when
+// that is blank (key type 1 or 2).
 IndexRow matchRow(qint32 pointer, const CardRecord& record);
 bool sortKeyLess(const IndexRow& a, const IndexRow& b);
 
-// TABQUEUE after a card's version `oldPointer` gave way to `newPointer` (0: to
+// The tab's list after a card's version `oldPointer` gave way to `newPointer` (0: to
 // none). Under a category tab it is built anew; under the find tab the match
 // follows the card to its new version (the buffer holds it) and keeps its place
-// in SORTKEY order, or leaves the list. A new entry saved there (its blank line
+// in sort-key order, or leaves the list. A new entry saved there (its blank line
 // was `oldPointer`) is listed only when it matches the find. The list shows
-// TABQUEUE's lines again.
+// the tab's lines again.
 void refreshTabQueue(MainWindow& w, qint32 oldPointer, qint32 newPointer, bool newEntry = false);
 
-// SAVERECORD's step after INSERTCATEGORY: when a category tab inserted before
+// A save's step after its category was added: when a category tab inserted before
 // the selected one moved the captions one place on, the selection follows its
 // category one tab on.
 void followTabAfterInsert(MainWindow& w);
@@ -128,21 +128,21 @@ void followTabAfterInsert(MainWindow& w);
 // held before, and the window stays as it was (the card's lines in the lists,
 // no undo entry added, the edits still in the buffer).
 
-// ADDRECORD: the record buffer, marked deleted and stamped, becomes the
-// placeholder of a new entry (PENDINGADD), listed as a blank last line and
-// displayed with the focus in TITLE. A pending new entry counts as changed, so
+// The record buffer, marked deleted and stamped, becomes the placeholder of a
+// new entry (the pending new entry), listed as a blank last line and displayed
+// with the focus in the card-name entry. A pending new entry counts as changed, so
 // a click on another line saves it when it has a title.
 void addRecord(MainWindow& w);
-// SAVERECORD: the displayed version is marked deleted and the buffer is added
+// Saves the card: the displayed version is marked deleted and the buffer is added
 // as the new version, in one transaction; then the lists follow, the undo list
 // gains an entry (UndoAction::Save) and the saved entry (or the line clicked, when
-// NEWSORTKEY is set) is selected and displayed. False when the save could not
+// a line was just clicked) is selected and displayed. False when the save could not
 // be made: the transaction rolled back and the file is as it was, the message
 // ("Can't Add Saved Record") has been shown, and the window is as it was: the
 // edits still in the buffer, the displayed card's line selected again, no undo
 // entry. A caller that was to show another card then stops, so the edits stay.
 bool saveRecord(MainWindow& w);
-// DELETEPENDINGADD: discards an unsaved new entry: its placeholder leaves the
+// Discards an unsaved new entry: its placeholder leaves the
 // file and the lists; New and Duplicate are enabled again. Nothing when none is
 // pending. A record that is not a placeholder (not marked deleted) is never removed.
 void deletePendingAdd(MainWindow& w);
@@ -168,7 +168,7 @@ void undoLast(MainWindow& w, const Event& event); // "&Undo", "Undo Last Operati
 
 // The commands that edit a field of the displayed card in another window and
 // save the card when it closes, whether or not anything changed.
-// With no card in the catalogue they show PRESSADD instead,
+// With no card in the catalogue they show the notice to add a card first instead,
 // and nothing is saved.
 void notesCommand(MainWindow& w, const Event& event); // "Notes About Card"
 void statisticsCommand(MainWindow& w, const Event& event); // "Enter Player Statistics"
@@ -178,10 +178,10 @@ void viewGraphicThenSave(MainWindow& w, const Event& event);
 // when a file was chosen.
 void newGraphicCommand(MainWindow& w, const Event& event);
 
-// ---- What a reload asks of the editing cycle (OPENCATALOGUE and the scan) ----
+// ---- What a reload asks of the editing cycle (opening a catalogue and the scan) ----
 
-// OPENCATALOGUE runs it once the catalogue file is open and before the scan:
-// a pending new entry ends (PENDINGADD = 0; the scan removes its placeholder),
+// Opening a catalogue runs it once the catalogue file is open and before the scan:
+// a pending new entry ends (none is pending now; the scan removes its placeholder),
 // the find state ends as leaving the find tab does, and the undo list is
 // emptied when the catalogue now open is not the one its records are in (so
 // undo never acts on another file's records). A catalogue is known by its

@@ -119,7 +119,7 @@ void openCatalogue(MainWindow& w)
     showCategoryChoices(w);
     showBrandChoices(w);
 
-    // Selecting "ALL" from here raises no tab change, so CURRENTTAB is set here.
+    // Selecting "ALL" from here raises no tab change, so the state's selected tab is set here.
     w.view.selectTab(kAllTabNumber);
     s.currentTab = kAllTabNumber;
     showActiveList(w);

@@ -9,28 +9,28 @@ namespace lark {
 struct Event;
 struct MainWindow;
 
-// Opening the current catalogue, the file named by QUENBYFILE, in the shared
+// Opening the current catalogue, the file the state names, in the shared
 // catalogue file object.
 
-// The window caption: TITLESTRING at its 40 characters, " (", the file's name
+// The window caption: the caption's fixed first part at its 40 characters, " (", the file's name
 // without trailing blanks, ")".
 QString windowCaption(const QString& titleString, const QString& cataloguePath);
 
-// OPENCATALOGUE: shows the name in the window caption, lists "ALL" with
+// Shows the name in the window caption, lists "ALL" with
 // "Sort by Brand:" cleared, opens the file (reading and writing, others denied
 // writing) and records its name in the settings file whatever the outcome, then
 // runs the catalogue scan that purges dead records, makes one tab per category,
-// gives the combo boxes their lists and displays the first card. CURRENTTAB
-// names "ALL" afterwards. A find tab and a pending new entry end with the
+// gives the combo boxes their lists and displays the first card. The selected
+// tab is "ALL" afterwards. A find tab and a pending new entry end with the
 // reload (the placeholder, marked deleted, is never listed); the undo list is
 // kept for the same catalogue only (endEditingForReload). A file that cannot be opened gives no message box:
 // the list stays empty and the status bar says which file could not be opened and why. A file still open is
 // not closed first.
 void openCatalogue(MainWindow& w);
 
-// The file steps of OPENCATALOGUE for QUENBYFILE, which reach no window: the
-// catalogue is opened and scanned into the lists, and the next OPENCATALOGUE
-// of that file shows it from there instead of opening it again. Start-up runs
+// The file steps of openCatalogue for the current catalogue, which reach no
+// window: the catalogue is opened and scanned into the lists, and the next
+// openCatalogue of that file shows it from there instead of opening it again. Start-up runs
 // it while the splash shows.
 void loadCatalogue(MainWindow& w);
 

@@ -18,16 +18,16 @@ struct Event;
 struct MainWindow;
 class Runtime;
 
-// GETFINDSTRING, the prompt "Find Matching Entries": "&Find what:" with an
+// The prompt "Find Matching Entries": "&Find what:" with an
 // entry for the text to find (twenty characters visible, thirty held), the box
 // "&Ignore Upper/Lower Case", "&OK" and "&Cancel". OK keeps what was typed;
-// Cancel blanks the text. Both values are the main window's FINDSTRING and
-// IGNORECASE, so the prompt shows the last find again.
+// Cancel blanks the text. Both values are the main window's text to find
+// and its ignore-case tick, so the prompt shows the last find again.
 
 struct FindPrompt
 {
     static constexpr std::string_view windowName = "GETFINDSTRING";
-    static constexpr int kWidth = 30; // characters FINDSTRING holds
+    static constexpr int kWidth = 30; // characters the text to find holds
     static constexpr int kVisible = 20; // characters the entry shows
 
     QString findString;
@@ -39,7 +39,7 @@ struct FindPrompt
     static QString okText(); // "&OK"
     static QString cancelText(); // "&Cancel"
 
-    // Whether `text` fits FINDSTRING (its width in characters, not UTF-16 units).
+    // Whether `text` fits the text to find (its width in characters, not UTF-16 units).
     static bool fits(const QString& text);
 };
 
@@ -53,23 +53,23 @@ void getFindString(Runtime& runtime, QString& findString, bool& ignoreCase);
 // selected), the highlighting of the text in the displayed card, and leaving
 // the find tab.
 //
-// A card matches when one of its text fields contains FINDSTRING without its
-// trailing blanks (leading blanks count). With "&Ignore Upper/Lower Case" the
-// text and FINDSTRING are compared in upper case, mapped one character at a
+// A card matches when one of its text fields contains the text to find without
+// its trailing blanks (leading blanks count). With "&Ignore Upper/Lower Case" the
+// text and the text to find are compared in upper case, mapped one character at a
 // time, so a position in the upper-cased text is the same position in the
 // field (a German ß stays one character).
 
 void findEntries(MainWindow& w, const Event& event); // "&Find" and "Find Matching Card"
 
-// Removes the find tab, if there is one (PENDINGFIND = 0), and enables Undo
+// Removes the find tab, if there is one (none is noted afterwards), and enables Undo
 // again when the undo list is not empty. A find tab that a reload has already
 // removed with the category tabs is not looked for again.
 void leaveFindTab(MainWindow& w);
 
-// DISPLAYSELECTION's last step while the find tab exists: in the displayed
-// card's entries ARTIST, LOCATION, MEDIA, PRODUCER, CONDITION, VALUE (its amount
-// as a plain decimal number), LABEL, COPYDATE, LENTTO, RATING, ENGINEER,
-// CUSTOM1 and CUSTOM2, in this order, the first occurrence of the find text is
+// The last step of showing the selected card while the find tab exists: in the
+// displayed card's entries brand, location, series, drafted, condition, value
+// (its amount as a plain decimal number), team, card date, position, theme,
+// acquired, custom 1 and custom 2, in this order, the first occurrence of the find text is
 // selected; each selection takes the focus, so it rests in the last of them
 // that holds the text. Nothing when there is no find tab.
 void highlightFindMatches(MainWindow& w);
@@ -83,7 +83,7 @@ QString upperByCharacter(const QString& text);
 // Whether a text field of `record` holds `needle` (already upper-cased when `ignoreCase`).
 bool recordMatches(const CardRecord& record, const QString& needle, bool ignoreCase);
 // Reads the open catalogue in record order, the header record skipped, and puts
-// every live record that matches into `matches` (emptied first) in SORTKEY order.
+// every live record that matches into `matches` (emptied first) in sort-key order.
 // A read error ends the search; the matches so far stay.
 void searchCatalogue(CatalogueFile& file, const QString& needle, bool ignoreCase, Queue<IndexRow>& matches);
 
@@ -109,7 +109,7 @@ public:
     bool ended() const { return m_ended; }
     int percentDone() const; // how far through the file's positions, 0 to 100
     int matchCount() const { return int(m_matches.size()); }
-    // The matches so far, in SORTKEY order (equal keys in record order).
+    // The matches so far, in sort-key order (equal keys in record order).
     Queue<IndexRow> takeMatches();
 
 private:

@@ -37,7 +37,7 @@ namespace {
         return byBrand ? RowTexts::Brand : RowTexts::CardName;
     }
 
-    // The order of ALLQUEUE: by STARKEY while "Sort by Brand:" is ticked, else by TITLEKEY.
+    // The order of the full list: by brand key while "Sort by Brand:" is ticked, else by card-name key.
     Queue<IndexRow>::Less allQueueOrder(bool byBrand)
     {
         const RowTexts::Slot slot = listSlot(byBrand);
@@ -231,7 +231,7 @@ int lineOf(const MainState& s, const Queue<IndexRow>& queue, qint32 pointer, std
         if (line >= 1 && line <= count && rows[size_t(line - 1)].pointer == pointer)
             return line;
     }
-    // ALLQUEUE, and TABQUEUE under a category tab, are in the order of their list keys.
+    // The full list, and the tab's list under a category tab, are in the order of their list keys.
     if (key && (&queue == &s.allQueue || s.binding == ListBinding::ShowTab)) {
         const auto keyLess
             = [&s](const IndexRow& row, const QString& k) { return textLess(listKey(s, row), k); };
@@ -704,7 +704,7 @@ void tabChange(MainWindow& w, const Event& event)
         buildTabQueue(w);
         if (s.tabQueue.empty()) {
             // Its last card went to another category: the tab goes, and the
-            // tab change that BUILDTABQUEUE posted brings the list to "ALL".
+            // tab change that buildTabQueue posted brings the list to "ALL".
             deleteCategory(w);
             w.view.selectTab(kAllTabNumber);
             return;

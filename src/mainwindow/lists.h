@@ -15,12 +15,12 @@ namespace lark {
 
 struct MainWindow;
 
-// The index queues and the entry list: ALLQUEUE (every listed card), TABQUEUE
-// (a category tab or a find), the three list bindings, the catalogue scan that
+// The index queues and the entry list: the full list (every listed card), the
+// tab's list (a category tab or a find), the three list bindings, the catalogue scan that
 // purges dead records, and the list's own events.
 //
 // The list follows the queue it shows: a routine that changes the active queue
-// (INSERTQUEUE, DELETEQUEUE, BUILDTABQUEUE, a binding) shows its lines again
+// (adding or removing a card, building a tab's list, a binding) shows its lines again
 // at once, keeping the selected line number while there is still such a line,
 // as a list bound to its queue does. The list reads its lines from the queue
 // itself (MainWindow::lines); each change to the queue it shows is noted as it
@@ -28,32 +28,32 @@ struct MainWindow;
 // lines those changes touched, so that a save costs the same at any length.
 // A card is listed at most once in a queue.
 
-// BUILDKEYS: recomputes TITLEKEY and ARTISTKEY of the card record buffer.
+// Recomputes the card-name key and the brand key of the card record buffer.
 void buildKeys(MainWindow& w);
-// INSERTQUEUE: adds the card in the record buffer (the file's current record) to
-// ALLQUEUE, in sorted place by the key the list is sorted by.
+// Adds the card in the record buffer (the file's current record) to the full
+// list, in sorted place by the key the list is sorted by.
 void insertQueue(MainWindow& w);
-// DELETEQUEUE: removes every line of the file's current record from ALLQUEUE,
-// then rebuilds TABQUEUE when a tab other than "ALL" is shown.
+// Removes every line of the file's current record from the full list, then
+// rebuilds the tab's list when a tab other than "ALL" is shown.
 void deleteQueue(MainWindow& w);
-// BUILDTABQUEUE: fills TABQUEUE from ALLQUEUE with the lines whose category is
-// CURRENTTEXT. When none is, the tab "ALL" is selected and a tab change posted,
+// Fills the tab's list from the full list with the lines whose category is the
+// listed tab's caption. When none is, the tab "ALL" is selected and a tab change posted,
 // so that the tab change handler runs next with "ALL".
 void buildTabQueue(MainWindow& w);
-// DISPLAYSELECTION: reads and shows the entry selected in the list (with the
-// picture box). Nothing happens while ALLQUEUE is empty.
+// Reads and shows the entry selected in the list (with the picture box).
+// Nothing happens while the full list is empty.
 void displaySelection(MainWindow& w);
-// SELECTCURRENTENTRY: selects the line of the card just clicked during an
-// automatic save, else the line of CURRENTPOINTER: by record number, since
+// Selects the line of the card just clicked during an automatic save, else the
+// line of the displayed card: by record number, since
 // copies of one card share their key. Only when no line holds that record is
-// the first line whose key is CURRENTSORTKEY selected (NEWSORTKEY, when one is
-// set, first becomes CURRENTSORTKEY); the selection stays where it is when no
+// the first line whose key is the displayed card's list key selected (the key of
+// a line just clicked, when one is set, first becomes that key); the selection stays where it is when no
 // line has that key either. It does not read the record.
 void selectCurrentEntry(MainWindow& w);
 // The catalogue scan, inside one transaction: skips the header record, removes
-// records marked deleted or without a name for good, and fills ALLQUEUE in the
-// list's order. Records that the undo list still names are kept in the file
-// (not listed), so that every undo finds them. When `fromOpen`, TABQUEUE is
+// records marked deleted or without a name for good, and fills the full list
+// in the list's order. Records that the undo list still names are kept in the file
+// (not listed), so that every undo finds them. When `fromOpen`, the tab's list is
 // emptied and the category and brand lists are built anew. The purge is
 // committed only when the scan reached the end of the file: a failed read,
 // removal or commit leaves the file as it was, and the queues hold what was read.
@@ -69,32 +69,32 @@ QString scanCatalogue(MainWindow& w, bool fromOpen);
 // order, which is the order a scan of the file lists them in.
 void sortInListOrder(std::vector<IndexRow>& rows, bool byBrand);
 
-// The sort toggle's catalogue scan without reading the records: ALLQUEUE is
+// The sort toggle's catalogue scan without reading the records: the full list is
 // sorted again in the list's order, and what a scan would remove from the file
 // for good (records marked deleted, cards without a name, but none the undo
-// list names) is found from the key of the deleted mark and the names ALLQUEUE
+// list names) is found from the key of the deleted mark and the names the full list
 // knows to be blank, backed up and removed in one transaction; the cards
-// without a name leave ALLQUEUE. This holds while the file holds the header
-// record, ALLQUEUE's cards and records marked deleted, and nothing else; when
+// without a name leave the full list. This holds while the file holds the header
+// record, the full list's cards and records marked deleted, and nothing else; when
 // the count of its records says otherwise (or a key cannot be read), nothing
 // is done and false tells the caller to scan the file instead.
 bool purgeListedCatalogue(MainWindow& w);
 
 // ---- The active queue and the bindings ----
-// ACTQUEUE: ALLQUEUE under "ALL", TABQUEUE under a category tab or the find tab.
+// The shown list: every card under "ALL", the tab's list under a category tab or the find tab.
 Queue<IndexRow>& activeQueue(MainWindow& w);
 const Queue<IndexRow>& activeQueue(const MainState& s);
-// ACT:SORTKEY, the text a line of the active queue shows: SORTKEY under the find
-// tab; else STARKEY while "Sort by Brand:" is ticked, TITLEKEY otherwise.
+// The text a line of the shown list shows: its sort key under the find tab;
+// else its brand key while "Sort by Brand:" is ticked, its card-name key otherwise.
 QString activeSortKey(const MainState& s, const IndexRow& row);
-// The key of a line as the list shows it outside a find: STARKEY while "Sort by
-// Brand:" is ticked, else TITLEKEY (what CURRENTSORTKEY holds after a display).
+// The key of a line as the list shows it outside a find: its brand key while "Sort by
+// Brand:" is ticked, else its card-name key (the displayed card's list key after a display).
 QString listKey(const MainState& s, const IndexRow& row);
-// LETTER for a key: its upper-cased first character's code minus 64, so A is 1
+// The letter radio for a key: its upper-cased first character's code minus 64, so A is 1
 // and Z 26; a blank key gives -32 and a digit a negative number.
 int letterOfKey(const QString& key);
-// The bindings *show all* (CURRENTTEXT "ALL"), *show tab* and *show find* (CURRENTTEXT
-// the tab's caption); each shows the active queue's lines.
+// The bindings *show all* (the tab listed is "ALL"), *show tab* and *show find*
+// (the tab listed has the caption given); each shows the active queue's lines.
 void bindShowAll(MainWindow& w);
 void bindShowTab(MainWindow& w, const QString& caption);
 void bindShowFind(MainWindow& w, const QString& caption);
@@ -114,18 +114,18 @@ void noteLinesReplaced(MainState& s, const Queue<IndexRow>& queue, int head, int
 // whose list key is `key`, then every line.
 int lineOf(const MainState& s, const Queue<IndexRow>& queue, qint32 pointer, std::initializer_list<int> hints,
     const QString* key = nullptr);
-// The key a card's line has in the list outside a find: its ARTISTKEY while
-// "Sort by Brand:" is ticked, else its TITLEKEY.
+// The key a card's line has in the list outside a find: its brand key while
+// "Sort by Brand:" is ticked, else its card-name key.
 QString recordListKey(const MainState& s, const CardRecord& record);
-// Removes the line naming `pointer` from `queue` (DELETEQUEUE by position, with
-// no read of the file), noting the change.
+// Removes the line naming `pointer` from `queue` (as deleteQueue does, but by
+// position, with no read of the file), noting the change.
 void removeRowsOf(MainWindow& w, Queue<IndexRow>& queue, qint32 pointer);
 // Selects the line of the card at record `position` in the active queue; false
 // (the selection unchanged) when no line holds it.
 bool selectLineOf(MainWindow& w, qint32 position);
 // Posts a tab change of the sheet; it runs with the tab selected at that time.
 void postTabChange(MainWindow& w);
-// The picture box shows the buffer's GRAPHICFILE, or "noimage.gif" when it is
+// The picture box shows the buffer's picture file, or "noimage.gif" when it is
 // blank; the box is 60 by 80, its picture fitted within 80 by 100.
 void refreshPictureBox(MainWindow& w);
 
@@ -136,27 +136,27 @@ void letterJump(MainWindow& w, const Event& event); // value or radio: the lette
 // with a name is saved, one without is discarded; a changed entry is saved; then
 // the clicked line is shown. A save that fails leaves the card displayed.
 void listLineSelected(MainWindow& w, const Event& event);
-void sortToggle(MainWindow& w, const Event& event); // LISTBYSTARS holds the new state
+void sortToggle(MainWindow& w, const Event& event); // the state holds the box's new tick
 
-// CATEGORYQUEUE and ARTISTQUEUE: the distinct categories (one tab each after
+// The category and brand lists: the distinct categories (one tab each after
 // "ALL") and brands, in byte order with exact equality. The category and brand
 // combo boxes offer them as their drop-down lists; the collector may also type
 // a value that is not listed.
 //
 // A find tab, while there is one, stays after the category tabs: a category
-// added or removed meanwhile moves it, and PENDINGFIND with it.
+// added or removed meanwhile moves it, and the find tab's number with it.
 
-void insertCategory(MainWindow& w); // INSERTCATEGORY: the buffer's category, with its tab
-void insertBrand(MainWindow& w); // INSERTARTIST: the buffer's brand
-void renameCategories(MainWindow& w); // RENAMECATEGORIES: the tabs' captions from CATEGORYQUEUE
-// DELETECATEGORY: the category of CURRENTTEXT leaves the list, the last category
+void insertCategory(MainWindow& w); // adds the buffer's category to the list, with its tab
+void insertBrand(MainWindow& w); // adds the buffer's brand to the brand list
+void renameCategories(MainWindow& w); // the tabs' captions from the category list
+// The category of the tab listed leaves the list, the last category
 // tab goes, and the tabs after the removed one move one place back. A
-// CURRENTTEXT that is no listed category is reported ("Can't Get Sheet Choice").
+// tab caption that is no listed category is reported ("Can't Get Sheet Choice").
 void deleteCategory(MainWindow& w);
 
 // One tab after "ALL" for each listed category, in the list's order (loading a catalogue).
 void buildCategoryTabs(MainWindow& w);
-// The combo boxes' drop-down lists from CATEGORYQUEUE and ARTISTQUEUE.
+// The combo boxes' drop-down lists from the category and brand lists.
 void showCategoryChoices(MainWindow& w);
 void showBrandChoices(MainWindow& w);
 

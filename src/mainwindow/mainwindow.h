@@ -1,5 +1,5 @@
 #pragma once
-// MAINWINDOW: the one window that stays open for the whole run. Its routines
+// The main window: the one window that stays open for the whole run. Its routines
 // share this value: the state, the view they drive, the runtime, the catalogue
 // file object shared with the reports (sharedCatalogue()), the settings file and the
 // label slots. Each routine is a function of a MainWindow&, grouped by concern
@@ -31,7 +31,7 @@ struct MainWindow
     MainWindow& operator=(const MainWindow&) = delete;
 
     MainState state;
-    // The list's lines: the active queue's, each showing ACT:SORTKEY.
+    // The list's lines: the active queue's, each showing its list key.
     class ActiveLines final : public ListLines
     {
     public:
@@ -49,7 +49,7 @@ struct MainWindow
     Runtime& runtime;
     CatalogueFile& file; // its record buffer is the card the entry controls edit
     SettingsFile& settings;
-    LabelSlots& slots; // FIELD1..FIELD18, DEF1..DEF18
+    LabelSlots& slots; // the eighteen captions and their defaults
     WebLinks links; // the two web pages of the Help menu
 
     // A catalogue named on the command line (made absolute): it becomes the

@@ -114,7 +114,7 @@ enum class Control : int
     LetterA,
     LetterZ = LetterA + 25,
 
-    // The caption prompts of the eighteen label slots, FC1 .. FC18
+    // The caption prompts of the eighteen label slots, 1 .. 18
     Fc1,
     Fc18 = Fc1 + 17,
 
@@ -210,7 +210,7 @@ struct Event
 QString eventKindName(EventKind kind);
 
 // The main window's state: one value that its routines share. Texts are held
-// clipped (without trailing blanks; TITLESTRING alone keeps its 40 characters)
+// clipped (without trailing blanks; the caption's fixed first part alone keeps its 40 characters)
 // and compare equal but for trailing blanks. A file name is held whole, however
 // long, since a cut path would open or overwrite the wrong file. Record numbers
 // are 32-bit everywhere.
@@ -221,9 +221,9 @@ inline constexpr int kAllTabNumber = 1;
 // What the list shows: the three bindings of the active queue.
 enum class ListBinding
 {
-    ShowAll, // ALLQUEUE under "ALL"
-    ShowTab, // TABQUEUE under a category tab
-    ShowFind, // TABQUEUE under the find tab, showing SORTKEY
+    ShowAll, // every card, under "ALL"
+    ShowTab, // the tab's cards, under a category tab
+    ShowFind, // the matches, under the find tab, showing their sort keys
 };
 
 // The entry list as the view was last told of it (showActiveList), and the
@@ -234,7 +234,7 @@ struct ShownList
 {
     bool valid = false; // the view shows the lines of the queue below
     ListBinding binding = ListBinding::ShowAll;
-    bool byBrand = false; // LISTBYSTARS when it was shown
+    bool byBrand = false; // "Sort by Brand:" was ticked when it was shown
     int count = 0; // the lines the view was told of
     int length = 0; // the lines of the queue now, as its changes were noted
     int head = 0; // lines untouched at the head, and at the tail
@@ -242,10 +242,10 @@ struct ShownList
     bool changed = false; // a change was noted since
 };
 
-// A catalogue opened and scanned beside the splash, for OPENCATALOGUE to show.
+// A catalogue opened and scanned beside the splash, for openCatalogue to show.
 struct LoadedCatalogue
 {
-    QString file; // QUENBYFILE when it was loaded
+    QString file; // the catalogue's path when it was loaded
     bool opened = false;
     ErrorState openError; // what its open left in the error state
     QString backupFailed; // the scan's backup could not be written: why
@@ -254,50 +254,50 @@ struct LoadedCatalogue
 struct MainState
 {
     // ---- The catalogue ----
-    QString cataloguePath; // QUENBYFILE: the current catalogue file, its whole path
-    QString changeFile; // CHANGEFILE: the target chosen for Save As
-    QString titleString; // TITLESTRING: the fixed first part of the window caption, 40 characters
+    QString cataloguePath; // the current catalogue file, its whole path
+    QString changeFile; // the target chosen for Save As
+    QString titleString; // the fixed first part of the window caption, 40 characters
 
     // ---- The list ----
-    int currentTab = kAllTabNumber; // CURRENTTAB: the selected tab, 1 = "ALL"
-    QString currentText = QString::fromLatin1(kAllTab); // CURRENTTEXT: caption of the tab listed
+    int currentTab = kAllTabNumber; // the selected tab, 1 = "ALL"
+    QString currentText = QString::fromLatin1(kAllTab); // caption of the tab listed
     ListBinding binding = ListBinding::ShowAll;
     ShownList shownList; // what the list's view was told of
-    bool listByBrand = false; // LISTBYSTARS: "Sort by Brand:" is ticked
-    int letter = 0; // LETTER: the letter radio chosen, 1 = A .. 26 = Z
-    int totalEntries = 0; // TOTALENTRIES: shown after "Total Cards:"
+    bool listByBrand = false; // "Sort by Brand:" is ticked
+    int letter = 0; // the letter radio chosen, 1 = A .. 26 = Z
+    int totalEntries = 0; // the count of cards, shown after "Total Cards:"
 
     // ---- The displayed entry ----
-    qint32 currentPointer = 0; // CURRENTPOINTER: its record number
-    QString currentSortKey; // CURRENTSORTKEY: its list key
-    QString newSortKey; // NEWSORTKEY: the key of the line just clicked, during an automatic save
+    qint32 currentPointer = 0; // its record number
+    QString currentSortKey; // its list key
+    QString newSortKey; // the key of the line just clicked, during an automatic save
     qint32 clickedPosition = 0; // the record number of that line: copies of one card share its key
-    quint8 currentKeyType = 0; // CURRENTKEYTYPE
-    CardRecord currentRecord; // CURRENTRECORD: the record exactly as it was displayed
+    quint8 currentKeyType = 0; // its line's key type (1 card name, 2 brand), kept with its undo entries
+    CardRecord currentRecord; // the record exactly as it was displayed
 
     // ---- Editing ----
-    qint32 pendingAdd = 0; // PENDINGADD: the placeholder of an unsaved new entry; 0 = none
-    int pendingFind = 0; // PENDINGFIND: the find tab's number while it exists; 0 = none
-    bool recordChanged = false; // RECORDCHANGED: the user entered a field of the displayed entry
+    qint32 pendingAdd = 0; // the placeholder of an unsaved new entry; 0 = none
+    int pendingFind = 0; // the find tab's number while it exists; 0 = none
+    bool recordChanged = false; // the user entered a field of the displayed entry
 
     // ---- Find ----
-    QString findString; // FINDSTRING, 30 characters
-    bool ignoreCase = false; // IGNORECASE
+    QString findString; // the text to find, 30 characters
+    bool ignoreCase = false; // "&Ignore Upper/Lower Case" is ticked
 
     // ---- The picture box ----
-    int iWidth = 0; // IWIDTH
-    int iHeight = 0; // IHEIGHT
+    int iWidth = 0; // the picture box's width and height, within the largest box
+    int iHeight = 0;
 
     // ---- The in-memory lists ----
-    Queue<IndexRow> allQueue; // ALLQUEUE: one row per listed card
-    Queue<IndexRow> tabQueue; // TABQUEUE: the rows of a category tab or of a find
-    Queue<UndoRow> undoQueue; // UNDOQUEUE
-    QString undoCatalogue; // the catalogue the undo list's records are in (editing.h)
-    Queue<CategoryRow> categoryQueue; // CATEGORYQUEUE
-    Queue<BrandRow> brandQueue; // ARTISTQUEUE
+    Queue<IndexRow> allQueue; // one row per listed card
+    Queue<IndexRow> tabQueue; // the rows of a category tab or of a find
+    Queue<UndoRow> undoQueue; // the actions Undo can take back, the last one last
+    QString undoCatalogue; // the catalogue the undo list's records are in (endEditingForReload)
+    Queue<CategoryRow> categoryQueue; // the distinct categories, one tab each
+    Queue<BrandRow> brandQueue; // the distinct brands
 
     // ---- Start-up ----
-    bool newFile = false; // NEWFILE: a new catalogue was created during start-up
+    bool newFile = false; // a new catalogue was created during start-up
     std::optional<LoadedCatalogue> loaded; // loaded beside the splash, not yet shown
 
     MainState();
@@ -541,14 +541,14 @@ inline constexpr const char* kNewCatalogue = "Newfile.lkp";
 // Everything up to the event loop.
 void startUp(MainWindow& w);
 
-// First start (QUENBYFILE blank): "Example.lkp" in the working folder is opened
+// First start (no current catalogue named): "Example.lkp" in the working folder is opened
 // as it is. If it cannot be opened, "Newfile.lkp" becomes the current catalogue:
 // an existing one is kept as it is, never created anew; a missing one is
-// created with its header record and NEWFILE is set. Both names are made
+// created with its header record and the state notes that it is new. Both names are made
 // absolute, so the next start finds them from any folder.
 void firstStart(MainWindow& w);
 
-// Creates the catalogue named by QUENBYFILE with its header record, as a new
+// Creates the current catalogue file with its header record, as a new
 // catalogue file is made: closed, created, opened, the header record added,
 // closed again; each failure is reported ("Can't Create File", "Can't Open New
 // File", "Can't Add First Record") and the next step runs. New and Duplicate

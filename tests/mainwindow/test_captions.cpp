@@ -22,7 +22,7 @@ LabelSlots defaults()
     return slots;
 }
 
-// ---- FIELDCOMMA ----
+// ---- The prompts before the entries ----
 
 TEST(FieldComma, EachPromptIsTheCaptionAndAColon)
 {
@@ -49,7 +49,7 @@ TEST(EscapeAmpersands, EveryAmpersandIsDoubled)
     EXPECT_EQ(escapeAmpersands(QStringLiteral("Plain")), QStringLiteral("Plain"));
 }
 
-// ---- FIELDPRINTMENU ----
+// ---- The report menu texts ----
 
 TEST(FieldPrintMenu, SixteenTextsInMenuOrderFollowTheirSlots)
 {
@@ -108,7 +108,7 @@ TEST(FieldPrintMenu, DefaultsBlanksAndAmpersands)
         escapeAmpersands(textOf("JUSTLABELREPORT")), QStringLiteral("Print Sorted by R&&D - Short Report"));
 }
 
-// ---- BUILDTEMPFIELDQUEUE ----
+// ---- The custom report's sort list ----
 
 TEST(TempFieldQueue, SixteenCaptionsInOrderWithoutTheMoneyFields)
 {
@@ -151,7 +151,7 @@ TEST(TempFieldQueue, EqualCaptionsBothAppearAndUpperCaseComesFirst)
     EXPECT_EQ(rows.back(), (TempFieldRow { QStringLiteral("apple"), 2 }));
 }
 
-// ---- CUSTOMNAMES ----
+// ---- The label editor ----
 
 class CustomNamesTest : public ::testing::Test
 {

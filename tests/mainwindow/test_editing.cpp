@@ -244,7 +244,7 @@ TEST(NewEntry, BlankCardNameThenSaveOrAClickDiscardsThePlaceholder)
     }
 }
 
-// The focus the program gives TITLE marks nothing; the card typed there is
+// The focus the program gives the card-name entry marks nothing; the card typed there is
 // still saved by a click on another line.
 TEST(NewEntry, CardNameTypedWithoutEnteringAFieldIsSavedByAClick)
 {

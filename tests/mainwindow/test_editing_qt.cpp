@@ -41,9 +41,9 @@ namespace {
 struct Live
 {
     QString cardName;
-    QString team; // LABEL
+    QString team;
     qint64 value = 0;
-    QString cardDate; // COPYDATE, a day number
+    QString cardDate; // a day number
     bool operator==(const Live&) const = default;
 };
 

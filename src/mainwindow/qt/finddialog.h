@@ -43,7 +43,7 @@ private:
     QPushButton* m_cancel = nullptr;
 };
 
-// FINDPROGRESS: what is looked for, a bar, the count of cards found and
+// The find's progress window: what is looked for, a bar, the count of cards found and
 // "Cancel". While it is shown it runs the search's parts one after another
 // from its own event loop (a 0 ms timer), so Cancel is seen between two parts;
 // it closes with Accepted once the search has ended, Rejected for Cancel,

@@ -14,7 +14,7 @@ namespace lark {
 
 // The icon of the radio of letter 1 (A) .. 26 (Z).
 QIcon letterIcon(int letter);
-// The icon of one of the eight buttons (NEW .. SONGSWINDOW); a null icon for any other control.
+// The icon of one of the eight buttons (New .. Statistics); a null icon for any other control.
 QIcon buttonIcon(Control button);
 // A caption picture: `word` in bold type `pixelSize` pixels high on a transparent
 // ground, at `size` pixels.

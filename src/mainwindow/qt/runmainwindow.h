@@ -1,5 +1,5 @@
 #pragma once
-// MAINWINDOW on the screen: the Qt window with its logic, on the program's
+// The main window on the screen: the Qt window with its logic, on the program's
 // runtime, catalogue file object, settings file and label slots.
 
 #include <QString>
