@@ -215,7 +215,8 @@ QString eventKindName(EventKind kind);
 // long, since a cut path would open or overwrite the wrong file. Record numbers
 // are 32-bit everywhere.
 
-inline constexpr const char* kAllTab = "ALL"; // the caption of the fixed first tab
+// The caption of the fixed first tab, as the logic knows it; the tab shows it translated.
+inline constexpr const char* kAllTab = QT_TRANSLATE_NOOP("MainWindow", "ALL");
 inline constexpr int kAllTabNumber = 1;
 
 // What the list shows: the three bindings of the active queue.

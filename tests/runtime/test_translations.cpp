@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTranslator>
 
@@ -168,6 +169,10 @@ TEST_F(MarkedTexts, NamesTheProgramMatchesAreNotTranslated)
     ASSERT_FALSE(menus.isEmpty());
     EXPECT_EQ(menus.at(0)->menu()->objectName(), "File");
     EXPECT_EQ(view.action(Control::FileNew)->objectName(), "FILENEW");
+    // The first tab shows "ALL" translated; the logic, which compares tab
+    // captions with the cards' categories, knows it as written.
+    EXPECT_EQ(view.findChild<QTabWidget*>()->tabText(0), "[ALL]");
+    EXPECT_EQ(view.tabCaption(1), "ALL");
 }
 
 // A translation file that holds no message: only the format's mark.

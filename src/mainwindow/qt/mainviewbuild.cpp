@@ -64,8 +64,9 @@ void QtMainView::buildMenus()
 void QtMainView::buildSheetAndList()
 {
     m_sheet = new QTabWidget(m_client);
-    m_sheet->addTab(new QWidget, QStringLiteral("ALL"));
-    m_tabCaptions = { QStringLiteral("ALL") };
+    // The tab shows its caption translated; the logic knows it by the caption as written.
+    m_sheet->addTab(new QWidget, MainWindowText::tr(kAllTab));
+    m_tabCaptions = { QString::fromLatin1(kAllTab) };
     m_sheet->setAccessibleName(MainWindowText::tr("Categories"));
     addPlaced(Control::Sheet, m_sheet);
     connect(m_sheet, &QTabWidget::currentChanged, this, [this](int index) {
