@@ -143,23 +143,13 @@ private:
     qint64 m_room;
 };
 
-class PdfTest : public ::testing::Test
+class PdfTest : public test::RenderTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        labelSlots().setDefaults();
-        labelSlots().resetToDefaults();
-    }
-
     Pages titleReport(const std::vector<CardRecord>& cards)
     {
-        CatalogueFile file(test::makeCatalogue(dir.filePath(QStringLiteral("cards.lkp")), cards));
-        EXPECT_TRUE(file.open());
-        return renderReport(
-            shortReportDefinition(*findShortReport(QStringLiteral("JUSTTITLEREPORT")), labelSlots()), file)
-            .pages;
+        return renderCards(
+            shortReportDefinition(*findShortReport(QStringLiteral("JUSTTITLEREPORT")), labelSlots()), cards);
     }
 
     static QString pdfText(const QString& pdf, const QStringList& options = { QStringLiteral("-layout") })
@@ -171,10 +161,6 @@ protected:
         EXPECT_TRUE(process.waitForFinished(30000));
         return QString::fromUtf8(process.readAllStandardOutput());
     }
-
-    QTemporaryDir dir;
-    ScriptedRuntime rt;
-    ScopedRuntime installed { rt };
 };
 
 TEST_F(PdfTest, AReportWrittenToPdfReadsBackWithHeadingsCaptionsPagesAndEntriesInOrder)
