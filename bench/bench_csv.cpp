@@ -36,36 +36,33 @@
 #include <string>
 
 using namespace lark;
+using lark::bench::CardMix;
 using lark::bench::print;
+using lark::bench::sixSports;
+using lark::bench::sizeName;
 
 namespace {
 
-CardRecord variedCard(std::mt19937& random, int i)
+// Varied cards, with the texts a CSV file must quote: six brands, sports and
+// teams, every field the conversions carry filled.
+CardMix variedCards()
 {
-    static const char* brands[]
-        = { "Crestline", "Pennant Press", "Bluefield", "Northstar", "Halcyon", "Ironbridge" };
-    static const char* teams[] = { "Harbor City Gulls", "Redwater Stallions", "Fairmont Flyers",
-        "Northgate Huskies", "Westbury Rovers", "Iron Lake Blades" };
-    static const char* categories[] = { "Baseball", "Football", "Basketball", "Hockey", "Soccer", "Golf" };
-    CardRecord r;
-    r.cardName = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
-    r.brand = QString::fromLatin1(brands[random() % 6]);
-    r.category = QString::fromLatin1(categories[random() % 6]);
-    r.team = QString::fromLatin1(teams[random() % 6]);
-    r.cardNumber = QString::number(random() % 800);
-    r.series = QStringLiteral("Series %1").arg(random() % 40);
-    r.condition = (random() % 2) ? QStringLiteral("Mint") : QStringLiteral("Near \"mint\"");
-    r.location = QStringLiteral("Binder %1, page %2").arg(random() % 9).arg(random() % 40);
-    r.value = static_cast<qint64>(random() % 100000);
-    r.buyPrice = static_cast<qint64>(random() % 50000);
-    r.buyDate = QString::number(70000 + random() % 15000);
-    r.cardDate = QString::number(40000 + random() % 45000);
-    r.notes = QString(static_cast<int>(random() % 300), QLatin1Char('n')) + QStringLiteral("\r\nSigned.");
-    r.statistics = QStringLiteral("Year  G  AVG\r\n1989 142 .291");
-    r.createdDate = r.changedDate = 82000;
-    r.createdTime = r.changedTime = 1 + static_cast<qint32>(random() % 8640000);
-    buildKeys(r);
-    return r;
+    CardMix mix;
+    mix.brands = { "Crestline", "Pennant Press", "Bluefield", "Northstar", "Halcyon", "Ironbridge" };
+    mix.categories = sixSports();
+    mix.teams = { "Harbor City Gulls", "Redwater Stallions", "Fairmont Flyers", "Northgate Huskies",
+        "Westbury Rovers", "Iron Lake Blades" };
+    mix.cardNumbers = true;
+    mix.seriesCount = 40;
+    mix.conditions = { "Near \"mint\"", "Mint" };
+    mix.locations = true;
+    mix.buyPricesBelow = 50000;
+    mix.buyDates = true;
+    mix.cardDates = true;
+    mix.notesBelow = 300;
+    mix.notesEnd = QStringLiteral("\r\nSigned.");
+    mix.statistics = QStringLiteral("Year  G  AVG\r\n1989 142 .291");
+    return mix;
 }
 
 // The best time of each of two contenders, measured in turns.
@@ -157,20 +154,9 @@ QByteArray spreadsheet(int count)
 }
 
 // "10k", "100k", "1m": the size as the figures' names carry it.
-std::string sizeName(int cards)
-{
-    if (cards >= 1000000 && cards % 1000000 == 0)
-        return std::to_string(cards / 1000000) + "m";
-    if (cards >= 1000 && cards % 1000 == 0)
-        return std::to_string(cards / 1000) + "k";
-    return std::to_string(cards);
-}
-
 void printTime(const std::string& name, double seconds, const char* aim)
 {
-    char unit[160];
-    std::snprintf(unit, sizeof unit, "s (aim: %s)", aim);
-    print(name.c_str(), seconds, unit);
+    print(name, seconds, "s", aim);
 }
 
 enum class Part
@@ -187,7 +173,7 @@ bool measure(const QString& shell, int cards, Part part)
     const int runs = cards >= 1000000 ? 2 : 3;
     QTemporaryDir dir;
     const QString catalogue = dir.filePath(QStringLiteral("cards.lkp"));
-    if (!bench::makeCatalogue(catalogue, cards, variedCard))
+    if (!bench::makeCatalogue(catalogue, cards, variedCards()))
         return false;
 
     // The spreadsheet forms: the whole catalogue out in the list's order, and a

@@ -42,8 +42,10 @@
 
 using namespace lark;
 
+using bench::CardMix;
 using bench::median;
 using bench::print;
+using bench::sizeName;
 
 namespace {
 
@@ -53,32 +55,19 @@ constexpr int kSaves = 200;
 constexpr int kWindowSaves = 50;
 const QString kMarked = QStringLiteral("Gold Foil Parallel"); // in 1% of the cards
 
-CardRecord benchCard(std::mt19937& random, int i)
+// Cards in 200 categories and 500 brands; one in a hundred has the marked series.
+CardMix editedCards()
 {
-    CardRecord r;
-    r.cardName = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
-    r.brand = QStringLiteral("Brand %1").arg(random() % kBrands, 3, 10, QLatin1Char('0'));
-    r.category = QStringLiteral("Category %1").arg(random() % kCategories, 3, 10, QLatin1Char('0'));
-    r.team = QStringLiteral("Team %1").arg(random() % 30);
-    r.series = i % 100 == 0 ? kMarked : QStringLiteral("Series %1").arg(random() % 40);
-    r.condition = (random() % 2) ? QStringLiteral("Mint") : QStringLiteral("Near mint");
-    r.value = static_cast<qint64>(random() % 100000);
-    r.notes = QStringLiteral("Notes on card %1. ").arg(i).repeated(1 + int(random() % 8));
-    r.createdDate = r.changedDate = 82000;
-    r.createdTime = r.changedTime = 1 + static_cast<qint32>(random() % 8640000);
-    buildKeys(r);
-    return r;
-}
-
-// "10k", "100k", "1m": the size in a figure's name.
-std::string sizeName(int cards)
-{
-    return cards >= 1000000 ? std::to_string(cards / 1000000) + "m" : std::to_string(cards / 1000) + "k";
-}
-
-void print(const std::string& name, double value, const char* unit)
-{
-    bench::print(name.c_str(), value, unit);
+    CardMix mix;
+    mix.brands = bench::numbered(QStringLiteral("Brand"), kBrands, 3);
+    mix.categories = bench::numbered(QStringLiteral("Category"), kCategories, 3);
+    mix.teams = bench::numbered(QStringLiteral("Team"), 30);
+    mix.seriesCount = 40;
+    mix.markedEvery = 100;
+    mix.markedSeries = kMarked;
+    mix.conditions = { "Near mint", "Mint" };
+    mix.notesSentencesUpTo = 8;
+    return mix;
 }
 
 // The figures at one size; false when a step did not do what it should.
@@ -86,7 +75,7 @@ bool measure(QtRuntime& runtime, const QString& folder, int cards)
 {
     const std::string size = sizeName(cards);
     const QString path = QStringLiteral("%1/bench_%2.lkp").arg(folder, QString::fromStdString(size));
-    if (!bench::makeCatalogue(path, cards, benchCard))
+    if (!bench::makeCatalogue(path, cards, editedCards()))
         return false;
 
     SettingsFile settings(folder + QStringLiteral("/Larkspur.ini"));

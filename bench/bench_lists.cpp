@@ -36,12 +36,8 @@
 #include <random>
 #include <string>
 
-#include <ctime>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace lark;
+using namespace lark::bench;
 
 namespace {
 
@@ -51,24 +47,22 @@ constexpr int kDeadEvery = 100; // one card in a hundred is marked deleted
 constexpr int kMarkedEvery = 100; // one live card in a hundred holds the text found
 const QString kMarked = QStringLiteral("Gold Foil");
 
-CardRecord benchCard(std::mt19937& random, int i)
+// Cards in 200 categories and 500 brands; one in a hundred deleted, and one live
+// card in a hundred holds the text found at the end of its statistics, the last
+// field read.
+CardMix listedCards()
 {
-    CardRecord r;
-    r.cardName = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
-    r.brand = QStringLiteral("Brand %1").arg(random() % kBrands, 3, 10, QLatin1Char('0'));
-    r.category = QStringLiteral("Category %1").arg(random() % kCategories, 3, 10, QLatin1Char('0'));
-    r.team = QStringLiteral("Team %1").arg(random() % 30);
-    r.value = static_cast<qint64>(random() % 100000);
-    r.notes = QString(static_cast<int>(random() % 300), QLatin1Char('n'));
-    r.statistics = QStringLiteral("Games %1, average .%2").arg(random() % 160).arg(random() % 400);
-    r.createdDate = r.changedDate = 82000;
-    r.createdTime = r.changedTime = 1 + static_cast<qint32>(random() % 8640000);
-    r.deleted = i % kDeadEvery == kDeadEvery - 1 ? 1 : 0;
-    // The text found stands at the end of the statistics, the last field read.
-    if (r.deleted == 0 && i % kMarkedEvery == 0)
-        r.statistics += QStringLiteral("; ") + kMarked;
-    buildKeys(r);
-    return r;
+    CardMix mix;
+    mix.brands = bench::numbered(QStringLiteral("Brand"), kBrands, 3);
+    mix.categories = bench::numbered(QStringLiteral("Category"), kCategories, 3);
+    mix.teams = bench::numbered(QStringLiteral("Team"), 30);
+    mix.notesBelow = 300;
+    mix.gameStatistics = true;
+    mix.deadEvery = kDeadEvery;
+    mix.deadAt = kDeadEvery - 1;
+    mix.markedEvery = kMarkedEvery;
+    mix.markedStatistics = kMarked;
+    return mix;
 }
 
 int liveCards(int records)
@@ -79,39 +73,6 @@ int liveCards(int records)
 int markedCards(int records)
 {
     return (records + kMarkedEvery - 1) / kMarkedEvery;
-}
-
-double cpuSeconds()
-{
-    timespec t {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + t.tv_nsec / 1e9;
-}
-
-// What the process holds now.
-double residentMegabytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-double peakMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
-}
-
-std::string sizeName(int records)
-{
-    return records >= 1000000 ? std::to_string(records / 1000000) + "m"
-                              : std::to_string(records / 1000) + "k";
 }
 
 struct Aims
@@ -125,15 +86,6 @@ Aims aimsAt(int records)
     if (records >= 1000000)
         return { 1.0, 2.0 };
     return { 0.1, 0.2 }; // the aims at 100,000 cards, and below
-}
-
-void printFigure(const std::string& name, double value, const char* unit, const std::string& aim = {})
-{
-    if (aim.empty())
-        std::printf("%s: %.3f %s\n", name.c_str(), value, unit);
-    else
-        std::printf("%s: %.3f %s (aim: %s)\n", name.c_str(), value, unit, aim.c_str());
-    std::fflush(stdout);
 }
 
 std::string under(double seconds)
@@ -170,15 +122,15 @@ int measureWindow(int argc, char** argv, const QString& path, int records)
     const auto measure
         = [&](const std::string& name, const std::string& aim, const std::function<void()>& step) {
               QElapsedTimer timer;
-              const double cpu = cpuSeconds();
+              const double cpu = processorSeconds();
               timer.start();
               step();
               QApplication::processEvents(); // what the step left for the window to draw
-              printFigure(name + "_" + size, timer.nsecsElapsed() / 1e9, "s", aim);
-              printFigure(name + "_cpu_" + size, cpuSeconds() - cpu, "s");
+              print(name + "_" + size, timer.nsecsElapsed() / 1e9, "s", aim);
+              print(name + "_cpu_" + size, processorSeconds() - cpu, "s");
           };
 
-    printFigure("memory_before_open_" + size, residentMegabytes(), "MB");
+    print("memory_before_open_" + size, residentMegabytes(), "MB");
     measure("open_with_purge", {}, [&] { openCatalogue(w); });
     const int live = liveCards(records);
     if (w.state.allQueue.count() != live) {
@@ -187,7 +139,7 @@ int measureWindow(int argc, char** argv, const QString& path, int records)
     }
     std::printf("listed_%s: %d cards, %d tabs, %d brands\n", size.c_str(), w.state.allQueue.count(),
         view.tabCount(), w.state.brandQueue.count());
-    printFigure("memory_after_open_" + size, residentMegabytes(), "MB",
+    print("memory_after_open_" + size, residentMegabytes(), "MB",
         records >= 1000000 ? "at most 400 MB resident" : "");
 
     file.close();
@@ -207,8 +159,9 @@ int measureWindow(int argc, char** argv, const QString& path, int records)
     // cards are once the undo list no longer names them: the toggle removes them.
     const int dead = std::max(1, records / 1000);
     std::mt19937 random(7);
+    const CardMix mix = listedCards();
     for (int i = 0; i < dead; ++i) {
-        file.record = benchCard(random, kDeadEvery - 1);
+        file.record = makeCard(mix, random, kDeadEvery - 1); // a number whose card is deleted
         if (!file.add())
             return 1;
     }
@@ -238,24 +191,8 @@ int measureWindow(int argc, char** argv, const QString& path, int records)
         leaveFindTab(w);
     }
 
-    printFigure("peak_memory_" + size, peakMegabytes(), "MB");
+    print("peak_memory_" + size, peakMegabytes(), "MB");
     return 0;
-}
-
-// Runs `work` in a child process; its exit status.
-int inChild(const std::function<int()>& work)
-{
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int status = work();
-        std::fflush(stdout);
-        _exit(status);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return 1;
-    return WEXITSTATUS(status);
 }
 
 } // namespace
@@ -274,7 +211,7 @@ int main(int argc, char** argv)
         // figures are the window's alone.
         QElapsedTimer made;
         made.start();
-        if (inChild([&] { return bench::makeCatalogue(path, records, benchCard) ? 0 : 1; }) != 0)
+        if (inChild([&] { return bench::makeCatalogue(path, records, listedCards()) ? 0 : 1; }) != 0)
             return 1;
         std::printf("catalogue_%s: %d records, %.1f MB, made in %.1f s\n", sizeName(records).c_str(), records,
             QFileInfo(path).size() / (1024.0 * 1024.0), made.nsecsElapsed() / 1e9);

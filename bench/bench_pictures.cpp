@@ -4,6 +4,7 @@
 // 1600 by 1200 screen (decoded at the size it opens at). Prints one
 // "name: value unit (aim)" line per figure.
 
+#include "benchsupport.h"
 #include "windows/picturebox.h"
 #include "windows/picturefile.h"
 #include "windows/viewgraphic.h"
@@ -20,36 +21,7 @@
 #include <vector>
 
 using namespace lark;
-
-namespace {
-
-// The most memory the process has held since the last reset, in MB (Linux).
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-void print(const char* name, double value, const char* unit, const char* aim)
-{
-    std::printf("%s: %.3f %s (aim: %s)\n", name, value, unit, aim);
-    std::fflush(stdout);
-}
-
-} // namespace
+using namespace lark::bench;
 
 int main(int argc, char** argv)
 {

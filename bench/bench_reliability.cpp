@@ -40,7 +40,7 @@
 
 using namespace lark;
 
-using bench::median;
+using namespace lark::bench;
 
 namespace {
 
@@ -48,38 +48,21 @@ constexpr int kDeadPerHundred = 1; // the cards an edit session saves, each leav
 constexpr int kSessions = 12;
 constexpr int kFuzzInputs = 20000;
 
-void print(const char* name, double value, const char* unit, const char* aim = nullptr)
+// A figure's name at a size: "_N" becomes "_10k", "_100k", ...
+std::string sized(const char* name, int cards)
 {
-    if (aim)
-        std::printf("%s: %.3f %s (aim: %s)\n", name, value, unit, aim);
-    else
-        std::printf("%s: %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
+    return QByteArray(name).replace("_N", QByteArray("_") + bench::sizeName(cards).c_str()).toStdString();
 }
 
-QByteArray sized(const char* name, int cards)
+// Cards of seven brands in six sports and thirty teams, with notes.
+CardMix reliabilityCards()
 {
-    const QByteArray size = cards >= 1000000 ? QByteArray::number(cards / 1000000) + "m"
-                                             : QByteArray::number(cards / 1000) + "k";
-    return QByteArray(name).replace("_N", "_" + size);
-}
-
-CardRecord benchCard(std::mt19937& random, int i)
-{
-    static const char* brands[]
-        = { "Acme", "Topline", "Fleetwood", "Upper Shelf", "Dunmore", "Score", "Pinnacle" };
-    static const char* categories[] = { "Baseball", "Football", "Basketball", "Hockey", "Soccer", "Golf" };
-    CardRecord r;
-    r.cardName = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
-    r.brand = QString::fromLatin1(brands[random() % 7]);
-    r.category = QString::fromLatin1(categories[random() % 6]);
-    r.team = QStringLiteral("Team %1").arg(random() % 30);
-    r.value = static_cast<qint64>(random() % 100000);
-    r.notes = QString(static_cast<int>(random() % 300), QLatin1Char('n'));
-    r.createdDate = r.changedDate = 82000;
-    r.createdTime = r.changedTime = 1 + static_cast<qint32>(random() % 8640000);
-    buildKeys(r);
-    return r;
+    CardMix mix;
+    mix.brands = sevenBrands();
+    mix.categories = sixSports();
+    mix.teams = bench::numbered(QStringLiteral("Team"), 30);
+    mix.notesBelow = 300;
+    return mix;
 }
 
 double seconds(const std::function<void()>& step)
@@ -118,7 +101,7 @@ private:
     {
         QByteArray file;
         for (int n = below(4); n >= 0; --n) {
-            CardRecord r = benchCard(m_random, n);
+            CardRecord r = makeCard(m_cards, m_random, n);
             r.cardName += QStringLiteral(" \"%1\", é").arg(below(1000));
             file += csvLine(r);
         }
@@ -133,6 +116,7 @@ private:
     }
 
     std::mt19937 m_random;
+    const CardMix m_cards = reliabilityCards();
 };
 
 void measureCsvReader()
@@ -235,12 +219,10 @@ bool measureBackups(QtRuntime& runtime, int cards)
     const QString backups = dir.filePath(QStringLiteral("backups"));
     // The session's old versions are spread through the file, as saves leave them.
     const int total = cards + cards * kDeadPerHundred / 100;
-    const bool made = bench::makeCatalogue(master, total, [](std::mt19937& random, int i) {
-        CardRecord card = benchCard(random, i);
-        card.deleted = i % (100 / kDeadPerHundred + 1) == 0 ? 1 : 0;
-        return card;
-    });
-    if (!made)
+    CardMix mix = reliabilityCards();
+    mix.deadEvery = 100 / kDeadPerHundred + 1;
+    mix.deadAt = 0;
+    if (!bench::makeCatalogue(master, total, mix))
         return false;
     Window window(runtime, dir.path(), path);
     MainWindow& w = window.w;

@@ -44,8 +44,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -54,50 +52,19 @@
 
 using namespace lark;
 using namespace lark::report;
+using namespace lark::bench;
 
 namespace {
 
-CardRecord benchCard(std::mt19937& random, int i)
+// Cards of seven brands in six sports, with notes; no times stamped.
+CardMix reportedCards()
 {
-    static const char* brands[]
-        = { "Acme", "Topline", "Fleetwood", "Upper Shelf", "Dunmore", "Score", "Pinnacle" };
-    static const char* categories[] = { "Baseball", "Football", "Basketball", "Hockey", "Soccer", "Golf" };
-    CardRecord r;
-    r.cardName = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
-    r.brand = QString::fromLatin1(brands[random() % 7]);
-    r.category = QString::fromLatin1(categories[random() % 6]);
-    r.value = static_cast<qint64>(random() % 100000);
-    r.notes = QString(static_cast<int>(random() % 300), QLatin1Char('n'));
-    buildKeys(r);
-    return r;
-}
-
-// The peak resident size of this process since it started. Linux carries
-// getrusage's ru_maxrss over a fork and an exec (a child started from a big
-// parent reports the parent's size), so the high-water mark of the process's
-// own memory, VmHWM, is read instead.
-double peakMegabytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("VmHWM:"))
-                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0; // kB
-        }
-    }
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-// The processor time this process has taken (user and system), in seconds:
-// less swayed than the wall clock by other work on a shared machine.
-double processorSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    CardMix mix;
+    mix.brands = sevenBrands();
+    mix.categories = sixSports();
+    mix.notesBelow = 300;
+    mix.stamped = false;
+    return mix;
 }
 
 const ShortReport& titleReport()
@@ -266,15 +233,6 @@ std::vector<double> runChild(const QStringList& arguments)
     return numbers;
 }
 
-void line(const std::string& name, double value, const char* unit, const char* aim = nullptr)
-{
-    if (aim)
-        std::printf("%s: %.3f %s (aim: %s)\n", name.c_str(), value, unit, aim);
-    else
-        std::printf("%s: %.3f %s\n", name.c_str(), value, unit);
-    std::fflush(stdout);
-}
-
 std::string sized(const char* name, int cards)
 {
     return std::string(name) + "_" + std::to_string(cards);
@@ -283,7 +241,7 @@ std::string sized(const char* name, int cards)
 bool measureSize(const QTemporaryDir& dir, int cards)
 {
     const QString path = dir.filePath(QStringLiteral("bench%1.lkp").arg(cards));
-    if (!bench::makeCatalogue(path, cards, benchCard))
+    if (!bench::makeCatalogue(path, cards, reportedCards()))
         return false;
     const QString pdf = dir.filePath(QStringLiteral("title%1.pdf").arg(cards));
     const QString minimalPdf = dir.filePath(QStringLiteral("minimal%1.pdf").arg(cards));
@@ -314,17 +272,17 @@ bool measureSize(const QTemporaryDir& dir, int cards)
     const double minimalTime = *std::min_element(minimalTimes.begin(), minimalTimes.end());
     const double batchProcessor = *std::min_element(batchCpu.begin(), batchCpu.end());
     const double minimalProcessor = *std::min_element(minimalCpu.begin(), minimalCpu.end());
-    line(sized("batch_run_to_pdf", cards), batchTime, "s");
-    line(sized("minimal_qpdfwriter_to_pdf", cards), minimalTime, "s");
-    line(sized("batch_speed_of_minimal", cards), minimalTime / batchTime, "x", "at least 0.9");
-    line(sized("batch_run_processor_time", cards), batchProcessor, "s");
-    line(sized("minimal_qpdfwriter_processor_time", cards), minimalProcessor, "s");
-    line(sized("batch_speed_of_minimal_by_processor_time", cards), minimalProcessor / batchProcessor, "x",
+    print(sized("batch_run_to_pdf", cards), batchTime, "s");
+    print(sized("minimal_qpdfwriter_to_pdf", cards), minimalTime, "s");
+    print(sized("batch_speed_of_minimal", cards), minimalTime / batchTime, "x", "at least 0.9");
+    print(sized("batch_run_processor_time", cards), batchProcessor, "s");
+    print(sized("minimal_qpdfwriter_processor_time", cards), minimalProcessor, "s");
+    print(sized("batch_speed_of_minimal_by_processor_time", cards), minimalProcessor / batchProcessor, "x",
         "at least 0.9");
-    line(sized("batch_peak_memory", cards), batchMemory, "MB", "under 100 MB at 30,000 pages");
-    line(sized("minimal_peak_memory", cards), minimalMemory, "MB");
-    line(sized("batch_pdf_size", cards), QFileInfo(pdf).size() / 1e6, "MB");
-    line(sized("minimal_pdf_size", cards), QFileInfo(minimalPdf).size() / 1e6, "MB");
+    print(sized("batch_peak_memory", cards), batchMemory, "MB", "under 100 MB at 30,000 pages");
+    print(sized("minimal_peak_memory", cards), minimalMemory, "MB");
+    print(sized("batch_pdf_size", cards), QFileInfo(pdf).size() / 1e6, "MB");
+    print(sized("minimal_pdf_size", cards), QFileInfo(minimalPdf).size() / 1e6, "MB");
     QFile::remove(pdf);
     QFile::remove(minimalPdf);
 
@@ -333,8 +291,8 @@ bool measureSize(const QTemporaryDir& dir, int cards)
         = runChild({ QStringLiteral("batch"), path, pdf, QStringLiteral("avery5160") });
     if (labels.size() < 3)
         return false;
-    line(sized("labels_batch_run_to_pdf", cards), labels[0], "s");
-    line(sized("labels_batch_peak_memory", cards), labels[1], "MB", "under 100 MB at 30,000 pages");
+    print(sized("labels_batch_run_to_pdf", cards), labels[0], "s");
+    print(sized("labels_batch_peak_memory", cards), labels[1], "MB", "under 100 MB at 30,000 pages");
     QFile::remove(pdf);
 
     // In this process: the renderer alone, then the painter.
@@ -357,8 +315,8 @@ bool measureSize(const QTemporaryDir& dir, int cards)
             renderer.print(entry);
         const Pages pages = renderer.takePages();
         double seconds = timer.nsecsElapsed() / 1e9;
-        line(sized("title_report_pages", cards), double(pages.size()), "pages");
-        line(sized("render_to_items", cards), pages.size() / seconds, "pages/s");
+        print(sized("title_report_pages", cards), double(pages.size()), "pages");
+        print(sized("render_to_items", cards), pages.size() / seconds, "pages/s");
 
         const ShortReport& valueReport = *findShortReport(QStringLiteral("JUSTVALUEREPORT"));
         const ReportDefinition values = shortReportDefinition(valueReport, labelSlots());
@@ -370,14 +328,14 @@ bool measureSize(const QTemporaryDir& dir, int cards)
         }
         const Pages valuePages = amounts.takePages();
         seconds = timer.nsecsElapsed() / 1e9;
-        line(sized("value_render_to_items", cards), valuePages.size() / seconds, "pages/s");
+        print(sized("value_render_to_items", cards), valuePages.size() / seconds, "pages/s");
 
         timer.restart();
         QBuffer buffer;
         if (!writePdf(buffer, pages))
             return false;
         seconds = timer.nsecsElapsed() / 1e9;
-        line(sized("paint_to_pdf", cards), pages.size() / seconds, "pages/s");
+        print(sized("paint_to_pdf", cards), pages.size() / seconds, "pages/s");
     }
     entries.clear();
 
@@ -389,10 +347,10 @@ bool measureSize(const QTemporaryDir& dir, int cards)
         if (preview.size() < 4)
             return false;
         const std::string name = cards >= 1000000 ? sized("preview", cards) : "preview_100000_ten_times";
-        line(name + "_pages", preview[2], "pages");
-        line(name + "_render", preview[3], "s");
-        line(name + "_first_page", preview[0], "s");
-        line(name + "_peak_memory", preview[1], "MB", "under 300 MB at 30,000 pages");
+        print(name + "_pages", preview[2], "pages");
+        print(name + "_render", preview[3], "s");
+        print(name + "_first_page", preview[0], "s");
+        print(name + "_peak_memory", preview[1], "MB", "under 300 MB at 30,000 pages");
     }
     QFile::remove(path);
     return true;
@@ -418,7 +376,7 @@ int main(int argc, char** argv)
         if (what == u"minimal" && arguments.size() == 5)
             return childMinimal(arguments[3], arguments[4]);
         if (what == u"make" && arguments.size() == 5) // a catalogue to profile the children on
-            return bench::makeCatalogue(arguments[3], arguments[4].toInt(), benchCard) ? 0 : 1;
+            return bench::makeCatalogue(arguments[3], arguments[4].toInt(), reportedCards()) ? 0 : 1;
         if (what == u"preview" && arguments.size() == 5)
             return childPreview(runtime, arguments[3], arguments[4].toInt());
         return 2;

@@ -34,46 +34,23 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 using namespace lark;
+using namespace lark::bench;
 
 namespace {
 
 constexpr int kCategories = 200;
 constexpr int kBrands = 500;
 
-CardRecord benchCard(std::mt19937& random, int i)
+// Cards in 200 categories and 500 brands.
+CardMix startCards()
 {
-    CardRecord r;
-    r.cardName = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
-    r.brand = QStringLiteral("Brand %1").arg(random() % kBrands, 3, 10, QLatin1Char('0'));
-    r.category = QStringLiteral("Category %1").arg(random() % kCategories, 3, 10, QLatin1Char('0'));
-    r.team = QStringLiteral("Team %1").arg(random() % 30);
-    r.value = static_cast<qint64>(random() % 100000);
-    r.notes = QString(static_cast<int>(random() % 300), QLatin1Char('n'));
-    r.createdDate = r.changedDate = 82000;
-    r.createdTime = r.changedTime = 1 + static_cast<qint32>(random() % 8640000);
-    buildKeys(r);
-    return r;
-}
-
-std::string sizeName(int cards)
-{
-    return cards >= 1000000 ? std::to_string(cards / 1000000) + "m" : std::to_string(cards / 1000) + "k";
-}
-
-double residentMegabytes()
-{
-    long pages = 0;
-    long resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    CardMix mix;
+    mix.brands = bench::numbered(QStringLiteral("Brand"), kBrands, 3);
+    mix.categories = bench::numbered(QStringLiteral("Category"), kCategories, 3);
+    mix.teams = bench::numbered(QStringLiteral("Team"), 30);
+    mix.notesBelow = 300;
+    return mix;
 }
 
 // Notes when the splash has closed and when the list has first been drawn after it.
@@ -157,18 +134,9 @@ int main(int argc, char** argv)
             || !QDir().mkpath(folder + QStringLiteral("/data")))
             return 1;
         // Each step in a process of its own: the start's memory is its own.
-        const pid_t maker = fork();
-        if (maker == 0)
-            _exit(bench::makeCatalogue(catalogue, cards, benchCard) ? 0 : 1);
-        int status = 0;
-        if (maker < 0 || waitpid(maker, &status, 0) != maker || !WIFEXITED(status)
-            || WEXITSTATUS(status) != 0)
+        if (inChild([&] { return bench::makeCatalogue(catalogue, cards, startCards()) ? 0 : 1; }) != 0)
             return 1;
-        const pid_t start = fork();
-        if (start == 0)
-            _exit(startOnce(argc, argv, folder, catalogue, size));
-        if (start < 0 || waitpid(start, &status, 0) != start || !WIFEXITED(status)
-            || WEXITSTATUS(status) != 0)
+        if (inChild([&] { return startOnce(argc, argv, folder, catalogue, size); }) != 0)
             return 1;
         QFile::remove(catalogue);
     }

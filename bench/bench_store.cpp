@@ -1,6 +1,7 @@
 // Measures the catalogue file on 100,000 varied cards. Prints one
 // "name: value unit" line per figure.
 
+#include "benchsupport.h"
 #include "catalogue/cataloguefile.h"
 #include "runtime/formats.h"
 
@@ -14,39 +15,32 @@
 #include <vector>
 
 using namespace lark;
+using namespace lark::bench;
 
 namespace {
 
 constexpr int kCards = 100000;
 
-CardRecord variedCard(std::mt19937& random, int i)
+// Varied cards: seven brands, six sports, eight teams, most fields filled.
+CardMix variedCards()
 {
-    static const char* brands[]
-        = { "Acme", "Topline", "Fleetwood", "Upper Shelf", "Dunmore", "Score", "Pinnacle" };
-    static const char* teams[]
-        = { "Hawks", "Bears", "Comets", "Rivermen", "Pilots", "Miners", "Royals", "Saints" };
-    static const char* categories[] = { "Baseball", "Football", "Basketball", "Hockey", "Soccer", "Golf" };
-    CardRecord r;
-    r.cardName = QStringLiteral("Player %1 Rookie %2").arg(random() % 50000).arg(1950 + i % 70);
-    r.brand = QString::fromLatin1(brands[random() % 7]);
-    r.category = QString::fromLatin1(categories[random() % 6]);
-    r.team = QString::fromLatin1(teams[random() % 8]);
-    r.cardNumber = QString::number(random() % 800);
-    r.series = QStringLiteral("Series %1").arg(random() % 40);
-    r.condition = (random() % 2) ? QStringLiteral("Mint") : QStringLiteral("Near mint");
-    r.value = static_cast<qint64>(random() % 100000);
-    r.buyPrice = static_cast<qint64>(random() % 50000);
-    r.cardDate = QString::number(40000 + random() % 45000);
-    r.notes = QString(static_cast<int>(random() % 300), QLatin1Char('n'));
-    r.createdDate = r.changedDate = 82000;
-    r.createdTime = r.changedTime = 1 + static_cast<qint32>(random() % 8640000);
-    buildKeys(r);
-    return r;
+    CardMix mix;
+    mix.brands = sevenBrands();
+    mix.categories = sixSports();
+    mix.teams = { "Hawks", "Bears", "Comets", "Rivermen", "Pilots", "Miners", "Royals", "Saints" };
+    mix.cardNumbers = true;
+    mix.seriesCount = 40;
+    mix.conditions = { "Near mint", "Mint" };
+    mix.buyPricesBelow = 50000;
+    mix.cardDates = true;
+    mix.notesBelow = 300;
+    return mix;
 }
 
+// Two decimals, as this benchmark has always printed its figures.
 void print(const char* name, double value, const char* unit)
 {
-    std::printf("%s: %.2f %s\n", name, value, unit);
+    bench::print(name, value, unit, {}, 2);
 }
 
 } // namespace
@@ -58,11 +52,12 @@ int main(int argc, char** argv)
     CatalogueFile file(dir.filePath(QStringLiteral("bench.lkp")));
     if (!file.create() || !file.open())
         return 1;
-    std::mt19937 random(42);
+    const CardMix mix = variedCards();
+    std::mt19937 random(mix.seed);
     std::vector<CardRecord> cards;
     cards.reserve(kCards);
     for (int i = 0; i < kCards; ++i)
-        cards.push_back(variedCard(random, i));
+        cards.push_back(makeCard(mix, random, i));
 
     QElapsedTimer timer;
     timer.start();
@@ -115,7 +110,6 @@ int main(int argc, char** argv)
         file.commit();
         saves.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::nth_element(saves.begin(), saves.begin() + 100, saves.end());
-    print("save_median", saves[100], "ms");
+    print("save_median", bench::median(saves), "ms");
     return 0;
 }

@@ -1,50 +1,40 @@
 #pragma once
-// What the benchmark programs share: the "name: value unit" line, the median,
-// and a catalogue of generated cards.
+// What the benchmark programs share: the "name: value unit" line with its aim,
+// the median, the size in a figure's name, the process's memory and processor
+// time, and steps run in a child process of their own.
 
-#include "catalogue/cataloguefile.h"
+#include "cards.h"
 
-#include <QString>
-
-#include <algorithm>
-#include <cstdio>
 #include <functional>
-#include <random>
+#include <string>
 #include <vector>
 
 namespace lark::bench {
 
-inline void print(const char* name, double value, const char* unit)
-{
-    std::printf("%s: %.3f %s\n", name, value, unit);
-    std::fflush(stdout);
-}
+// "name: value unit", or "name: value unit (aim: aim)", flushed at once.
+void print(
+    const std::string& name, double value, const char* unit, const std::string& aim = {}, int decimals = 3);
 
-inline double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+double median(std::vector<double> values);
 
-using CardMaker = std::function<CardRecord(std::mt19937& random, int i)>;
+// "10k", "100k", "1m": a size in a figure's name (the number itself when not round).
+std::string sizeName(int cards);
 
-// A new catalogue at `path`: its header record, then `count` cards from
-// `card` (seeded the same every run), appended in bulk and keyed once.
-inline bool makeCatalogue(const QString& path, int count, const CardMaker& card)
-{
-    CatalogueFile file(path);
-    if (!file.create() || !file.open() || !file.stream())
-        return false;
-    file.record = headerRecord(82000, 1);
-    if (!file.append())
-        return false;
-    std::mt19937 random(42);
-    for (int i = 0; i < count; ++i) {
-        file.record = card(random, i);
-        if (!file.append())
-            return false;
-    }
-    return file.flush() && file.rebuildKeys();
-}
+// What the process holds now, in MB.
+double residentMegabytes();
+// The most the process has held, in MB: since it started, or since resetPeak.
+// Linux carries getrusage's ru_maxrss over a fork and an exec (a child started
+// from a big parent reports the parent's size), so the high-water mark of the
+// process's own memory, VmHWM, is read (ru_maxrss only where that is missing).
+double peakMegabytes();
+void resetPeak();
+
+// The processor time this process has taken (user and system), in seconds:
+// less swayed than the wall clock by other work on a shared machine.
+double processorSeconds();
+
+// Runs `work` in a forked child process, so that what it holds is its own;
+// its exit status (1 when the child could not be run or did not exit).
+int inChild(const std::function<int()>& work);
 
 } // namespace lark::bench
