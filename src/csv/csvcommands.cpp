@@ -3,6 +3,7 @@
 #include "catalogue/errorcheck.h"
 #include "csv/conversion.h"
 #include "csv/progress.h"
+#include "runtime/filefilter.h"
 #include "runtime/runtime.h"
 #include "runtime/texts.h"
 
@@ -55,7 +56,7 @@ QString toCsvDialogTitle()
 }
 QString toCsvFilter()
 {
-    return QStringLiteral("Larkspur|*.lkp|ALL|*.*");
+    return fileFilter({ { CsvText::tr("Larkspur"), "*.lkp" }, { CsvText::tr("ALL"), "*.*" } });
 }
 QString fromCsvDialogTitle()
 {
@@ -63,7 +64,7 @@ QString fromCsvDialogTitle()
 }
 QString fromCsvFilter()
 {
-    return QStringLiteral("Comma-Delimited|*.CSV|ALL|*.*");
+    return fileFilter({ { CsvText::tr("Comma-Delimited"), "*.CSV" }, { CsvText::tr("ALL"), "*.*" } });
 }
 QString unreadTitle()
 {

@@ -9,6 +9,7 @@
 #include "csv/sheetimport.h"
 #include "csv/sheetreader.h"
 #include "runtime/errorstate.h"
+#include "runtime/filefilter.h"
 #include "runtime/filelock.h"
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
@@ -36,7 +37,7 @@ QString exportSheetTitle()
 }
 QString sheetFilter()
 {
-    return QStringLiteral("Spreadsheet (CSV)|*.csv|ALL|*.*");
+    return fileFilter({ { CsvText::tr("Spreadsheet (CSV)"), "*.csv" }, { CsvText::tr("ALL"), "*.*" } });
 }
 QString importButtonText()
 {

@@ -9,6 +9,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/window.h"
 #include "runtime/errorstate.h"
+#include "runtime/filefilter.h"
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
 #include "runtime/texts.h"
@@ -135,7 +136,8 @@ void openCatalogue(MainWindow& w)
 namespace {
     QString filter()
     {
-        return QString::fromLatin1(kCatalogueFilter);
+        return fileFilter(
+            { { MainWindowText::tr("Larkspur"), "*.lkp" }, { MainWindowText::tr("ALL"), "*.*" } });
     }
 
     // A backup of the catalogue at `target` before New or Save As replaces it,

@@ -42,7 +42,6 @@ QString cannotOpenText(const QString& file);
 // Each asks for a name with the filter "Larkspur|*.lkp|ALL|*.*", starting from
 // the name it is to replace, and ends by loading the current catalogue.
 
-inline constexpr const char* kCatalogueFilter = "Larkspur|*.lkp|ALL|*.*";
 inline constexpr const char* kFileNewTitle = QT_TRANSLATE_NOOP("MainWindow", "Create a New Larkspur File");
 inline constexpr const char* kFileOpenTitle
     = QT_TRANSLATE_NOOP("MainWindow", "Open a Different Larkspur File");

@@ -1,6 +1,7 @@
 #include "reports/preview.h"
 
 #include "reports/painter.h"
+#include "runtime/filefilter.h"
 #include "runtime/texts.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ QString savePdfTitle()
 
 QString savePdfFilter()
 {
-    return QStringLiteral("PDF Files|*.pdf|All Files|*.*");
+    return fileFilter({ { ReportsText::tr("PDF Files"), "*.pdf" }, { ReportsText::tr("All Files"), "*.*" } });
 }
 
 // ---- Zoom modes --------------------------------------------------------------

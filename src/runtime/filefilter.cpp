@@ -27,6 +27,15 @@ namespace {
     }
 } // namespace
 
+QString fileFilter(std::initializer_list<FilterPair> pairs)
+{
+    QStringList parts;
+    for (const FilterPair& pair : pairs)
+        parts << QString(pair.label).replace(QLatin1Char('|'), QLatin1Char('/'))
+              << QString::fromLatin1(pair.patterns);
+    return parts.join(QLatin1Char('|'));
+}
+
 QStringList qtNameFilters(const QString& filter)
 {
     const QStringList parts = filter.split(QLatin1Char('|'));

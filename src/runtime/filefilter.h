@@ -10,7 +10,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 namespace lark {
+
+// One pair of a filter: the label a user reads, translated by the caller, and
+// its patterns, which are never translated.
+struct FilterPair
+{
+    QString label;
+    const char* patterns;
+};
+
+// The filter of the pairs, "Label|patterns|Label|patterns"; a "|" in a label
+// shows as "/".
+QString fileFilter(std::initializer_list<FilterPair> pairs);
 
 // One Qt name filter per label and pattern pair:
 // "Gif|*.GIF|ALL|*.*" -> { "Gif (*.GIF *.gif)", "ALL (*)" }.

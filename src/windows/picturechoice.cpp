@@ -1,5 +1,6 @@
 #include "windows/picturechoice.h"
 
+#include "runtime/filefilter.h"
 #include "runtime/formats.h"
 #include "runtime/texts.h"
 
@@ -12,8 +13,10 @@ QString pickGraphicTitle()
 
 QString graphicFilter()
 {
-    return QStringLiteral(
-        "Gif|*.GIF|JPEG|*.jpg|Bitmap|*.BMP|Paintbrush|*.PCX|Windows Metafile|*.WMF|Icon|*.ICO|ALL|*.*");
+    return fileFilter({ { WindowsText::tr("Gif"), "*.GIF" }, { WindowsText::tr("JPEG"), "*.jpg" },
+        { WindowsText::tr("Bitmap"), "*.BMP" }, { WindowsText::tr("Paintbrush"), "*.PCX" },
+        { WindowsText::tr("Windows Metafile"), "*.WMF" }, { WindowsText::tr("Icon"), "*.ICO" },
+        { WindowsText::tr("ALL"), "*.*" } });
 }
 
 std::optional<QString> choosePictureFile(Runtime& runtime, const QString& current)

@@ -54,3 +54,19 @@ INSTANTIATE_TEST_SUITE_P(Filters, FileFilterTest,
     });
 
 } // namespace
+
+namespace {
+
+// A filter built from its pairs reads as one written by hand; a label that
+// holds the separator (a translation, say) cannot split the filter.
+TEST(FileFilterPairs, JoinLabelsAndPatterns)
+{
+    EXPECT_EQ(fileFilter({ { QStringLiteral("Larkspur"), "*.lkp" }, { QStringLiteral("ALL"), "*.*" } }),
+        "Larkspur|*.lkp|ALL|*.*");
+    const QString filter = fileFilter({ { QStringLiteral("PDF|Files"), "*.pdf" } });
+    EXPECT_EQ(filter, "PDF/Files|*.pdf");
+    EXPECT_EQ(qtNameFilters(filter), QStringList({ "PDF/Files (*.pdf *.PDF)" }));
+    EXPECT_EQ(defaultSuffix(filter), "pdf");
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 
 #include "catalogue/errorcheck.h"
 #include "catalogue/labelslots.h"
+#include "csv/csvcommands.h"
 #include "csv/qt/sheetmappingdialog.h"
 #include "csv/sheetimport.h"
 #include "mainwindow/qt/mainview.h"
@@ -131,6 +132,8 @@ TEST_F(MarkedTexts, EveryKindOfTextIsTranslated)
                 return rt.messages().back().text;
             },
             "[File (cards.lkp) could not be opened.  Error: [Access Denied] (5).]" },
+        { "a file dialog's filter: its labels, never its patterns", [] { return toCsvFilter(); },
+            "[Larkspur]|*.lkp|[ALL]|*.*" },
         { "a small window's title", [] { return aboutTitle(); }, "[About Larkspur]" },
         { "an error's standard text", [] { return standardErrorText(Err::AccessDenied); },
             "[Access Denied]" },
