@@ -25,7 +25,7 @@ struct Row
     qint32 position = 0;
     int deleted = 0;
     QString cardName;
-    QString team; // the LABEL field
+    QString team; // the card's team
     bool operator==(const Row&) const = default;
 };
 void PrintTo(const Row& row, std::ostream* out);

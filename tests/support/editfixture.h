@@ -26,7 +26,7 @@ struct Stored
     bool operator==(const Stored&) const = default;
 };
 std::vector<Stored> stored(Session& s);
-// The positions of the live records (DELETED = 0) named `name`.
+// The positions of the live records (those not marked deleted) named `name`.
 QList<qint32> livePositionsOf(Session& s, const QString& name);
 const Stored* storedAt(const std::vector<Stored>& records, qint32 position);
 
@@ -34,7 +34,7 @@ void enter(Session& s, Control entry); // the collector moves the focus into the
 void type(Session& s, Control entry, const QString& text); // and types (a text picture)
 void press(Session& s, Control control); // a button or menu item, posted events drained
 
-// The ACTION of each undo entry, oldest first.
+// What each undo entry undoes (its action, as a number), oldest first.
 QList<int> undoActions(const Session& s);
 
 } // namespace lark::test
