@@ -40,10 +40,10 @@ struct CardRecord
     QString condition; // 19 "Condition"
     QString pictureFile; // 20 path of the card's picture, blank = none
     quint8 deleted = 0; // 21 0 = live; 1 = placeholder, superseded version or deleted card
-    qint32 createdDate = 0; // 23 CREATED: day number
-    qint32 createdTime = 0; // 24 CREATED: time of day
-    qint32 changedDate = 0; // 26 CHANGED: day number
-    qint32 changedTime = 0; // 27 CHANGED: time of day
+    qint32 createdDate = 0; // 23 when the card was created: day number
+    qint32 createdTime = 0; // 24 when the card was created: time of day
+    qint32 changedDate = 0; // 26 when the card was last changed: day number
+    qint32 changedTime = 0; // 27 when the card was last changed: time of day
     QString brandKey; // 28 derived list key
     QString cardNameKey; // 29 derived list key
     quint8 listByBrand = 0; // 30 kept, never set or read
@@ -180,8 +180,9 @@ void setText(CardRecord& record, const FieldDef& def, const QString& text);
 // record built by hand holds what the file would give back.
 void normalize(CardRecord& record);
 
-// The derived list keys: TITLEKEY is "name (brand)" cut to 50 characters;
-// ARTISTKEY is blank for a blank brand, else "brand (name)" cut to 80.
+// The derived list keys: the card-name key is "name (brand)" cut to 50
+// characters; the brand key is blank for a blank brand, else "brand (name)" cut
+// to 80.
 QString cardNameKeyOf(const CardRecord& record);
 QString brandKeyOf(const CardRecord& record);
 void buildKeys(CardRecord& record);

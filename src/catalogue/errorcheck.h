@@ -1,10 +1,10 @@
 #pragma once
-// The program's shared error reporting: the two CHECKERROR checks that tell the
-// user about the error state the last record-store or list operation left, the
-// standard warnings (STANDARDWARNING), and CHECKOPEN, which opens a catalogue
-// file for a report and ends the program when the file cannot be used. They
-// show their boxes through lark::runtime(); a halt goes through runtime().halt(),
-// which closes every open catalogue file and ends the program.
+// The program's shared error reporting: the two error checks that tell the user
+// about the error state the last record-store or list operation left, the
+// numbered standard warnings, and checkOpen(), which opens a catalogue file for
+// a report and ends the program when the file cannot be used. They show their
+// boxes through lark::runtime(); a halt goes through runtime().halt(), which
+// closes every open catalogue file and ends the program.
 //
 // Error texts in the warnings are "text (code)", or for a file-system error the
 // driver's text and code (describeError() in runtime/errorstate.h).
@@ -17,15 +17,16 @@
 
 namespace lark {
 
-// CHECKERROR(): nothing shown and 0 when the last operation succeeded; otherwise
-// a box with no title and no icon, "Error: " and the error text, OK; returns the
-// error code. The CSV conversions use it. Both checks show a file-system error
-// (90) with the system's reason on a second line: "No space left on device (28)".
+// The plain check: nothing shown and 0 when the last operation succeeded;
+// otherwise a box with no title and no icon, "Error: " and the error text, OK;
+// returns the error code. The CSV conversions use it. Both checks show a
+// file-system error (90) with the system's reason on a second line: "No space
+// left on device (28)".
 int checkError();
 
-// CHECKERROR(CAPTION): nothing when the last operation succeeded; otherwise a box
-// titled `caption` with the exclamation icon, ten blanks and the error text, OK.
-// The main window uses it, with the captions below.
+// The captioned check: nothing when the last operation succeeded; otherwise a
+// box titled `caption` with the exclamation icon, ten blanks and the error
+// text, OK. The main window uses it, with the captions below.
 void checkError(const QString& caption);
 
 // The captions the main window passes to checkError(caption), translated there.
@@ -65,14 +66,14 @@ namespace Warning {
     };
 }
 
-// STANDARDWARNING: shows warning `warningId` with `text1` (its trailing blanks
-// removed; the file's full name for 1 to 5 and 30, the file's label "Quenby" or
-// the custom report's text for 35) and the current error text. The boxes of 1,
-// 3, 4 and 5 end the program, as does No on 2. Returns 2 for Yes on 2, 1 for 30,
-// 0 otherwise. Another id shows nothing and returns 0. `text2` is used by none.
+// Shows standard warning `warningId` with `text1` (its trailing blanks removed;
+// the file's full name for 1 to 5 and 30, the file's label "Quenby" or the
+// custom report's text for 35) and the current error text. The boxes of 1, 3, 4
+// and 5 end the program, as does No on 2. Returns 2 for Yes on 2, 1 for 30, 0
+// otherwise. Another id shows nothing and returns 0. `text2` is used by none.
 int standardWarning(int warningId, const QString& text1 = {}, const QString& text2 = {});
 
-// What CHECKOPEN asks of a file object. CatalogueFile is the one the program
+// What checkOpen() asks of a file object. CatalogueFile is the one the program
 // uses; tests stand in for it to reach conditions a real file rarely shows.
 class OpenTarget
 {
@@ -85,16 +86,16 @@ public:
     virtual bool rebuildKeys() = 0;
 };
 
-// CHECKOPEN: opens `file` (read/write, others denied writing, unless
-// `overrideOpenMode`), once more after "Recover=10" when it is locked. Already
-// open counts as opened. A missing file is created empty and opened when
-// `overrideCreate` is 1 (the commands that make new catalogues write the header
-// record, not this), reported by warning 4 when it is another value, and left to
-// the last step when it is omitted. An invalid record declaration is warning 1;
-// damaged keys offer their rebuild (warning 2, then 3 if the rebuild fails) and
-// the file is opened again. Any error still left is warning 30 and the halt
-// "Disk Error". On return the file is open; otherwise the program has ended.
-// Every report calls it with the catalogue file and overrideCreate = 1.
+// Opens `file` (read/write, others denied writing, unless `overrideOpenMode`),
+// once more after "Recover=10" when it is locked. Already open counts as
+// opened. A missing file is created empty and opened when `overrideCreate` is 1
+// (the commands that make new catalogues write the header record, not this),
+// reported by warning 4 when it is another value, and left to the last step
+// when it is omitted. An invalid record declaration is warning 1; damaged keys
+// offer their rebuild (warning 2, then 3 if the rebuild fails) and the file is
+// opened again. Any error still left is warning 30 and the halt "Disk Error".
+// On return the file is open; otherwise the program has ended. Every report
+// calls it with the catalogue file and overrideCreate = 1.
 void checkOpen(CatalogueFile& file, std::optional<quint8> overrideCreate = {},
     std::optional<OpenMode> overrideOpenMode = {});
 void checkOpen(OpenTarget& file, std::optional<quint8> overrideCreate = {},

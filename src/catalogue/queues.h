@@ -107,13 +107,14 @@ inline bool bytesLess(QByteArrayView a, QByteArrayView b)
     return compareBytes(a, b) < 0;
 }
 
-// A row of ALLQUEUE; TABQUEUE rows are the same (their category is not read).
+// A row of the full list; a category tab's rows are the same (their category is
+// not read).
 struct IndexRow
 {
     qint32 pointer = 0;
     quint8 keyType = 0;
     bool blankCardName = false; // the card has no name: the next scan removes it
-    RowTexts texts; // SORTKEY (150), STARKEY (150), TITLEKEY (150), CATEGORY (80, ALLQUEUE only)
+    RowTexts texts; // sort key (150), brand line (150), card-name line (150), category (80, full list only)
 
     QString sortKey() const { return texts.text(RowTexts::Sort); }
     QString brandKey() const { return texts.text(RowTexts::Brand); }

@@ -1,16 +1,17 @@
 #pragma once
-// CUSTOMOPTIONS, "Set Custom Report Options": two columns of check boxes for the
-// fields to print (the live captions, "Notes" and "Stats"), "Sort By:" listing
-// the captions of TEMPFIELDQUEUE, the range boxes "Print from:" and "To:"
-// listing CUSTOMQUEUE, and "Print" and "Cancel". The window's controls edit the
-// globals of reports/customreport.h as the collector works them, so the flags
-// stay as they were left, whichever button closes the window.
+// The custom report's options window, "Set Custom Report Options": two columns
+// of check boxes for the fields to print (the live captions, "Notes" and
+// "Stats"), "Sort By:" listing the captions the report can sort by, the range
+// boxes "Print from:" and "To:" listing the range list (the sort field's
+// values), and "Print" and "Cancel". The window's controls edit the globals of
+// reports/customreport.h as the collector works them, so the flags stay as they
+// were left, whichever button closes the window.
 //
 // Every event of "Sort By:" (it gains the focus, its list drops down, a caption
-// is chosen) rebuilds CUSTOMQUEUE for the caption then in CUSTOMKEY. "Print"
-// runs CUSTOMREPORT2 and the window closes when it returns, unless a range end
-// of a money or date sort cannot be read: a message names the field and the
-// window stays open for a correction. "Cancel" sets CANCELPRINT.
+// is chosen) rebuilds the range list for the sort caption the box then holds.
+// "Print" runs the report and the window closes when it returns, unless a range
+// end of a money or date sort cannot be read: a message names the field and the
+// window stays open for a correction. "Cancel" marks the window cancelled.
 //
 // The main window's "Custom Report":
 //     report::customOptions(w.file, w.slots, buildTempFieldQueue(w.slots));
@@ -73,16 +74,16 @@ public:
     bool isChecked(int printField) const;
     void setChecked(int printField, bool checked);
 
-    // "Sort By:": the captions it lists and the one it shows (CUSTOMKEY, chosen
-    // or typed, at most 40 characters).
+    // "Sort By:": the captions it lists and the one it shows (the sort caption,
+    // chosen or typed, at most 40 characters).
     QStringList sortCaptions() const;
     const QString& customKey() const { return m_state.customKey; }
     void setCustomKey(const QString& caption);
-    // Any event of the box: rebuilds CUSTOMQUEUE for CUSTOMKEY.
+    // Any event of the box: rebuilds the range list for the sort caption.
     void sortByEvent();
 
-    // The range boxes: what they list (CUSTOMQUEUE) and show (RANGELOW and
-    // RANGEHIGH, chosen or typed, at most 80 characters).
+    // The range boxes: what they list (the range list) and show (the range's low
+    // and high ends, chosen or typed, at most 80 characters).
     QStringList rangeValues() const;
     const QString& rangeLow() const { return m_state.rangeLow; }
     const QString& rangeHigh() const { return m_state.rangeHigh; }
@@ -92,7 +93,7 @@ public:
     // "Print": runs the report and answers true (the window closes), or shows why
     // a range end cannot be used and answers false (the window stays open).
     bool print();
-    // "Cancel": CANCELPRINT := 1 (the window closes).
+    // "Cancel": sets cancelPrint to 1 (the window closes).
     void cancel();
     bool printed() const { return m_printed; } // the report has run
 
@@ -105,9 +106,10 @@ private:
 };
 
 // Runs the options window on `file` with the captions of `slots` and the sort
-// captions of TEMPFIELDQUEUE: CANCELPRINT := 0 and the range ends blank first
-// (CUSTOMKEY and the flags keep their values). A window that closes without
-// having run the report leaves CANCELPRINT at 1, however it was closed.
+// captions `tempFieldQueue`: cancelPrint is set to 0 and the range ends blank
+// first (the sort caption and the flags keep their values). A window that
+// closes without having run the report leaves cancelPrint at 1, however it was
+// closed.
 void customOptions(
     CatalogueFile& file, const LabelSlots& slots, const std::vector<TempFieldRow>& tempFieldQueue);
 

@@ -1,13 +1,13 @@
 #pragma once
 // The custom report: the collector picks the fields to print, the field that
 // orders the entries and a range of that field's values in the options window
-// (reports/customoptions.h); CUSTOMREPORT2 then prints every live entry whose
+// (reports/customoptions.h); the report then prints every live entry whose
 // sort field lies in the range, one band per chosen field and a separator line.
 //
 // What outlives the options window lives in customReportState(): the print
-// flags, CUSTOMKEY (the caption chosen under "Sort By:"), the two range ends,
-// CANCELPRINT and CUSTOMQUEUE (the distinct values of the sort field that the
-// range boxes list).
+// flags, the sort caption (the caption chosen under "Sort By:"), the two range
+// ends, whether the window was cancelled, and the range list (the distinct
+// values of the sort field that the range boxes list).
 //
 // How a range selects, by the kind of the sort field:
 //   - text: the field and the range ends upper-cased, compared in character-code
@@ -17,13 +17,13 @@
 //     (1999/12/25; 12/25/1999 is read too). A date field that holds no day
 //     number ("Spring 1987") counts as no date.
 // A blank range end sets no bound on its side. An entry whose sort field is
-// blank (a blank text, a zero amount, no date) is never listed. When CUSTOMKEY
-// names no sort field, the entries come in record order, every live one but the
+// blank (a blank text, a zero amount, no date) is never listed. When the sort
+// caption names no sort field, the entries come in record order, every live one but the
 // header record.
 //
 //     CustomReportState& s = customReportState();
 //     s.customKey = "Category"; s.rangeLow = "b"; s.rangeHigh = "c";
-//     s.printTitle = s.printCategory = 1;
+//     s.printCardName = s.printCategory = 1;
 //     customReport2(file, slots);            // the main window's file object and captions
 
 #include "catalogue/queues.h"
@@ -44,16 +44,16 @@ namespace lark::report {
 
 // ---- The globals that outlive the options window ---------------------------
 
-inline constexpr int kCustomKeyWidth = 40; // CUSTOMKEY
-inline constexpr int kRangeEntryWidth = 80; // what a range box takes (RANGELOW and RANGEHIGH hold 100)
+inline constexpr int kCustomKeyWidth = 40; // the sort caption
+inline constexpr int kRangeEntryWidth = 80; // what a range box takes (the range ends hold 100)
 inline constexpr int kCustomPrintFieldCount = 20;
 
 struct CustomReportState
 {
-    QString customKey; // CUSTOMKEY
-    QString rangeLow; // RANGELOW
-    QString rangeHigh; // RANGEHIGH
-    quint8 cancelPrint = 0; // CANCELPRINT: the options window was left with "Cancel"
+    QString customKey; // the sort caption, chosen or typed under "Sort By:"
+    QString rangeLow; // the range's low end, under "Print from:"
+    QString rangeHigh; // its high end, under "To:"
+    quint8 cancelPrint = 0; // 1: the options window was left with "Cancel"
 
     // The print flags: 1 prints the field (customPrintFields() says which).
     quint8 printCardName = 0;
@@ -77,7 +77,7 @@ struct CustomReportState
     quint8 printNotes = 0;
     quint8 printStatistics = 0;
 
-    Queue<CustomRow> customQueue; // CUSTOMQUEUE: QUEUEKEY ascending, no duplicates
+    Queue<CustomRow> customQueue; // the range list: ascending by queueKey, no duplicates
 };
 
 // The program's one set, kept until the program ends (never in the settings file).
@@ -92,7 +92,7 @@ CustomReportState& customReportState();
 struct CustomPrintField
 {
     quint8 CustomReportState::*flag;
-    const char* flagName; // "PRINTTITLE"
+    const char* flagName; // the flag's name ("PRINTTITLE" for the card name); nothing reads it
     int slot;
     int field;
     int maxChars;
@@ -129,7 +129,7 @@ struct CustomSortChoice
     RangeKind kind;
 };
 
-// The eighteen, in the order CUSTOMKEY is matched against their captions.
+// The eighteen, in the order the sort caption is matched against their captions.
 const std::array<CustomSortChoice, 18>& customSortChoices();
 // The first choice whose slot's caption equals `customKey` (trailing blanks
 // ignored, letter case significant); null when none does.
@@ -137,7 +137,7 @@ const CustomSortChoice* sortChoiceFor(const QString& customKey, const LabelSlots
 // The choice whose range field is `field`; null for a field that orders nothing.
 const CustomSortChoice* sortChoiceOfField(int field);
 
-// ---- CUSTOMQUEUE --------------------------------------------------------------
+// ---- The range list -----------------------------------------------------------
 
 // Dates as the range lists show them: four-digit year, month and day, "1999/12/25".
 QString formatYearMonthDay(qint32 day);
@@ -147,19 +147,19 @@ std::optional<qint32> parseRangeDate(const QString& text);
 // The day a date field holds: its text as a plain day number; nothing otherwise.
 std::optional<qint32> storedDay(const QString& dateText);
 
-// The value of the sort field that INSERTCUSTOMQUEUE lists for `record`: text as
+// The value of the sort field that the range list shows for `record`: text as
 // held; amounts as plain numbers ("1234.50"), none for zero; dates as
 // formatYearMonthDay, none for no date. Blank: nothing to list.
 QString customQueueValue(const CardRecord& record, const CustomSortChoice* choice);
-// INSERTCUSTOMQUEUE: adds the record's value at its place in ascending
+// Adds the record's value to `queue` (a range list) at its place in ascending
 // character-code order (letter case significant). A blank value, or one the
 // queue holds already, is not added.
 void insertCustomQueue(Queue<CustomRow>& queue, const CardRecord& record, const CustomSortChoice* choice);
-// The rebuild at every event of "Sort By:": empties CUSTOMQUEUE, makes sure the
-// catalogue is open, and inside one transaction reads every record after the
-// header record, deleted or not, into it, for the sort field CUSTOMKEY names. A
-// read error is the standard warning "Record Retrieval Error"; the list then
-// holds what was read.
+// The rebuild at every event of "Sort By:": empties the range list, makes sure
+// the catalogue is open, and inside one transaction reads every record after
+// the header record, deleted or not, into it, for the sort field the sort
+// caption names. A read error is the standard warning "Record Retrieval
+// Error"; the list then holds what was read.
 void rebuildCustomQueue(CustomReportState& state, CatalogueFile& file, const LabelSlots& slots);
 
 // ---- The range ends -------------------------------------------------------------
@@ -211,7 +211,7 @@ QString customSortFieldList(const LabelSlots& slots);
 std::optional<ReportDefinition> customBatchDefinition(const QString& fields, const QString& sort,
     const QString& from, const QString& to, const LabelSlots& slots, QString* error);
 
-// CUSTOMREPORT2: runs the report for the globals above on `file` with the
+// Runs the custom report for the program's set above on `file` with the
 // captions of `slots`. An end that cannot be read is shown in a message box and
 // nothing runs.
 void customReport2(CatalogueFile& file, const LabelSlots& slots);

@@ -40,7 +40,7 @@ struct LabelLine
 
 struct LabelSheet
 {
-    const char* procedure; // "AVERY5160"
+    const char* procedure; // the sheet's report name: "AVERY5160", ...
     QRect area; // the detail area on the sheet
     QSize cell; // the distance from one label to the next, across and down
     QPoint cellOffset; // where the first cell lies from the area's corner

@@ -3,10 +3,11 @@
 // (name, then category, then brand; letter case ignored), an entry with a blank
 // name first. The header record, which the name key does not hold, never prints.
 //
-// - PRINTTITLELIST: one line a card, the whole name;
-// - TITLEREPORT: every captioned field but the lending ones, in a grid of three
-//   columns, then the notes and the statistics;
-// - TITLEREVIEWREPORT: name, brand and the notes.
+// - the card name list (card-name-list): one line a card, the whole name;
+// - all fields (all-fields-by-card-name): every captioned field but the position
+//   and the buy date, in a grid of three columns, then the notes and the
+//   statistics;
+// - notes (notes-by-card-name): name, brand and the notes.
 //
 // Headings and column captions are the label slots' captions when the report
 // opens. Fields wrap inside their boxes, and the notes and statistics blocks
@@ -28,7 +29,7 @@ namespace lark::report {
 
 struct Listing
 {
-    const char* procedure; // "PRINTTITLELIST"
+    const char* procedure; // the report's name: "PRINTTITLELIST", ...
     Layout (*layout)(const LabelSlots& slots);
 };
 

@@ -1,7 +1,7 @@
 #pragma once
-// REPORTPREVIEW: the print preview every report and label run ends with. It
-// shows the rendered pages as a grid of thumbnails or as one page at a zoom,
-// lets the collector move through them and answers 1 for Print, 2 otherwise.
+// The print preview every report and label run ends with. It shows the rendered
+// pages as a grid of thumbnails or as one page at a zoom, lets the collector
+// move through them and answers 1 for Print, 2 otherwise.
 //
 // The report run:
 //     const int response = report::reportPreview(runtime(), pages);

@@ -226,7 +226,7 @@ namespace {
             closeWindow();
         }
 
-        // GETNEXTRECORD and VALIDATERECORD until an entry or the end.
+        // Reads the scan's next entry, or ends the scan where it has none.
         void fetch()
         {
             int status = 0;
@@ -274,7 +274,8 @@ namespace {
                 printReport(runtime(), m_book, m_report.procedure);
         }
 
-        // PROCEDURERETURN.
+        // The run's end: gives back its use of the catalogue file (closing it when
+        // nothing else uses it) and leaves the run's outcome for the caller.
         void procedureReturn()
         {
             if (m_counted) {
@@ -316,10 +317,10 @@ namespace {
         std::unique_ptr<EntrySource> m_source;
         std::unique_ptr<Renderer> m_renderer;
         PageBook m_book; // the pages made, packed
-        int m_local = kCancelled; // LOCALRESPONSE
-        int m_toProcess = 1; // RECORDSTOPROCESS
-        int m_processed = 0; // RECORDSPROCESSED
-        int m_percent = 0; // PERCENTPROGRESS
+        int m_local = kCancelled; // the outcome of the last step: completed or cancelled
+        int m_toProcess = 1; // the entries the scan will give, at least 1
+        int m_processed = 0; // the entries read so far
+        int m_percent = 0; // how far the scan has come, in percent
         int m_thermometer = 0;
         int m_timer = 0;
         bool m_counted = false;

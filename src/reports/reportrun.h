@@ -6,8 +6,8 @@
 //
 //     ReportDefinition report;
 //     report.procedure = QStringLiteral("JUSTTITLEREPORT");
-//     report.key = Key::TitleKey;
-//     report.filter = [](const CardRecord& r) { return r.deleted == 0 && !isBlank(r.title); };
+//     report.key = Key::CardName;
+//     report.filter = [](const CardRecord& r) { return r.deleted == 0 && !isBlank(r.cardName); };
 //     report.layout = [&slots] { return cardNameListLayout(slots); };
 //     runReport(report, file);    // the main window's catalogue file object
 //
@@ -30,7 +30,7 @@ namespace lark::report {
 
 struct ReportDefinition
 {
-    QString procedure; // "JUSTTITLEREPORT": the document's name when printed
+    QString procedure; // the report's name ("JUSTTITLEREPORT"): the document's name when printed
     // The scan order; none: record order, where the filter or skipsHeaderRecord
     // leaves out the header record.
     std::optional<Key> key;
@@ -46,8 +46,8 @@ struct ReportDefinition
     QString fetchErrorLabel = QStringLiteral("Quenby");
 };
 
-// GLOBALREQUEST and GLOBALRESPONSE: request and outcome of the last window
-// procedure (1 completed, 2 cancelled; the preview answers 1 for Print).
+// The request made of the last window procedure and its outcome (1 completed,
+// 2 cancelled; the preview answers 1 for Print).
 int& globalRequest();
 int& globalResponse();
 
@@ -56,9 +56,9 @@ int& catalogueUseCount();
 
 inline constexpr int kRecordsPerCycle = 25;
 
-// Runs a report to its end on `file` and returns GLOBALRESPONSE: 1 when the scan
-// completed (previewed, and printed if the collector chose Print), 2 when there
-// was no entry or it was cancelled.
+// Runs a report to its end on `file` and returns its outcome, as globalResponse()
+// then holds it: 1 when the scan completed (previewed, and printed if the
+// collector chose Print), 2 when there was no entry or it was cancelled.
 int runReport(const ReportDefinition& report, CatalogueFile& file);
 
 // Renders a report without windows: the whole scan to pages (the batch form and

@@ -1,6 +1,6 @@
 #pragma once
 // The windows a report run opens, as models the runtime runs: the progress
-// window (PROGRESSWINDOW), the page-range prompt (PRINTPAGES) and the print
+// window, the page-range prompt ("Choose Pages to Print") and the print
 // dialog the chosen pages go through. Their Qt dialogs are in reports/qt/; tests
 // answer them with the scripted runtime.
 
@@ -16,7 +16,7 @@
 
 namespace lark::report {
 
-// ---- PROGRESSWINDOW ---------------------------------------------------------
+// ---- The progress window ---------------------------------------------------
 // "Progress..." with a bar (0 to 100), a text line above it, the percentage text
 // below it and "Cancel". The run fills the model's calls before running it; the
 // window procedure fills `redraw` and `close` while it is open.
@@ -43,12 +43,12 @@ inline constexpr const char* kGeneratingReport = QT_TRANSLATE_NOOP("Reports", "G
 QString percentText(int percent);
 QString openingPercentText(); // "0% Completed", as the window first shows it
 
-// ---- PRINTPAGES: "Choose Pages to Print" -------------------------------------
+// ---- "Choose Pages to Print" -------------------------------------------------
 struct PrintPagesPrompt
 {
     static constexpr std::string_view windowName = "PRINTPAGES";
     bool allPages = true; // "All Pages"; false: "Range"
-    int fromPage = 0; // FROMPAGE and TOPAGE, up to six digits, as typed
+    int fromPage = 0; // the range's two ends, up to six digits each, as typed
     int toPage = 0;
 };
 
@@ -56,9 +56,9 @@ inline constexpr int kPageFieldMaximum = 999999;
 
 struct PageChoice
 {
-    bool printOk = false; // PRINTOK
-    int from = -1; // PRINTPROPFROM: -1 with "All Pages"
-    int to = -1; // PRINTPROPTO
+    bool printOk = false; // "Print" was chosen
+    int from = -1; // the range's first page, as typed; -1 with "All Pages"
+    int to = -1; // its last page; -1 with "All Pages"
 };
 
 // Runs the prompt: "Print" answers 1 and the choice, "Cancel" (or closing it) 2.

@@ -36,7 +36,7 @@ struct ShortColumn
 // A member of the family, as data.
 struct ShortReport
 {
-    const char* procedure; // "JUSTTITLEREPORT"
+    const char* procedure; // the report's name: "JUSTTITLEREPORT", ...
     int headingSlot; // the slot whose caption follows "Larkspur sorted by -"
     Key key;
     int memberField; // the entries listed have this field not blank (money: not zero)

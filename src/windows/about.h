@@ -1,6 +1,6 @@
 #pragma once
-// ABOUTWINDOW: the program's About box. Its web-address button opens the maker's
-// home page in the browser and leaves the box open; "OK" closes it.
+// The program's About box. Its web-address button opens the maker's home page
+// in the browser and leaves the box open; "OK" closes it.
 
 #include "runtime/runtime.h"
 #include "runtime/weblinks.h"

@@ -1,10 +1,9 @@
 #pragma once
-// COMMENTWINDOW and SONGSWINDOW: the two long texts of a card, its notes
-// (CONTENTS, 1,500 characters) and its player statistics (SONGS, 2,000), each
-// edited in a window of its own. Both edit the card record the main window has
-// loaded, in place, and have no cancel: whatever the text box holds when the
-// window closes is the field's new content, and the main window saves the card
-// afterwards.
+// The notes and statistics windows: the two long texts of a card, its notes
+// (1,500 characters) and its player statistics (2,000), each edited in a window
+// of its own. Both edit the card record the main window has loaded, in place,
+// and have no cancel: whatever the text box holds when the window closes is the
+// field's new content, and the main window saves the card afterwards.
 //
 //     commentWindow(runtime(), record);   // "Notes About Card"
 //     saveRecord();                        // the caller's business
@@ -33,14 +32,14 @@ struct CommentWindow
 {
     static constexpr std::string_view windowName = "COMMENTWINDOW";
     CardRecord* record = nullptr; // the card shown in the main window, edited in place
-    static const TextFieldWindow& definition(); // "Sports Card Notes Page", CONTENTS
+    static const TextFieldWindow& definition(); // "Sports Card Notes Page", the notes
 };
 
 struct StatisticsWindow
 {
     static constexpr std::string_view windowName = "SONGSWINDOW";
     CardRecord* record = nullptr;
-    static const TextFieldWindow& definition(); // "Larkspur Stats", SONGS
+    static const TextFieldWindow& definition(); // "Larkspur Stats", the statistics
 };
 
 // Open the window on `record` and return when it has closed.

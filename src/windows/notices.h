@@ -1,8 +1,9 @@
 #pragma once
-// The two first-use notices: NEWFILEOPENED, shown once after the program has
-// created "Newfile.lkp" at its first start, and PRESSADD, shown when something
-// needs a card and the catalogue has none. Each is a fixed layout of texts and
-// one button, in dialog units, that the window draws as it stands.
+// The two first-use notices: "New File Opened", shown once after the program
+// has created "Newfile.lkp" at its first start, and "How to Add Card Entries",
+// shown when something needs a card and the catalogue has none. Each is a fixed
+// layout of texts and one button, in dialog units, that the window draws as it
+// stands.
 
 #include "runtime/runtime.h"
 

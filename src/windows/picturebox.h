@@ -18,7 +18,7 @@ inline constexpr QSize kPictureBoxLargest { 80, 100 };
 // "noimage.gif": the words No Image in red on a transparent ground, 60 by 80.
 QImage noImagePicture();
 
-// What the box shows for a card's GRAPHICFILE: "noimage.gif" when blank, else the
+// What the box shows for a card's picture path: "noimage.gif" when blank, else the
 // picture fitted into 80 by 100, or a null image when it cannot be read.
 QImage pictureBoxImage(const QString& pictureFile);
 

@@ -1,8 +1,8 @@
 #pragma once
 // Choosing a card's picture ("New Graphic", "Add Graphic"): an open-file dialog
-// over the runtime, starting from the card's current picture. A chosen path goes
-// into GRAPHICFILE (120 characters; a longer path is cut), and only then does the
-// caller save the card:
+// over the runtime, starting from the card's current picture. A chosen path
+// becomes the card's picture path (120 characters; a longer path is cut), and
+// only then does the caller save the card:
 //
 //     if (newGraphic(runtime(), record))
 //         saveRecord();
@@ -19,11 +19,11 @@ QString pickGraphicTitle(); // "Pick a Graphic File"
 // The seven choices: Gif, JPEG, Bitmap, Paintbrush, Windows Metafile, Icon, ALL.
 QString graphicFilter();
 
-// The open dialog for a picture, starting from `current` (a card's GRAPHICFILE,
+// The open dialog for a picture, starting from `current` (a card's picture path,
 // blank: the working folder); the chosen file's full path, or nothing when cancelled.
 std::optional<QString> choosePictureFile(Runtime& runtime, const QString& current);
 
-// Asks for a picture for `record` and stores the chosen path in its GRAPHICFILE.
+// Asks for a picture for `record` and stores the chosen path as its picture path.
 // True when a file was chosen (the caller then saves); cancelling changes nothing.
 bool newGraphic(Runtime& runtime, CardRecord& record);
 

@@ -1,6 +1,6 @@
 #pragma once
-// SPLASHWINDOW: the start-up picture. It closes after five seconds, or at once
-// on a click of the left or right mouse button or a left double click.
+// The splash: the start-up picture. It closes after five seconds, or at once on
+// a click of the left or right mouse button or a left double click.
 
 #include "runtime/runtime.h"
 

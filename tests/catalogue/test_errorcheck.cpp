@@ -41,7 +41,7 @@ protected:
     ScopedRuntime installed { rt };
 };
 
-// ---- CHECKERROR ----
+// ---- The two error checks ----
 
 TEST_F(ErrorCheckTest, CheckErrorAfterSuccessShowsNothingAndReturnsZero)
 {
@@ -113,7 +113,7 @@ TEST_F(ErrorCheckTest, CheckErrorWithACaptionShowsTenBlanksBeforeTheText)
     EXPECT_FALSE(rt.halted());
 }
 
-// ---- STANDARDWARNING ----
+// ---- The standard warnings ----
 
 struct WarningRow
 {
@@ -244,7 +244,7 @@ TEST_F(ErrorCheckTest, AHaltClosesEveryOpenCatalogue)
     EXPECT_FALSE(file.isOpen());
 }
 
-// ---- CHECKOPEN on real catalogue files ----
+// ---- checkOpen() on real catalogue files ----
 
 // Another process holding the file's lock, as another running Larkspur would.
 class LockHolder
@@ -419,7 +419,7 @@ TEST_F(CheckOpenTest, TheOpenModeGivenIsUsed)
     EXPECT_TRUE(rt.messages().empty()) << rt.transcript().toStdString();
 }
 
-// ---- CHECKOPEN's other branches, through a stand-in file ----
+// ---- checkOpen()'s other branches, through a stand-in file ----
 
 // Answers each call with the next error code planned for it (0: success).
 class FakeFile final : public OpenTarget

@@ -1,4 +1,4 @@
-// The menu commands TOCSV and FROMCSV through the scripted runtime: their
+// The menu's CSV export and import through the scripted runtime: their
 // dialogs, the names they derive and share, the progress window, the question
 // before a replacement and the checks after a failure.
 

@@ -1,8 +1,8 @@
 #pragma once
-// CUSTOMOPTIONS' Qt dialog "Set Custom Report Options", placed in dialog units:
-// the check boxes of the fields to print, "Sort By:", the range boxes, "Print"
-// and "Cancel". Every control passes what the collector does to the model at
-// once; the model rebuilds the range lists and runs the report.
+// The custom report options' Qt dialog "Set Custom Report Options", placed in
+// dialog units: the check boxes of the fields to print, "Sort By:", the range
+// boxes, "Print" and "Cancel". Every control passes what the collector does to
+// the model at once; the model rebuilds the range lists and runs the report.
 
 #include "reports/customoptions.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// PRINTPAGES' Qt dialog "Choose Pages to Print": "All Pages" or a range of
-// pages, then "Print" or "Cancel".
+// The page-range prompt's Qt dialog "Choose Pages to Print": "All Pages" or a
+// range of pages, then "Print" or "Cancel".
 
 #include "reports/reportwindows.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-// PROGRESSWINDOW's Qt dialog: shows the model and passes its opening and
-// "Cancel" on. The run drives everything else through the model's redraw and
-// close.
+// The report run's progress window as a Qt dialog: shows the model and passes
+// its opening and "Cancel" on. The run drives everything else through the
+// model's redraw and close.
 
 #include "reports/reportwindows.h"
 

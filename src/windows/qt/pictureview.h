@@ -36,7 +36,7 @@ class PictureBox : public PictureView
 public:
     explicit PictureBox(QWidget* parent = nullptr); // empty, 60 by 80
 
-    // Shows the picture a card's GRAPHICFILE names ("noimage.gif" when blank)
+    // Shows the picture at a card's picture path ("noimage.gif" when blank)
     // and takes the box's size for it: 60 by 80 up to 80 by 100 pixels.
     void showPicture(const QString& pictureFile);
     QString pictureFile() const { return m_file; }

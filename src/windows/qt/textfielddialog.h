@@ -1,10 +1,10 @@
 #pragma once
-// COMMENTWINDOW and SONGSWINDOW as Qt draws them: 230 by 147 dialog units, the
-// card's list text at the top in bold navy, the framed text box bound to the
-// field, "OK". What the text box holds is written to the record as it changes,
-// so the record holds it however the window is closed ("OK", Escape or the
-// title bar's close button alike: there is no cancel). A text the user leaves
-// alone is left as the record holds it.
+// The notes and statistics windows as Qt draws them: 230 by 147 dialog units,
+// the card's list text at the top in bold navy, the framed text box bound to
+// the field, "OK". What the text box holds is written to the record as it
+// changes, so the record holds it however the window is closed ("OK", Escape or
+// the title bar's close button alike: there is no cancel). A text the user
+// leaves alone is left as the record holds it.
 
 #include "windows/editors.h"
 

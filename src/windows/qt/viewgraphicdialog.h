@@ -1,9 +1,9 @@
 #pragma once
-// VIEWGRAPHIC as Qt draws it: the picture at the window's top-left corner, at
-// its own size or, where that would not fit on the screen, scaled down into the
-// room the screen gives (decoded at that size), with "OK" under it and, for a
-// scaled picture, "Full Size", which shows it at its own size in the same
-// window, with scroll bars; sized as viewerLayout() says.
+// The picture window as Qt draws it: the picture at the window's top-left
+// corner, at its own size or, where that would not fit on the screen, scaled
+// down into the room the screen gives (decoded at that size), with "OK" under
+// it and, for a scaled picture, "Full Size", which shows it at its own size in
+// the same window, with scroll bars; sized as viewerLayout() says.
 
 #include "windows/viewgraphic.h"
 
