@@ -124,7 +124,7 @@ namespace {
 
         int run()
         {
-            // 1. The file, the use count.
+            // The file, and this run counted as one of its users.
             m_local = kCancelled;
             globalRequest() = 0;
             globalResponse() = 0;
@@ -133,7 +133,7 @@ namespace {
             ++catalogueUseCount();
             m_counted = true;
 
-            // 2. and 3. The progress window; the scan runs from its event loop.
+            // The progress window; the scan runs from its event loop.
             m_window.opened = [this] { opened(); };
             m_window.cancel = [this] { cancel(); };
             m_file.send(QStringLiteral("QUICKSCAN=on"));
@@ -142,7 +142,7 @@ namespace {
             m_window.redraw = nullptr;
             m_window.close = nullptr;
 
-            // 10. The window has closed.
+            // The window has closed: the preview and printing of a completed scan.
             m_file.send(QStringLiteral("QUICKSCAN=off"));
             if (m_local == kCompleted && m_renderer)
                 finishReport();
@@ -156,7 +156,7 @@ namespace {
         }
 
     private:
-        // 5. to 7.: the view, the first entry, the report and the page prompt.
+        // The window has opened: the view, the first entry, the report and the page prompt.
         void opened()
         {
             if (m_openedOnce)
@@ -197,7 +197,7 @@ namespace {
             m_timer = runtime().startTimer(0, [this] { tick(); });
         }
 
-        // 8. One tick: at most 25 entries.
+        // One tick: at most 25 entries.
         void tick()
         {
             // A box shown from inside a tick turns an event loop of its own; the
@@ -219,7 +219,7 @@ namespace {
                 closeWindow();
         }
 
-        // 9. "Cancel".
+        // "Cancel" in the progress window.
         void cancel()
         {
             m_local = kCancelled;
