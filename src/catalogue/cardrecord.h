@@ -108,7 +108,7 @@ namespace F {
         ChangedTime,
         BrandKey,
         CardNameKey,
-        ListByStars,
+        ListByBrand,
         Notes,
         Theme,
         Statistics

@@ -26,13 +26,13 @@ namespace {
     void refuseText(qint64 row, sqlite3_stmt* statement, size_t field, std::string_view text)
     {
         const std::string_view name = textColumn(statement, 1);
-        const QString title = clip(QString::fromUtf8(name.data(), qsizetype(name.size())).left(40));
+        const QString cardName = clip(QString::fromUtf8(name.data(), qsizetype(name.size())).left(40));
         const qsizetype bad = csv::firstNonUtf8(text);
         setError(Err::InvalidRecordDeclaration,
             CsvText::tr("Record %1%2, %3, holds byte 0x%4 (byte %5 of the text), which is not "
                         "UTF-8 text: a CSV file cannot carry it, so no CSV file was written")
                 .arg(row)
-                .arg(title.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(title))
+                .arg(cardName.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(cardName))
                 .arg(csv::columnName(int(field) + 1))
                 .arg(QString::number(static_cast<unsigned char>(text[size_t(bad)]), 16).toUpper())
                 .arg(bad + 1));

@@ -8,7 +8,7 @@ namespace {
         return points >= 10 ? 208 : 177;
     }
 
-    LabelLine title(int x, int y, int width, double points)
+    LabelLine cardNameLine(int x, int y, int width, double points)
     {
         return { F::CardName, QRect(x, y, width, lineDepth(points)), points, true, 45 };
     }
@@ -25,32 +25,32 @@ const std::vector<LabelSheet>& labelSheets()
     static const std::vector<LabelSheet> sheets = {
         { "AVERY5160", QRect(QPoint(150, 500), kAreaSize), QSize(2802, 1000), QPoint(0, 0),
             {
-                title(73, 135, 2573, 9),
+                cardNameLine(73, 135, 2573, 9),
                 line(F::Category, 73, 365, 2583, 9),
                 line(F::Location, 73, 698, 2594, 9),
             } },
         { "BUSINESSCARDS5371", QRect(QPoint(750, 500), kAreaSize), QSize(3500, 2000), QPoint(10, 10),
             {
-                title(219, 385, 3010, 9),
+                cardNameLine(219, 385, 3010, 9),
                 line(F::Category, 219, 760, 3010, 9),
                 line(F::Brand, 219, 1177, 3000, 9),
                 line(F::Location, 219, 1563, 3010, 9),
             } },
         { "NOTECARD5315", QRect(QPoint(250, 250), kAreaSize), QSize(5000, 4250), QPoint(10, 10),
             {
-                title(302, 302, 3708, 10),
+                cardNameLine(302, 302, 3708, 10),
                 line(F::Category, 302, 604, 4354, 10),
                 line(F::Location, 302, 896, 4344, 10),
                 line(F::Brand, 302, 1219, 4375, 9),
             } },
         { "RETURNADDRESS5167", QRect(QPoint(280, 500), kAreaSize), QSize(2063, 500), QPoint(0, 0),
             {
-                title(73, 73, 1927, 8),
+                cardNameLine(73, 73, 1927, 8),
                 line(F::Category, 83, 281, 1896, 8),
             } },
         { "FILEFOLDER5066", QRect(QPoint(750, 670), kAreaSize), QSize(4000, 667), QPoint(0, 0),
             {
-                title(198, 31, 2677, 8),
+                cardNameLine(198, 31, 2677, 8),
                 line(F::Category, 198, 219, 2667, 8),
                 line(F::Location, 219, 417, 2646, 8, Align::Right),
             } },

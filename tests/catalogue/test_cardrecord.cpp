@@ -30,7 +30,7 @@ TEST(CardRecord, TheRecordImageIsTheWholeRecordAtFullWidth)
 struct KeyCase
 {
     const char* name;
-    QString title;
+    QString cardName;
     QString brand;
     QString cardNameKey;
     QString brandKey;
@@ -43,7 +43,7 @@ class DerivedKeys : public ::testing::TestWithParam<KeyCase>
 TEST_P(DerivedKeys, AreBuiltFromNameAndBrand)
 {
     CardRecord r;
-    r.cardName = GetParam().title;
+    r.cardName = GetParam().cardName;
     r.brand = GetParam().brand;
     buildKeys(r);
     EXPECT_EQ(r.cardNameKey, GetParam().cardNameKey);

@@ -54,13 +54,13 @@ protected:
     static std::vector<QString> cardNamesInOrder(
         CatalogueFile& file, Key key, CatalogueFile::Filter filter = {})
     {
-        std::vector<QString> titles;
+        std::vector<QString> names;
         CatalogueFile::View view(file, key, std::move(filter));
         EXPECT_TRUE(view.open());
         while (view.next())
-            titles.push_back(file.record.cardName);
+            names.push_back(file.record.cardName);
         EXPECT_EQ(errorCode(), Err::RecordNotAvailable);
-        return titles;
+        return names;
     }
 
     QByteArray digest(const QString& file) const
@@ -568,9 +568,9 @@ TEST_F(CatalogueFileTest, BulkAppendDropsTheKeysUntilTheyAreRebuilt)
     EXPECT_EQ(errorCode(), Err::KeysMustBeRebuilt);
     ASSERT_TRUE(file.rebuildKeys());
     ASSERT_TRUE(file.open());
-    const auto titles = cardNamesInOrder(file, Key::CardName);
-    ASSERT_EQ(titles.size(), 10u);
-    EXPECT_EQ(titles.front(), QStringLiteral("Bulk 0"));
+    const auto names = cardNamesInOrder(file, Key::CardName);
+    ASSERT_EQ(names.size(), 10u);
+    EXPECT_EQ(names.front(), QStringLiteral("Bulk 0"));
 }
 
 struct BadFile

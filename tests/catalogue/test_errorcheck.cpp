@@ -373,12 +373,12 @@ TEST_F(CheckOpenTest, DamagedKeysAnsweredYesAreRebuiltAndTheFileOpened)
     checkOpen(file, 1);
     EXPECT_TRUE(file.isOpen());
     EXPECT_EQ(rt.messages().size(), 1u) << rt.transcript().toStdString();
-    QStringList titles;
+    QStringList names;
     CatalogueFile::View view(file, Key::CardName);
     ASSERT_TRUE(view.open());
     while (view.next())
-        titles << file.record.cardName;
-    EXPECT_EQ(titles, QStringList({ "Card 1", "Card 2", "Card 3" }));
+        names << file.record.cardName;
+    EXPECT_EQ(names, QStringList({ "Card 1", "Card 2", "Card 3" }));
 }
 
 TEST_F(CheckOpenTest, AForeignDatabaseIsAnInvalidFile)

@@ -100,10 +100,10 @@ TEST_F(ConversionTest, ExportThenImportReproducesEveryRecordInOrder)
     ASSERT_TRUE(back.open()) << describeError().toStdString();
     CatalogueFile::View view(back, Key::CardName);
     ASSERT_TRUE(view.open());
-    QStringList titles;
+    QStringList names;
     while (view.next())
-        titles << back.record.cardName;
-    EXPECT_EQ(titles,
+        names << back.record.cardName;
+    EXPECT_EQ(names,
         QStringList(
             { "\"Lefty\" Joe Marrow", "René Dufresne", "Rookie Card, Gold Foil", "Tobias Wrenfield" }));
 }

@@ -387,10 +387,10 @@ TEST_F(SheetImportTest, CardsAreAddedAfterTheCardsThereAndKeyed)
     ASSERT_TRUE(file.open(OpenMode::ReadOnly));
     CatalogueFile::View view(file, Key::CardName);
     ASSERT_TRUE(view.open()) << "the keys were built again";
-    QStringList titles;
+    QStringList names;
     while (view.next())
-        titles << file.record.cardName;
-    EXPECT_TRUE(titles.contains(QStringLiteral("Bo Tan")));
+        names << file.record.cardName;
+    EXPECT_TRUE(names.contains(QStringLiteral("Bo Tan")));
 }
 
 TEST_F(SheetImportTest, AFailureMidImportLeavesTheCatalogueAsItWas)

@@ -167,10 +167,10 @@ TEST_F(BackupFolder, RemovedRecordsHoldTheHeaderAndThoseRecordsAsStored)
     ASSERT_TRUE(copy.open(OpenMode::ReadOnly)) << describeError().toStdString();
     CatalogueFile::View byCardName(copy, Key::CardName);
     ASSERT_TRUE(byCardName.open()) << describeError().toStdString();
-    QStringList titles;
+    QStringList names;
     while (byCardName.next())
-        titles << clip(copy.record.cardName);
-    EXPECT_EQ(titles, (QStringList { QString(), clip(cards[1].cardName) }));
+        names << clip(copy.record.cardName);
+    EXPECT_EQ(names, (QStringList { QString(), clip(cards[1].cardName) }));
 }
 
 // Backups of a catalogue of some size: the records removed from it take a small part of it.

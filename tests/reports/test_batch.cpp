@@ -299,7 +299,7 @@ TEST_F(BatchTest, ALongRunWritesThePagesItMakesOneByOneAsTheyWouldBeHeld)
     constexpr int kPages = 40; // 33 entries a page, the last page partly filled
     catalogue
         = test::makeCatalogue(dir.filePath(QStringLiteral("long.lkp")), test::numberedCards(33 * kPages - 7));
-    const ReportDefinition title
+    const ReportDefinition byCardName
         = shortReportDefinition(*findShortReport(QStringLiteral("JUSTTITLEREPORT")), labelSlots());
     ScriptedRuntime rt;
     ScopedRuntime installed(rt);
@@ -307,10 +307,10 @@ TEST_F(BatchTest, ALongRunWritesThePagesItMakesOneByOneAsTheyWouldBeHeld)
     // The pages a run holds, and the pages it hands on one by one.
     CatalogueFile file(catalogue);
     ASSERT_TRUE(file.open(OpenMode::ReadOnly));
-    const RenderOutcome held = renderReport(title, file);
+    const RenderOutcome held = renderReport(byCardName, file);
     ASSERT_EQ(held.pages.size(), size_t(kPages));
     Pages handed;
-    const RenderOutcome streamed = renderReport(title, file, {}, [&](Page&& page) {
+    const RenderOutcome streamed = renderReport(byCardName, file, {}, [&](Page&& page) {
         handed.push_back(std::move(page));
         return true;
     });
@@ -323,7 +323,7 @@ TEST_F(BatchTest, ALongRunWritesThePagesItMakesOneByOneAsTheyWouldBeHeld)
 
     // A range streams only its pages, the same ones.
     handed.clear();
-    const RenderOutcome ranged = renderReport(title, file, { 38, 0 }, [&](Page&& page) {
+    const RenderOutcome ranged = renderReport(byCardName, file, { 38, 0 }, [&](Page&& page) {
         handed.push_back(std::move(page));
         return true;
     });
@@ -332,7 +332,7 @@ TEST_F(BatchTest, ALongRunWritesThePagesItMakesOneByOneAsTheyWouldBeHeld)
     EXPECT_EQ(handed[2].items, held.pages[39].items);
     // A sink that refuses a page stops the scan there.
     int taken = 0;
-    const RenderOutcome refused = renderReport(title, file, {}, [&](Page&&) { return ++taken < 2; });
+    const RenderOutcome refused = renderReport(byCardName, file, {}, [&](Page&&) { return ++taken < 2; });
     EXPECT_TRUE(refused.refused);
     EXPECT_EQ(taken, 2);
     EXPECT_LT(refused.entries, 33 * 3);

@@ -29,11 +29,11 @@ namespace {
 constexpr int kValueLeft = 2500; // the detail area's left edge and the value's offset
 constexpr int kCaptionLeft = 1100;
 
-// A card named `title` whose field `number` holds `value`: text as given,
+// A card named `name` whose field `number` holds `value`: text as given,
 // money as an amount ("1.50"), dates as day digits.
-CardRecord cardWith(const QString& title, int number, const QString& value, quint8 deleted = 0)
+CardRecord cardWith(const QString& name, int number, const QString& value, quint8 deleted = 0)
 {
-    CardRecord r = test::card(title);
+    CardRecord r = test::card(name);
     const FieldDef& def = field(number);
     if (const auto* amount = std::get_if<qint64 CardRecord::*>(&def.member))
         r.*(*amount) = parseMoney(value).value_or(0);
@@ -188,14 +188,14 @@ struct SelectionCase
 
 std::vector<SelectionCase> selectionCases()
 {
-    const auto category = [](const char* title, const char* value, quint8 deleted = 0) {
-        return cardWith(QString::fromUtf8(title), F::Category, QString::fromUtf8(value), deleted);
+    const auto category = [](const char* name, const char* value, quint8 deleted = 0) {
+        return cardWith(QString::fromUtf8(name), F::Category, QString::fromUtf8(value), deleted);
     };
-    const auto value = [](const char* title, const char* amount) {
-        return cardWith(QString::fromUtf8(title), F::Value, QString::fromUtf8(amount));
+    const auto value = [](const char* name, const char* amount) {
+        return cardWith(QString::fromUtf8(name), F::Value, QString::fromUtf8(amount));
     };
-    const auto dated = [](const char* title, const QString& digits) {
-        return cardWith(QString::fromUtf8(title), F::CardDate, digits);
+    const auto dated = [](const char* name, const QString& digits) {
+        return cardWith(QString::fromUtf8(name), F::CardDate, digits);
     };
     const std::vector<CardRecord> names = {
         test::card(QStringLiteral("Zed")),
@@ -266,11 +266,11 @@ TEST_F(CustomReportTest, TheMoneyAndDateSortsOfEachSlotSelectAlike)
     };
     EXPECT_EQ(
         namesPrinted(QStringLiteral("Buy Price"), QStringLiteral("50"), {}, cards), QStringList { "Dear" });
-    const std::vector<CardRecord> lent = {
+    const std::vector<CardRecord> bought = {
         cardWith(QStringLiteral("Early"), F::BuyDate, dayText(1990, 1, 1)),
         cardWith(QStringLiteral("Late"), F::BuyDate, dayText(2010, 1, 1)),
     };
-    EXPECT_EQ(namesPrinted(QStringLiteral("Buy Date"), {}, QStringLiteral("2000/01/01"), lent),
+    EXPECT_EQ(namesPrinted(QStringLiteral("Buy Date"), {}, QStringLiteral("2000/01/01"), bought),
         QStringList { "Early" });
 }
 

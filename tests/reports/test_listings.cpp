@@ -136,7 +136,7 @@ QString words(int length, const QString& stem = QStringLiteral("w"))
 struct ListingRow
 {
     const char* procedure;
-    int titleLeft; // where the card name prints, on the sheet
+    int cardNameLeft; // where the card name prints, on the sheet
     int perPage; // entries of a page, with one line a field
     int bandHeight; // with empty notes
 };
@@ -166,7 +166,7 @@ TEST_F(ListingTest, EveryLiveEntryInNameCategoryBrandOrderABlankNameFirst)
         const std::vector<Entry> entries = entriesOf(render(row.procedure, cards));
         QStringList names;
         for (const Entry& e : entries)
-            names << e.column(row.titleLeft, true);
+            names << e.column(row.cardNameLeft, true);
         EXPECT_EQ(names, QStringList({ "", "Ace", "ROOKIE", "Rookie", "rookie" }))
             << "the header record and the deleted entry are left out";
     }
@@ -189,7 +189,7 @@ TEST_F(ListingTest, APageHoldsItsDeclaredNumberOfEntriesAndEveryPageItsHeaderAnd
             EXPECT_EQ(texts.first(), QStringLiteral("Larkspur sorted by -"));
             EXPECT_EQ(texts.mid(texts.size() - 2), QStringList({ "Page #", QString::number(i + 1) }));
         }
-        EXPECT_EQ(entries.back().column(row.titleLeft, true),
+        EXPECT_EQ(entries.back().column(row.cardNameLeft, true),
             QStringLiteral("Card %1").arg(row.perPage + 1, 4, 10, QLatin1Char('0')));
     }
 }
@@ -364,9 +364,9 @@ TEST_F(ListingTest, CardNamesPrintWholeInTheListAndCutTo45ElsewhereWrappedInThei
             = render(row.procedure, { card(name, QStringLiteral("Acme")), card(QStringLiteral("Zed")) });
         const std::vector<Entry> entries = entriesOf(pages);
         ASSERT_EQ(entries.size(), 2u);
-        EXPECT_EQ(entries[0].column(listing.titleLeft, true), row.printed);
+        EXPECT_EQ(entries[0].column(listing.cardNameLeft, true), row.printed);
         for (const TextItem& t : entries[0].texts) {
-            if (t.box.left() != listing.titleLeft || !t.font.bold)
+            if (t.box.left() != listing.cardNameLeft || !t.font.bold)
                 continue;
             EXPECT_EQ(t.box.width(), row.width);
             EXPECT_EQ(t.font, arial(row.points, row.bold, row.italic));

@@ -146,7 +146,7 @@ private:
 class PdfTest : public test::RenderTest
 {
 protected:
-    Pages titleReport(const std::vector<CardRecord>& cards)
+    Pages cardNameReport(const std::vector<CardRecord>& cards)
     {
         return renderCards(
             shortReportDefinition(*findShortReport(QStringLiteral("JUSTTITLEREPORT")), labelSlots()), cards);
@@ -169,7 +169,7 @@ TEST_F(PdfTest, AReportWrittenToPdfReadsBackWithHeadingsCaptionsPagesAndEntriesI
     for (int i = 40; i >= 1; --i)
         cards.push_back(
             test::card(QStringLiteral("Player %1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Acme")));
-    const Pages pages = titleReport(cards);
+    const Pages pages = cardNameReport(cards);
     ASSERT_EQ(pages.size(), 2u);
     const QString pdf = dir.filePath(QStringLiteral("title.pdf"));
     QString error;
@@ -205,7 +205,7 @@ TEST_F(PdfTest, AReportWrittenToPdfReadsBackWithHeadingsCaptionsPagesAndEntriesI
 
 TEST_F(PdfTest, AFailedWriteSaysWhyAndLeavesTheOldFile)
 {
-    const Pages pages = titleReport(test::numberedCards(3));
+    const Pages pages = cardNameReport(test::numberedCards(3));
     ASSERT_FALSE(pages.empty());
 
     FullDevice full(2000);
@@ -240,7 +240,7 @@ TEST_F(PdfTest, AFailedWriteSaysWhyAndLeavesTheOldFile)
 
 TEST_F(PdfTest, ABufferGetsTheWholeDocument)
 {
-    const Pages pages = titleReport(test::numberedCards(3));
+    const Pages pages = cardNameReport(test::numberedCards(3));
     QBuffer buffer;
     ASSERT_TRUE(writePdf(buffer, pages));
     EXPECT_TRUE(buffer.data().startsWith("%PDF"));

@@ -130,9 +130,9 @@ void PrintTo(const Row& row, std::ostream* os)
     *os << row.name;
 }
 
-CardRecord valued(const QString& title, qint64 value, qint64 buyPrice)
+CardRecord valued(const QString& name, qint64 value, qint64 buyPrice)
 {
-    CardRecord r = test::card(title, QStringLiteral("Acme"));
+    CardRecord r = test::card(name, QStringLiteral("Acme"));
     r.value = value;
     r.buyPrice = buyPrice;
     return r;

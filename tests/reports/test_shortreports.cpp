@@ -77,8 +77,8 @@ TEST_F(ShortReportTest, MembersListNonBlankLiveEntriesByTheirKeyIgnoringCase)
                                    : QStringLiteral("beta");
 
         std::vector<CardRecord> cards;
-        const auto add = [&](const QString& title, const QString& value, quint8 deleted = 0) {
-            CardRecord r = card(title, QStringLiteral("Brand"), QStringLiteral("Cat"));
+        const auto add = [&](const QString& name, const QString& value, quint8 deleted = 0) {
+            CardRecord r = card(name, QStringLiteral("Brand"), QStringLiteral("Cat"));
             setMemberField(r, m.memberField, value);
             r.deleted = deleted;
             buildKeys(r);
@@ -135,9 +135,9 @@ TEST_F(ShortReportTest, FieldsPrintCutToTheirWidths)
 {
     const QString longName = QStringLiteral("A%1").arg(QString(59, QLatin1Char('b')));
     CardRecord r = card(longName, QString(40, QLatin1Char('c')), QString(40, QLatin1Char('k')));
-    const QStringList title = pageTexts(render("JUSTTITLEREPORT", { r })[0]);
-    EXPECT_TRUE(title.contains(longName.left(45)));
-    EXPECT_TRUE(title.contains(QString(35, QLatin1Char('c'))));
+    const QStringList cardName = pageTexts(render("JUSTTITLEREPORT", { r })[0]);
+    EXPECT_TRUE(cardName.contains(longName.left(45)));
+    EXPECT_TRUE(cardName.contains(QString(35, QLatin1Char('c'))));
     const QStringList category = pageTexts(render("JUSTCATEGORYREPORT", { r })[0]);
     EXPECT_TRUE(category.contains(QString(30, QLatin1Char('k'))));
     EXPECT_TRUE(category.contains(longName.left(45)));
