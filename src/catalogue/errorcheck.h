@@ -47,7 +47,6 @@ namespace CantCaption {
     inline constexpr const char* AddCategory = QT_TRANSLATE_NOOP("Catalogue", "Can't Add Category");
     inline constexpr const char* GetCategory = QT_TRANSLATE_NOOP("Catalogue", "Can't Get Category");
     inline constexpr const char* AddBrand = QT_TRANSLATE_NOOP("Catalogue", "Can't Add Brand");
-    inline constexpr const char* AddArtist = QT_TRANSLATE_NOOP("Catalogue", "Can't Add Artist");
     inline constexpr const char* GetSheetChoice = QT_TRANSLATE_NOOP("Catalogue", "Can't Get Sheet Choice");
 } // namespace CantCaption
 

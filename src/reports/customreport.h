@@ -92,7 +92,6 @@ CustomReportState& customReportState();
 struct CustomPrintField
 {
     quint8 CustomReportState::*flag;
-    const char* flagName; // the flag's name ("PRINTTITLE" for the card name); nothing reads it
     int slot;
     int field;
     int maxChars;

@@ -114,7 +114,7 @@ QString integrityOfFile(const QString& path)
     return result;
 }
 
-QMap<QString, int> liveTitles(const std::vector<Row>& rows)
+QMap<QString, int> liveCardNames(const std::vector<Row>& rows)
 {
     QMap<QString, int> counts;
     for (const Row& r : rows) {

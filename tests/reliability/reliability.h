@@ -43,7 +43,7 @@ QString integrityOf(sqlite3* db);
 QString integrityOfFile(const QString& path);
 
 // How many live records (not marked deleted, a title) carry each title.
-QMap<QString, int> liveTitles(const std::vector<Row>& rows);
+QMap<QString, int> liveCardNames(const std::vector<Row>& rows);
 
 // The writes of this process stop at `bytes` into any file while it lives (as
 // a full disk or a user's file-size limit would stop them); SIGXFSZ is

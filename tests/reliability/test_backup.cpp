@@ -333,7 +333,7 @@ TEST_F(ScanBackup, APurgeBacksUpTheRecordsItRemoves)
         // The header record, "Old Ace", the card without a name and "Cap".
         EXPECT_EQ(storedRowsOfFile(backups.first()),
             (std::vector<StoredRow> { before[0], before[2], before[4], before[5] }));
-        EXPECT_EQ(liveTitles(rowsOf(s.file.handle())).keys(), (QList<QString> { "Ace", "Bat" }));
+        EXPECT_EQ(liveCardNames(rowsOf(s.file.handle())).keys(), (QList<QString> { "Ace", "Bat" }));
         EXPECT_EQ(rowsOf(s.file.handle()).size(), 3u); // the header record and the two cards
         EXPECT_TRUE(s.view.status.isEmpty()) << s.view.status.toStdString();
         s.file.close();

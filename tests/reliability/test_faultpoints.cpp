@@ -132,7 +132,7 @@ bool checkFailedEdit(const EditOperation& op, const std::vector<Row>& oldRows,
     EXPECT_EQ(integrityOf(s.file.handle()), QStringLiteral("ok"));
     const bool kept = rows == oldRows;
     EXPECT_TRUE(kept || rows == newRows) << describe(rows).toStdString();
-    for (auto [name, times] : liveTitles(rows).asKeyValueRange())
+    for (auto [name, times] : liveCardNames(rows).asKeyValueRange())
         EXPECT_EQ(times, 1) << name.toStdString();
     const auto [listed, live] = listedAndLive(s, rows);
     EXPECT_EQ(listed, live) << "the window lists other cards than the file holds";

@@ -266,7 +266,7 @@ const Case kCases[] = {
                                "there while "
                                "it was written, and is left as it is\n")
                     .arg(d.path("cards.LKP")));
-            EXPECT_EQ(liveTitles(rowsOfFile(d.path("cards.LKP"))).firstKey(), QStringLiteral("Theirs 01"));
+            EXPECT_EQ(liveCardNames(rowsOfFile(d.path("cards.LKP"))).firstKey(), QStringLiteral("Theirs 01"));
             EXPECT_EQ(filesIn(d.dir.path()), QStringList({ "cards.CSV", "cards.LKP" }));
         } },
     { "an import with --replace replaces it",

@@ -43,7 +43,7 @@ QString checkCatalogue(const QString& path, const QMap<QString, int>& expected)
     if (integrity != QStringLiteral("ok"))
         return QStringLiteral("integrity check: ") + integrity;
     const std::vector<Row> rows = rowsOf(file.handle());
-    if (liveTitles(rows) != expected)
+    if (liveCardNames(rows) != expected)
         return QStringLiteral("cards lost or doubled: ") + describe(rows);
     return {};
 }
@@ -55,7 +55,7 @@ TEST(KilledWhileSaving, EveryKillLeavesEachCardOnceInAWholeCatalogue)
     const QString catalogue = dir.filePath(QStringLiteral("cards.lkp"));
     const QString backups = dir.filePath(QStringLiteral("backups"));
     makeCatalogue(catalogue, numberedCards(kCards));
-    const QMap<QString, int> expected = liveTitles(rowsOfFile(catalogue));
+    const QMap<QString, int> expected = liveCardNames(rowsOfFile(catalogue));
     ASSERT_EQ(expected.size(), kCards);
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -118,9 +118,9 @@ TEST(KilledWhileSaving, EveryKillLeavesEachCardOnceInAWholeCatalogue)
         if (kindOf(backup) == BackupKind::RemovedRecords) {
             ASSERT_GE(rows.size(), 2u) << describe(rows).toStdString();
             EXPECT_EQ(rows.front(), header);
-            EXPECT_TRUE(liveTitles(rows).isEmpty()) << describe(rows).toStdString();
+            EXPECT_TRUE(liveCardNames(rows).isEmpty()) << describe(rows).toStdString();
         } else {
-            EXPECT_EQ(liveTitles(rows), expected);
+            EXPECT_EQ(liveCardNames(rows), expected);
         }
     }
 }
