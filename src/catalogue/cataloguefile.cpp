@@ -27,6 +27,9 @@ namespace lark {
 namespace {
 
     constexpr int kBusyTimeoutMs = 1000;
+    // The page cache: 32 MB, and up to 256 MB for a change that touches many pages.
+    constexpr const char* kCacheSize = "PRAGMA cache_size=-32768;";
+    constexpr const char* kLargeChangeCacheSize = "PRAGMA cache_size=-262144;";
     constexpr int kScanBatch = 256;
 
     // Never destroyed: the shared catalogue file object may close itself at exit,
@@ -259,15 +262,16 @@ bool CatalogueFile::openConnectionTo(const QString& path, OpenMode mode, bool fo
     // Writing goes back to the rollback journal (a file a tool switched to WAL
     // is complete on its own again between transactions).
     if (!exec(m_db,
-            mode == OpenMode::ReadWrite ? "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
-                                          "PRAGMA cache_size=-32768;"
-                                        : "PRAGMA cache_size=-32768;")) {
+            mode == OpenMode::ReadWrite
+                ? QByteArray("PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; ") + kCacheSize
+                : QByteArray(kCacheSize))) {
         close();
         return false;
     }
     m_openPath = path;
     m_current = 0;
     m_keysDropped = false;
+    m_largeChange = false;
     set();
     openFiles().insert(this);
     clearError();
@@ -690,6 +694,22 @@ bool CatalogueFile::beginTransaction(const char* sql)
     return true;
 }
 
+void CatalogueFile::allowLargeChange()
+{
+    const KeptError kept; // a hint only: what the caller checks stays as it was
+    if (m_inTransaction && !m_largeChange && exec(m_db, kLargeChangeCacheSize))
+        m_largeChange = true;
+}
+
+void CatalogueFile::endLargeChange()
+{
+    if (m_largeChange) {
+        const KeptError kept;
+        exec(m_db, kCacheSize); // gives back the pages held beyond the usual size
+        m_largeChange = false;
+    }
+}
+
 bool CatalogueFile::commit()
 {
     if (!requireOpen())
@@ -709,6 +729,7 @@ bool CatalogueFile::commit()
         return false;
     }
     m_inTransaction = false;
+    endLargeChange();
     clearError();
     return true;
 }
@@ -720,6 +741,7 @@ void CatalogueFile::rollback()
     if (m_keysDropped && m_inTransaction)
         m_keysDropped = false; // the drop was part of what is rolled back
     m_inTransaction = false;
+    endLargeChange();
     m_streaming = false;
     m_scanBatch.clear(); // rows read inside the transaction may be gone
     m_scanNext = 0;

@@ -121,6 +121,11 @@ public:
     bool beginReadingFirst();
     bool commit();
     void rollback();
+    // Lets the page cache grow for the rest of this transaction, for a change
+    // that touches many pages (a purge takes each record out of every key):
+    // held until the commit, no page is written out and read back meanwhile.
+    // The commit or rollback gives the room back.
+    void allowLargeChange();
     bool inTransaction() const { return m_inTransaction; }
 
     // A key-ordered view: only records that the key holds and the filter passes,
@@ -196,6 +201,8 @@ public:
     sqlite3* handle() const { return m_db; } // for tests and tools that inspect the file
 
 private:
+    void endLargeChange(); // the page cache back to its usual size
+
     struct ScannedRecord
     {
         qint32 position = 0;
@@ -238,6 +245,7 @@ private:
     bool m_streaming = false;
     bool m_unjournalled = false;
     bool m_keysDropped = false;
+    bool m_largeChange = false; // the page cache may grow until the transaction ends
     int m_recoverSeconds = 0;
 };
 

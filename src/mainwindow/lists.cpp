@@ -419,8 +419,8 @@ QString scanCatalogue(MainWindow& w, bool fromOpen)
         CardName,
         Category,
         Brand,
-        ArtistKey,
-        TitleKey
+        BrandKey,
+        CardNameKey
     };
     CatalogueFile::FieldScan scan(
         file, { F::Deleted, F::CardName, F::Category, F::Brand, F::BrandKey, F::CardNameKey });
@@ -441,7 +441,7 @@ QString scanCatalogue(MainWindow& w, bool fromOpen)
             IndexRow row;
             row.pointer = scan.position();
             row.texts.setBytes(
-                {}, scan.decodedText(ArtistKey), scan.decodedText(TitleKey), scan.decodedText(Category));
+                {}, scan.decodedText(BrandKey), scan.decodedText(CardNameKey), scan.decodedText(Category));
             rows.push_back(std::move(row));
         }
     }
@@ -547,6 +547,10 @@ bool purgeListedCatalogue(MainWindow& w)
     // removed, and the removal is committed once it is there.
     PurgeBackup backup(file, removed, w.runtime.today(), w.runtime.timeOfDay());
     bool purging = file.begin();
+    // Its pages are held until the commit. (The open's purge does without: the
+    // memory freed afterwards stays with the process, and the open keeps small.)
+    if (purging)
+        file.allowLargeChange();
     for (size_t i = 0; purging && i < removed.size(); ++i) {
         if (!file.removeAt(removed[i])) {
             file.rollback();

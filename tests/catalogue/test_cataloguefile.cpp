@@ -340,6 +340,42 @@ TEST_F(CatalogueFileTest, ARolledBackTransactionChangesNothing)
     EXPECT_EQ(file.record.deleted, 0);
 }
 
+// A change that touches many pages may hold them all in the page cache until it
+// ends; the room goes back at its commit or rollback, so a window open for days
+// holds no more than its usual cache after a purge.
+TEST_F(CatalogueFileTest, ALargeChangeGivesItsCacheBackWhenItEnds)
+{
+    makeCatalogue(path(), { card(QStringLiteral("Keep")), card(QStringLiteral("Gone")) });
+    const auto cacheSize = [](CatalogueFile& file) {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(file.handle(), "PRAGMA cache_size", -1, &statement, nullptr);
+        const int size = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
+        sqlite3_finalize(statement);
+        return size;
+    };
+    for (const bool commit : { false, true }) {
+        SCOPED_TRACE(commit ? "commit" : "rollback");
+        CatalogueFile file(path());
+        ASSERT_TRUE(file.open());
+        const int usual = cacheSize(file);
+        file.allowLargeChange(); // outside a transaction: nothing to allow
+        EXPECT_EQ(cacheSize(file), usual);
+
+        ASSERT_TRUE(file.begin());
+        setError(Err::RecordNotAvailable); // what the caller checks next stays
+        file.allowLargeChange();
+        EXPECT_EQ(errorCode(), Err::RecordNotAvailable);
+        EXPECT_LT(cacheSize(file), usual); // a negative size in KiB: more room
+        ASSERT_TRUE(file.removeAt(3));
+        if (commit)
+            ASSERT_TRUE(file.commit());
+        else
+            file.rollback();
+        EXPECT_EQ(cacheSize(file), usual);
+        EXPECT_EQ(file.recordCount(), commit ? 2 : 3);
+    }
+}
+
 TEST_F(CatalogueFileTest, AFailureAtAnyWriteOrSyncOfASaveLeavesTheFileAsBefore)
 {
     makeCatalogue(path(), { card(QStringLiteral("Keep")) });
