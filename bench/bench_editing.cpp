@@ -35,7 +35,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -185,19 +184,12 @@ bool measure(QtRuntime& runtime, const QString& folder, int cards)
 
 int main(int argc, char** argv)
 {
-    bool large = false;
-    for (int i = 1; i < argc; ++i)
-        large = large || std::strcmp(argv[i], "--large") == 0;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::drawOffscreenUnlessChosen();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     QtRuntime runtime;
     ScopedRuntime installed(runtime);
-    std::vector<int> sizes { 10000, 100000 };
-    if (large)
-        sizes.push_back(1000000);
-    for (int cards : sizes) {
+    for (int cards : bench::sizesToRun(argc, argv)) {
         if (!measure(runtime, dir.path(), cards))
             return 1;
     }

@@ -31,7 +31,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -98,8 +97,7 @@ std::string under(double seconds)
 // The window on a catalogue of `records` records; returns the exit status.
 int measureWindow(int argc, char** argv, const QString& path, int records)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffscreenUnlessChosen();
     QApplication app(argc, argv);
     QtRuntime runtime;
     ScopedRuntime installed(runtime);
@@ -199,13 +197,8 @@ int measureWindow(int argc, char** argv, const QString& path, int records)
 
 int main(int argc, char** argv)
 {
-    std::vector<int> sizes { 10000, 100000 };
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--large") == 0)
-            sizes.push_back(1000000);
-    }
     QTemporaryDir dir;
-    for (int records : sizes) {
+    for (int records : sizesToRun(argc, argv)) {
         const QString path = dir.filePath(QStringLiteral("bench_%1.lkp").arg(records));
         // The catalogue is made by a process of its own, so that the memory
         // figures are the window's alone.

@@ -291,17 +291,11 @@ bool measureBackups(QtRuntime& runtime, int cards)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffscreenUnlessChosen();
     QApplication app(argc, argv);
     QtRuntime runtime;
     ScopedRuntime installed(runtime);
-    const bool large = app.arguments().contains(QStringLiteral("--large"));
-
-    std::vector<int> sizes = { 10000, 100000 };
-    if (large)
-        sizes.push_back(1000000);
-    for (int cards : sizes) {
+    for (int cards : sizesToRun(argc, argv)) {
         if (!measureBackups(runtime, cards)) {
             std::fprintf(stderr, "the backup measurement at %d cards failed\n", cards);
             return 1;

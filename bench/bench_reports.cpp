@@ -45,7 +45,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -360,8 +359,7 @@ bool measureSize(const QTemporaryDir& dir, int cards)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffscreenUnlessChosen();
     QApplication app(argc, argv);
     QtRuntime runtime;
     ScopedRuntime installed(runtime);
@@ -382,11 +380,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    std::vector<int> sizes { 10000, 100000 };
-    if (arguments.contains(QStringLiteral("--large")))
-        sizes.push_back(1000000);
     QTemporaryDir dir;
-    for (int cards : sizes) {
+    for (int cards : sizesToRun(argc, argv)) {
         if (!measureSize(dir, cards)) {
             std::fprintf(stderr, "bench_reports failed at %d cards\n", cards);
             return 1;

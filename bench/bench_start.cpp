@@ -30,7 +30,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -117,16 +116,9 @@ int startOnce(int argc, char** argv, const QString& folder, const QString& catal
 
 int main(int argc, char** argv)
 {
-    bool large = false;
-    for (int i = 1; i < argc; ++i)
-        large = large || std::strcmp(argv[i], "--large") == 0;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffscreenUnlessChosen();
     QTemporaryDir dir;
-    std::vector<int> sizes { 10000, 100000 };
-    if (large)
-        sizes.push_back(1000000);
-    for (int cards : sizes) {
+    for (int cards : sizesToRun(argc, argv)) {
         const std::string size = sizeName(cards);
         const QString folder = dir.filePath(QString::fromStdString(size));
         const QString catalogue = folder + QStringLiteral("/Cards.lkp");

@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include <sys/resource.h>
@@ -35,6 +37,20 @@ std::string sizeName(int cards)
     if (cards >= 1000 && cards % 1000 == 0)
         return std::to_string(cards / 1000) + "k";
     return std::to_string(cards);
+}
+
+std::vector<int> sizesToRun(int argc, char** argv)
+{
+    std::vector<int> sizes { 10000, 100000 };
+    if (std::any_of(argv + 1, argv + argc, [](const char* arg) { return std::strcmp(arg, "--large") == 0; }))
+        sizes.push_back(1000000);
+    return sizes;
+}
+
+void drawOffscreenUnlessChosen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
 double residentMegabytes()

@@ -20,6 +20,13 @@ double median(std::vector<double> values);
 // "10k", "100k", "1m": a size in a figure's name (the number itself when not round).
 std::string sizeName(int cards);
 
+// The collection sizes a benchmark runs at: 10,000 and 100,000 cards, and
+// 1,000,000 too when the command line holds --large.
+std::vector<int> sizesToRun(int argc, char** argv);
+
+// The benchmarks draw off screen unless a platform is chosen (QT_QPA_PLATFORM).
+void drawOffscreenUnlessChosen();
+
 // What the process holds now, in MB.
 double residentMegabytes();
 // The most the process has held, in MB: since it started, or since resetPeak.
