@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 
 namespace lark {
 
@@ -533,14 +534,21 @@ bool purgeListedCatalogue(MainWindow& w)
     // The list lets its lines go first: the queue is rearranged under it.
     w.view.showListLines(nullptr);
     s.shownList.valid = false;
-    s.allQueue.rearrange([&s](std::vector<IndexRow>& rows) {
-        rows.erase(
-            std::remove_if(rows.begin(), rows.end(), [](const IndexRow& r) { return r.blankCardName; }),
-            rows.end());
-        sortInListOrder(rows, s.listByBrand);
-    });
-    if (removed.empty())
+    const auto sortListed = [&s] {
+        s.allQueue.rearrange([&s](std::vector<IndexRow>& rows) {
+            rows.erase(
+                std::remove_if(rows.begin(), rows.end(), [](const IndexRow& r) { return r.blankCardName; }),
+                rows.end());
+            sortInListOrder(rows, s.listByBrand);
+        });
+    };
+    if (removed.empty()) {
+        sortListed();
         return true;
+    }
+    // The list is sorted on threads of its own while the records leave the
+    // file: the two share nothing, and the sort is done before this returns.
+    std::future<void> sorted = std::async(std::launch::async, sortListed);
 
     // What is to leave the file goes to the backup folder before any of it
     // leaves for good: read first, it goes to the disk while the records are
@@ -558,10 +566,11 @@ bool purgeListedCatalogue(MainWindow& w)
         }
     }
     const QString backupFailed = backup.finish();
-    if (!backupFailed.isEmpty())
-        w.view.setStatusText(backupFailed);
     if (purging)
         file.commit(); // else the file stays as it was: the next scan removes them
+    sorted.get();
+    if (!backupFailed.isEmpty())
+        w.view.setStatusText(backupFailed);
     return true;
 }
 
