@@ -343,16 +343,20 @@ TEST_F(CatalogueFileTest, ARolledBackTransactionChangesNothing)
 // A change that touches many pages may hold them all in the page cache until it
 // ends; the room goes back at its commit or rollback, so a window open for days
 // holds no more than its usual cache after a purge.
-TEST_F(CatalogueFileTest, ALargeChangeGivesItsCacheBackWhenItEnds)
-{
-    makeCatalogue(path(), { card(QStringLiteral("Keep")), card(QStringLiteral("Gone")) });
-    const auto cacheSize = [](CatalogueFile& file) {
+namespace {
+    int cacheSize(CatalogueFile& file)
+    {
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(file.handle(), "PRAGMA cache_size", -1, &statement, nullptr);
         const int size = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : 0;
         sqlite3_finalize(statement);
         return size;
-    };
+    }
+} // namespace
+
+TEST_F(CatalogueFileTest, ALargeChangeGivesItsCacheBackWhenItEnds)
+{
+    makeCatalogue(path(), { card(QStringLiteral("Keep")), card(QStringLiteral("Gone")) });
     for (const bool commit : { false, true }) {
         SCOPED_TRACE(commit ? "commit" : "rollback");
         CatalogueFile file(path());
@@ -373,6 +377,29 @@ TEST_F(CatalogueFileTest, ALargeChangeGivesItsCacheBackWhenItEnds)
             file.rollback();
         EXPECT_EQ(cacheSize(file), usual);
         EXPECT_EQ(file.recordCount(), commit ? 2 : 3);
+    }
+}
+
+// The keys are built with a small page cache; the file goes on with the one it had.
+TEST_F(CatalogueFileTest, BuildingTheKeysLeavesThePageCacheAsItWas)
+{
+    makeCatalogue(path(), { card(QStringLiteral("Bat")), card(QStringLiteral("Ace")) });
+    for (const bool inLargeChange : { false, true }) {
+        SCOPED_TRACE(inLargeChange ? "inside a large change" : "on its own");
+        CatalogueFile file(path());
+        ASSERT_TRUE(file.open());
+        if (inLargeChange) {
+            ASSERT_TRUE(file.begin());
+            file.allowLargeChange();
+        }
+        const int before = cacheSize(file);
+        ASSERT_TRUE(file.rebuildKeys());
+        EXPECT_EQ(cacheSize(file), before);
+        ASSERT_TRUE(file.commit());
+        CatalogueFile::View byName(file, Key::CardName);
+        ASSERT_TRUE(byName.open());
+        ASSERT_TRUE(byName.next());
+        EXPECT_EQ(file.record.cardName, "Ace");
     }
 }
 
