@@ -20,6 +20,7 @@
 #include "mainwindow/find.h"
 #include "mainwindow/lists.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/qt/finddialog.h"
 #include "mainwindow/qt/mainview.h"
 #include "mainwindow/window.h"
 #include "runtime/formats.h"
@@ -189,6 +190,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     QtRuntime runtime;
     ScopedRuntime installed(runtime);
+    registerFindWindow(runtime); // a find of a million cards shows its progress, as the program does
     for (int cards : bench::sizesToRun(argc, argv)) {
         if (!measure(runtime, dir.path(), cards))
             return 1;
