@@ -461,8 +461,6 @@ std::optional<ReportDefinition> customReportDefinition(
     report.procedure = QStringLiteral("CUSTOMREPORT2");
     if (choice)
         report.key = choice->key;
-    else
-        report.skipsHeaderRecord = true;
     report.filter = std::move(*filter);
     const LabelSlots* captions = &slots;
     report.layout = [captions] { return customReportLayout(*captions); };

@@ -86,7 +86,7 @@ ReportDefinition labelDefinition(const LabelSheet& sheet)
 {
     ReportDefinition report;
     report.procedure = QString::fromLatin1(sheet.procedure);
-    report.key = Key::CardName; // leaves out the header record, whose components are all blank
+    report.key = Key::CardName; // the report run leaves out the header record
     report.filter = [](const CardRecord& r) { return r.deleted == 0; };
     const LabelSheet* s = &sheet;
     report.layout = [s] { return labelLayout(*s); };

@@ -216,7 +216,7 @@ ReportDefinition listingDefinition(const Listing& listing, const LabelSlots& slo
 {
     ReportDefinition report;
     report.procedure = QString::fromLatin1(listing.procedure);
-    report.key = Key::CardName; // leaves out the header record, whose components are all blank
+    report.key = Key::CardName; // the report run leaves out the header record
     report.filter = [](const CardRecord& r) { return r.deleted == 0; };
     const auto build = listing.layout;
     const LabelSlots* captions = &slots;

@@ -1,7 +1,7 @@
 #pragma once
 // The three full listings: every live entry of the catalogue in card-name order
 // (name, then category, then brand; letter case ignored), an entry with a blank
-// name first. The header record, which the name key does not hold, never prints.
+// name first. The header record never prints, whatever it holds.
 //
 // - the card name list (card-name-list): one line a card, the whole name;
 // - all fields (all-fields-by-card-name): every captioned field but the position

@@ -36,32 +36,40 @@ namespace {
     constexpr int kCancelled = 2;
 
     // The entries of a report, in its order: a key-ordered view, or the file in
-    // record order when the report names no key.
+    // record order when the report names no key. The catalogue's first record,
+    // its header record, is never an entry, whatever it holds: a catalogue made
+    // from a CSV file keeps the file's line of column names there.
     class EntrySource
     {
     public:
         EntrySource(CatalogueFile& file, const ReportDefinition& report)
             : m_file(file)
             , m_filter(report.filter)
-            , m_skipsHeader(report.skipsHeaderRecord)
         {
             if (report.key)
                 m_view = std::make_unique<CatalogueFile::View>(file, *report.key, report.filter);
         }
         bool open()
         {
+            m_header = m_file.firstPosition();
+            if (errorCode() != Err::None)
+                return false;
             if (m_view)
                 return m_view->open();
             m_file.set();
-            m_headerSkipped = !m_skipsHeader;
-            return m_file.isOpen() || (setError(Err::FileNotOpen), false);
+            return true;
         }
         bool next()
         {
-            if (m_view)
-                return m_view->next();
+            if (m_view) {
+                while (m_view->next()) {
+                    if (m_file.position() != m_header)
+                        return true;
+                }
+                return false;
+            }
             while (m_file.next()) {
-                if (!std::exchange(m_headerSkipped, true))
+                if (m_file.position() == m_header)
                     continue;
                 if (!m_filter || m_filter(m_file.record))
                     return true;
@@ -77,8 +85,7 @@ namespace {
     private:
         CatalogueFile& m_file;
         CatalogueFile::Filter m_filter;
-        bool m_skipsHeader = false;
-        bool m_headerSkipped = true;
+        qint32 m_header = 0; // the header record's position; 0: the file holds none
         std::unique_ptr<CatalogueFile::View> m_view;
     };
 

@@ -31,12 +31,10 @@ namespace lark::report {
 struct ReportDefinition
 {
     QString procedure; // the report's name ("JUSTTITLEREPORT"): the document's name when printed
-    // The scan order; none: record order, where the filter or skipsHeaderRecord
-    // leaves out the header record.
+    // The scan order; none: record order. Either way the run leaves out the
+    // catalogue's header record (its first record), whatever it holds.
     std::optional<Key> key;
     CatalogueFile::Filter filter; // which entries take part; none: all the key holds
-    // Record order only: the first record, the header record, is left out.
-    bool skipsHeaderRecord = false;
     std::function<Layout()> layout; // built when the report opens (captions are read then)
     // Prints one entry; by default the detail band with the record.
     std::function<void(Renderer&, const CardRecord&)> printEntry;

@@ -19,10 +19,15 @@ CardRecord card(const QString& name, const QString& brand, const QString& catego
 
 QString makeCatalogue(const QString& path, const std::vector<CardRecord>& cards)
 {
+    return makeCatalogue(path, cards, headerRecord(80000, 1));
+}
+
+QString makeCatalogue(const QString& path, const std::vector<CardRecord>& cards, const CardRecord& header)
+{
     CatalogueFile file(path);
     EXPECT_TRUE(file.create()) << describeError().toStdString();
     EXPECT_TRUE(file.open()) << describeError().toStdString();
-    file.record = headerRecord(80000, 1);
+    file.record = header;
     EXPECT_TRUE(file.add());
     EXPECT_TRUE(file.stream());
     for (const CardRecord& c : cards) {

@@ -16,5 +16,8 @@ CardRecord card(const QString& name, const QString& brand = {}, const QString& c
 // Writes a catalogue at `path` holding the header record, then `cards` in
 // order, keyed and closed; returns `path`.
 QString makeCatalogue(const QString& path, const std::vector<CardRecord>& cards);
+// The same with `header` as its header record (a catalogue made from a CSV file
+// whose first line holds column names, say).
+QString makeCatalogue(const QString& path, const std::vector<CardRecord>& cards, const CardRecord& header);
 
 } // namespace lark::test
