@@ -118,10 +118,28 @@ qint64 CsvReader::byteNumber() const
     return m_offset + m_pos + 1;
 }
 
-// A control-Z outside quotes ends the file, as old programs wrote it; inside
-// quotes it belongs to the text.
+// A control-Z outside quotes, at the read position. Old programs ended their
+// files with one, or padded the last block with them: when nothing but more
+// control-Zs, line ends and blanks follows, it ends the file there. Anything
+// else after it means the file is not such a text (a picture's signature holds
+// one), and it is refused rather than read only up to that byte. Inside quotes
+// a control-Z belongs to the text.
 void CsvReader::endText()
 {
+    const qint64 byte = byteNumber();
+    ++m_pos;
+    while (available(1)) {
+        const char c = m_buffer[m_pos];
+        if (c != kEndOfFile && c != '\r' && c != '\n' && c != ' ' && c != '\t') {
+            fail(Failure::NotText,
+                CsvText::tr("The file holds a control-Z (byte %1) in record %2, outside any quoted value, "
+                            "with more after it, so it is not a CSV text file")
+                    .arg(byte)
+                    .arg(m_records + 1));
+            return;
+        }
+        ++m_pos;
+    }
     m_end = m_pos;
     m_eof = true;
 }
@@ -143,7 +161,7 @@ bool CsvReader::more()
         return false;
     if (m_buffer[m_pos] == kEndOfFile)
         endText();
-    return m_pos < m_end;
+    return m_failure == Failure::None && m_pos < m_end;
 }
 
 bool CsvReader::atLineEnd()
@@ -220,7 +238,7 @@ void CsvReader::readValue(size_t cap)
                 CsvText::tr("The file ends inside a quoted value of record %1, %2, whose quote "
                             "opens at byte %3: a closing quote is missing")
                     .arg(m_records + 1)
-                    .arg(csv::columnName(m_column))
+                    .arg(m_plainValues ? CsvText::tr("column %1").arg(m_column) : csv::columnName(m_column))
                     .arg(opened));
             return;
         }
@@ -377,6 +395,7 @@ CsvReader::Result CsvReader::nextValues(std::vector<Value>& values, size_t capBy
         values.resize(count);
         return result;
     };
+    m_plainValues = true;
     if (m_failure != Failure::None)
         return finish(Result::Failed);
     skipBlanks();
@@ -398,6 +417,7 @@ CsvReader::Result CsvReader::nextValues(std::vector<Value>& values, size_t capBy
             pending = true;
             continue;
         }
+        m_column = static_cast<int>(count) + 1;
         readValue(capBytes);
         if (m_failure != Failure::None)
             return finish(Result::Failed);

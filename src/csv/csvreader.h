@@ -25,13 +25,16 @@
 //   of the field's range is clamped to it. Such values are counted and the
 //   first few kept (unreadCount()), as are date texts that hold no day number
 //   and records with values past the last field.
-// - Outside quotes, a byte 26 (control-Z) ends the file. Inside quotes it is
-//   part of the text, as are a NUL byte and every other control character, so
-//   whatever text a catalogue holds comes back as it was written. A UTF-8
-//   byte-order mark at the start is skipped.
+// - Outside quotes, a byte 26 (control-Z) ends the file when nothing but more
+//   control-Zs, line ends and blanks follows it, as old programs ended their
+//   files. Inside quotes it is part of the text, as are a NUL byte and every
+//   other control character, so whatever text a catalogue holds comes back as
+//   it was written. A UTF-8 byte-order mark at the start is skipped.
 // What is not a CSV file is refused with a message naming the byte and its
-// record: a NUL byte outside quotes, a file that begins as an SQLite database
-// or as UTF-16 text, and a quoted value still open at the end of the file.
+// record: a NUL byte outside quotes, a control-Z outside quotes with anything
+// else after it (a picture's signature holds one), a file that begins as an
+// SQLite database or as UTF-16 text, and a quoted value still open at the end
+// of the file.
 //
 //     CsvReader reader(file);
 //     CardRecord record;
@@ -67,7 +70,7 @@ public:
     {
         None,
         Device, // reading the device failed
-        NotText, // a NUL byte, a database, UTF-16
+        NotText, // a NUL byte, a control-Z with more after it, a database, UTF-16
         UnclosedQuote, // the file ends inside a quoted value
     };
 
@@ -124,7 +127,7 @@ private:
     qint64 byteNumber() const; // of the read position, counted from 1
     void endText();
     void failNul();
-    bool more(); // whether text is left; a control-Z here ends it
+    bool more(); // whether text is left; a control-Z here ends it or fails
 
     bool atLineEnd();
     void skipLineEnd();
@@ -149,6 +152,7 @@ private:
     QString m_error;
     qint64 m_records = 0;
     int m_column = 0; // of the value being read, counted from 1
+    bool m_plainValues = false; // a spreadsheet's values: its columns are named by number alone
     qint64 m_unreadCount = 0;
     std::vector<UnreadValue> m_unread;
     bool m_tooLong = false; // the record being read has values past the last field

@@ -265,6 +265,7 @@ TEST_F(ConversionTest, BadInputHalfWayIsReportedAndLosesNothing)
     const Row rows[] = {
         { "a quote never closed", "\"Truncated, in the middle of its notes", "a closing quote is missing" },
         { "a NUL byte outside quotes", QByteArray("Card\0\r\n", 7), "outside any quoted value" },
+        { "a control-Z with more after it", "Card\x1A\r\n\"More\"\r\n", "control-Z" },
     };
     for (const Row& row : rows) {
         QByteArray csv;
@@ -292,6 +293,21 @@ TEST_F(ConversionTest, ACatalogueChosenAsCsvIsRefusedAndNothingIsMade)
     EXPECT_EQ(
         job.error().text, QStringLiteral("The file is a catalogue or another database, not a CSV file"));
     EXPECT_EQ(entries(), QStringList({ "cards.lkp" }));
+}
+
+// A picture renamed .csv: its signature holds a control-Z, with the picture after it.
+TEST_F(ConversionTest, APictureChosenAsCsvIsRefusedAndNothingIsMade)
+{
+    writeFile(path("photo.csv"), QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06", 26));
+    CsvImport job(path("photo.csv"), path("photo.LKP"));
+    ASSERT_TRUE(job.openTarget());
+    finish(job);
+    EXPECT_TRUE(job.failed());
+    EXPECT_EQ(job.error().code, Err::InvalidRecordDeclaration);
+    EXPECT_EQ(job.error().text,
+        QStringLiteral("The file holds a control-Z (byte 7) in record 2, outside any quoted value, with more "
+                       "after it, so it is not a CSV text file"));
+    EXPECT_EQ(entries(), QStringList({ "photo.csv" }));
 }
 
 TEST_F(ConversionTest, RefusesFilesThatAreMissingOrInUse)

@@ -223,13 +223,6 @@ TEST(CsvReader, ReadsEachLineByTheReadingRules)
             }) } },
         { "the width counts characters, not bytes", "\"" + QByteArray(20, 'a') + "\xC3\xA9\xC3\xA9\"\r\n",
             { recordWith([](CardRecord& r) { r.cardName = repeated('a', 20) + QStringLiteral("éé"); }) } },
-        { "control-Z ends the file", "\"A\"\r\n\x1A\"B\"\r\n",
-            { recordWith([](CardRecord& r) { r.cardName = "A"; }) } },
-        { "control-Z in the middle of a line ends it and the file", "\"A\",B\x1A,\"C\"\r\n",
-            { recordWith([](CardRecord& r) {
-                r.cardName = "A";
-                r.buyDate = "B";
-            }) } },
         { "a Windows-1252 e-acute and a UTF-8 one both arrive as UTF-8", "\"Caf\xE9\",\"Caf\xC3\xA9\"\r\n",
             { recordWith([](CardRecord& r) {
                 r.cardName = QStringLiteral("Café");
@@ -252,8 +245,6 @@ TEST(CsvReader, ReadsEachLineByTheReadingRules)
                  r.dateGiven = QString(QChar(0));
              }),
                 recordWith([](CardRecord& r) { r.cardName = QStringLiteral("\x1A"); }) } },
-        { "control-Z after a closing quote ends the file", "\"A\"\x1A,\"B\"\r\n\"C\"\r\n",
-            { recordWith([](CardRecord& r) { r.cardName = "A"; }) } },
         { "a UTF-8 byte-order mark at the start is skipped", "\xEF\xBB\xBF\"A\"\r\n",
             { recordWith([](CardRecord& r) { r.cardName = "A"; }) } },
     };
@@ -450,6 +441,90 @@ TEST(CsvReader, RefusesWhatIsNotACsvFileWithAClearMessage)
         EXPECT_EQ(reader.next(record), CsvReader::Result::Failed)
             << row.name << ": a failed reader stays failed";
     }
+}
+
+// Old programs ended a file with a control-Z, or padded its last block with
+// them: such a file reads up to that byte. A control-Z outside quotes with
+// anything else after it is no such text (a picture's signature holds one),
+// and the file is refused, not read only up to it.
+TEST(CsvReader, EndsAtAControlZOnlyWhenNothingButPaddingFollowsIt)
+{
+    const auto card = [](const QString& name, const char* buyDate = "") {
+        return recordWith([=](CardRecord& r) {
+            r.cardName = name;
+            r.buyDate = QString::fromUtf8(buyDate);
+        });
+    };
+    struct Row
+    {
+        const char* name;
+        QByteArray bytes;
+        std::vector<CardRecord> records; // read before the end or the failure
+        const char* message; // in the failure; none when the file reads to its end
+    };
+    const Row rows[] = {
+        { "one after the last line", "\"A\"\r\n\x1A", { card("A") }, nullptr },
+        { "several, with line ends and blanks among them", "\"A\"\r\n\x1A\x1A \x1A\r\n\t\x1A\x1A\n",
+            { card("A") }, nullptr },
+        { "one followed by CR LF", "\"A\"\r\n\x1A\r\n", { card("A") }, nullptr },
+        { "one ending the last line half-way", "\"A\",B\x1A\r\n", { card("A", "B") }, nullptr },
+        { "one after a closing quote at the end", "\"A\",\"B\"\x1A\x1A", { card("A", "B") }, nullptr },
+        { "inside quotes it is text, and the file goes on", "\"A\x1A\",\"\x1A\"\r\n\"C\"\r\n",
+            { card(QStringLiteral("A\x1A"), "\x1A"), card("C") }, nullptr },
+        { "a line after it", "\"A\"\r\n\x1A\"B\"\r\n", { card("A") }, "control-Z (byte 6) in record 2" },
+        { "the rest of its line after it", "\"A\",B\x1A,\"C\"\r\n", {}, "control-Z (byte 6) in record 1" },
+        { "more values after it, behind a closing quote", "\"A\"\x1A,\"B\"\r\n\"C\"\r\n", {},
+            "control-Z (byte 4) in record 1" },
+        { "padding, then a line", "\"A\"\r\n\x1A\x1A\r\n\r\nB\r\n", { card("A") },
+            "control-Z (byte 6) in record 2" },
+        { "a NUL after it", bytesOf("\"A\"\r\n\x1A\0", 7), { card("A") }, "control-Z (byte 6) in record 2" },
+        { "a picture's signature", bytesOf("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06", 26),
+            { card(QStringLiteral("\u2030PNG")) }, "control-Z (byte 7) in record 2" },
+    };
+    // Whole and a byte at a time, as records and as a spreadsheet's plain values.
+    for (const Row& row : rows) {
+        for (const qint64 chunk : { qint64(0), qint64(1) }) {
+            SCOPED_TRACE(std::string(row.name) + (chunk ? ", a byte at a time" : ""));
+            const ReadOutcome outcome = readAll(row.bytes, chunk);
+            EXPECT_EQ(outcome.records, row.records);
+            if (!row.message) {
+                EXPECT_EQ(outcome.last, CsvReader::Result::End) << outcome.error.toStdString();
+                continue;
+            }
+            EXPECT_EQ(outcome.last, CsvReader::Result::Failed);
+            EXPECT_TRUE(outcome.error.contains(QLatin1String(row.message))) << outcome.error.toStdString();
+        }
+        SCOPED_TRACE(std::string(row.name) + ", as plain values");
+        QByteArray bytes = row.bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        CsvReader reader(buffer);
+        std::vector<CsvReader::Value> values;
+        CsvReader::Result result;
+        while ((result = reader.nextValues(values, 100)) == CsvReader::Result::Record) { }
+        EXPECT_EQ(result, row.message ? CsvReader::Result::Failed : CsvReader::Result::End);
+        if (row.message) {
+            EXPECT_EQ(reader.failure(), CsvReader::Failure::NotText);
+            EXPECT_TRUE(reader.errorString().contains(QLatin1String(row.message)))
+                << reader.errorString().toStdString();
+        }
+    }
+}
+
+TEST(CsvReader, SaysWhyAControlZWithMoreAfterItIsRefused)
+{
+    QByteArray bytes = "\"A\"\r\n\x1A\"B\"\r\n";
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    CsvReader reader(buffer);
+    CardRecord record;
+    ASSERT_EQ(reader.next(record), CsvReader::Result::Record);
+    EXPECT_EQ(reader.next(record), CsvReader::Result::Failed);
+    EXPECT_EQ(reader.failure(), CsvReader::Failure::NotText);
+    EXPECT_EQ(reader.errorString(),
+        QStringLiteral("The file holds a control-Z (byte 6) in record 2, outside any quoted value, with more "
+                       "after it, so it is not a CSV text file"));
+    EXPECT_EQ(reader.next(record), CsvReader::Result::Failed) << "a failed reader stays failed";
 }
 
 TEST(CsvReader, ReportsAFailedReadOfTheDevice)

@@ -278,6 +278,11 @@ TEST(SheetReading, WhatIsNoSheetIsRefusedWithAClearMessage)
     EXPECT_TRUE(
         readSheet(QByteArray("SQLite format 3\0xxxxxxxxxxxxxxxxxxxx", 36)).error.contains("database"));
     EXPECT_TRUE(readSheet("Player\r\n\"open quote\r\n").error.contains("closing quote is missing"));
+    // The sheet's column, counted as its user counts it, with no field's caption.
+    EXPECT_EQ(readSheet("Player,Year,Value,Notes\nA One,1990,5.00,fine\nB Two,\"1991,6.00,ok\nC Three,1992\n")
+                  .error,
+        QStringLiteral("The file ends inside a quoted value of record 3, column 2, whose quote opens at byte "
+                       "52: a closing quote is missing"));
 }
 
 // ---- Cards from lines ------------------------------------------------------------
@@ -417,6 +422,23 @@ TEST_F(SheetImportTest, ASheetThatBreaksOffMidWayAddsNothing)
     EXPECT_FALSE(importInto(path("cards.lkp"), "Player,Notes\r\nAnn,fine\r\nBo,\"never closed\r\n", summary));
     EXPECT_TRUE(errorText().contains(QStringLiteral("closing quote")));
     EXPECT_EQ(recordsOf(path("cards.lkp")), sampleRecords());
+}
+
+TEST_F(SheetImportTest, AStrayControlZInACellAddsNothing)
+{
+    makeCatalogue(path("cards.lkp"), sampleRecords());
+    const QByteArray before = bytesOf(path("cards.lkp"));
+    SheetSummary summary;
+    EXPECT_FALSE(importInto(path("cards.lkp"),
+        "Player,Year,Notes\nA One,1990,x\nB Two,1991,bad\x1AZ\nC Three,1992,y\nD Four,1993,z\n", summary));
+    EXPECT_EQ(lastError().code, Err::InvalidRecordDeclaration);
+    EXPECT_EQ(errorText(),
+        QStringLiteral(
+            "The file holds a control-Z (byte 46) in record 3, outside any quoted value, with more "
+            "after it, so it is not a CSV text file"));
+    EXPECT_EQ(summary.added, 0);
+    EXPECT_EQ(recordsOf(path("cards.lkp")), sampleRecords());
+    EXPECT_EQ(bytesOf(path("cards.lkp")), before);
 }
 
 TEST_F(SheetImportTest, AnEmptyCatalogueGetsItsHeaderRecordFirst)
