@@ -110,9 +110,17 @@ bool importSheetCommand(Runtime& runtime, CatalogueFile& file, const LabelSlots&
         mapping.headings = sheet.headings();
         mapping.targets = sheet::matchHeadings(sheet.headings(), slots);
         mapping.choices = mappingChoices(slots);
+        // A file that breaks off within the rows shown is refused before the
+        // collector chooses anything for it; a fault further on is found by the import.
         QStringList values;
-        while (mapping.rows.size() < size_t(kPreviewRows) && sheet.next(values) == SheetReader::Result::Row)
+        SheetReader::Result read = SheetReader::Result::Row;
+        while (mapping.rows.size() < size_t(kPreviewRows)
+            && (read = sheet.next(values)) == SheetReader::Result::Row)
             mapping.rows.push_back(values);
+        if (read == SheetReader::Result::Failed) {
+            checkError(CsvText::tr(kCantImport));
+            return false;
+        }
     }
     if (runtime.runWindow(mapping) != WindowResult::Completed)
         return false;

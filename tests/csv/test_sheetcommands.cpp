@@ -106,15 +106,38 @@ TEST_F(SheetCommandTest, CancelChangesNothing)
     EXPECT_EQ(rt.windowsShown(), QStringList({ "SHEETMAPPING" }));
 }
 
+// Refused before the mapping window: nothing to choose columns for.
 TEST_F(SheetCommandTest, AFileThatIsNoSheetGetsAClearMessage)
 {
-    writeFile(path("empty.csv"), "");
-    rt.answerOpenFile(path("empty.csv"));
-    EXPECT_FALSE(importSheetCommand(rt, file, slots));
-    ASSERT_EQ(rt.messages().size(), 1u);
-    EXPECT_EQ(rt.messages()[0].caption, QStringLiteral("Can't Import Cards"));
-    EXPECT_TRUE(rt.messages()[0].text.contains(QStringLiteral("no heading line")));
-    EXPECT_TRUE(rt.windowsShown().isEmpty());
+    struct Row
+    {
+        const char* name;
+        QByteArray bytes;
+        const char* message;
+    };
+    const Row rows[] = {
+        { "an empty file", "", "no heading line" },
+        { "a picture renamed .csv", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\0\x01", 20),
+            "control-Z (byte 7)" },
+        { "a quote left open in the rows shown", "Player,Year\nA,1990\nB,\"1991\nC,1992\n",
+            "record 3, column 2" },
+    };
+    const QByteArray before = bytesOf(path("cards.lkp"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedRuntime script;
+        ScopedRuntime installed { script };
+        writeFile(path("bad.csv"), row.bytes);
+        script.answerOpenFile(path("bad.csv"));
+        EXPECT_FALSE(importSheetCommand(script, file, slots));
+        ASSERT_EQ(script.messages().size(), 1u);
+        EXPECT_EQ(script.messages()[0].caption, QStringLiteral("Can't Import Cards"));
+        EXPECT_TRUE(script.messages()[0].text.contains(QLatin1String(row.message)))
+            << script.messages()[0].text.toStdString();
+        EXPECT_TRUE(script.windowsShown().isEmpty());
+    }
+    file.close();
+    EXPECT_EQ(bytesOf(path("cards.lkp")), before);
 }
 
 TEST_F(SheetCommandTest, ABackupThatCannotBeWrittenAddsNoCard)
