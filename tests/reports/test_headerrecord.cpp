@@ -111,19 +111,23 @@ protected:
     }
 };
 
+// With cards after it, and alone.
 TEST_F(HeaderRecordTest, NoReportPrintsAHeaderRecordThatHoldsTexts)
 {
-    openWithHeader(headingRecord(), twoCards());
-    for (const KindRow& row : reportKinds()) {
-        SCOPED_TRACE(row.name.toStdString());
-        const std::optional<ReportDefinition> report = row.definition();
-        ASSERT_TRUE(report);
-        const RenderOutcome outcome = renderReport(*report, file);
-        EXPECT_TRUE(outcome.ok);
-        EXPECT_EQ(outcome.entries, 2);
-        EXPECT_EQ(textsWithHeading(outcome.pages), QStringList());
-        EXPECT_FALSE(allTexts(outcome.pages).filter(QStringLiteral("Aaron")).isEmpty());
-        EXPECT_FALSE(allTexts(outcome.pages).filter(QStringLiteral("Mays")).isEmpty());
+    for (const std::vector<CardRecord>& cards : { twoCards(), std::vector<CardRecord>() }) {
+        openWithHeader(headingRecord(), cards);
+        for (const KindRow& row : reportKinds()) {
+            SCOPED_TRACE(row.name.toStdString() + ", " + std::to_string(cards.size()) + " cards");
+            const std::optional<ReportDefinition> report = row.definition();
+            ASSERT_TRUE(report);
+            const RenderOutcome outcome = renderReport(*report, file);
+            EXPECT_TRUE(outcome.ok);
+            EXPECT_EQ(outcome.entries, int(cards.size()));
+            EXPECT_EQ(textsWithHeading(outcome.pages), QStringList());
+            for (const CardRecord& card : cards)
+                EXPECT_FALSE(
+                    allTexts(outcome.pages).filter(card.cardName.section(QLatin1Char(' '), 0, 0)).isEmpty());
+        }
     }
 }
 
@@ -137,20 +141,6 @@ TEST_F(HeaderRecordTest, TheValueReportsTotalsLeaveTheHeaderRecordOut)
     EXPECT_EQ(texts.mid(texts.size() - 6),
         QStringList({ "Total Value of Sports Cards:", "$3.50",
             "Total Purchase Price of Sports Cards:", "$0.50", "Page #", "1" }));
-}
-
-TEST_F(HeaderRecordTest, AHeaderRecordAloneMakesNoEntry)
-{
-    openWithHeader(headingRecord(), {});
-    for (const KindRow& row : reportKinds()) {
-        SCOPED_TRACE(row.name.toStdString());
-        const std::optional<ReportDefinition> report = row.definition();
-        ASSERT_TRUE(report);
-        const RenderOutcome outcome = renderReport(*report, file);
-        EXPECT_TRUE(outcome.ok);
-        EXPECT_EQ(outcome.entries, 0);
-        EXPECT_EQ(textsWithHeading(outcome.pages), QStringList());
-    }
 }
 
 // The window's run: the progress counts the real cards, and the preview shows them alone.
