@@ -55,7 +55,7 @@ void loadCatalogue(MainWindow& w)
     w.file.name = s.cataloguePath;
     loaded.opened = w.file.open(OpenMode::ReadWrite);
     loaded.openError = lastError();
-    loaded.backupFailed = scanCatalogue(w, true);
+    loaded.scanNotice = scanCatalogue(w, true);
     restoreError(loaded.openError);
     s.loaded = std::move(loaded);
 }
@@ -109,8 +109,8 @@ void openCatalogue(MainWindow& w)
     if (loaded) {
         w.view.showListLines(nullptr);
         s.shownList.valid = false;
-        if (!loaded->backupFailed.isEmpty())
-            w.view.setStatusText(loaded->backupFailed);
+        if (!loaded->scanNotice.isEmpty())
+            w.view.setStatusText(loaded->scanNotice);
     } else {
         catalogueScan(w, true);
     }

@@ -382,9 +382,16 @@ void catalogueScan(MainWindow& w, bool fromOpen)
     // The list lets its lines go first: the queues are emptied under it.
     w.view.showListLines(nullptr);
     w.state.shownList.valid = false;
-    const QString backupFailed = scanCatalogue(w, fromOpen);
-    if (!backupFailed.isEmpty())
-        w.view.setStatusText(backupFailed);
+    const QString notice = scanCatalogue(w, fromOpen);
+    if (!notice.isEmpty())
+        w.view.setStatusText(notice);
+}
+
+QString partlyReadText(const QString& file, const ErrorState& error)
+{
+    return MainWindowText::tr(
+        "Could not read all of %1: %2. The cards listed may not be all the catalogue holds.")
+        .arg(clip(file), describeError(error));
 }
 
 QString scanCatalogue(MainWindow& w, bool fromOpen)
@@ -392,6 +399,7 @@ QString scanCatalogue(MainWindow& w, bool fromOpen)
     MainState& s = w.state;
     CatalogueFile& file = w.file;
     s.allQueue.clear();
+    s.listPartial = false;
     if (fromOpen) {
         s.tabQueue.clear();
         s.categoryQueue.clear();
@@ -446,7 +454,9 @@ QString scanCatalogue(MainWindow& w, bool fromOpen)
             rows.push_back(std::move(row));
         }
     }
-    const bool complete = errorCode() == Err::RecordNotAvailable;
+    // Any other end (a damaged page, a read the system refused) leaves part of the file unread.
+    const ErrorState scanEnd = lastError();
+    const bool complete = scanEnd.code == Err::RecordNotAvailable;
     scan.close();
     if (purging) {
         if (complete && !removed.empty()) {
@@ -482,6 +492,11 @@ QString scanCatalogue(MainWindow& w, bool fromOpen)
         fillSorted(s.categoryQueue, texts(categories), &CategoryRow::category);
         fillSorted(s.brandQueue, texts(brands), &BrandRow::brand);
     }
+    if (!complete) {
+        // The cards read are listed; nothing was removed, and the collector is told.
+        s.listPartial = true;
+        return partlyReadText(file.name, scanEnd);
+    }
     return backupFailed;
 }
 
@@ -489,7 +504,8 @@ bool purgeListedCatalogue(MainWindow& w)
 {
     MainState& s = w.state;
     CatalogueFile& file = w.file;
-    if (!file.isOpen())
+    // A list the scan could not read whole is never taken for what the file holds.
+    if (!file.isOpen() || s.listPartial)
         return false;
     std::vector<qint32> deleted;
     if (!file.markedDeleted(deleted))

@@ -57,12 +57,19 @@ void selectCurrentEntry(MainWindow& w);
 // emptied and the category and brand lists are built anew. The purge is
 // committed only when the scan reached the end of the file: a failed read,
 // removal or commit leaves the file as it was, and the queues hold what was read.
-// The list is left empty: its callers show it again. A backup that could not be
-// written is told in the status bar.
+// The list is left empty: its callers show it again. A read that ended the scan
+// before the end of the file (a damaged catalogue) is told in the status bar,
+// naming the file and why (partlyReadText), and the state remembers that the
+// list is partial; else a backup that could not be written is told there.
 void catalogueScan(MainWindow& w, bool fromOpen);
 // The scan's file and list steps alone, touching no window (it may run beside
-// the splash): the text of a backup that could not be written, else empty.
+// the splash): the status bar's text of what went wrong (a read that ended
+// the scan early, else a backup that could not be written), else empty.
 QString scanCatalogue(MainWindow& w, bool fromOpen);
+// The status bar's text for a catalogue whose scan ended at `error` before the
+// end of the file: "Could not read all of FILE: WHY. The cards listed may not
+// be all the catalogue holds."
+QString partlyReadText(const QString& file, const ErrorState& error);
 
 // Puts list rows in the order of the list sorted by brand (`byBrand`) or by
 // title: ascending by that key, compared by code point, equal keys in record
@@ -76,8 +83,9 @@ void sortInListOrder(std::vector<IndexRow>& rows, bool byBrand);
 // knows to be blank, backed up and removed in one transaction; the cards
 // without a name leave the full list. This holds while the file holds the header
 // record, the full list's cards and records marked deleted, and nothing else; when
-// the count of its records says otherwise (or a key cannot be read), nothing
-// is done and false tells the caller to scan the file instead.
+// the count of its records says otherwise (or a key cannot be read, or the last
+// scan could not read the file whole), nothing is done and false tells the
+// caller to scan the file instead.
 bool purgeListedCatalogue(MainWindow& w);
 
 // ---- The active queue and the bindings ----

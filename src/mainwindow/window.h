@@ -249,7 +249,7 @@ struct LoadedCatalogue
     QString file; // the catalogue's path when it was loaded
     bool opened = false;
     ErrorState openError; // what its open left in the error state
-    QString backupFailed; // the scan's backup could not be written: why
+    QString scanNotice; // what the status bar tells of the scan (scanCatalogue), else empty
 };
 
 struct MainState
@@ -267,6 +267,7 @@ struct MainState
     bool listByBrand = false; // "Sort by Brand:" is ticked
     int letter = 0; // the letter radio chosen, 1 = A .. 26 = Z
     int totalEntries = 0; // the count of cards, shown after "Total Cards:"
+    bool listPartial = false; // the last scan ended at a read error: the file may hold more cards
 
     // ---- The displayed entry ----
     qint32 currentPointer = 0; // its record number

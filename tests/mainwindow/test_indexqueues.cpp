@@ -1,7 +1,8 @@
 // The index queues and the entry list: the order and text of the lines under
 // either sort, the purging catalogue scan (one transaction, all or nothing),
-// the display of the selected card, the letter jump, the tab change, a line
-// clicked and the sort toggle.
+// a damaged catalogue listed as far as it can be read, the display of the
+// selected card, the letter jump, the tab change, a line clicked and the sort
+// toggle.
 
 #include "support/listfixture.h"
 
@@ -169,6 +170,87 @@ TEST(CatalogueScan, ListsAndReachesCardsBeyondPosition32767)
     ASSERT_TRUE(s.view.shown.has_value());
     EXPECT_EQ(s.view.shown->cardName, "Dot");
     EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+}
+
+// ---- A damaged catalogue ----
+
+// Cards "Card 001", "Card 002", ... in record order, each tenth of them marked
+// deleted: a scan that read the whole file would purge those.
+std::vector<CardRecord> numberedCardsWithDeadOnes(int count)
+{
+    std::vector<CardRecord> cards;
+    for (int n = 1; n <= count; ++n) {
+        const QString name = QStringLiteral("Card %1").arg(n, 3, 10, QLatin1Char('0'));
+        cards.push_back(n % 10 == 0 ? deadCard(name, {}, QStringLiteral("Set %1").arg(n / 100))
+                                    : card(name, {}, QStringLiteral("Set %1").arg(n / 100)));
+    }
+    return cards;
+}
+
+// The lines a scan lists when it reads the first `records` records of such a
+// file (its header record among them).
+QStringList linesOfTheFirst(int records)
+{
+    QStringList listed;
+    for (int n = 1; n < records; ++n)
+        if (n % 10 != 0)
+            listed << QStringLiteral("Card %1 ()").arg(n, 3, 10, QLatin1Char('0'));
+    return listed;
+}
+
+// A catalogue whose card table lost a page in the middle (a bad disk sector)
+// is listed as far as it could be read, and the status bar names the file and
+// why. Nothing is purged or written: not by the open's scan, whether it ran
+// beside the splash or in the window, nor by the sort toggle's purge after it.
+TEST(CatalogueScan, DamagedCatalogueListsWhatCouldBeReadTellsWhyAndWritesNothing)
+{
+    struct OpenCase
+    {
+        const char* name;
+        bool whileTheSplashShows; // the current catalogue of the settings, else the first start's
+    };
+    const OpenCase cases[] = { { "opened at the first start", false }, { "loaded beside the splash", true } };
+    for (const OpenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir backups;
+        setBackupFolder(backups.path());
+        Session s;
+        const QString path = example(s);
+        makeCatalogue(path, numberedCardsWithDeadOnes(320));
+        const int read = damageCardsMidway(path);
+        ASSERT_GT(read, 20);
+        ASSERT_LT(read, 300);
+        const QByteArray before = bytesOf(path);
+        if (c.whileTheSplashShows) {
+            ASSERT_TRUE(writeCurrentFile(s.settings, path));
+        }
+        const QString told = QStringLiteral(
+            "Could not read all of %1: database disk image is malformed (11). The cards listed may not "
+            "be all the catalogue holds.")
+                                 .arg(path);
+
+        s.start();
+        EXPECT_TRUE(s.file.isOpen());
+        const QStringList readable = linesOfTheFirst(read);
+        EXPECT_EQ(lines(s), readable);
+        EXPECT_EQ(s.view.text(Control::TotalEntries), QString::number(readable.size()));
+        EXPECT_EQ(s.view.status.toStdString(), told.toStdString());
+        EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+        EXPECT_EQ(bytesOf(path), before) << "the open wrote to the file";
+
+        tickSortByBrand(s, true);
+        EXPECT_EQ(lines(s).size(), readable.size());
+        EXPECT_EQ(s.view.status.toStdString(), told.toStdString());
+        EXPECT_EQ(bytesOf(path), before) << "the sort toggle wrote to the file";
+        tickSortByBrand(s, false);
+        EXPECT_EQ(lines(s), readable);
+
+        s.file.close();
+        EXPECT_EQ(bytesOf(path), before);
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral("-journal")));
+        EXPECT_TRUE(backupsOf(path, backups.path()).isEmpty()) << "a purge was begun";
+        setBackupFolder({});
+    }
 }
 
 // ---- Display ----

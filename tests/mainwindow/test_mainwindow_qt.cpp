@@ -464,6 +464,28 @@ TEST_F(QtMainWindowTest, StatusBarSaysWhichCatalogueCouldNotBeOpened)
     EXPECT_TRUE(rt.messages().empty());
 }
 
+// A catalogue with a damaged page midway: the window lists the cards before
+// it, and its status bar names the file and why it could not be read whole.
+TEST_F(QtMainWindowTest, StatusBarSaysWhichCatalogueCouldNotBeReadWhole)
+{
+    std::vector<CardRecord> cards;
+    for (int n = 1; n <= 300; ++n)
+        cards.push_back(test::card(QStringLiteral("Card %1").arg(n, 3, 10, QLatin1Char('0'))));
+    test::makeCatalogue(example(), cards);
+    const int read = test::damageCardsMidway(example());
+    ASSERT_GT(read, 1);
+    start();
+    settle();
+    EXPECT_EQ(view->statusLabel()->text(),
+        QStringLiteral("Could not read all of %1: database disk image is malformed (11). The cards listed "
+                       "may not be all the catalogue holds.")
+            .arg(example()));
+    EXPECT_TRUE(view->statusLabel()->isVisible());
+    EXPECT_EQ(lines().size(), read - 1);
+    EXPECT_EQ(lines().front(), QStringLiteral("Card 001 ()"));
+    EXPECT_TRUE(rt.messages().empty());
+}
+
 // LARKSPUR_SCREENSHOT=path.png writes the started window's picture there.
 TEST_F(QtMainWindowTest, Screenshot)
 {

@@ -20,4 +20,12 @@ QString makeCatalogue(const QString& path, const std::vector<CardRecord>& cards)
 // whose first line holds column names, say).
 QString makeCatalogue(const QString& path, const std::vector<CardRecord>& cards, const CardRecord& header);
 
+// Damages the catalogue at `path` (closed) as a bad disk sector would: a page
+// of its card table in the middle of the file is overwritten with junk, so a
+// scan in record order reads the records before it and then fails with
+// "database disk image is malformed". The table must span three pages or more
+// (some 300 cards). Returns how many records (the header record included) a
+// scan still reads before the damaged page; 0 when the file could not be damaged.
+int damageCardsMidway(const QString& path);
+
 } // namespace lark::test
