@@ -192,8 +192,10 @@ bool measure(const QString& shell, int cards, Part part)
     qint64 added = 0;
     const auto exportSheetRun = [&] {
         CatalogueFile file(catalogue);
-        return file.open(OpenMode::ReadOnly)
-            && exportSheet(file, liveCardsInListOrder(file), sheetOut, slots);
+        if (!file.open(OpenMode::ReadOnly))
+            return false;
+        const auto positions = liveCardsInListOrder(file);
+        return positions && exportSheet(file, *positions, sheetOut, slots) == SheetExport::Written;
     };
     const auto importSheetRun = [&] {
         CatalogueFile file(target);

@@ -75,7 +75,8 @@ int importSheetFile(const QString& sheetPath, const QString& cataloguePath, cons
         const ErrorState error = lastError();
         file.close();
         errors << CsvText::tr("No card was added.") << '\n';
-        return fail(errors, sheetName, error);
+        // The file named is the one that failed: the sheet read, or the catalogue written.
+        return fail(errors, sheet.failed() ? sheetName : file.name, error);
     }
     file.close();
     for (const QString& line : summaryLines(summary, QFileInfo(file.name).fileName()))
@@ -105,9 +106,18 @@ int exportSheetFile(const QString& cataloguePath, const QString& sheetPath, bool
         setError(Err::AccessDenied);
         return fail(errors, target);
     }
-    const std::vector<qint32> positions = liveCardsInListOrder(file);
-    if (!exportSheet(file, positions, target, slots))
+    // A catalogue that cannot be read to its end is not exported in part.
+    const std::optional<std::vector<qint32>> positions = liveCardsInListOrder(file);
+    if (!positions)
+        return fail(errors, file.name);
+    switch (exportSheet(file, *positions, target, slots)) {
+    case SheetExport::Written:
+        break;
+    case SheetExport::CatalogueUnread:
+        return fail(errors, file.name);
+    case SheetExport::SheetUnwritten:
         return fail(errors, target);
+    }
     file.close();
     return 0;
 }

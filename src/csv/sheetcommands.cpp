@@ -16,6 +16,7 @@
 #include "runtime/texts.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 namespace lark {
@@ -24,6 +25,24 @@ namespace {
 
     const char* kCantImport = QT_TRANSLATE_NOOP("Csv", "Can't Import Cards");
     const char* kCantExport = QT_TRANSLATE_NOOP("Csv", "Can't Export Cards");
+
+    // The error state names the catalogue that could not be used, and why,
+    // unless it names a file already. `use` is how the command used it.
+    void nameTheCatalogue(const CatalogueFile& file, FileUse use)
+    {
+        const ErrorState& error = lastError();
+        if (!error.detail.isEmpty())
+            return;
+        // A file-system error adds the system's reason with its code after the detail.
+        const QString reason = error.code == Err::FileSystemError && !isBlank(error.driverText)
+            ? clip(error.driverText)
+            : describeError(error);
+        const QString catalogue = QDir::toNativeSeparators(file.fullName());
+        setErrorDetail((use == FileUse::Write ? CsvText::tr("Can't write the catalogue %1: %2")
+                                              : CsvText::tr("Can't read the catalogue %1: %2"))
+                           .arg(catalogue, reason),
+            reason);
+    }
 
 } // namespace
 
@@ -145,7 +164,13 @@ bool importSheetCommand(Runtime& runtime, CatalogueFile& file, const LabelSlots&
     SheetSummary summary;
     const SheetCards cards(mapping.headings, mapping.targets, runtime.today(), runtime.timeOfDay());
     if (!sheet.open() || !addSheetCards(file, sheet, cards, summary)) {
-        setError(errorCode(), CsvText::tr("%1 (no card was added)").arg(errorText()));
+        // The box says why, with the system's reason, and names the catalogue
+        // when it is the catalogue that failed (the sheet is the one just chosen).
+        if (!sheet.failed())
+            nameTheCatalogue(file, FileUse::Write);
+        ErrorState error = lastError();
+        error.text = CsvText::tr("%1 (no card was added)").arg(error.text);
+        restoreError(error);
         checkError(CsvText::tr(kCantImport));
         return true;
     }
@@ -171,7 +196,10 @@ void exportSheetCommand(
         checkError(CsvText::tr(kCantExport));
         return;
     }
-    if (!exportSheet(file, positions, *chosen, slots))
+    const SheetExport exported = exportSheet(file, positions, *chosen, slots);
+    if (exported == SheetExport::CatalogueUnread)
+        nameTheCatalogue(file, FileUse::Read);
+    if (exported != SheetExport::Written)
         checkError(CsvText::tr(kCantExport));
 }
 

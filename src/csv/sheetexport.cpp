@@ -1,10 +1,12 @@
 #include "csv/sheetexport.h"
 
 #include "catalogue/cataloguefile.h"
+#include "catalogue/schema.h"
 #include "csv/sheetheadings.h"
 #include "csv/sheetvalues.h"
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
+#include "runtime/texts.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -121,7 +123,7 @@ bool writeSheet(QIODevice& device, const LabelSlots& slots, const std::function<
     return device.write(block) == block.size();
 }
 
-bool exportSheet(
+SheetExport exportSheet(
     CatalogueFile& file, const std::vector<qint32>& positions, const QString& path, const LabelSlots& slots)
 {
     const CardRecord keptRecord = file.record;
@@ -136,7 +138,7 @@ bool exportSheet(
     QSaveFile out(QFileInfo(path).absoluteFilePath());
     if (!out.open(QIODevice::WriteOnly)) {
         setError(QFileInfo(QFileInfo(path).absolutePath()).isDir() ? Err::AccessDenied : Err::PathNotFound);
-        return false;
+        return SheetExport::SheetUnwritten;
     }
     // The cards are read in one read transaction, as the CSV export reads its
     // catalogue: one consistent whole, the file locked and checked once rather
@@ -163,14 +165,14 @@ bool exportSheet(
             setDriverError(static_cast<int>(out.error()), out.errorString());
         out.cancelWriting();
         restore();
-        return false;
+        return readFailed ? SheetExport::CatalogueUnread : SheetExport::SheetUnwritten;
     }
     restore();
     clearError();
-    return true;
+    return SheetExport::Written;
 }
 
-std::vector<qint32> liveCardsInListOrder(CatalogueFile& file)
+std::optional<std::vector<qint32>> liveCardsInListOrder(CatalogueFile& file)
 {
     struct Line
     {
@@ -184,21 +186,30 @@ std::vector<qint32> liveCardsInListOrder(CatalogueFile& file)
         + field(F::CardName).name + ", " + field(F::CardNameKey).name
         + " FROM cards WHERE position > 0 ORDER BY position";
     sqlite3_stmt* statement = nullptr;
-    if (!file.handle()
-        || sqlite3_prepare_v2(file.handle(), sql.constData(), int(sql.size()), &statement, nullptr)
-            != SQLITE_OK) {
+    if (!file.handle()) {
+        setError(Err::FileNotOpen);
+        return std::nullopt;
+    }
+    int rc = sqlite3_prepare_v2(file.handle(), sql.constData(), int(sql.size()), &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        reportSqliteError(file.handle(), rc);
         sqlite3_finalize(statement);
-        return {};
+        return std::nullopt;
     }
     const auto text = [&](int column, int width) {
         const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
         return fitToWidth(QString::fromUtf8(bytes, sqlite3_column_bytes(statement, column)), width);
     };
     bool header = true;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         const sqlite3_int64 position = sqlite3_column_int64(statement, 0);
-        if (position > std::numeric_limits<qint32>::max())
-            break; // positions are 32-bit: what lies beyond is not read as a card
+        if (position > std::numeric_limits<qint32>::max()) {
+            // Positions are 32-bit: a file with one beyond is read no further, as its scans are.
+            sqlite3_finalize(statement);
+            setDriverError(
+                SQLITE_CORRUPT, CatalogueText::tr("The record positions of the file are out of order"));
+            return std::nullopt;
+        }
         if (header) {
             header = false;
             continue;
@@ -208,12 +219,19 @@ std::vector<qint32> liveCardsInListOrder(CatalogueFile& file)
             continue;
         lines.push_back({ text(3, field(F::CardNameKey).width), static_cast<qint32>(position) });
     }
+    if (rc != SQLITE_DONE) {
+        // A damaged page (or a read the system refused) ends the walk before the end of the file.
+        reportSqliteError(file.handle(), rc);
+        sqlite3_finalize(statement);
+        return std::nullopt;
+    }
     sqlite3_finalize(statement);
     std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.key < b.key; });
     std::vector<qint32> positions;
     positions.reserve(lines.size());
     for (const Line& line : lines)
         positions.push_back(line.position);
+    clearError();
     return positions;
 }
 

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -30,17 +31,27 @@ struct LabelSlots;
 // to `device`. False when a write failed.
 bool writeSheet(QIODevice& device, const LabelSlots& slots, const std::function<bool(CardRecord&)>& nextCard);
 
+// How an export ended: the spreadsheet written, or which of the two files
+// failed, the error state saying why (so that the message names that file).
+enum class SheetExport
+{
+    Written,
+    CatalogueUnread, // a record of the catalogue could not be read
+    SheetUnwritten, // the spreadsheet could not be written
+};
+
 // The records at `positions` of the open `file`, in that order, to `path`.
-// The file's record buffer and current record are left as they were. False
-// with the error state set when a record could not be read or the file not
-// written.
-bool exportSheet(
+// The file's record buffer and current record are left as they were. On a
+// failure nothing is put at `path`: a file there stays as it was.
+SheetExport exportSheet(
     CatalogueFile& file, const std::vector<qint32>& positions, const QString& path, const LabelSlots& slots);
 
 // The live cards of the open `file` (not the header record, none marked
 // deleted or without a name), in the order the list shows them after an open:
-// by their title key, then by position.
-std::vector<qint32> liveCardsInListOrder(CatalogueFile& file);
+// by their title key, then by position. Nothing, with the error state set,
+// when the file cannot be read to its end (a damaged page, a position past 32
+// bits): part of the cards must not pass for all of them.
+std::optional<std::vector<qint32>> liveCardsInListOrder(CatalogueFile& file);
 
 // Whether the export quotes `text`.
 bool sheetNeedsQuotes(const QString& text);

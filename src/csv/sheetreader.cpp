@@ -67,12 +67,14 @@ bool SheetReader::open()
         if (!info.exists()) {
             setError(QFileInfo(info.absolutePath()).isDir() ? Err::FileNotFound : Err::PathNotFound);
             m_error = errorText();
+            m_failed = true;
             return false;
         }
         m_file.setFileName(m_path);
         if (info.isDir() || !m_file.open(QIODevice::ReadOnly)) {
             setError(Err::AccessDenied);
             m_error = errorText();
+            m_failed = true;
             return false;
         }
         m_device = &m_file;
@@ -86,6 +88,7 @@ bool SheetReader::open()
     if (result == Result::End) {
         m_error = CsvText::tr("The file holds no heading line: it is empty");
         setError(Err::InvalidRecordDeclaration, m_error);
+        m_failed = true;
         return false;
     }
     m_headings = headings;
@@ -102,6 +105,7 @@ SheetReader::Result SheetReader::read(QStringList& values)
             return Result::End;
         case CsvReader::Result::Failed:
             m_error = m_reader->errorString();
+            m_failed = true;
             if (m_reader->failure() == CsvReader::Failure::Device)
                 setDriverError(EIO, m_error);
             else
@@ -123,8 +127,10 @@ SheetReader::Result SheetReader::read(QStringList& values)
 
 SheetReader::Result SheetReader::next(QStringList& values)
 {
-    if (!m_reader)
+    if (!m_reader) {
+        m_failed = true;
         return Result::Failed;
+    }
     return read(values);
 }
 

@@ -50,6 +50,9 @@ public:
     // The spreadsheet's row number of the line last read: the heading line is row 1.
     qint64 row() const { return m_row; }
     QString errorString() const { return m_error; }
+    // Whether opening or reading the file failed: a step that reads it and
+    // writes elsewhere tells by this which of the two files to name.
+    bool failed() const { return m_failed; }
 
 private:
     char findSeparator();
@@ -64,6 +67,7 @@ private:
     char m_separator = ',';
     qint64 m_row = 0;
     QString m_error;
+    bool m_failed = false;
 };
 
 } // namespace lark

@@ -13,7 +13,10 @@
 #include "support/scriptedruntime.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTextStream>
+
+#include <sqlite3.h>
 
 using namespace lark;
 using namespace lark::test;
@@ -170,6 +173,51 @@ TEST_F(SheetCommandTest, TheExportWritesTheListedCardsAndNeverOverTheCatalogue)
     EXPECT_EQ(bytesOf(path("cards.lkp")), before);
 }
 
+// The window's import into a catalogue with a damaged page midway: the box
+// names the catalogue and why, and no card is added; the export of cards that
+// cannot be read names the catalogue too, and writes no spreadsheet.
+TEST_F(SheetCommandTest, ADamagedCatalogueIsNamedAndNothingIsAddedOrWritten)
+{
+    file.close();
+    std::vector<CardRecord> cards { headerRecord(81000, 1) };
+    for (int n = 1; n <= 320; ++n)
+        cards.push_back(test::card(QStringLiteral("Card %1").arg(n, 3, 10, QLatin1Char('0')), "Halcyon"));
+    makeCatalogue(path("damaged.lkp"), cards);
+    const int read = damageCardsMidway(path("damaged.lkp"));
+    ASSERT_GT(read, 1);
+    const QByteArray before = bytesOf(path("damaged.lkp"));
+    file.name = path("damaged.lkp");
+    ASSERT_TRUE(file.open());
+    const QString blanks(10, u' ');
+
+    rt.answerOpenFile(path("sheet.csv"));
+    rt.answerWindow<SheetMappingWindow>([](SheetMappingWindow&) { return WindowResult::Completed; });
+    EXPECT_TRUE(importSheetCommand(rt, file, slots)) << "the window reloads its lists";
+    ASSERT_EQ(rt.messages().size(), 1u) << rt.transcript().toStdString();
+    EXPECT_EQ(rt.messages()[0].caption, QStringLiteral("Can't Import Cards"));
+    EXPECT_EQ(rt.messages()[0].text.toStdString(),
+        (blanks
+            + QStringLiteral("File System Error (no card was added)|Can't write the catalogue %1: database "
+                             "disk image is malformed|")
+                  .arg(path("damaged.lkp"))
+            + blanks + QStringLiteral("database disk image is malformed (11)"))
+            .toStdString());
+    EXPECT_EQ(bytesOf(path("damaged.lkp")), before);
+
+    rt.clearLog();
+    rt.answerSaveFile(path("out.csv"));
+    exportSheetCommand(rt, file, slots, { 2, qint32(read + 1) }); // the second lies past the damage
+    ASSERT_EQ(rt.messages().size(), 1u) << rt.transcript().toStdString();
+    EXPECT_EQ(rt.messages()[0].caption, QStringLiteral("Can't Export Cards"));
+    EXPECT_TRUE(rt.messages()[0].text.contains(
+        QStringLiteral("|Can't read the catalogue %1: database disk image is malformed|")
+            .arg(path("damaged.lkp"))))
+        << rt.messages()[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(path("out.csv")));
+    file.close();
+    EXPECT_EQ(bytesOf(path("damaged.lkp")), before);
+}
+
 // ---- The batch forms -------------------------------------------------------------
 
 TEST_F(SheetCommandTest, TheBatchImportPrintsTheSummaryAndSaysWhenValuesWereNotRead)
@@ -225,6 +273,80 @@ TEST_F(SheetCommandTest, TheBatchFormsFailWithTheErrorAndNameTheFile)
     EXPECT_EQ(exportSheetFile(path("cards.lkp"), path("sheet.csv"), true, slots, errorStream), 0);
     EXPECT_TRUE(bytesOf(path("sheet.csv")).contains("\r\nAce,,Halcyon,"));
     EXPECT_TRUE(out.isEmpty());
+}
+
+// A catalogue with a damaged page midway (a bad disk sector): the batch forms
+// fail naming the catalogue and why, leave no spreadsheet (nor change the one
+// they were to replace) and add no card; so does the export of a file with a
+// card past the reach of 32-bit positions. A CSV file that breaks off is still
+// the file named.
+TEST_F(SheetCommandTest, TheBatchFormsNameTheFileThatFailed)
+{
+    file.close();
+    std::vector<CardRecord> cards { headerRecord(81000, 1) };
+    for (int n = 1; n <= 320; ++n)
+        cards.push_back(test::card(QStringLiteral("Card %1").arg(n, 3, 10, QLatin1Char('0')), "Halcyon"));
+    makeCatalogue(path("damaged.lkp"), cards);
+    ASSERT_GT(damageCardsMidway(path("damaged.lkp")), 1);
+    // A sound SQLite file whose second card sits at a position no 32-bit number holds.
+    makeCatalogue(path("far.lkp"), cards);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path("far.lkp")).constData(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(
+                  db, "UPDATE cards SET position = 3000000000 WHERE position = 3", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    sqlite3_close(db);
+    writeFile(path("broken.csv"), "Player,Team\r\nBat,\"Gulls\r\nCap,Hawks\r\n");
+    writeFile(path("earlier.csv"), "Player\r\nEarlier\r\n");
+
+    struct Row
+    {
+        const char* name;
+        bool exporting;
+        QString catalogue;
+        QString sheet; // the export's target, the import's source
+        QString named; // the file the message names
+        QString why; // how the error text begins
+    };
+    const QString malformed = QStringLiteral("database disk image is malformed (11)");
+    const Row rows[] = {
+        { "export of a damaged catalogue", true, path("damaged.lkp"), path("out.csv"), path("damaged.lkp"),
+            malformed },
+        { "export of a damaged catalogue over a spreadsheet", true, path("damaged.lkp"), path("earlier.csv"),
+            path("damaged.lkp"), malformed },
+        { "export of a catalogue with a position past 32 bits", true, path("far.lkp"), path("out.csv"),
+            path("far.lkp"), QStringLiteral("The record positions of the file are out of order (11)") },
+        { "import into a damaged catalogue", false, path("damaged.lkp"), path("sheet.csv"),
+            path("damaged.lkp"), malformed },
+        { "import of a CSV file that breaks off", false, path("cards.lkp"), path("broken.csv"),
+            path("broken.csv"), QStringLiteral("The file ends inside a quoted value of record 2") },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray catalogueBefore = bytesOf(row.catalogue);
+        const QStringList filesBefore = entries();
+        const QByteArray sheetBefore = QFile::exists(row.sheet) ? bytesOf(row.sheet) : QByteArray();
+        QString out;
+        QString errors;
+        QTextStream outStream(&out);
+        QTextStream errorStream(&errors);
+        const int status = row.exporting
+            ? exportSheetFile(row.catalogue, row.sheet, true, slots, errorStream)
+            : importSheetFile(row.sheet, row.catalogue, slots, outStream, errorStream);
+
+        EXPECT_EQ(status, kBatchFailed);
+        const QString lead = row.exporting ? QString() : QStringLiteral("No card was added.\n");
+        EXPECT_TRUE(errors.startsWith(lead + QStringLiteral("Error: ") + row.why)) << errors.toStdString();
+        EXPECT_TRUE(errors.endsWith(QStringLiteral(" (%1)\n").arg(row.named))) << errors.toStdString();
+        EXPECT_EQ(errors.count(u'\n'), row.exporting ? 1 : 2) << errors.toStdString();
+        EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+        EXPECT_EQ(bytesOf(row.catalogue), catalogueBefore);
+        EXPECT_EQ(entries().join(u' ').toStdString(), filesBefore.join(u' ').toStdString())
+            << "no spreadsheet, temporary file or journal is left";
+        if (!sheetBefore.isEmpty()) {
+            EXPECT_EQ(bytesOf(row.sheet), sheetBefore);
+        }
+    }
 }
 
 } // namespace

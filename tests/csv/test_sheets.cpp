@@ -506,9 +506,12 @@ TEST_F(SheetImportTest, ExportThenImportGivesBackEveryLiveCard)
 
     CatalogueFile source(path("cards.lkp"));
     ASSERT_TRUE(source.open(OpenMode::ReadOnly));
-    const std::vector<qint32> positions = liveCardsInListOrder(source);
+    const std::optional<std::vector<qint32>> listed = liveCardsInListOrder(source);
+    ASSERT_TRUE(listed.has_value()) << describeError().toStdString();
+    const std::vector<qint32>& positions = *listed;
     ASSERT_EQ(positions.size(), records.size() - 2);
-    ASSERT_TRUE(exportSheet(source, positions, path("cards.csv"), slots)) << describeError().toStdString();
+    ASSERT_EQ(exportSheet(source, positions, path("cards.csv"), slots), SheetExport::Written)
+        << describeError().toStdString();
     source.close();
 
     const QByteArray bytes = bytesOf(path("cards.csv"));
@@ -550,7 +553,8 @@ TEST_F(SheetImportTest, TheExportUsesTheCurrentCaptionsAndTheListsOrder)
     slots.setCaption(1, QStringLiteral("Player"));
     CatalogueFile source(path("cards.lkp"));
     ASSERT_TRUE(source.open(OpenMode::ReadOnly));
-    ASSERT_TRUE(exportSheet(source, liveCardsInListOrder(source), path("out.csv"), slots));
+    ASSERT_EQ(exportSheet(source, liveCardsInListOrder(source).value(), path("out.csv"), slots),
+        SheetExport::Written);
     const QList<QByteArray> lines = bytesOf(path("out.csv")).split('\n');
     ASSERT_EQ(lines.size(), 5);
     EXPECT_TRUE(lines[0].startsWith("\xEF\xBB\xBFPlayer,Category,"));
@@ -565,7 +569,8 @@ TEST_F(SheetImportTest, AFailedExportLeavesTheFileItWasToReplace)
     writeFile(path("out.csv"), "old contents");
     CatalogueFile source(path("cards.lkp"));
     ASSERT_TRUE(source.open(OpenMode::ReadOnly));
-    EXPECT_FALSE(exportSheet(source, { 2, 99 }, path("out.csv"), slots)) << "record 99 is not there";
+    EXPECT_EQ(exportSheet(source, { 2, 99 }, path("out.csv"), slots), SheetExport::CatalogueUnread)
+        << "record 99 is not there";
     EXPECT_EQ(bytesOf(path("out.csv")), QByteArray("old contents"));
     EXPECT_EQ(entries(), QStringList({ "cards.lkp", "out.csv" }));
 }
