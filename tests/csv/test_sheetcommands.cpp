@@ -45,6 +45,15 @@ protected:
         ConversionFolder::TearDown();
     }
 
+    // The header record and 320 cards: a card table of many pages, one of which can be damaged.
+    static std::vector<CardRecord> manyCards()
+    {
+        std::vector<CardRecord> cards { headerRecord(81000, 1) };
+        for (int n = 1; n <= 320; ++n)
+            cards.push_back(test::card(QStringLiteral("Card %1").arg(n, 3, 10, QLatin1Char('0')), "Halcyon"));
+        return cards;
+    }
+
     ScriptedRuntime rt;
     ScopedRuntime installed { rt };
     LabelSlots slots;
@@ -179,10 +188,7 @@ TEST_F(SheetCommandTest, TheExportWritesTheListedCardsAndNeverOverTheCatalogue)
 TEST_F(SheetCommandTest, ADamagedCatalogueIsNamedAndNothingIsAddedOrWritten)
 {
     file.close();
-    std::vector<CardRecord> cards { headerRecord(81000, 1) };
-    for (int n = 1; n <= 320; ++n)
-        cards.push_back(test::card(QStringLiteral("Card %1").arg(n, 3, 10, QLatin1Char('0')), "Halcyon"));
-    makeCatalogue(path("damaged.lkp"), cards);
+    makeCatalogue(path("damaged.lkp"), manyCards());
     const int read = damageCardsMidway(path("damaged.lkp"));
     ASSERT_GT(read, 1);
     const QByteArray before = bytesOf(path("damaged.lkp"));
@@ -283,9 +289,7 @@ TEST_F(SheetCommandTest, TheBatchFormsFailWithTheErrorAndNameTheFile)
 TEST_F(SheetCommandTest, TheBatchFormsNameTheFileThatFailed)
 {
     file.close();
-    std::vector<CardRecord> cards { headerRecord(81000, 1) };
-    for (int n = 1; n <= 320; ++n)
-        cards.push_back(test::card(QStringLiteral("Card %1").arg(n, 3, 10, QLatin1Char('0')), "Halcyon"));
+    const std::vector<CardRecord> cards = manyCards();
     makeCatalogue(path("damaged.lkp"), cards);
     ASSERT_GT(damageCardsMidway(path("damaged.lkp")), 1);
     // A sound SQLite file whose second card sits at a position no 32-bit number holds.
