@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -191,6 +192,73 @@ TEST_F(QtJourney, EveryControlIsReachedByItsNameAndTheTotalIsHeard)
     EXPECT_EQ(
         QAccessible::queryAccessibleInterface(view->widget(Control::TotalEntries))->text(QAccessible::Name),
         "Total Cards: 3");
+}
+
+// The Tab key walks the whole window from "Add New Card" and back to it; every
+// stop is a control a screen reader names, and every entry, the list, the
+// sheet, the buttons and the letters are among them.
+TEST_F(QtJourney, TabStopsOnlyAtNamedControlsAndReachesThemAll)
+{
+    startWith({ card("Ace", "Acme", "Golf"), card("Bat", "Bolt") });
+    QWidget* first = view->widget(Control::New);
+    ASSERT_EQ(QApplication::focusWidget(), first);
+
+    std::set<QWidget*> stops;
+    QWidget* at = first;
+    for (int k = 0; k < 100; ++k) {
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(at);
+        ASSERT_NE(reader, nullptr);
+        EXPECT_FALSE(reader->text(QAccessible::Name).isEmpty())
+            << "an unnamed stop after " << stops.size() << ": " << at->metaObject()->className() << " "
+            << at->objectName().toStdString();
+        stops.insert(at);
+        QTest::keyClick(at, Qt::Key_Tab);
+        settle();
+        at = QApplication::focusWidget();
+        ASSERT_NE(at, nullptr);
+        if (at == first)
+            break;
+    }
+    EXPECT_EQ(at, first) << "Tab never came back to the first button";
+
+    std::vector<QWidget*> wanted { view->list(), view->sheet(), view->widget(Control::ListByBrand),
+        view->widget(Control::ImageButton), view->widget(Control::AddButton), view->widget(Control::Find),
+        view->widget(Control::NotesButton), view->widget(Control::StatisticsButton) };
+    for (const EntryDef& entry : entryDefs())
+        wanted.push_back(view->widget(entry.control));
+    for (QWidget* control : wanted)
+        EXPECT_TRUE(stops.count(control)
+            || std::any_of(
+                stops.begin(), stops.end(), [control](QWidget* stop) { return control->isAncestorOf(stop); }))
+            << "Tab never reaches " << control->accessibleName().toStdString();
+    int letters = 0;
+    for (int letter = 1; letter <= 26; ++letter)
+        letters += int(stops.count(view->widget(letterRadio(letter))));
+    EXPECT_EQ(letters, 1) << "the letters are one stop, their arrows step through them";
+}
+
+// A caption blanked out leaves the prompt ":", but its entry keeps a name a
+// screen reader reads: the slot's default caption, never the text it holds.
+TEST_F(QtJourney, BlankCaptionLeavesItsEntryNamedByTheDefault)
+{
+    startWith({ card("Ace", "Acme", "Golf") });
+    for (const EntryDef& entry : entryDefs())
+        slots.caption(entry.slot).clear();
+    slots.caption(9) = QStringLiteral("Équipe");
+    showFieldComma(*view, slots);
+
+    for (const EntryDef& entry : entryDefs()) {
+        SCOPED_TRACE(controlName(entry.control).toStdString());
+        const QString expected = entry.slot == 9 ? QStringLiteral("Équipe") : defaultCaption(entry.slot);
+        EXPECT_EQ(view->text(entry.prompt()), entry.slot == 9 ? expected + u':' : QStringLiteral(":"));
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(view->widget(entry.control));
+        ASSERT_NE(reader, nullptr);
+        EXPECT_EQ(reader->text(QAccessible::Name).toStdString(), expected.toStdString());
+    }
+
+    slots.resetToDefaults();
+    showFieldComma(*view, slots);
+    EXPECT_EQ(view->widget(Control::Brand)->accessibleName(), "Brand");
 }
 
 // A fifteen-character caption of slot 10 shows whole, in type of 8 points or

@@ -2,6 +2,7 @@
 
 #include "mainwindow/qt/listlinesmodel.h"
 
+#include "catalogue/labelslots.h"
 #include "mainwindow/captions.h"
 #include "mainwindow/editing.h"
 #include "mainwindow/qt/icons.h"
@@ -113,12 +114,19 @@ namespace {
         prompt->setGeometry(place.x(), place.center().y() - height / 2, width, height);
     }
 
-    // An entry's caption for screen readers: its prompt without the colon.
-    QString entryName(const QString& promptText)
+    // An entry's caption for screen readers: its prompt without the colon; for a
+    // caption blanked out (the prompt reads ":"), the slot's default caption.
+    QString entryName(const QString& promptText, Control prompt)
     {
         QString name = clip(promptText);
         if (name.endsWith(u':'))
             name.chop(1);
+        if (clip(name).isEmpty()) {
+            for (const EntryDef& entry : entryDefs()) {
+                if (entry.prompt() == prompt)
+                    return defaultCaption(entry.slot);
+            }
+        }
         return name;
     }
 } // namespace
@@ -132,6 +140,9 @@ QtMainView::QtMainView(Runtime& runtime, QWidget* parent)
     m_sheetArea = new QScrollArea(this);
     m_sheetArea->setFrameShape(QFrame::NoFrame);
     m_sheetArea->setWidgetResizable(true); // the client area fills the window where it fits
+    // No stop of its own for Tab: it would be one without a name or a use, since
+    // each control the keyboard reaches is brought into view (below).
+    m_sheetArea->setFocusPolicy(Qt::NoFocus);
     m_client = new QWidget;
     m_client->setObjectName(QStringLiteral("SHEETAREA"));
     m_sheetArea->setWidget(m_client);
@@ -439,7 +450,7 @@ void QtMainView::setText(Control control, const QString& text)
     if (auto* label = qobject_cast<QLabel*>(w)) {
         if (label->buddy()) {
             fitPrompt(label, text, m_du.rect(m_units[control]));
-            label->buddy()->setAccessibleName(entryName(text));
+            label->buddy()->setAccessibleName(entryName(text, control));
         } else {
             label->setText(text);
             // A screen reader hears the count with its caption: "Total Cards: 12".
