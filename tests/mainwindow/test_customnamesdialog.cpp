@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,49 @@ TEST_F(CustomNamesDialogTest, OkAcceptsAndCancelRejects)
         (dialog.*button)()->click();
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), expected);
+    }
+}
+
+// The keyboard alone: a caption typed, Tab to a button, Return. Return is the
+// button's that has the focus; in an entry it is OK's.
+TEST_F(CustomNamesDialogTest, ReturnOnTheButtonTabReachedIsThatButtons)
+{
+    struct Row
+    {
+        const char* name;
+        int tabs; // from the first entry
+        QPushButton* (CustomNamesDialog::*button)() const; // the button Tab reaches; null: an entry
+        bool open; // the window stays open
+        QDialog::DialogCode result;
+        const char* caption; // slot 1 afterwards
+    } rows[] = {
+        { "Cancel", 18, &CustomNamesDialog::cancelButton, false, QDialog::Rejected, "Jogador" },
+        { "Reset to Defaults", 19, &CustomNamesDialog::resetButton, true, QDialog::Rejected, "Card Name" },
+        { "OK", 20, &CustomNamesDialog::okButton, false, QDialog::Accepted, "Jogador" },
+        { "the first entry", 0, nullptr, false, QDialog::Accepted, "Jogador" },
+        { "the last entry", 17, nullptr, false, QDialog::Accepted, "Jogador" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        slots.caption(1) = QStringLiteral("Player");
+        CustomNamesDialog dialog(rt, model);
+        dialog.show();
+        ASSERT_EQ(dialog.focusWidget(), dialog.entry(1));
+        QTest::keyClick(dialog.entry(1), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog.entry(1), QStringLiteral("Jogador"));
+        for (int k = 0; k < row.tabs; ++k)
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        if (row.button)
+            ASSERT_EQ(dialog.focusWidget(), (dialog.*row.button)());
+        else
+            ASSERT_TRUE(qobject_cast<QLineEdit*>(dialog.focusWidget()));
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+
+        EXPECT_EQ(dialog.isVisible(), row.open);
+        if (!row.open)
+            EXPECT_EQ(dialog.result(), row.result);
+        EXPECT_EQ(slots.caption(1).toStdString(), row.caption);
+        EXPECT_EQ(dialog.entry(1)->text().toStdString(), row.caption);
     }
 }
 

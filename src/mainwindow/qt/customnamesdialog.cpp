@@ -86,8 +86,7 @@ CustomNamesDialog::CustomNamesDialog(Runtime& runtime, CustomNames& model, QWidg
     m_cancel = addButton(this, du, CustomNames::cancelText(), QRect(30, 200, 60, 15));
     m_reset = addButton(this, du, CustomNames::resetText(), QRect(135, 200, 80, 15));
     m_ok = addButton(this, du, CustomNames::okText(), QRect(260, 200, 60, 15));
-    m_cancel->setAutoDefault(false);
-    m_reset->setAutoDefault(false);
+    // Return in an entry is OK's; on a button the keyboard reached, that button's.
     m_ok->setDefault(true);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
