@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace lark;
@@ -37,6 +38,25 @@ TEST_F(AboutDialogTest, WebButtonOpensTheMakersPageEachTimeAndTheBoxStaysOpen)
     dialog.okButton()->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(rt.openedUrls().size(), 2);
+}
+
+// The keyboard alone: Return on the address the focus was moved to opens the
+// page and leaves the box open; Return on OK closes it.
+TEST_F(AboutDialogTest, ReturnOnTheButtonWithTheFocusIsThatButtons)
+{
+    for (QPushButton* button : { dialog.webButton(), dialog.okButton() }) {
+        for (int k = 0; k < 4 && dialog.focusWidget() != button; ++k)
+            QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Tab);
+        ASSERT_EQ(dialog.focusWidget(), button) << "Tab never reaches " << button->text().toStdString();
+        QTest::keyClick(button, Qt::Key_Return);
+        if (button == dialog.webButton()) {
+            EXPECT_EQ(rt.openedUrls(), QStringList { kMaker });
+            EXPECT_TRUE(dialog.isVisible());
+        }
+    }
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(rt.openedUrls().size(), 1);
 }
 
 TEST_F(AboutDialogTest, TextsTitleAndSize)

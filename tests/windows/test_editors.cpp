@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 // Failures show texts as text.
@@ -279,6 +280,29 @@ TEST_F(Editors, ANoteOfSeveralLinesIsStoredWithCrLfAndShownAgainTheSame)
         TextFieldDialog again(row.window, record);
         EXPECT_EQ(again.textBox()->text(), "Rookie card\n\nMint") << row.name;
         EXPECT_EQ(again.textBox()->document()->blockCount(), 3) << row.name;
+    }
+}
+
+// The keyboard alone: typed lines, Return a line break in the box, Tab to OK,
+// and Return there closes the window with the text in the field.
+TEST_F(Editors, TheKeyboardAloneTypesLinesAndLeavesByOk)
+{
+    for (const EditorRow& row : kEditors) {
+        SCOPED_TRACE(row.name);
+        const auto dialog = open(row, QString());
+        dialog->show();
+        ASSERT_EQ(dialog->focusWidget(), dialog->textBox());
+        QTest::keyClicks(dialog->textBox(), QStringLiteral("Mint"));
+        QTest::keyClick(dialog->textBox(), Qt::Key_Return);
+        QTest::keyClicks(dialog->textBox(), QStringLiteral("Rookie"));
+        EXPECT_TRUE(dialog->isVisible());
+
+        QTest::keyClick(dialog->textBox(), Qt::Key_Tab);
+        ASSERT_EQ(dialog->focusWidget(), dialog->okButton());
+        QTest::keyClick(dialog->okButton(), Qt::Key_Return);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        EXPECT_EQ(record.*row.field, "Mint\r\nRookie");
     }
 }
 

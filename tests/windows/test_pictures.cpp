@@ -601,6 +601,32 @@ TEST_F(PictureFiles, APictureLargerThanTheScreenOpensAViewerThatFitsWithOkInReac
     EXPECT_FALSE(dialog.isVisible());
 }
 
+// The keyboard alone: Return on "Full Size" once the focus is there shows the
+// picture at its size and leaves the viewer open; Return on OK closes it.
+TEST_F(PictureFiles, FullSizeAndOkAnswerReturnWhenTheFocusIsOnThem)
+{
+    const QString file = writeImage("big.png", quarters({ 2400, 1800 }), "PNG");
+    ViewGraphicDialog dialog(ViewGraphicWindow { file });
+    dialog.placeOnScreen();
+    dialog.show();
+    QPushButton* full = dialog.fullSizeButton();
+    ASSERT_NE(full, nullptr);
+    const QSize shown = dialog.picture()->size();
+    for (QPushButton* button : { full, full, dialog.okButton() }) {
+        for (int k = 0; k < 4 && dialog.focusWidget() != button; ++k)
+            QTest::keyClick(dialog.focusWidget() ? dialog.focusWidget() : &dialog, Qt::Key_Tab);
+        ASSERT_EQ(dialog.focusWidget(), button) << "Tab never reaches " << button->text().toStdString();
+        const bool wasFull = full->isChecked();
+        QTest::keyClick(button, Qt::Key_Return);
+        if (button == full) {
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.picture()->size(), wasFull ? shown : QSize(2400, 1800));
+        }
+    }
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 TEST(ViewGraphicProcedure, HandsTheCardsPictureToTheWindowAndChangesNothing)
 {
     ScriptedRuntime rt;

@@ -44,7 +44,7 @@ AboutDialog::AboutDialog(Runtime& runtime, const AboutWindow& about, QWidget* pa
     QString caption = about.makerPage;
     caption.replace(QLatin1Char('&'), QLatin1String("&&"));
     m_web = addButton(this, du, caption, QRect(53, 110, 150, 14));
-    m_web->setAutoDefault(false);
+    // Return on the address, once the focus is there, opens the page; elsewhere it is OK's.
     m_web->setToolTip(about.makerPage);
     connect(m_web, &QPushButton::clicked, this, [&runtime, about] { openMakerPage(runtime, about); });
 

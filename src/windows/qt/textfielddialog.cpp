@@ -42,7 +42,7 @@ TextFieldDialog::TextFieldDialog(const TextFieldWindow& window, CardRecord& reco
     connect(m_text, &QPlainTextEdit::textChanged, this, &TextFieldDialog::store);
 
     m_ok = addButton(this, du, WindowsText::tr("OK"), QRect(100, 129, 30, 14));
-    m_ok->setAutoDefault(false);
+    // Return in the text box is a line break; on OK, once Tab took the focus there, it closes.
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
 
     m_text->setFocus();

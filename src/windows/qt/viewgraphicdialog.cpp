@@ -74,7 +74,7 @@ ViewGraphicDialog::ViewGraphicDialog(
         m_fullSize->setAccessibleName(WindowsText::tr("Full Size"));
         m_fullSize->setToolTip(WindowsText::tr("Show the picture at its full size, to be scrolled through"));
         m_fullSize->setCheckable(true);
-        m_fullSize->setAutoDefault(false);
+        // Return on it, once the focus is there, is its own; elsewhere OK's.
         m_fullSize->setGeometry(m_layout.fullSizeButton);
         connect(m_fullSize, &QPushButton::toggled, this, &ViewGraphicDialog::showFullSize);
     }
