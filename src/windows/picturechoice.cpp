@@ -24,12 +24,27 @@ std::optional<QString> choosePictureFile(Runtime& runtime, const QString& curren
     return runtime.openFileDialog(pickGraphicTitle(), graphicFilter(), clip(current));
 }
 
+QString pictureNameTooLongText(int width)
+{
+    return WindowsText::tr("The picture's folder and name are longer than the %1 characters a card keeps, so "
+                           "the card would not find it again.\n\nMove the picture to a folder with a shorter "
+                           "name, or give it a shorter name, and choose it again. The card keeps the picture "
+                           "it had.")
+        .arg(width);
+}
+
 bool newGraphic(Runtime& runtime, CardRecord& record)
 {
     const std::optional<QString> chosen = choosePictureFile(runtime, record.pictureFile);
     if (!chosen)
         return false;
-    setText(record, field(F::PictureFile), *chosen);
+    const FieldDef& picture = field(F::PictureFile);
+    if (codePointCount(*chosen) > picture.width) {
+        // Cut to the field, the path would name another file or none.
+        runtime.message(pictureNameTooLongText(picture.width), pickGraphicTitle(), MessageIcon::Exclamation);
+        return false;
+    }
+    setText(record, picture, *chosen);
     return true;
 }
 

@@ -149,6 +149,26 @@ TEST_F(QtJourney, CategoryTypedInItsOwnCaseIsSavedSo)
     EXPECT_EQ(view->lineEdit(Control::Category)->text(), "golf");
 }
 
+// "Add Graphic" with a picture whose folder and name pass the card's 120
+// characters: the box says so, the card keeps its picture and nothing is saved.
+TEST_F(QtJourney, PictureWithTooLongAPathIsRefusedAndTheCardKeepsItsOwn)
+{
+    CardRecord ace = card("Ace");
+    ace.pictureFile = QStringLiteral("/cards/ace.gif");
+    startWith({ ace });
+    const int undoBefore = w->state.undoQueue.count();
+    const QString deep = QStringLiteral("/home/zoë/") + QString(12, u'x')
+        + QStringLiteral("/Cartes de hockey") + QString(100, u'y') + QStringLiteral("/Mantle 1952.gif");
+    rt.answerOpenFile(deep);
+    press(Control::AddButton);
+
+    ASSERT_EQ(rt.messages().size(), 1u) << rt.transcript().toStdString();
+    EXPECT_EQ(rt.messages()[0].caption, "Pick a Graphic File");
+    EXPECT_EQ(clip(sharedCatalogue().record.pictureFile), "/cards/ace.gif");
+    EXPECT_EQ(w->state.undoQueue.count(), undoBefore) << "nothing was saved";
+    EXPECT_EQ(view->widget(Control::Image)->accessibleDescription(), "/cards/ace.gif");
+}
+
 // ---- What a screen reader reaches ----
 
 // Every name in the window's accessibility tree, with the value where one is given.

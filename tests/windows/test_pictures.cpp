@@ -86,32 +86,45 @@ TEST(PictureChoice, CancellingLeavesTheCardAsItWasAndAsksForNoSave)
     EXPECT_EQ(dialog.start, "/cards/rookie.gif"); // starts from the current picture
 }
 
-TEST(PictureChoice, AChosenPathIsStoredCutTo120Characters)
+// A chosen path is stored whole; one longer than the card's 120 characters,
+// which cut would name no picture, is refused with a message and the card
+// keeps the picture it had.
+TEST(PictureChoice, AChosenPathIsStoredWholeOrRefusedWhenLongerThan120Characters)
 {
     const QString accented = QStringLiteral("/home/zoë/Cartes de hockey/");
+    const QString before = QStringLiteral("/cards/rookie.gif");
     struct Row
     {
         const char* name;
         QString chosen;
-        QString stored;
+        bool stored; // else refused
     } rows[] = {
-        { "plain", QStringLiteral("/home/u/cards/1987 Rookie.JPG"),
-            QStringLiteral("/home/u/cards/1987 Rookie.JPG") },
-        { "exactly 120", "/" + QString(119, QLatin1Char('a')), "/" + QString(119, QLatin1Char('a')) },
-        { "longer", "/" + QString(150, QLatin1Char('b')), "/" + QString(119, QLatin1Char('b')) },
+        { "plain", QStringLiteral("/home/u/cards/1987 Rookie.JPG"), true },
+        { "exactly 120", "/" + QString(119, QLatin1Char('a')), true },
+        { "121", "/" + QString(120, QLatin1Char('b')), false },
+        { "longer", "/" + QString(150, QLatin1Char('b')), false },
         // 119 characters, then a letter outside the basic plane: 121 UTF-16 units, 120 characters, kept whole
         { "a wide letter at the end", "/" + QString(118, QLatin1Char('c')) + QString::fromUcs4(U"\U0001D4D2"),
-            "/" + QString(118, QLatin1Char('c')) + QString::fromUcs4(U"\U0001D4D2") },
-        { "accents count as one", accented + QString(120, QLatin1Char('d')),
-            accented + QString(120 - accented.size(), QLatin1Char('d')) },
+            true },
+        { "accents count as one, 120", accented + QString(120 - accented.size(), QLatin1Char('d')), true },
+        { "accents count as one, 121", accented + QString(121 - accented.size(), QLatin1Char('d')), false },
     };
     for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         ScriptedRuntime rt;
         CardRecord record;
+        record.pictureFile = before;
         rt.answerOpenFile(row.chosen);
-        EXPECT_TRUE(newGraphic(rt, record)) << row.name;
-        EXPECT_EQ(record.pictureFile, row.stored) << row.name;
-        EXPECT_EQ(rt.fileDialogs().front().start, "") << row.name; // blank: the working folder
+        EXPECT_EQ(newGraphic(rt, record), row.stored);
+        EXPECT_EQ(record.pictureFile, row.stored ? row.chosen : before);
+        EXPECT_EQ(rt.fileDialogs().front().start, before);
+        if (row.stored) {
+            EXPECT_TRUE(rt.messages().empty()) << rt.transcript().toStdString();
+        } else {
+            ASSERT_EQ(rt.messages().size(), 1u);
+            EXPECT_EQ(rt.messages()[0].caption, "Pick a Graphic File");
+            EXPECT_TRUE(rt.messages()[0].text.contains("120")) << rt.messages()[0].text.toStdString();
+        }
     }
 }
 
