@@ -50,6 +50,8 @@ protected:
 
     // The record number of the line selected in the list.
     qint32 selectedPosition() { return activeQueue(*w).at(view->selectedListLine()).pointer; }
+    // Tab from "Add New Card" all the way round, each stop checked.
+    void tabAround(const std::vector<CardRecord>& cards);
 };
 
 // Two copies of one card share the line "Bat ()": the copy saved, or the copy
@@ -166,7 +168,7 @@ TEST_F(QtJourney, PictureWithTooLongAPathIsRefusedAndTheCardKeepsItsOwn)
     EXPECT_EQ(rt.messages()[0].caption, "Pick a Graphic File");
     EXPECT_EQ(clip(sharedCatalogue().record.pictureFile), "/cards/ace.gif");
     EXPECT_EQ(w->state.undoQueue.count(), undoBefore) << "nothing was saved";
-    EXPECT_EQ(view->widget(Control::Image)->accessibleDescription(), "/cards/ace.gif");
+    EXPECT_EQ(view->widget(Control::Image)->accessibleDescription(), "/cards/ace.gif (cannot be shown)");
 }
 
 // ---- What a screen reader reaches ----
@@ -219,7 +221,18 @@ TEST_F(QtJourney, EveryControlIsReachedByItsNameAndTheTotalIsHeard)
 // sheet, the buttons and the letters are among them.
 TEST_F(QtJourney, TabStopsOnlyAtNamedControlsAndReachesThemAll)
 {
-    startWith({ card("Ace", "Acme", "Golf"), card("Bat", "Bolt") });
+    // The first card's letter chosen, or none (a card name starting with a digit).
+    for (const char* firstCard : { "Ace", "1952 Mantle" }) {
+        SCOPED_TRACE(firstCard);
+        TearDown();
+        SetUp();
+        tabAround({ card(firstCard, "Acme", "Golf"), card("Bat", "Bolt") });
+    }
+}
+
+void QtJourney::tabAround(const std::vector<CardRecord>& cards)
+{
+    startWith(cards);
     QWidget* first = view->widget(Control::New);
     ASSERT_EQ(QApplication::focusWidget(), first);
 

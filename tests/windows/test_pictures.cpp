@@ -17,6 +17,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPushButton>
@@ -460,6 +461,35 @@ TEST_F(PictureFiles, TheBoxTakesThePicturesSizeUpTo80By100)
     box.showPicture(path("gone.png"));
     EXPECT_EQ(box.size(), QSize(60, 80));
     EXPECT_TRUE(box.image().isNull());
+}
+
+// What a screen reader hears of the picture box besides its name: what a
+// sighted collector sees there, "No Image" included.
+TEST_F(PictureFiles, ThePictureBoxTellsAScreenReaderWhatItShows)
+{
+    const QString card = writeImage("card.png", quarters({ 40, 30 }), "PNG");
+    QFile damaged(path("damaged.gif"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("GIF89a, and no picture after it");
+    damaged.close();
+    struct Row
+    {
+        const char* name;
+        QString file;
+        QString heard;
+    } rows[] = {
+        { "a picture", card, card },
+        { "none", QString(), QStringLiteral("No Image") },
+        { "a missing file", path("gone.png"), path("gone.png") + QStringLiteral(" (cannot be shown)") },
+        { "a damaged picture", path("damaged.gif"),
+            path("damaged.gif") + QStringLiteral(" (cannot be shown)") },
+    };
+    PictureBox box;
+    for (const Row& row : rows) {
+        box.showPicture(row.file);
+        EXPECT_EQ(box.accessibleDescription().toStdString(), row.heard.toStdString()) << row.name;
+        EXPECT_EQ(box.toolTip().toStdString(), row.heard.toStdString()) << row.name;
+    }
 }
 
 // ---- The viewer ------------------------------------------------------------------
