@@ -39,4 +39,14 @@ QSize pictureBoxSize(const QImage& shown)
     return shown.isNull() ? kPictureBoxSize : shown.size().boundedTo(kPictureBoxLargest);
 }
 
+QString pictureWords(const QString& pictureFile, const QImage& shown)
+{
+    const QString file = clip(pictureFile);
+    if (isBlank(file))
+        return WindowsText::tr("No Image");
+    if (shown.isNull())
+        return WindowsText::tr("%1 (cannot be shown)").arg(file);
+    return file;
+}
+
 } // namespace lark

@@ -4,7 +4,8 @@
 // wide and 100 high: a larger picture is scaled down to fit, its shape kept (read
 // at the smaller size, so a huge photo costs little). Sizes are pixels of the
 // picture. A card without a picture shows "noimage.gif"; a picture that cannot be
-// read leaves the box empty at its first size, and nothing is reported.
+// read leaves the box empty at its first size, and no message is shown (a screen
+// reader hears that it cannot be shown).
 
 #include <QImage>
 #include <QSize>
@@ -24,5 +25,10 @@ QImage pictureBoxImage(const QString& pictureFile);
 
 // The box's size for what it shows: the picture's own size, or 60 by 80 for none.
 QSize pictureBoxSize(const QImage& shown);
+
+// What a picture shows, in words, for a screen reader and a tooltip: its path;
+// "No Image" for a blank path; the path and "(cannot be shown)" when `shown`
+// came out empty.
+QString pictureWords(const QString& pictureFile, const QImage& shown);
 
 } // namespace lark

@@ -463,9 +463,9 @@ TEST_F(PictureFiles, TheBoxTakesThePicturesSizeUpTo80By100)
     EXPECT_TRUE(box.image().isNull());
 }
 
-// What a screen reader hears of the picture box besides its name: what a
-// sighted collector sees there, "No Image" included.
-TEST_F(PictureFiles, ThePictureBoxTellsAScreenReaderWhatItShows)
+// What a screen reader hears of the picture box and the viewer's picture
+// besides their names: what a sighted collector sees there, "No Image" included.
+TEST_F(PictureFiles, ThePictureBoxAndTheViewerTellAScreenReaderWhatTheyShow)
 {
     const QString card = writeImage("card.png", quarters({ 40, 30 }), "PNG");
     QFile damaged(path("damaged.gif"));
@@ -489,6 +489,9 @@ TEST_F(PictureFiles, ThePictureBoxTellsAScreenReaderWhatItShows)
         box.showPicture(row.file);
         EXPECT_EQ(box.accessibleDescription().toStdString(), row.heard.toStdString()) << row.name;
         EXPECT_EQ(box.toolTip().toStdString(), row.heard.toStdString()) << row.name;
+        const ViewGraphicDialog viewer(ViewGraphicWindow { row.file });
+        EXPECT_EQ(viewer.picture()->accessibleDescription().toStdString(), row.heard.toStdString())
+            << row.name;
     }
 }
 

@@ -44,13 +44,8 @@ void PictureBox::showPicture(const QString& pictureFile)
     const QImage shown = pictureBoxImage(m_file);
     setFixedSize(pictureBoxSize(shown));
     setImage(shown);
-    // What the box shows, in words: a screen reader hears "No Image" as the
-    // collector sees it, and a picture that cannot be shown is said to be so.
-    QString words = m_file;
-    if (isBlank(m_file))
-        words = WindowsText::tr("No Image");
-    else if (shown.isNull())
-        words = WindowsText::tr("%1 (cannot be shown)").arg(m_file);
+    // A screen reader hears "No Image" as the collector sees it.
+    const QString words = pictureWords(m_file, shown);
     setAccessibleDescription(words);
     setToolTip(words);
 }

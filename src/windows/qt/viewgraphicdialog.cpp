@@ -4,6 +4,7 @@
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/windowparts.h"
 #include "runtime/texts.h"
+#include "windows/picturebox.h"
 #include "windows/picturefile.h"
 #include "windows/qt/pictureview.h"
 
@@ -60,7 +61,7 @@ ViewGraphicDialog::ViewGraphicDialog(
     m_picture->setImage(m_fitted);
     m_picture->setFixedSize(m_fitted.isNull() ? QSize(0, 0) : m_fitted.size());
     m_picture->setAccessibleName(WindowsText::tr("Card picture"));
-    m_picture->setAccessibleDescription(m_file);
+    m_picture->setAccessibleDescription(pictureWords(m_file, m_fitted));
     m_area->setWidget(m_picture);
 
     m_ok = new QPushButton(WindowsText::tr("OK"), this);
