@@ -621,6 +621,41 @@ TEST(FindDialogQt, CancelLeavesTheTextAlone)
     EXPECT_EQ(model.findString, "Smith"); // getFindString blanks it on Cancel
 }
 
+// Return is the button's that Tab reached, and OK's from the entry.
+TEST(FindDialogQt, ReturnOnTheButtonTabReachedIsThatButtons)
+{
+    struct Row
+    {
+        const char* name;
+        QPushButton* (FindDialog::*button)() const; // the button Tab goes to; null: Return in the entry
+        QDialog::DialogCode result;
+        const char* findString;
+    } rows[] = {
+        { "Cancel", &FindDialog::cancelButton, QDialog::Rejected, "Smith" },
+        { "OK", &FindDialog::okButton, QDialog::Accepted, "Smithxyz" },
+        { "the entry", nullptr, QDialog::Accepted, "Smithxyz" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedRuntime rt;
+        FindPrompt model;
+        model.findString = QStringLiteral("Smith");
+        FindDialog dialog(rt, model);
+        dialog.show();
+        ASSERT_EQ(dialog.focusWidget(), dialog.entry());
+        dialog.entry()->end(false);
+        typeKeys(dialog.entry(), QStringLiteral("xyz"));
+        for (int k = 0; row.button && dialog.focusWidget() != (dialog.*row.button)() && k < 5; ++k)
+            QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        if (row.button)
+            ASSERT_EQ(dialog.focusWidget(), (dialog.*row.button)());
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), row.result);
+        EXPECT_EQ(model.findString.toStdString(), row.findString);
+    }
+}
+
 // The progress window runs the search's parts from its own event loop and
 // closes by itself at the end; a click on Cancel closes it between two parts.
 TEST(FindProgressQt, RunsThePartsUntilTheEndOrACancelClick)

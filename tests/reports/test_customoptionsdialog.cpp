@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,21 @@ TEST_F(CustomOptionsDialogTest, CancelSetsCancelPrint)
     CustomOptionsDialog dialog(model);
     dialog.show();
     dialog.cancelButton()->click();
+    EXPECT_EQ(state.cancelPrint, 1);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_TRUE(rt.windowsShown().isEmpty());
+}
+
+// Return on Cancel, once Tab has gone there, cancels: it is not Print's.
+TEST_F(CustomOptionsDialogTest, ReturnOnCancelReachedWithTabCancels)
+{
+    CustomOptions model(state, sharedCatalogue(), labelSlots(), {});
+    CustomOptionsDialog dialog(model);
+    dialog.show();
+    for (int k = 0; dialog.focusWidget() != dialog.cancelButton() && k < 40; ++k)
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(dialog.focusWidget(), dialog.cancelButton());
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
     EXPECT_EQ(state.cancelPrint, 1);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_TRUE(rt.windowsShown().isEmpty());

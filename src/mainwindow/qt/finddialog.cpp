@@ -57,8 +57,8 @@ FindDialog::FindDialog(Runtime& runtime, FindPrompt& model, QWidget* parent)
     m_ok = addButton(this, du, FindPrompt::okText(), QRect(kButtonX, 6, kButtonWidth, kButtonHeight));
     m_cancel
         = addButton(this, du, FindPrompt::cancelText(), QRect(kButtonX, 26, kButtonWidth, kButtonHeight));
+    // Return in the entry is OK's; on a button the keyboard reached, that button's.
     m_ok->setDefault(true);
-    m_cancel->setAutoDefault(false);
     connect(m_ok, &QPushButton::clicked, this, [this] {
         m_model.findString = m_entry->text();
         accept();

@@ -155,8 +155,8 @@ CustomOptionsDialog::CustomOptionsDialog(CustomOptions& model, QWidget* parent)
     m_print->setIcon(printerIcon());
     m_cancel = addButton(this, du, CustomOptions::cancelText(), QRect(kRightX + 68, 160, 60, 18));
     m_cancel->setIcon(crossIcon());
+    // Return in a box is Print's; on a button the keyboard reached, that button's.
     m_print->setDefault(true);
-    m_cancel->setAutoDefault(false);
     connect(m_print, &QPushButton::clicked, this, &CustomOptionsDialog::print);
     connect(m_cancel, &QPushButton::clicked, this, &CustomOptionsDialog::reject);
 
