@@ -12,6 +12,7 @@
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
 #include "runtime/texts.h"
+#include "runtime/wholefile.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -100,6 +101,16 @@ namespace {
     int render(const BatchReport& report, const ReportDefinition& definition,
         const ReportBatchOptions& options, PageRange range, QTextStream& out, QTextStream& err)
     {
+        // The PDF never takes the place of the catalogue it is made from.
+        const FileState source = FileState::of(options.catalogue);
+        const FileState target = FileState::of(options.pdf);
+        if (source.exists && target.exists && source.device == target.device
+            && source.inode == target.inode) {
+            err << ReportsText::tr("Can't write %1: it is the catalogue the report is made from")
+                       .arg(options.pdf)
+                << Qt::endl;
+            return kBatchFailed;
+        }
         CatalogueFile file(QFileInfo(options.catalogue).absoluteFilePath());
         // Read only: the catalogue open in a window prints too, and a journal
         // beside it is left for the window to recover.

@@ -1,6 +1,8 @@
 #include "reports/painter.h"
 
 #include "reports/fonts.h"
+#include "runtime/errorstate.h"
+#include "runtime/filelock.h"
 #include "runtime/texts.h"
 
 #include <QFontMetricsF>
@@ -13,6 +15,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -303,6 +306,7 @@ bool paintPages(QPagedPaintDevice& device, const PageList& pages)
 // ends before the writer goes, the writer before the devices it writes to.
 struct PdfStream::Writer
 {
+    std::unique_ptr<FileLock> replaced; // the file a path names, held until the PDF is in its place
     std::unique_ptr<QSaveFile> file; // writing to a path
     CheckedDevice checked;
     std::unique_ptr<QPdfWriter> pdf;
@@ -352,9 +356,22 @@ void PdfStream::fail(const QString& text)
 
 bool PdfStream::start()
 {
+    std::unique_ptr<FileLock> replaced;
     std::unique_ptr<QSaveFile> file;
     QIODevice* target = m_device;
     if (!target) {
+        // A catalogue open in this window or in another Larkspur is never
+        // replaced: its cards would be gone the moment the PDF took its name.
+        // Held while the PDF is written, so that no window opens it meanwhile.
+        int error = Err::None;
+        int systemError = 0;
+        replaced = FileLock::acquire(m_path, FileLock::Kind::Exclusive, error, &systemError);
+        if (!replaced && (systemError == EALREADY || systemError == EWOULDBLOCK)) {
+            const KeptError kept;
+            setFileError(systemError, FileUse::Write, ReportsText::tr("the PDF file"), m_path);
+            fail(lastError().reason);
+            return false;
+        }
         file = std::make_unique<QSaveFile>(m_path);
         if (!file->open(QIODevice::WriteOnly)) {
             fail(file->errorString());
@@ -372,6 +389,7 @@ bool PdfStream::start()
         }
     }
     m_writer = std::make_unique<Writer>(std::move(file), *target);
+    m_writer->replaced = std::move(replaced);
     if (!m_writer->painter.begin(m_writer->pdf.get())) {
         fail(m_writer->checked.failed() ? m_writer->checked.error()
                                         : ReportsText::tr("The pages could not be drawn."));

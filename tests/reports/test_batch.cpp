@@ -239,6 +239,21 @@ TEST_F(BatchTest, ACatalogueAnotherProgramHoldsForWritingPrints)
     holder.waitForFinished();
 }
 
+TEST_F(BatchTest, APdfNamedLikeTheCatalogueItIsMadeFromIsRefusedAndTheCatalogueKept)
+{
+    const QString link = dir.filePath(QStringLiteral("same cards.pdf"));
+    ASSERT_TRUE(QFile::link(catalogue, link));
+    for (const QString& named : { catalogue, link }) {
+        pdf = named;
+        EXPECT_EQ(run(QStringLiteral("justtitlereport")), kBatchFailed) << named.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("it is the catalogue the report is made from")))
+            << err.toStdString();
+        CatalogueFile kept(catalogue);
+        ASSERT_TRUE(kept.open(OpenMode::ReadOnly)) << named.toStdString();
+        EXPECT_EQ(kept.recordCount(), 51);
+    }
+}
+
 TEST_F(BatchTest, CaptionsComeFromTheSettingsFile)
 {
     const QString ini = dir.filePath(QStringLiteral("Larkspur.ini"));

@@ -5,6 +5,8 @@
 #include "reports/painter.h"
 #include "reports/reportrun.h"
 #include "reports/shortreports.h"
+#include "runtime/filelock.h"
+#include "support/catalogues.h"
 #include "support/reportfixture.h"
 
 #include <QBuffer>
@@ -236,6 +238,54 @@ TEST_F(PdfTest, AFailedWriteSaysWhyAndLeavesTheOldFile)
     ASSERT_TRUE(writePdf(pdf, pages, &error));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_TRUE(old.readAll().startsWith("%PDF"));
+}
+
+TEST_F(PdfTest, APdfNeverTakesThePlaceOfACatalogueOpenInLarkspur)
+{
+    const Pages pages = cardNameReport(test::numberedCards(3));
+    ASSERT_FALSE(pages.empty());
+    struct Row
+    {
+        const char* name;
+        bool openHere; // as the window holds its catalogue, else as another Larkspur does
+        const char* said;
+    };
+    for (const Row& row : { Row { "open in this window", true, "it is open in this Larkspur window" },
+             Row { "open in another Larkspur", false, "it is open in another Larkspur window" } }) {
+        const QString catalogue
+            = test::makeCatalogue(dir.filePath(QStringLiteral("%1.lkp").arg(row.openHere ? "here" : "there")),
+                test::numberedCards(4));
+        CatalogueFile held(catalogue);
+        QProcess holder;
+        if (row.openHere) {
+            ASSERT_TRUE(held.open(OpenMode::ReadWrite)) << row.name;
+        } else {
+            holder.start(QStringLiteral("flock"),
+                { QStringLiteral("-x"), catalogue, QStringLiteral("-c"),
+                    QStringLiteral("echo locked; exec sleep 30") });
+            ASSERT_TRUE(holder.waitForReadyRead(5000)) << row.name;
+        }
+        QString error;
+        EXPECT_FALSE(writePdf(catalogue, pages, &error)) << row.name;
+        EXPECT_TRUE(error.contains(QLatin1String(row.said))) << row.name << ": " << error.toStdString();
+        held.close();
+        holder.kill();
+        holder.waitForFinished();
+
+        CatalogueFile kept(catalogue);
+        ASSERT_TRUE(kept.open(OpenMode::ReadOnly)) << row.name << ": the catalogue is still one";
+        EXPECT_EQ(kept.recordCount(), 5) << row.name; // the header record and the four cards
+        kept.close();
+    }
+
+    // A file no one holds is replaced, and is free again once the PDF is in place.
+    const QString free = test::makeCatalogue(dir.filePath(QStringLiteral("free.lkp")), {});
+    QString error;
+    ASSERT_TRUE(writePdf(free, pages, &error)) << error.toStdString();
+    EXPECT_FALSE(FileLock::heldHere(free));
+    QFile written(free);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.read(5).startsWith("%PDF"));
 }
 
 TEST_F(PdfTest, ABufferGetsTheWholeDocument)

@@ -7,6 +7,7 @@
 #include "reports/qt/previewprompts.h"
 #include "runtime/qt/qtruntime.h"
 #include "support/modalwindows.h"
+#include "support/reportfixture.h"
 #include "support/scriptedruntime.h"
 
 #include <QApplication>
@@ -423,6 +424,17 @@ TEST(PreviewSavePdf, WritesTheChosenFileOrSaysWhyNot)
     EXPECT_EQ(rt.messages()[0].icon, MessageIcon::Exclamation);
     EXPECT_TRUE(rt.messages()[0].text.contains(nowhere)) << rt.transcript().toStdString();
     EXPECT_FALSE(QFile::exists(nowhere));
+
+    // The catalogue the window has open, chosen in the dialog and confirmed.
+    const QString open = test::makeCatalogue(dir.filePath("cards.lkp"), test::numberedCards(2));
+    CatalogueFile held(open);
+    ASSERT_TRUE(held.open(OpenMode::ReadWrite));
+    rt.answerSaveFile(open);
+    EXPECT_FALSE(savePagesAsPdf(rt, pages));
+    ASSERT_EQ(rt.messages().size(), 2u);
+    EXPECT_TRUE(rt.messages()[1].text.contains("it is open in this Larkspur window"))
+        << rt.transcript().toStdString();
+    EXPECT_EQ(held.recordCount(), 3);
 }
 
 // ---- The Qt windows ------------------------------------------------------------
