@@ -148,6 +148,8 @@ bool CsvExport::openTarget()
         setFileError(EISDIR, FileUse::Write, theCsvFile(), targetPath());
         return failNow();
     }
+    if (!holdReplaced(targetPath(), theCsvFile(), m_replaced))
+        return failNow();
     removeStaleTemporaries(targetPath());
     m_temporary = temporaryBeside(targetPath(), FileState::of(targetPath()), theCsvFile());
     if (!m_temporary)
@@ -198,6 +200,7 @@ bool CsvExport::complete()
     if (!putInPlace(*m_temporary, targetPath(), replacing(), theCsvFile(), false))
         return false;
     m_temporary.reset();
+    m_replaced.reset();
     return true;
 }
 
@@ -210,6 +213,7 @@ void CsvExport::abandon()
         removeTemporary(m_temporary->path());
         m_temporary.reset();
     }
+    m_replaced.reset();
     m_catalogue.close();
 }
 

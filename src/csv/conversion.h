@@ -127,6 +127,7 @@ private:
     CatalogueFile m_catalogue;
     std::optional<StoredRows> m_rows;
     std::unique_ptr<FileLock> m_temporary;
+    std::unique_ptr<FileLock> m_replaced; // the file the CSV file takes the place of
     QFile m_csv;
     std::optional<CsvWriter> m_writer;
 };

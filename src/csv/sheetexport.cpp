@@ -5,8 +5,10 @@
 #include "csv/sheetheadings.h"
 #include "csv/sheetvalues.h"
 #include "runtime/errorstate.h"
+#include "runtime/filelock.h"
 #include "runtime/formats.h"
 #include "runtime/texts.h"
+#include "runtime/wholefile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -135,6 +137,9 @@ SheetExport exportSheet(
         file.record = keptRecord;
     };
 
+    std::unique_ptr<FileLock> replaced;
+    if (!holdReplaced(QFileInfo(path).absoluteFilePath(), CsvText::tr("the CSV file"), replaced))
+        return SheetExport::SheetUnwritten;
     QSaveFile out(QFileInfo(path).absoluteFilePath());
     if (!out.open(QIODevice::WriteOnly)) {
         setError(QFileInfo(QFileInfo(path).absolutePath()).isDir() ? Err::AccessDenied : Err::PathNotFound);

@@ -4,6 +4,7 @@
 #include "runtime/errorstate.h"
 #include "runtime/filelock.h"
 #include "runtime/texts.h"
+#include "runtime/wholefile.h"
 
 #include <QFontMetricsF>
 #include <QHash>
@@ -15,7 +16,6 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
-#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -363,12 +363,8 @@ bool PdfStream::start()
         // A catalogue open in this window or in another Larkspur is never
         // replaced: its cards would be gone the moment the PDF took its name.
         // Held while the PDF is written, so that no window opens it meanwhile.
-        int error = Err::None;
-        int systemError = 0;
-        replaced = FileLock::acquire(m_path, FileLock::Kind::Exclusive, error, &systemError);
-        if (!replaced && (systemError == EALREADY || systemError == EWOULDBLOCK)) {
-            const KeptError kept;
-            setFileError(systemError, FileUse::Write, ReportsText::tr("the PDF file"), m_path);
+        const KeptError kept;
+        if (!holdReplaced(m_path, ReportsText::tr("the PDF file"), replaced)) {
             fail(lastError().reason);
             return false;
         }

@@ -216,6 +216,18 @@ bool putInPlace(FileLock& temporary, const QString& target, const Replacing& rep
     return true;
 }
 
+bool holdReplaced(const QString& target, const QString& what, std::unique_ptr<FileLock>& held)
+{
+    int error = Err::None;
+    int systemError = 0;
+    held = FileLock::acquire(target, FileLock::Kind::Exclusive, error, &systemError);
+    if (!held && (systemError == EALREADY || systemError == EWOULDBLOCK)) {
+        setFileError(systemError, FileUse::Write, what, target);
+        return false;
+    }
+    return true;
+}
+
 void removeStaleTemporaries(const QString& target)
 {
     const QFileInfo info(target);

@@ -87,6 +87,14 @@ std::unique_ptr<FileLock> temporaryBeside(
 bool putInPlace(FileLock& temporary, const QString& target, const Replacing& replacing, const QString& what,
     bool catalogue);
 
+// Holds the file at `target` that a finished file is to replace, exclusively,
+// for as long as `held` lives, so that no Larkspur opens it while the new file
+// is written. A file that a Larkspur has open, in this window or another (a
+// catalogue, say), is refused: false, with the error state set for writing
+// `what` at `target`. No file there, or one that cannot be opened to be held,
+// is no refusal: `held` stays empty and the write itself finds what is wrong.
+bool holdReplaced(const QString& target, const QString& what, std::unique_ptr<FileLock>& held);
+
 // Removes the temporary files (".NAME.XXXXXX" and their journals) that a
 // killed or crashed conversion of `target` left beside it: those whose lock
 // is free. A temporary file still being written, here or elsewhere, stays.

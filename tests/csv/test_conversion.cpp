@@ -354,6 +354,14 @@ TEST_F(ConversionTest, RefusesFilesThatAreMissingOrInUse)
                 return claimed;
             },
             Err::AccessDenied },
+        { "export onto a catalogue locked by another program",
+            [&] {
+                ::flock(other, LOCK_EX);
+                const bool opened = CsvExport(path("held.lkp"), path("cards.lkp")).openTarget();
+                ::flock(other, LOCK_UN);
+                return opened;
+            },
+            Err::AccessDenied },
         { "import into a missing folder",
             [&] { return CsvImport(path("cards.CSV"), path("no/cards.LKP")).openTarget(); },
             Err::PathNotFound },

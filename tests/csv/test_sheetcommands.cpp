@@ -17,6 +17,9 @@
 #include <QTextStream>
 
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace lark;
 using namespace lark::test;
@@ -180,6 +183,21 @@ TEST_F(SheetCommandTest, TheExportWritesTheListedCardsAndNeverOverTheCatalogue)
     ASSERT_EQ(rt.messages().size(), 1u);
     EXPECT_EQ(rt.messages()[0].caption, QStringLiteral("Can't Export Cards"));
     EXPECT_EQ(bytesOf(path("cards.lkp")), before);
+
+    // Nor over a catalogue that another Larkspur window has open.
+    makeCatalogue(path("other.lkp"), { headerRecord(81000, 1), test::card("Bat", "Acme") });
+    const QByteArray other = bytesOf(path("other.lkp"));
+    const int elsewhere = ::open(QFile::encodeName(path("other.lkp")).constData(), O_RDONLY);
+    ASSERT_GE(elsewhere, 0);
+    ASSERT_EQ(::flock(elsewhere, LOCK_EX), 0);
+    rt.answerSaveFile(path("other.lkp"));
+    exportSheetCommand(rt, file, slots, { 2 });
+    ::close(elsewhere);
+    ASSERT_EQ(rt.messages().size(), 2u);
+    EXPECT_EQ(rt.messages()[1].caption, QStringLiteral("Can't Export Cards"));
+    EXPECT_TRUE(rt.messages()[1].text.contains(QStringLiteral("it is open in another Larkspur window")))
+        << rt.transcript().toStdString();
+    EXPECT_EQ(bytesOf(path("other.lkp")), other);
 }
 
 // The window's import into a catalogue with a damaged page midway: the box
