@@ -255,6 +255,16 @@ bool CsvImport::claimTarget()
         setFileError(EALREADY, FileUse::Write, theCatalogue(), targetPath());
         return failNow();
     }
+    const FileState source = FileState::of(sourcePath());
+    const FileState target = FileState::of(targetPath());
+    if (target.exists && source.device == target.device && source.inode == target.inode) {
+        // A CSV file named .LKP: the catalogue would take the place of what it is made from.
+        const QString reason = CsvText::tr("it is the CSV file being converted");
+        setError(Err::AccessDenied);
+        setErrorDetail(
+            CsvText::tr("Can't write %1 %2: %3").arg(theCatalogue(), targetPath(), reason), reason);
+        return failNow();
+    }
     int error = Err::None;
     int systemError = 0;
     m_targetLock = FileLock::acquire(targetPath(), FileLock::Kind::Exclusive, error, &systemError);

@@ -139,6 +139,7 @@ TEST_F(CsvBatchTest, FailuresPrintTheWindowsErrorText)
     makeCatalogue(path("held.LKP"), { headerRecord(1, 1) });
     writeFile(path("held.CSV"), csvOf(sampleRecords()));
     writeFile(path("cut.CSV"), "\"A\",\"never closed");
+    writeFile(path("self.LKP"), csvOf(sampleRecords()));
     CatalogueFile mainWindow(path("held.LKP"));
     ASSERT_TRUE(mainWindow.open());
 
@@ -157,6 +158,10 @@ TEST_F(CsvBatchTest, FailuresPrintTheWindowsErrorText)
             QStringLiteral(
                 "Error: Access Denied\nCan't write the catalogue %1: it is open in this Larkspur window\n")
                 .arg(path("held.LKP")) },
+        { "a CSV file named like its catalogue, even with --replace", CsvDirection::FromCsv, path("self.LKP"),
+            QStringLiteral(
+                "Error: Access Denied\nCan't write the catalogue %1: it is the CSV file being converted\n")
+                .arg(path("self.LKP")) },
         { "bad input", CsvDirection::FromCsv, path("cut.CSV"),
             "Error: The file ends inside a quoted value of record 1, column 2 (Buy Date), whose quote opens "
             "at "
@@ -167,6 +172,7 @@ TEST_F(CsvBatchTest, FailuresPrintTheWindowsErrorText)
         EXPECT_EQ(messages, row.message) << row.name;
     }
     EXPECT_FALSE(QFile::exists(path("cut.LKP")));
+    EXPECT_EQ(bytesOf(path("self.LKP")), csvOf(sampleRecords()));
 }
 
 TEST_F(CsvBatchTest, ShowsProgressWhenAsked)
