@@ -5,6 +5,7 @@
 #include "reports/qt/previewdialog.h"
 #include "reports/qt/previewparts.h"
 #include "reports/qt/previewprompts.h"
+#include "reports/qt/printing.h"
 #include "runtime/qt/qtruntime.h"
 #include "support/modalwindows.h"
 #include "support/reportfixture.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTemporaryDir>
@@ -435,6 +437,35 @@ TEST(PreviewSavePdf, WritesTheChosenFileOrSaysWhyNot)
     EXPECT_TRUE(rt.messages()[1].text.contains("it is open in this Larkspur window"))
         << rt.transcript().toStdString();
     EXPECT_EQ(held.recordCount(), 3);
+}
+
+TEST(PrintToFile, WritesThePdfWholeAndNeverOverAnOpenCatalogue)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const Pages pages = makePages(3);
+    const QString open = test::makeCatalogue(dir.filePath("cards.lkp"), test::numberedCards(2));
+    CatalogueFile held(open);
+    ASSERT_TRUE(held.open(OpenMode::ReadWrite));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(open);
+    QString error;
+    EXPECT_FALSE(printTo(printer, pages, error));
+    EXPECT_TRUE(error.contains("it is open in this Larkspur window")) << error.toStdString();
+    EXPECT_EQ(held.recordCount(), 3);
+    held.close();
+    CatalogueFile again(open);
+    EXPECT_TRUE(again.open(OpenMode::ReadOnly)) << "the catalogue is still one";
+
+    const QString report = dir.filePath("report.pdf");
+    printer.setOutputFileName(report);
+    error.clear();
+    EXPECT_TRUE(printTo(printer, pages, error)) << error.toStdString();
+    QFile file(report);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
 }
 
 // ---- The Qt windows ------------------------------------------------------------

@@ -41,12 +41,30 @@ int runPrintReport(PrintReport& model, QWidget* parent)
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     if (dialog.exec() != QDialog::Accepted)
         return WindowResult::Cancelled;
-    if (!printPages(printer, model.pages)) {
-        model.error
-            = ReportsText::tr("The report could not be sent to the printer %1.").arg(printer.printerName());
-        return WindowResult::Cancelled;
+    return printTo(printer, model.pages, model.error) ? WindowResult::Completed : WindowResult::Cancelled;
+}
+
+bool printTo(QPrinter& printer, const PageList& pages, QString& error)
+{
+    const QString file = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    if (!file.isEmpty()) {
+        // Written as "Save as PDF" writes it: through a temporary file that
+        // takes the file's place only when complete, and never over a
+        // catalogue that a Larkspur window has open.
+        PdfStream pdf(file);
+        Page unpacked;
+        for (size_t i = 0; i < pages.size() && !pdf.failed(); ++i)
+            pdf.add(*pages.page(i, unpacked));
+        if (pdf.finish())
+            return true;
+        error = ReportsText::tr("The report could not be written to %1: %2").arg(file, pdf.error());
+        return false;
     }
-    return WindowResult::Completed;
+    if (!printPages(printer, pages)) {
+        error = ReportsText::tr("The report could not be sent to the printer %1.").arg(printer.printerName());
+        return false;
+    }
+    return true;
 }
 
 } // namespace lark::report

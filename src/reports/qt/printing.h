@@ -15,6 +15,11 @@ struct PrintReport;
 // False when the printer could not be started.
 bool printPages(QPrinter& printer, const PageList& pages);
 
+// Prints the pages on `printer`; a printer that prints to a PDF file has the
+// file written as "Save as PDF" writes it. False, with `error` saying why,
+// when they could not be printed or written.
+bool printTo(QPrinter& printer, const PageList& pages, QString& error);
+
 // The standard print dialog (a printer or a PDF file) without its page range,
 // then the pages: 1 printed, 2 cancelled or failed (the model's error says why).
 int runPrintReport(PrintReport& model, QWidget* parent = nullptr);
