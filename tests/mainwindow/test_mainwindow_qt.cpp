@@ -15,6 +15,7 @@
 #include "windows/qt/pictureview.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -460,6 +461,9 @@ TEST_F(QtMainWindowTest, StatusBarSaysWhichCatalogueCouldNotBeOpened)
     start();
     EXPECT_EQ(
         view->statusLabel()->text(), QStringLiteral("Could not open %1: File Not Found (2)").arg(missing));
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(view->statusLabel());
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(QAccessible::Description), view->statusLabel()->text()) << "read out too";
     EXPECT_TRUE(view->windowTitle().endsWith(QStringLiteral("(") + missing + QStringLiteral(")")));
     EXPECT_TRUE(rt.messages().empty());
 }

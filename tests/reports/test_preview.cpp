@@ -11,6 +11,7 @@
 #include "support/reportfixture.h"
 #include "support/scriptedruntime.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
@@ -508,6 +509,14 @@ TEST_F(PreviewDialogTest, OpensOnThousandsOfPagesPaintingOnlyTheFirst)
     EXPECT_GT(first->width(), 50);
     EXPECT_EQ(zone(2), "Page 1 of 3000");
     EXPECT_EQ(zone(3), "No Zoom");
+    dialog->nextAction()->trigger();
+    for (int n : { 2, 3 }) { // what a screen reader reads of the zone
+        QAccessibleInterface* status = QAccessible::queryAccessibleInterface(dialog->statusZone(n));
+        ASSERT_NE(status, nullptr);
+        EXPECT_EQ(status->text(QAccessible::Description), zone(n)) << "zone " << n;
+    }
+    EXPECT_EQ(zone(2), "Page 2 of 3000");
+    dialog->previousAction()->trigger();
     EXPECT_EQ(dialog->pageBox()->maximum(), 3000);
     EXPECT_EQ(dialog->pageBox()->toolTip(), "Enter a page number from 1 to 3000");
     EXPECT_TRUE(dialog->viewMenu()->isEnabled());

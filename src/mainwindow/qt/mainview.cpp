@@ -360,6 +360,8 @@ void QtMainView::setWindowCaption(const QString& caption)
 void QtMainView::setStatusText(const QString& text)
 {
     m_status->setText(text);
+    // A screen reader gets what the line says, not only the name "Status".
+    m_status->setAccessibleDescription(text);
 }
 
 QSize QtMainView::roomInPixels() const

@@ -327,6 +327,9 @@ void PreviewDialog::apply()
     }
     m_zones[1]->setText(s.pageText());
     m_zones[2]->setText(s.zoomText());
+    // A screen reader gets what a zone says, not only its name.
+    for (QLabel* zone : m_zones)
+        zone->setAccessibleDescription(zone->text());
 
     m_viewMenu->setEnabled(s.viewMenuEnabled());
     m_next->setEnabled(s.viewMenuEnabled() && s.nextEnabled());
