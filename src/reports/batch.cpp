@@ -125,7 +125,10 @@ namespace {
         file.close();
         if (outcome.entries == 0) {
             pdf.cancel();
-            err << ReportsText::tr("The report has no entry: nothing was written.") << Qt::endl;
+            // After a read error the warning above has said why; the report may well have entries.
+            err << (outcome.ok ? ReportsText::tr("The report has no entry: nothing was written.")
+                               : ReportsText::tr("No entry could be read: nothing was written."))
+                << Qt::endl;
             return kBatchFailed;
         }
         if (!pdf.failed() && pdf.pages() == 0) {

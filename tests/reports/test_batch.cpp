@@ -4,6 +4,7 @@
 #include "reports/batch.h"
 #include "reports/painter.h"
 #include "reports/shortreports.h"
+#include "runtime/faultvfs.h"
 #include "support/reportfixture.h"
 
 #include <QCommandLineParser>
@@ -252,6 +253,28 @@ TEST_F(BatchTest, APdfNamedLikeTheCatalogueItIsMadeFromIsRefusedAndTheCatalogueK
         ASSERT_TRUE(kept.open(OpenMode::ReadOnly)) << named.toStdString();
         EXPECT_EQ(kept.recordCount(), 51);
     }
+}
+
+TEST_F(BatchTest, AReadErrorIsNotTakenForAReportWithoutEntries)
+{
+    int unread = 0; // runs whose first entry could not be read
+    for (int n = 1; n <= 60; ++n) {
+        QFile::remove(pdf);
+        faults::reset();
+        faults::failAt(faults::Op::Read, n);
+        const int status = run(QStringLiteral("justtitlereport"));
+        faults::reset();
+        if (!err.contains(QStringLiteral("Record Retrieval Error")))
+            continue;
+        EXPECT_EQ(status, kBatchFailed) << "read " << n;
+        EXPECT_FALSE(err.contains(QStringLiteral("has no entry")))
+            << "read " << n << ": " << err.toStdString();
+        if (!QFile::exists(pdf)) {
+            ++unread;
+            EXPECT_TRUE(err.contains(QStringLiteral("No entry could be read"))) << err.toStdString();
+        }
+    }
+    EXPECT_GT(unread, 0) << "no failed read fell on the first entry";
 }
 
 TEST_F(BatchTest, CaptionsComeFromTheSettingsFile)
