@@ -2,7 +2,8 @@
 // mouse clicks and keys from QTest on the real widgets (offscreen), with real
 // focus, completers and shortcuts. Copies of one card saved and clicked; a
 // save that takes the last card out of the tab shown; File New over the open
-// catalogue; a category typed in its own case; what a screen reader reaches.
+// catalogue; a category typed in its own case or completed by the box; what a
+// screen reader reaches and toggles.
 
 #include "catalogue/backup.h"
 #include "catalogue/labelslots.h"
@@ -32,10 +33,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <set>
 
 using namespace lark;
@@ -46,6 +50,24 @@ namespace {
 class QtJourney : public RealWindowTest
 {
 protected:
+    // The live cards of the open catalogue by name, each with its category.
+    static std::map<QString, QString> liveCategories()
+    {
+        std::map<QString, QString> categories;
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(sharedCatalogue().handle(),
+                      "SELECT title, category FROM cards WHERE deleted = 0 AND position > 1", -1, &statement,
+                      nullptr),
+            SQLITE_OK);
+        auto text = [&](int column) {
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+        };
+        while (statement && sqlite3_step(statement) == SQLITE_ROW)
+            categories[text(0)] = text(1);
+        sqlite3_finalize(statement);
+        return categories;
+    }
+
     QtJourney() { keepBackups = true; }
 
     // The record number of the line selected in the list.
@@ -169,6 +191,51 @@ TEST_F(QtJourney, PictureWithTooLongAPathIsRefusedAndTheCardKeepsItsOwn)
     EXPECT_EQ(clip(sharedCatalogue().record.pictureFile), "/cards/ace.gif");
     EXPECT_EQ(w->state.undoQueue.count(), undoBefore) << "nothing was saved";
     EXPECT_EQ(view->widget(Control::Image)->accessibleDescription(), "/cards/ace.gif (cannot be shown)");
+}
+
+// "Rook" typed over a list holding "Rookies" shows "Rookies" completed in the
+// entry; each card is stored with what the entry shows, however the entry is
+// left (Tab, a click on another line, Return), the second card as the first.
+TEST_F(QtJourney, ACategoryCompletedInTheEntryIsSavedAsShown)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(QtJourney&)> leave;
+    };
+    auto key = [](Qt::Key k) {
+        return [k](QtJourney& t) {
+            QTest::keyClick(QApplication::focusWidget(), k);
+            t.settle();
+            t.press(Control::Save);
+        };
+    };
+    const std::vector<Case> cases = {
+        { "Tab, then Save", key(Qt::Key_Tab) },
+        { "a click on another line", [](QtJourney& t) { t.clickLine(1); } },
+        { "Return, then Save", key(Qt::Key_Return) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (view) {
+            TearDown();
+            SetUp();
+        }
+        startWith({ card("Ace", "Acme", "Rookies"), card("Bat", "Bolt", "Inserts"),
+            card("Cob", "Bolt", "Inserts") });
+        for (const int line : { 2, 3 }) {
+            SCOPED_TRACE(line);
+            clickLine(line);
+            typeInto(Control::Category, QStringLiteral("Rook"));
+            ASSERT_EQ(view->lineEdit(Control::Category)->text(), "Rookies"); // the completion shown
+            c.leave(*this);
+            clickLine(1);
+        }
+        EXPECT_EQ(liveCategories(),
+            (std::map<QString, QString> {
+                { "Ace", "Rookies" }, { "Bat", "Rookies" }, { "Cob", "Rookies" } }));
+        EXPECT_EQ(tabs(), QStringList({ "ALL", "Inserts", "Rookies" }));
+    }
 }
 
 // ---- What a screen reader reaches ----
@@ -296,6 +363,45 @@ TEST_F(QtJourney, BlankCaptionLeavesItsEntryNamedByTheDefault)
 
 // A fifteen-character caption of slot 10 shows whole, in type of 8 points or
 // more, in the room of its row and the gaps around it, clear of the entries.
+// A screen reader ticks "Sort by Brand:" or chooses a letter through the
+// control's own action, with no click: the list follows as after a click.
+TEST_F(QtJourney, AScreenReadersToggleSortsAndJumpsAsAClickDoes)
+{
+    auto toggle = [this](Control control) {
+        QAccessibleInterface* node = QAccessible::queryAccessibleInterface(view->widget(control));
+        ASSERT_NE(node, nullptr);
+        ASSERT_NE(node->actionInterface(), nullptr);
+        ASSERT_TRUE(
+            node->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        node->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        settle();
+    };
+    startWith({ card("Ace", "Zeta"), card("Bat", "Acme"), card("Cob", "Mint") });
+    ASSERT_EQ(lines(), QStringList({ "Ace (Zeta)", "Bat (Acme)", "Cob (Mint)" }));
+
+    toggle(Control::ListByBrand);
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(view->widget(Control::ListByBrand))->isChecked());
+    EXPECT_EQ(lines(), QStringList({ "Acme (Bat)", "Mint (Cob)", "Zeta (Ace)" }));
+    EXPECT_EQ(clip(w->file.record.cardName), "Bat");
+
+    toggle(letterRadio(26));
+    EXPECT_EQ(view->selectedListLine(), 3);
+    EXPECT_EQ(clip(w->file.record.cardName), "Ace");
+
+    // A click on a letter jumps once, and on the letter already chosen again.
+    auto* m = qobject_cast<QAbstractButton*>(view->widget(letterRadio(13)));
+    QTest::mouseClick(m, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(view->selectedListLine(), 2);
+    clickLine(1);
+    QTest::mouseClick(m, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(view->selectedListLine(), 2);
+
+    toggle(Control::ListByBrand);
+    EXPECT_EQ(lines(), QStringList({ "Ace (Zeta)", "Bat (Acme)", "Cob (Mint)" }));
+}
+
 TEST_F(QtJourney, FifteenCharacterCardDateCaptionShowsWhole)
 {
     startWith({ card("Ace") });

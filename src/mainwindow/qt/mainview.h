@@ -158,6 +158,7 @@ private:
     std::set<Control> m_entered;
     bool m_entriesReadOnly = false;
     std::array<QRadioButton*, 26> m_letters {};
+    int m_letterToggled = 0; // a letter checked by a toggle that no click has reported yet
     QEventLoop* m_loop = nullptr;
     bool m_closing = false;
     bool m_inCloseEvent = false;

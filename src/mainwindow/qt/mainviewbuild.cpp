@@ -104,7 +104,9 @@ void QtMainView::buildSheetAndList()
     auto* byBrand = new QCheckBox(MainWindowText::tr("Sort by Brand:"), m_client);
     byBrand->setAccessibleName(byBrand->text());
     addPlaced(Control::ListByBrand, byBrand);
-    connect(byBrand, &QCheckBox::clicked, this, [this](bool checked) {
+    // Toggled, not clicked: a screen reader ticks the box without a click. The
+    // program's own changes of the box are made with its signals blocked.
+    connect(byBrand, &QCheckBox::toggled, this, [this](bool checked) {
         send({ Control::ListByBrand, EventKind::Accepted, checked ? 1 : 0, {} });
     });
 
@@ -176,8 +178,26 @@ void QtMainView::buildLetters()
         addPlaced(letterRadio(letter), radio);
         radio->setIconSize(radio->size() - QSize(4, 4));
         m_letters[size_t(letter - 1)] = radio;
+        // A click (also on the letter already chosen) jumps. A letter chosen
+        // without a click, by a screen reader's action, jumps too: its toggle is
+        // reported once the click that may follow it at once has had its turn.
         connect(radio, &QRadioButton::clicked, this, [this, letter] {
+            m_letterToggled = 0;
             send({ Control::Letter, EventKind::Accepted, letter, {} });
+        });
+        connect(radio, &QRadioButton::toggled, this, [this, letter](bool checked) {
+            if (!checked)
+                return;
+            m_letterToggled = letter;
+            QMetaObject::invokeMethod(
+                this,
+                [this, letter] {
+                    if (m_letterToggled != letter)
+                        return;
+                    m_letterToggled = 0;
+                    send({ Control::Letter, EventKind::Accepted, letter, {} });
+                },
+                Qt::QueuedConnection);
         });
     }
     m_units[Control::Letter] = placeOf(Control::Letter);
@@ -215,7 +235,19 @@ void QtMainView::buildEntryArea()
         widget->installEventFilter(this);
 
         const Control c = entry.control;
-        connect(line, &QLineEdit::textEdited, this, [this, c](const QString& text) { entryEdited(c, text); });
+        // A combo box's line also changes by its completer, which writes the rest of
+        // a listed value into it as the collector types: while the box has the
+        // focus, the card takes what the line shows. The program's own changes of
+        // the lines are made with their signals blocked.
+        if (entry.combo) {
+            connect(line, &QLineEdit::textChanged, this, [this, c, widget](const QString& text) {
+                if (widget->hasFocus())
+                    entryEdited(c, text);
+            });
+        } else {
+            connect(
+                line, &QLineEdit::textEdited, this, [this, c](const QString& text) { entryEdited(c, text); });
+        }
         // Left with a new text. The flag stays up until the text is shown afresh, so
         // a refused text is offered again each time the entry is left.
         connect(line, &QLineEdit::editingFinished, this, [this, c, line] {
