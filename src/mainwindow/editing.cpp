@@ -2,6 +2,7 @@
 
 #include "catalogue/cataloguefile.h"
 #include "catalogue/errorcheck.h"
+#include "catalogue/labelslots.h"
 #include "mainwindow/find.h"
 #include "mainwindow/lists.h"
 #include "mainwindow/mainwindow.h"
@@ -135,17 +136,37 @@ bool storeEntry(CardRecord& record, const EntryDef& entry, const QString& typed)
 // ---- The entries' events ----
 
 namespace {
+    // The status bar's words for an amount or a date that cannot be read: which
+    // entry, what it holds, what it takes, and how to give up.
+    QString refusedEntryText(const MainWindow& w, const EntryDef& entry, const QString& text)
+    {
+        const QString caption = clip(w.slots.caption(entry.slot));
+        if (entry.picture.kind == Picture::Kind::Money)
+            return MainWindowText::tr("%1: \"%2\" is not an amount. Type one such as 1,234.50, or press "
+                                      "Escape to get back the one stored.")
+                .arg(caption, text.trimmed());
+        return MainWindowText::tr("%1: \"%2\" is not a date. Type one as month/day/year, such as "
+                                  "12/25/1999, or press Escape to get back the one stored.")
+            .arg(caption, text.trimmed());
+    }
+
     // Stores what `entry` shows; an amount or a date is shown again in its
-    // picture. False (a beep, the text selected) when it cannot be read.
+    // picture. False (a beep, the text selected, the status bar saying why) when
+    // it cannot be read.
     bool acceptEntry(MainWindow& w, const EntryDef& entry, const QString& text)
     {
         if (!storeEntry(w.file.record, entry, text)) {
             w.runtime.beep();
+            w.view.setStatusText(refusedEntryText(w, entry, text));
+            w.state.refusedEntry = entry.control;
             w.view.selectEntryText(entry.control, 1, 0);
             return false;
         }
-        if (entry.picture.kind != Picture::Kind::Text)
+        if (entry.picture.kind != Picture::Kind::Text) {
             w.view.setText(entry.control, shownText(w.file.record, entry));
+            if (w.state.refusedEntry == entry.control)
+                endRefusal(w);
+        }
         return true;
     }
 } // namespace
@@ -165,13 +186,30 @@ void entryAccepted(MainWindow& w, const Event& event)
 
 void entryReverted(MainWindow& w, const Event& event)
 {
-    if (const EntryDef* entry = entryDef(event.control))
+    if (const EntryDef* entry = entryDef(event.control)) {
         w.view.setText(entry->control, shownText(w.file.record, *entry));
+        if (w.state.refusedEntry == entry->control)
+            endRefusal(w);
+    }
+}
+
+void endRefusal(MainWindow& w)
+{
+    if (w.state.refusedEntry == Control::None)
+        return;
+    w.state.refusedEntry = Control::None;
+    w.view.setStatusText({});
 }
 
 bool commitFocusedEntry(MainWindow& w)
 {
     const FocusedEntry focused = w.view.focusedEntry();
+    // An entry refused before still shows what cannot be read, wherever the focus
+    // went since (leaving it a second time is no new edit): it is read again.
+    const EntryDef* refused = entryDef(w.state.refusedEntry);
+    if (refused && refused->control != focused.entry
+        && !acceptEntry(w, *refused, w.view.text(refused->control)))
+        return false;
     const EntryDef* entry = entryDef(focused.entry);
     if (!entry)
         return true;

@@ -87,9 +87,14 @@ void entryReverted(MainWindow& w, const Event& event);
 // Brings what the entry holding the focus shows into the buffer, as leaving it
 // would: run before every save, since a shortcut or a menu saves with the focus
 // still in the entry. False when its amount or date cannot be read: it keeps
-// the focus with its text selected, a beep sounds, and the caller saves nothing
-// (the collector corrects the text, or gives it up with Escape).
+// the focus with its text selected, a beep sounds, the status bar says what the
+// entry takes, and the caller saves nothing (the collector corrects the text, or
+// gives it up with Escape). An entry refused so is read again here even when the
+// focus has left it since.
 bool commitFocusedEntry(MainWindow& w);
+// An entry refused (above) is no longer: it was read, given up, or another card
+// is shown. The status bar's words about it go.
+void endRefusal(MainWindow& w);
 
 // The list steps the editing cycle and find share: keeping the tab's list and
 // the tabs in step while a card's versions come and go.

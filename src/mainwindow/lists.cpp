@@ -598,6 +598,7 @@ void displaySelection(MainWindow& w)
         s.currentPointer = 0;
         s.currentRecord = CardRecord();
         s.recordChanged = false;
+        endRefusal(w);
         disableControl(w, Control::Save);
         disableControl(w, Control::CardSave);
         w.view.setEntriesReadOnly(false);
@@ -630,6 +631,7 @@ void displaySelection(MainWindow& w)
     }
     if (!w.file.get(s.currentPointer))
         checkError(CatalogueText::tr(CantCaption::SelectLarkspur));
+    endRefusal(w);
     redrawWindow(w);
     s.currentRecord = w.file.record;
     if (got) {

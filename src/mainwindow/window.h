@@ -281,6 +281,9 @@ struct MainState
     qint32 pendingAdd = 0; // the placeholder of an unsaved new entry; 0 = none
     int pendingFind = 0; // the find tab's number while it exists; 0 = none
     bool recordChanged = false; // the user entered a field of the displayed entry
+    // An amount or a date entry whose text could not be read, until it is read,
+    // given up or another card is shown; the status bar says why. None: no such entry.
+    Control refusedEntry = Control::None;
 
     // ---- Find ----
     QString findString; // the text to find, 30 characters

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QSignalSpy>
@@ -229,6 +230,66 @@ TEST_F(QtEditingTest, AnAmountThatCannotBeReadIsNeverSavedAsTheOldOne)
     clickLine(2);
     EXPECT_EQ(live(), (std::vector<Live> { { "Ace", "", 500, "" }, { "Bat", "", 0, "" } }));
     EXPECT_EQ(line(Control::CardName)->text(), "Bat");
+}
+
+// An amount or a date that cannot be read is answered with a beep and, in the
+// status bar, with what the entry takes and how to give up; the words go once
+// the entry is read or given up. The card stays shown however often the entry
+// is left: leaving it again is no new edit, and the text is read again all the same.
+TEST_F(QtEditingTest, ARefusedAmountOrDateSaysWhyInTheStatusBar)
+{
+    struct Case
+    {
+        const char* name;
+        Control entry;
+        QString typed;
+        QString said;
+        QString corrected; // typed afterwards; empty: Escape
+    };
+    const std::vector<Case> cases = {
+        { "an amount, given up", Control::Value, "12..5",
+            "Value: \"12..5\" is not an amount. Type one such as 1,234.50, or press Escape to get back the "
+            "one stored.",
+            {} },
+        { "a date, corrected", Control::CardDate, "13/45/2000",
+            "Card Date: \"13/45/2000\" is not a date. Type one as month/day/year, such as 12/25/1999, or "
+            "press Escape to get back the one stored.",
+            "12/25/1999" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        startWith({ card("Ace"), card("Bat") });
+        clickInto(c.entry);
+        typeKeys(c.typed);
+        key(Qt::Key_Tab);
+        EXPECT_EQ(focused(), view->widget(c.entry));
+        EXPECT_EQ(view->statusLabel()->text(), c.said);
+
+        clickLine(2); // held back, and said again
+        EXPECT_EQ(line(Control::CardName)->text(), "Ace");
+        EXPECT_EQ(view->statusLabel()->text(), c.said);
+        EXPECT_EQ(focused(), view->widget(c.entry));
+
+        key(Qt::Key_Tab); // left a second time, with no new edit: Exit holds back all the same
+        EXPECT_NE(focused(), view->widget(c.entry));
+        trigger(Control::FileExit);
+        EXPECT_FALSE(w->closed);
+        EXPECT_EQ(focused(), view->widget(c.entry));
+        EXPECT_EQ(view->statusLabel()->text(), c.said);
+
+        if (c.corrected.isEmpty()) {
+            key(Qt::Key_Escape);
+        } else {
+            line(c.entry)->selectAll();
+            typeKeys(c.corrected);
+            key(Qt::Key_Tab);
+        }
+        EXPECT_EQ(view->statusLabel()->text(), "");
+        clickLine(2);
+        EXPECT_EQ(line(Control::CardName)->text(), "Bat");
+    }
 }
 
 // ---- The Card menu's shortcuts from inside an entry ----
