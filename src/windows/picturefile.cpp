@@ -33,6 +33,13 @@ namespace {
         int m_previous;
     };
 
+    // One bit a pixel: Qt's smooth scaling of such a picture loses its two
+    // colours (a red and blue bitmap comes out black and white).
+    bool oneBitAPixel(QImage::Format format)
+    {
+        return format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+    }
+
     QImage fitted(const QImage& image, QSize box)
     {
         if (image.isNull() || !box.isValid())
@@ -40,6 +47,9 @@ namespace {
         const QSize size = shrinkToFit(image.size(), box);
         if (size == image.size())
             return image;
+        if (oneBitAPixel(image.format()))
+            return image.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
 
@@ -49,7 +59,8 @@ namespace {
         QImageReader reader(&file);
         reader.setAutoTransform(false);
         natural = reader.size();
-        if (box.isValid() && natural.isValid()) {
+        // A picture of one bit a pixel is read whole (it is small) and scaled here.
+        if (box.isValid() && natural.isValid() && !oneBitAPixel(reader.imageFormat())) {
             const QSize size = shrinkToFit(natural, box);
             if (size != natural)
                 reader.setScaledSize(size);

@@ -495,6 +495,37 @@ TEST_F(PictureFiles, ThePictureBoxAndTheViewerTellAScreenReaderWhatTheyShow)
     }
 }
 
+// A picture of two colours held at one bit a pixel (a two-colour bitmap or PNG)
+// keeps its colours when it is scaled down into the box or the viewer.
+TEST_F(PictureFiles, ATwoColourPictureKeepsItsColoursScaledDown)
+{
+    QImage twoColours(400, 300, QImage::Format_Mono);
+    twoColours.setColorTable({ qRgb(255, 0, 0), qRgb(0, 0, 255) });
+    twoColours.fill(0);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 200; x < 400; ++x)
+            twoColours.setPixel(x, y, 1);
+    const struct
+    {
+        const char* name;
+        QString file;
+    } rows[] = {
+        { "bmp", writeImage("two.bmp", twoColours, "BMP") },
+        { "png", writeImage("two.png", twoColours, "PNG") },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(readPicture(row.file).size(), QSize(400, 300));
+        for (const QImage& shown :
+            { pictureBoxImage(row.file), readPictureFitted(row.file, QSize(200, 200)) }) {
+            ASSERT_FALSE(shown.isNull());
+            EXPECT_LT(shown.width(), 400);
+            EXPECT_TRUE(sameColour(shown.pixel(2, 2), qRgb(255, 0, 0)));
+            EXPECT_TRUE(sameColour(shown.pixel(shown.width() - 3, 2), qRgb(0, 0, 255)));
+        }
+    }
+}
+
 // ---- The viewer ------------------------------------------------------------------
 
 TEST(ViewerLayout, SizesAndButtonFollowThePicture)
