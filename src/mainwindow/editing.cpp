@@ -708,6 +708,10 @@ void changeMarking(MainWindow& w, const Event&)
 
 void newEntry(MainWindow& w, const Event&)
 {
+    // The card shown is settled first, as a click on another line would: the new
+    // entry's cleared fields must not take the place of edits typed into it.
+    if (!saveMarkedCard(w))
+        return;
     startEntry(w, true);
 }
 

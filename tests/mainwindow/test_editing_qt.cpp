@@ -398,6 +398,13 @@ TEST_F(QtEditingTest, EachCommandThatLeavesAnEditedCardSavesItFirst)
             } },
         { "Exit", [](QtEditingTest& t) { t.trigger(Control::FileExit); } },
         { "the close box", [](QtEditingTest& t) { t.view->close(); } },
+        { "Add New Card", [](QtEditingTest& t) { t.press(Control::New); } },
+        { "Card New, Ctrl+N", [](QtEditingTest& t) { t.ctrl(Qt::Key_N); } },
+        { "the Insert key in the list",
+            [](QtEditingTest& t) {
+                t.clickLine(1); // the line shown: nothing else is shown
+                t.key(Qt::Key_Insert);
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -186,6 +186,7 @@ TEST(SaveFirst, EveryCommandThatLeavesTheCardSavesItsEdits)
             [](Session& s) {
                 s.view.send({ Control::Window, EventKind::CloseRequested, 0, {} });
             } },
+        { "New", [](Session& s) { press(s, Control::New); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
