@@ -889,10 +889,18 @@ QSet<qint32> recordsHeldForUndo(const MainWindow& w)
 // The commands that edit the displayed card through another window, then save it.
 
 namespace {
+    // A card is displayed: the catalogue holds at least one entry, and the list
+    // shows a card (every card found may have been deleted) or a new one.
+    bool cardShown(const MainWindow& w)
+    {
+        const MainState& s = w.state;
+        return !s.allQueue.empty() && (s.currentPointer != 0 || s.pendingAdd != 0);
+    }
+
     // A card is displayed to edit and save: the catalogue holds at least one entry.
     bool haveCard(MainWindow& w)
     {
-        if (w.state.allQueue.empty()) {
+        if (!cardShown(w)) {
             pressAdd(w.runtime);
             return false;
         }
@@ -919,11 +927,12 @@ void statisticsCommand(MainWindow& w, const Event&)
 
 void viewGraphicThenSave(MainWindow& w, const Event&)
 {
-    if (!w.state.allQueue.empty() && !commitFocusedEntry(w))
+    const bool shown = cardShown(w);
+    if (shown && !commitFocusedEntry(w))
         return;
     viewGraphic(w.runtime, w.file.record);
     // Without a card there is nothing to save.
-    if (!w.state.allQueue.empty())
+    if (shown)
         saveRecord(w);
 }
 

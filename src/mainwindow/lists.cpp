@@ -590,17 +590,31 @@ bool purgeListedCatalogue(MainWindow& w)
     return true;
 }
 
-void displaySelection(MainWindow& w)
-{
-    MainState& s = w.state;
-    if (s.allQueue.empty()) {
-        // No card is displayed: there is nothing to save.
+namespace {
+    // No card is displayed: there is nothing to save, and the entry area is
+    // emptied, so that it never shows a card that is gone (the last one deleted).
+    void displayNoCard(MainWindow& w)
+    {
+        MainState& s = w.state;
         s.currentPointer = 0;
         s.currentRecord = CardRecord();
         s.recordChanged = false;
         endRefusal(w);
         disableControl(w, Control::Save);
         disableControl(w, Control::CardSave);
+        if (s.pendingAdd == 0) {
+            w.file.record = CardRecord();
+            redrawWindow(w);
+            refreshPictureBox(w);
+        }
+    }
+} // namespace
+
+void displaySelection(MainWindow& w)
+{
+    MainState& s = w.state;
+    if (s.allQueue.empty()) {
+        displayNoCard(w);
         w.view.setEntriesReadOnly(false);
         return;
     }
@@ -609,6 +623,11 @@ void displaySelection(MainWindow& w)
     w.view.setEntriesReadOnly(s.pendingFind != 0 && s.pendingAdd == 0);
 
     Queue<IndexRow>& queue = activeQueue(w);
+    if (queue.empty() && s.binding == ListBinding::ShowFind) {
+        // Every card found has been deleted.
+        displayNoCard(w);
+        return;
+    }
     IndexRow row;
     const bool got = queue.get(w.view.selectedListLine(), row);
     if (got) {

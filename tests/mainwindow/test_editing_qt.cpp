@@ -13,6 +13,8 @@
 #include "support/catalogues.h"
 #include "support/realwindow.h"
 #include "support/scriptedruntime.h"
+#include "windows/editors.h"
+#include "windows/notices.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -463,6 +465,50 @@ TEST_F(QtEditingTest, FoundCardsTakeNoTypingButANewCardThereDoes)
 
     clickTab(1);
     EXPECT_FALSE(line(Control::CardName)->isReadOnly());
+}
+
+// The last card listed deleted, under "ALL" or as the only card found: the
+// entry area shows no card that is gone, and the notes, the statistics and the
+// picture choice find no card to edit (a save there would bring it back).
+TEST_F(QtEditingTest, TheLastCardListedDeletedLeavesNoCardShown)
+{
+    struct Case
+    {
+        const char* name;
+        bool found;
+    };
+    for (const Case c : { Case { "under ALL", false }, Case { "the only card found", true } }) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        CardRecord smith = card("Smith", "Acme");
+        smith.team = QStringLiteral("Hawks");
+        startWith(
+            c.found ? std::vector<CardRecord> { smith, card("Jones") } : std::vector<CardRecord> { smith });
+        if (c.found) {
+            rt.answerWindow<FindPrompt>([](FindPrompt& m) {
+                m.findString = QStringLiteral("Hawks");
+                return WindowResult::Completed;
+            });
+            press(Control::Find);
+        }
+        ASSERT_EQ(line(Control::CardName)->text(), "Smith");
+        press(Control::Delete);
+        EXPECT_EQ(lines(), QStringList {});
+        for (Control entry : { Control::CardName, Control::Brand, Control::Team })
+            EXPECT_EQ(line(entry)->text(), "") << controlName(entry).toStdString();
+
+        const int notices = rt.timesShown<PressAddNotice>();
+        const size_t dialogs = rt.fileDialogs().size();
+        for (Control command : { Control::NotesButton, Control::StatisticsButton, Control::AddButton })
+            press(command);
+        EXPECT_EQ(rt.timesShown<PressAddNotice>() - notices, 3);
+        EXPECT_EQ(rt.timesShown<CommentWindow>() + rt.timesShown<StatisticsWindow>(), 0);
+        EXPECT_EQ(rt.fileDialogs().size(), dialogs);
+        const std::vector<Live> left
+            = c.found ? std::vector<Live> { { "Jones", "", 0, "" } } : std::vector<Live> {};
+        EXPECT_EQ(live(), left);
+    }
 }
 
 // ---- Nothing to save ----
