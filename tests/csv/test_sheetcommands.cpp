@@ -16,8 +16,8 @@
 #include <QFile>
 #include <QTextStream>
 
-#include <sqlite3.h>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/file.h>
 #include <unistd.h>
 
