@@ -143,7 +143,8 @@ namespace {
             err << ReportsText::tr("Can't write %1: %2").arg(options.pdf, pdf.error()) << Qt::endl;
             return kBatchFailed;
         }
-        out << ReportsText::tr("%1: %2 pages written to %3")
+        out << (pdf.pages() == 1 ? ReportsText::tr("%1: %2 page written to %3")
+                                 : ReportsText::tr("%1: %2 pages written to %3"))
                    .arg(report.name)
                    .arg(pdf.pages())
                    .arg(options.pdf)

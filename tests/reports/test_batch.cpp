@@ -187,6 +187,10 @@ TEST_F(BatchTest, PageRangesFollowTheirRule)
         EXPECT_EQ(QFile::exists(pdf), row.written > 0) << row.pages;
         if (row.written > 0) {
             EXPECT_EQ(pdfPages(), row.written) << row.pages;
+            const QString written = row.written == 1
+                ? QStringLiteral(": 1 page written to ")
+                : QStringLiteral(": %1 pages written to ").arg(row.written);
+            EXPECT_TRUE(out.contains(written)) << row.pages << ": " << out.toStdString();
         }
     }
 }
