@@ -492,4 +492,19 @@ bool writePdf(const QString& path, const Pages& pages, QString* error)
     return true;
 }
 
+bool writeBookToPdf(const QString& path, const PageList& pages, QString* error)
+{
+    PdfStream pdf(path);
+    Page unpacked;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (!pdf.add(*pages.page(i, unpacked)))
+            break;
+    }
+    if (!pdf.finish()) {
+        setError(error, pdf.error());
+        return false;
+    }
+    return true;
+}
+
 } // namespace lark::report

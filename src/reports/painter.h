@@ -47,6 +47,8 @@ bool writePdf(QIODevice& device, const Pages& pages, QString* error = nullptr);
 // that replaces the file only when complete: a failure leaves nothing half
 // written and the old file as it was.
 bool writePdf(const QString& path, const Pages& pages, QString* error = nullptr);
+// The same for pages kept in a book, unpacked one at a time.
+bool writeBookToPdf(const QString& path, const PageList& pages, QString* error = nullptr);
 
 // Writes a PDF one page at a time, as a run makes its pages, so that a report
 // of any length holds no more than the page being drawn. The document is the

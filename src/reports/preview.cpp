@@ -41,13 +41,8 @@ bool savePagesAsPdf(Runtime& runtime, PageList pages)
     const std::optional<QString> path = runtime.saveFileDialog(savePdfTitle(), savePdfFilter());
     if (!path)
         return false;
-    PdfStream pdf(*path);
-    Page unpacked;
-    for (size_t i = 0; i < pages.size() && !pdf.failed(); ++i)
-        pdf.add(*pages.page(i, unpacked));
-    const bool written = pdf.finish();
-    const QString error = pdf.error();
-    if (written)
+    QString error;
+    if (writeBookToPdf(*path, pages, &error))
         return true;
     runtime.message(ReportsText::tr("Can't save the report as %1|%2").arg(*path, error),
         ReportsText::tr("Save as PDF"), MessageIcon::Exclamation);

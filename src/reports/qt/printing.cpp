@@ -51,13 +51,10 @@ bool printTo(QPrinter& printer, const PageList& pages, QString& error)
         // Written as "Save as PDF" writes it: through a temporary file that
         // takes the file's place only when complete, and never over a
         // catalogue that a Larkspur window has open.
-        PdfStream pdf(file);
-        Page unpacked;
-        for (size_t i = 0; i < pages.size() && !pdf.failed(); ++i)
-            pdf.add(*pages.page(i, unpacked));
-        if (pdf.finish())
+        QString why;
+        if (writeBookToPdf(file, pages, &why))
             return true;
-        error = ReportsText::tr("The report could not be written to %1: %2").arg(file, pdf.error());
+        error = ReportsText::tr("The report could not be written to %1: %2").arg(file, why);
         return false;
     }
     if (!printPages(printer, pages)) {
