@@ -67,6 +67,15 @@ bool Conversion::start()
     return true;
 }
 
+bool Conversion::targetIsNotSource(const QString& what, const QString& reason)
+{
+    if (!FileState::of(m_target).sameFileAs(FileState::of(m_source)))
+        return true;
+    setError(Err::AccessDenied);
+    setErrorDetail(CsvText::tr("Can't write %1 %2: %3").arg(what, m_target, reason), reason);
+    return failNow();
+}
+
 bool Conversion::failNow()
 {
     m_error = lastError();
@@ -136,14 +145,8 @@ bool CsvExport::openTarget()
         setFileError(EALREADY, FileUse::Write, theCsvFile(), targetPath());
         return failNow();
     }
-    const FileState source = FileState::of(sourcePath());
-    const FileState target = FileState::of(targetPath());
-    if (target.exists && source.device == target.device && source.inode == target.inode) {
-        const QString reason = CsvText::tr("it is the catalogue being converted");
-        setError(Err::AccessDenied);
-        setErrorDetail(CsvText::tr("Can't write %1 %2: %3").arg(theCsvFile(), targetPath(), reason), reason);
-        return failNow();
-    }
+    if (!targetIsNotSource(theCsvFile(), CsvText::tr("it is the catalogue being converted")))
+        return false;
     if (QFileInfo(targetPath()).isDir()) {
         setFileError(EISDIR, FileUse::Write, theCsvFile(), targetPath());
         return failNow();
@@ -255,16 +258,9 @@ bool CsvImport::claimTarget()
         setFileError(EALREADY, FileUse::Write, theCatalogue(), targetPath());
         return failNow();
     }
-    const FileState source = FileState::of(sourcePath());
-    const FileState target = FileState::of(targetPath());
-    if (target.exists && source.device == target.device && source.inode == target.inode) {
-        // A CSV file named .LKP: the catalogue would take the place of what it is made from.
-        const QString reason = CsvText::tr("it is the CSV file being converted");
-        setError(Err::AccessDenied);
-        setErrorDetail(
-            CsvText::tr("Can't write %1 %2: %3").arg(theCatalogue(), targetPath(), reason), reason);
-        return failNow();
-    }
+    // A CSV file named .LKP: the catalogue would take the place of what it is made from.
+    if (!targetIsNotSource(theCatalogue(), CsvText::tr("it is the CSV file being converted")))
+        return false;
     int error = Err::None;
     int systemError = 0;
     m_targetLock = FileLock::acquire(targetPath(), FileLock::Kind::Exclusive, error, &systemError);

@@ -92,6 +92,9 @@ protected:
 
     bool start(); // Preparing -> Running
     bool failNow(); // keeps the error state, abandons the output; returns false
+    // The target is not the source itself under its name or another; else the
+    // conversion fails, the error state saying it cannot write `what` for `reason`.
+    bool targetIsNotSource(const QString& what, const QString& reason);
 
 private:
     QString m_source;

@@ -102,10 +102,7 @@ namespace {
         const ReportBatchOptions& options, PageRange range, QTextStream& out, QTextStream& err)
     {
         // The PDF never takes the place of the catalogue it is made from.
-        const FileState source = FileState::of(options.catalogue);
-        const FileState target = FileState::of(options.pdf);
-        if (source.exists && target.exists && source.device == target.device
-            && source.inode == target.inode) {
+        if (FileState::of(options.pdf).sameFileAs(FileState::of(options.catalogue))) {
             err << ReportsText::tr("Can't write %1: it is the catalogue the report is made from")
                        .arg(options.pdf)
                 << Qt::endl;

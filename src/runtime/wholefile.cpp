@@ -95,10 +95,14 @@ FileState FileState::of(const QString& path)
     return state;
 }
 
+bool FileState::sameFileAs(const FileState& other) const
+{
+    return exists && other.exists && device == other.device && inode == other.inode;
+}
+
 bool FileState::unchangedSince(const FileState& earlier) const
 {
-    return exists && earlier.exists && device == earlier.device && inode == earlier.inode
-        && size == earlier.size && modifiedNs == earlier.modifiedNs;
+    return sameFileAs(earlier) && size == earlier.size && modifiedNs == earlier.modifiedNs;
 }
 
 Replacing Replacing::nothing()

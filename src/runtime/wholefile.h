@@ -29,6 +29,8 @@ struct FileState
     unsigned group = 0;
 
     static FileState of(const QString& path);
+    // Both name one file that exists, by the same path or another (a hard link).
+    bool sameFileAs(const FileState& other) const;
     // The same file, unchanged since `earlier` was taken.
     bool unchangedSince(const FileState& earlier) const;
 };
