@@ -213,15 +213,17 @@ TEST_F(CustomNamesDialogTest, ReturnOnTheButtonTabReachedIsThatButtons)
         QTest::keyClicks(dialog.entry(1), QStringLiteral("Jogador"));
         for (int k = 0; k < row.tabs; ++k)
             QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
-        if (row.button)
+        if (row.button) {
             ASSERT_EQ(dialog.focusWidget(), (dialog.*row.button)());
-        else
+        } else {
             ASSERT_TRUE(qobject_cast<QLineEdit*>(dialog.focusWidget()));
+        }
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
 
         EXPECT_EQ(dialog.isVisible(), row.open);
-        if (!row.open)
+        if (!row.open) {
             EXPECT_EQ(dialog.result(), row.result);
+        }
         EXPECT_EQ(slots.caption(1).toStdString(), row.caption);
         EXPECT_EQ(dialog.entry(1)->text().toStdString(), row.caption);
     }

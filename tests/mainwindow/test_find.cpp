@@ -647,8 +647,9 @@ TEST(FindDialogQt, ReturnOnTheButtonTabReachedIsThatButtons)
         typeKeys(dialog.entry(), QStringLiteral("xyz"));
         for (int k = 0; row.button && dialog.focusWidget() != (dialog.*row.button)() && k < 5; ++k)
             QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
-        if (row.button)
+        if (row.button) {
             ASSERT_EQ(dialog.focusWidget(), (dialog.*row.button)());
+        }
         QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.result(), row.result);
