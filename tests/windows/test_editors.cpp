@@ -306,6 +306,21 @@ TEST_F(Editors, TheKeyboardAloneTypesLinesAndLeavesByOk)
     }
 }
 
+// Opened on a card that has notes (or statistics) of several lines, the
+// window puts what the collector types after them, not before.
+TEST_F(Editors, TypingGoesAfterTheTextTheCardHolds)
+{
+    for (const EditorRow& row : kEditors) {
+        SCOPED_TRACE(row.name);
+        record.*row.field = QStringLiteral("Rookie card\r\nCorner ding");
+        TextFieldDialog dialog(row.window, record);
+        dialog.show();
+        ASSERT_EQ(dialog.focusWidget(), dialog.textBox());
+        QTest::keyClicks(dialog.textBox(), QStringLiteral(", signed"));
+        EXPECT_EQ(record.*row.field, "Rookie card\r\nCorner ding, signed");
+    }
+}
+
 TEST_F(Editors, TheFullFieldIsShownWhole)
 {
     for (const EditorRow& row : kEditors) {

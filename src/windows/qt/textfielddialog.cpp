@@ -38,6 +38,8 @@ TextFieldDialog::TextFieldDialog(const TextFieldWindow& window, CardRecord& reco
     m_text->setFont(windowFont(8, true));
     m_text->setAccessibleName(window.title);
     m_text->setText(editorText(textOf(record, m_field)));
+    // What the collector types goes after what the card holds.
+    m_text->moveCursor(QTextCursor::End);
     du.place(m_text, 10, 25, 210, 95);
     connect(m_text, &QPlainTextEdit::textChanged, this, &TextFieldDialog::store);
 
