@@ -13,10 +13,11 @@ QString pickGraphicTitle()
 
 QString graphicFilter()
 {
-    return fileFilter({ { WindowsText::tr("Gif"), "*.GIF" }, { WindowsText::tr("JPEG"), "*.jpg" },
-        { WindowsText::tr("Bitmap"), "*.BMP" }, { WindowsText::tr("Paintbrush"), "*.PCX" },
-        { WindowsText::tr("Windows Metafile"), "*.WMF" }, { WindowsText::tr("Icon"), "*.ICO" },
-        { WindowsText::tr("ALL"), "*.*" } });
+    return fileFilter(
+        { { WindowsText::tr("All pictures"), kAllPicturePatterns }, { WindowsText::tr("Gif"), "*.GIF" },
+            { WindowsText::tr("JPEG"), "*.jpg" }, { WindowsText::tr("Bitmap"), "*.BMP" },
+            { WindowsText::tr("Paintbrush"), "*.PCX" }, { WindowsText::tr("Windows Metafile"), "*.WMF" },
+            { WindowsText::tr("Icon"), "*.ICO" }, { WindowsText::tr("ALL"), "*.*" } });
 }
 
 std::optional<QString> choosePictureFile(Runtime& runtime, const QString& current)

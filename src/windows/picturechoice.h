@@ -17,7 +17,11 @@
 namespace lark {
 
 QString pickGraphicTitle(); // "Pick a Graphic File"
-// The seven choices: Gif, JPEG, Bitmap, Paintbrush, Windows Metafile, Icon, ALL.
+// Every kind of picture the program shows: GIF, JPEG, PNG, Windows bitmap,
+// PCX, Windows metafile and icon files.
+inline constexpr const char* kAllPicturePatterns = "*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.pcx;*.wmf;*.ico";
+// The dialog's choices: "All pictures" first, then Gif, JPEG, Bitmap,
+// Paintbrush, Windows Metafile, Icon and ALL.
 QString graphicFilter();
 // Why a chosen picture's path longer than `width` characters is not taken.
 QString pictureNameTooLongText(int width);

@@ -2,6 +2,7 @@
 // metafiles), the main window's picture box and the viewer.
 
 #include "picturefixtures.h"
+#include "runtime/filefilter.h"
 #include "runtime/qt/qtruntime.h"
 #include "support/modalwindows.h"
 #include "support/scriptedruntime.h"
@@ -83,8 +84,22 @@ TEST(PictureChoice, CancellingLeavesTheCardAsItWasAndAsksForNoSave)
     EXPECT_EQ(dialog.fileMode, FileDialogMode::Open);
     EXPECT_EQ(dialog.caption, "Pick a Graphic File");
     EXPECT_EQ(dialog.text,
-        "Gif|*.GIF|JPEG|*.jpg|Bitmap|*.BMP|Paintbrush|*.PCX|Windows Metafile|*.WMF|Icon|*.ICO|ALL|*.*");
+        "All pictures|*.gif;*.jpg;*.jpeg;*.png;*.bmp;*.pcx;*.wmf;*.ico|Gif|*.GIF|JPEG|*.jpg|Bitmap|*.BMP|"
+        "Paintbrush|*.PCX|Windows Metafile|*.WMF|Icon|*.ICO|ALL|*.*");
     EXPECT_EQ(dialog.start, "/cards/rookie.gif"); // starts from the current picture
+}
+
+// The dialog starts on "All pictures": a .jpg or .png scan shows at once, in
+// either case of its ending, and every kind the program shows is among them.
+TEST(PictureChoice, TheFirstChoiceShowsEveryKindOfPicture)
+{
+    const QStringList filters = qtNameFilters(graphicFilter());
+    ASSERT_EQ(filters.size(), 8);
+    EXPECT_TRUE(filters.front().startsWith("All pictures (")) << filters.front().toStdString();
+    for (const char* pattern : { "*.gif", "*.GIF", "*.jpg", "*.JPG", "*.jpeg", "*.png", "*.PNG", "*.bmp",
+             "*.pcx", "*.wmf", "*.ico" })
+        EXPECT_TRUE(filters.front().contains(QLatin1String(pattern))) << pattern;
+    EXPECT_EQ(filters.back(), "ALL (*)");
 }
 
 // A chosen path is stored whole; one longer than the card's 120 characters,
