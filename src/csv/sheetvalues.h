@@ -2,19 +2,8 @@
 // Values as spreadsheets write them, read into a card's fields, and the plain
 // forms a spreadsheet export writes.
 //
-// Amounts: with or without a currency sign or code ("$", "€", "USD"), blanks
-// or apostrophes between the digits, thousands separators and either decimal
-// mark: "$1,234.50", "1234.5", "1.234,50 €", "-12.30", "(12.30)" (negative),
-// "1 234,50". With both marks in an amount the last one is the decimal mark; a
-// mark that comes more than once groups thousands; a single mark followed by
-// other than three digits is the decimal mark. A single mark followed by three
-// digits ("1,234", "1.234") is read the English way (comma thousands, point
-// decimal), unless the amount carries a euro sign, which reads it the other way.
-// Rounded to cents half away from zero, in decimal.
-//
-// Dates: "12/25/1999" (month first), "1999-12-25", "25.12.1999", each with a
-// time of day after it allowed ("1999-12-25 00:00:00"). A year alone ("1989")
-// is kept as the text written, as a date text imported from a fixed-column CSV.
+// Amounts and dates are read by the program's one reader (runtime/typedvalues.h),
+// as the main window's entries read them.
 
 #include <QString>
 #include <QStringView>
@@ -29,7 +18,8 @@ namespace lark::sheet {
 std::optional<qint64> readAmount(QStringView text);
 
 // What a date field stores: the day number in digits, a year alone as written,
-// or "" for a blank; nothing when the text is none of the date forms.
+// or "" for a blank; nothing when the text is none of the date forms. A
+// two-digit year is read against this year of the system clock.
 std::optional<QString> readDate(QStringView text);
 
 // The export's forms: 123450 -> "1234.50"; a date text holding a day number ->

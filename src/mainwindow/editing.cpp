@@ -11,6 +11,7 @@
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
 #include "runtime/texts.h"
+#include "runtime/typedvalues.h"
 #include "windows/editors.h"
 #include "windows/notices.h"
 #include "windows/picturechoice.h"
@@ -104,7 +105,7 @@ QString shownText(const CardRecord& record, const EntryDef& entry)
     return {};
 }
 
-bool storeEntry(CardRecord& record, const EntryDef& entry, const QString& typed)
+bool storeEntry(CardRecord& record, const EntryDef& entry, const QString& typed, int thisYear)
 {
     const FieldDef& def = field(entry.field);
     switch (entry.picture.kind) {
@@ -112,7 +113,7 @@ bool storeEntry(CardRecord& record, const EntryDef& entry, const QString& typed)
         setText(record, def, cutToWidth(typed, entry.picture.width));
         return true;
     case Picture::Kind::Money: {
-        const std::optional<qint64> cents = parseMoney(typed);
+        const std::optional<qint64> cents = readAmount(typed);
         if (!cents)
             return false;
         amountOf(record, def) = *cents;
@@ -123,7 +124,7 @@ bool storeEntry(CardRecord& record, const EntryDef& entry, const QString& typed)
         // Unchanged text stays as it is, day number or not.
         if (typed.trimmed() == dateTextToDisplay(stored).trimmed())
             return true;
-        const std::optional<QString> day = displayToDateText(typed);
+        const std::optional<QString> day = readDate(typed, thisYear);
         if (!day)
             return false;
         setText(record, def, *day);
@@ -133,11 +134,16 @@ bool storeEntry(CardRecord& record, const EntryDef& entry, const QString& typed)
     return false;
 }
 
+bool storeEntry(CardRecord& record, const EntryDef& entry, const QString& typed)
+{
+    return storeEntry(record, entry, typed, currentYear());
+}
+
 // ---- The entries' events ----
 
 namespace {
-    // The status bar's words for an amount or a date that cannot be read: which
-    // entry, what it holds, what it takes, and how to give up.
+    // The status bar's words for an amount or a date being fixed: which entry,
+    // what it holds, what it takes, and how to give up.
     QString refusedEntryText(const MainWindow& w, const EntryDef& entry, const QString& text)
     {
         const QString caption = clip(w.slots.caption(entry.slot));
@@ -150,26 +156,79 @@ namespace {
             .arg(caption, text.trimmed());
     }
 
-    // Stores what `entry` shows; an amount or a date is shown again in its
-    // picture. False (a beep, the text selected, the status bar saying why) when
-    // it cannot be read.
-    bool acceptEntry(MainWindow& w, const EntryDef& entry, const QString& text)
+    // The box for an amount or a date that cannot be read, as the entry is left.
+    MessageRequest unreadableEntryBox(const MainWindow& w, const EntryDef& entry, const QString& text)
     {
-        if (!storeEntry(w.file.record, entry, text)) {
-            w.runtime.beep();
-            w.view.setStatusText(refusedEntryText(w, entry, text));
-            w.state.refusedEntry = entry.control;
-            w.view.selectEntryText(entry.control, 1, 0);
-            return false;
+        const QString caption = clip(w.slots.caption(entry.slot));
+        QString kept = shownText(w.file.record, entry);
+        if (isBlank(kept))
+            kept = MainWindowText::tr("blank");
+        MessageRequest box;
+        if (entry.picture.kind == Picture::Kind::Money) {
+            box.caption = MainWindowText::tr("Not an Amount");
+            box.text = MainWindowText::tr("%1: \"%2\" is not an amount Larkspur can read.|Amounts are typed "
+                                          "as 1,234.50, 1234.5 or 1.234,50.|Fix it, or discard this change "
+                                          "and keep what the card holds (%3).")
+                           .arg(caption, text.trimmed(), kept);
+        } else {
+            box.caption = MainWindowText::tr("Not a Date");
+            box.text = MainWindowText::tr("%1: \"%2\" is not a date Larkspur can read.|Dates are typed as "
+                                          "12/25/1999, 4/5/91, 1999-12-25 or 25.12.1999, or as a year "
+                                          "alone, 1991.|Fix it, or discard this change and keep what the "
+                                          "card holds (%3).")
+                           .arg(caption, text.trimmed(), kept);
         }
-        if (entry.picture.kind != Picture::Kind::Text) {
+        box.icon = MessageIcon::Exclamation;
+        box.buttons = Button::Retry | Button::Ignore;
+        box.defaultButton = Button::Retry;
+        box.labels = { { Button::Retry, unreadableFixText() }, { Button::Ignore, unreadableDiscardText() } };
+        return box;
+    }
+
+    int thisYear(const MainWindow& w)
+    {
+        const QDate today = dateOfDay(w.runtime.today());
+        return today.isValid() ? today.year() : currentYear();
+    }
+
+    // Stores what `entry` shows as it is left; an amount or a date is shown
+    // again in its picture. One that cannot be read is answered with a box:
+    // "Fix it" gives the entry the focus with its text selected (the status bar
+    // saying what it takes) and returns false, so whatever was to follow does
+    // not; "Discard this change" shows the field as the card holds it again and
+    // lets it follow.
+    bool leaveEntry(MainWindow& w, const EntryDef& entry, const QString& text)
+    {
+        if (storeEntry(w.file.record, entry, text, thisYear(w))) {
+            if (entry.picture.kind != Picture::Kind::Text) {
+                w.view.setText(entry.control, shownText(w.file.record, entry));
+                if (w.state.refusedEntry == entry.control)
+                    endRefusal(w);
+            }
+            return true;
+        }
+        if (w.runtime.message(unreadableEntryBox(w, entry, text)) == Button::Ignore) {
             w.view.setText(entry.control, shownText(w.file.record, entry));
             if (w.state.refusedEntry == entry.control)
                 endRefusal(w);
+            return true;
         }
-        return true;
+        w.view.setStatusText(refusedEntryText(w, entry, text));
+        w.state.refusedEntry = entry.control;
+        w.view.selectEntryText(entry.control, 1, 0);
+        return false;
     }
 } // namespace
+
+QString unreadableFixText()
+{
+    return MainWindowText::tr("Fix it");
+}
+
+QString unreadableDiscardText()
+{
+    return MainWindowText::tr("Discard this change");
+}
 
 void entryEdited(MainWindow& w, const Event& event)
 {
@@ -181,7 +240,7 @@ void entryEdited(MainWindow& w, const Event& event)
 void entryAccepted(MainWindow& w, const Event& event)
 {
     if (const EntryDef* entry = entryDef(event.control))
-        acceptEntry(w, *entry, event.text);
+        leaveEntry(w, *entry, event.text);
 }
 
 void entryReverted(MainWindow& w, const Event& event)
@@ -204,11 +263,11 @@ void endRefusal(MainWindow& w)
 bool commitFocusedEntry(MainWindow& w)
 {
     const FocusedEntry focused = w.view.focusedEntry();
-    // An entry refused before still shows what cannot be read, wherever the focus
-    // went since (leaving it a second time is no new edit): it is read again.
+    // An entry that was being fixed still shows what cannot be read, wherever the
+    // focus went since (leaving it a second time is no new edit): it is read again.
     const EntryDef* refused = entryDef(w.state.refusedEntry);
     if (refused && refused->control != focused.entry
-        && !acceptEntry(w, *refused, w.view.text(refused->control)))
+        && !leaveEntry(w, *refused, w.view.text(refused->control)))
         return false;
     const EntryDef* entry = entryDef(focused.entry);
     if (!entry)
@@ -218,7 +277,7 @@ bool commitFocusedEntry(MainWindow& w)
     // did not touch stays as the buffer holds it.
     if (entry->picture.kind != Picture::Kind::Text && !focused.changed)
         return true;
-    return acceptEntry(w, *entry, focused.text);
+    return leaveEntry(w, *entry, focused.text);
 }
 
 // ---- The list steps of editing and find ----

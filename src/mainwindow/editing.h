@@ -67,33 +67,44 @@ const EntryDef* entryDef(Control control);
 QString shownText(const CardRecord& record, const EntryDef& entry);
 
 // Stores what the user typed into the field of `record`. A text picture always
-// fits (cut to the field's width). An amount or a date that does not read as one
-// is refused: false, and the record is left as it was. A date text that is not a
-// day number is kept when the entry still shows it unchanged.
+// fits (cut to the field's width). An amount or a date is read as the
+// spreadsheet import reads it (runtime/typedvalues.h), a two-digit year against
+// `thisYear` (the other form: this year of the system clock), and a year alone
+// is stored as written; one that does not read is refused: false, and the
+// record is left as it was. A date text that is not a day number is kept when
+// the entry still shows it unchanged.
+bool storeEntry(CardRecord& record, const EntryDef& entry, const QString& typed, int thisYear);
 bool storeEntry(CardRecord& record, const EntryDef& entry, const QString& typed);
 
 // The entries edit the card record buffer (the catalogue file's record) directly.
 
 // An entry's text changed as the user typed: a text is in the buffer at once.
 void entryEdited(MainWindow& w, const Event& event);
-// An entry was left with a new text: an amount or a date is read into the
-// buffer and shown in its picture; one that does not fit is answered with a
-// beep and the entry selected again, and the buffer keeps its value.
+// An entry was left with a new text (the focus moved on, or Return): an amount
+// or a date is read into the buffer and shown in its picture.
+// An amount or a date that cannot be read is answered with one box: "Fix it"
+// (the entry gets the focus back with its text selected, the status bar says
+// what it takes, and whatever was to follow does not) or "Discard this change"
+// (the entry shows what the card holds, and the collector goes on).
 void entryAccepted(MainWindow& w, const Event& event);
 // Escape in an entry: it shows again what the buffer holds, so an amount or a
 // date that could not be read is given up.
 void entryReverted(MainWindow& w, const Event& event);
 
+// The box's two buttons: "Fix it" and "Discard this change".
+QString unreadableFixText();
+QString unreadableDiscardText();
+
 // Brings what the entry holding the focus shows into the buffer, as leaving it
-// would: run before every save, since a shortcut or a menu saves with the focus
-// still in the entry. False when its amount or date cannot be read: it keeps
-// the focus with its text selected, a beep sounds, the status bar says what the
-// entry takes, and the caller saves nothing (the collector corrects the text, or
-// gives it up with Escape). An entry refused so is read again here even when the
-// focus has left it since.
+// would: run before every save and before whatever shows another card or ends
+// the window (a list click, a tab, a letter, Exit, the window's close), since a
+// shortcut or a menu acts with the focus still in the entry. An amount or a date
+// that cannot be read gets the box above: false when the collector chose to fix
+// it, and the caller does nothing more; true once the change was discarded. An
+// entry left to be fixed is read again here even when the focus has left it since.
 bool commitFocusedEntry(MainWindow& w);
-// An entry refused (above) is no longer: it was read, given up, or another card
-// is shown. The status bar's words about it go.
+// An entry being fixed (above) is no longer: it was read, given up, or another
+// card is shown. The status bar's words about it go.
 void endRefusal(MainWindow& w);
 
 // The list steps the editing cycle and find share: keeping the tab's list and

@@ -1,5 +1,7 @@
 #include "runtime/formats.h"
 
+#include "runtime/typedvalues.h"
+
 #include <QDateTime>
 
 namespace lark {
@@ -160,22 +162,22 @@ QString formatDate(qint32 day)
         .arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
+std::optional<qint32> parseDate(const QString& text, int thisYear)
+{
+    const std::optional<QString> stored = readDate(text, thisYear);
+    if (!stored)
+        return std::nullopt;
+    if (stored->isEmpty())
+        return kNoDate;
+    const QString written = text.trimmed();
+    if (written.size() == 4 && allDigits(written))
+        return std::nullopt; // a year alone names no day
+    return stored->toInt();
+}
+
 std::optional<qint32> parseDate(const QString& text)
 {
-    const QString shown = text.trimmed();
-    if (shown.isEmpty())
-        return kNoDate;
-    const QList<QStringView> parts = QStringView(shown).split(u'/');
-    if (parts.size() != 3)
-        return std::nullopt;
-    const QStringView month = parts[0], day = parts[1], year = parts[2];
-    if (!allDigits(month) || month.size() > 2 || !allDigits(day) || day.size() > 2 || !allDigits(year)
-        || year.size() != 4)
-        return std::nullopt;
-    const QDate date(year.toInt(), month.toInt(), day.toInt());
-    if (!date.isValid() || date.year() < 1801)
-        return std::nullopt;
-    return dayNumber(date);
+    return parseDate(text, 0);
 }
 
 QString dateTextToDisplay(const QString& dayDigits)
@@ -193,12 +195,14 @@ QString dateTextToDisplay(const QString& dayDigits)
     return shown.isEmpty() ? dayDigits : shown;
 }
 
+std::optional<QString> displayToDateText(const QString& shown, int thisYear)
+{
+    return readDate(shown, thisYear);
+}
+
 std::optional<QString> displayToDateText(const QString& shown)
 {
-    const std::optional<qint32> day = parseDate(shown);
-    if (!day)
-        return std::nullopt;
-    return *day == kNoDate ? QString() : QString::number(*day);
+    return readDate(shown);
 }
 
 // ---- Money -----------------------------------------------------------------
@@ -229,24 +233,6 @@ namespace {
         return QStringLiteral("%1").arg(abs % 100, 2, 10, QLatin1Char('0'));
     }
 
-    // The integer part of an amount: digits, optionally grouped by commas in threes
-    // ("1,234,567"). Returns the digits without commas, or nullopt if malformed.
-    std::optional<QString> integerDigits(QStringView text)
-    {
-        if (!text.contains(u','))
-            return text.isEmpty() || allDigits(text) ? std::optional<QString>(text.toString()) : std::nullopt;
-        const QList<QStringView> groups = text.split(u',');
-        QString digits;
-        for (qsizetype i = 0; i < groups.size(); ++i) {
-            const QStringView group = groups[i];
-            const bool sizeOk = i == 0 ? group.size() >= 1 && group.size() <= 3 : group.size() == 3;
-            if (!sizeOk || !allDigits(group))
-                return std::nullopt;
-            digits.append(group);
-        }
-        return digits;
-    }
-
 } // namespace
 
 QString formatMoney(qint64 cents)
@@ -266,40 +252,7 @@ QString formatPlainMoney(qint64 cents)
 
 std::optional<qint64> parseMoney(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    QStringView rest(trimmed);
-    if (rest.isEmpty())
-        return 0;
-
-    const bool negative = rest.startsWith(u'-');
-    if (negative)
-        rest = rest.mid(1);
-    if (rest.startsWith(u'$'))
-        rest = rest.mid(1);
-
-    const qsizetype point = rest.indexOf(u'.');
-    const QStringView fraction = point < 0 ? QStringView() : rest.mid(point + 1);
-    const std::optional<QString> whole = integerDigits(point < 0 ? rest : rest.left(point));
-    if (!whole || (!fraction.isEmpty() && !allDigits(fraction)) || (whole->isEmpty() && fraction.isEmpty()))
-        return std::nullopt;
-
-    // Whole cents from the digits, then the third decimal decides the rounding:
-    // 5 or more rounds the magnitude up, whatever follows it.
-    constexpr quint64 limit = kMoneyMax;
-    quint64 cents = 0;
-    for (QChar c : *whole) {
-        cents = cents * 10 + static_cast<quint64>(c.unicode() - u'0');
-        if (cents > limit) // also keeps the products below from overflowing
-            return std::nullopt;
-    }
-    for (qsizetype i = 0; i < 2; ++i)
-        cents = cents * 10 + (i < fraction.size() ? static_cast<quint64>(fraction[i].unicode() - u'0') : 0);
-    if (fraction.size() > 2 && fraction[2] >= u'5')
-        ++cents;
-    if (cents > limit)
-        return std::nullopt;
-    const qint64 value = static_cast<qint64>(cents);
-    return negative ? -value : value;
+    return readAmount(text);
 }
 
 } // namespace lark

@@ -49,10 +49,13 @@ qint32 timeNow(); // the local time of day now
 
 // The picture "d2": "MM/DD/YYYY" with two-digit month and day ("01/05/2001").
 QString formatDate(qint32 day); // day <= 0 (or beyond the year 9999) -> ""
-// Reads "12/25/1999" or "1/5/2001", with blanks around it allowed. Blank text is 0
-// (no date). An impossible date ("2/29/1900", "13/1/2000"), a year not of four
-// digits ("12/25/99"), any other character, or a year before 1801 -> nullopt.
-std::optional<qint32> parseDate(const QString& text);
+// The day number of a date in any of the forms the program reads
+// (runtime/typedvalues.h: "12/25/1999", "4/5/91", "1999-12-25", "25.12.1999"),
+// with blanks around it allowed. Blank text is 0 (no date). An impossible date
+// ("2/29/1900", "13/1/2000"), a year alone ("1991", no day), any other text, or
+// a date before 1801 -> nullopt. A two-digit year is read against `thisYear`.
+std::optional<qint32> parseDate(const QString& text, int thisYear); // 0: this year of the system clock
+std::optional<qint32> parseDate(const QString& text); // this year of the system clock
 
 // A date text field holds the day number as decimal digits, blank-padded; blank =
 // no date. "72000" -> its date as formatDate shows it; blank -> ""; text that is
@@ -60,9 +63,12 @@ std::optional<qint32> parseDate(const QString& text);
 // CSV) is returned unchanged, and so is a year alone, four digits ("1989").
 // "72680" -> "12/25/1999".
 QString dateTextToDisplay(const QString& dayDigits);
-// What the user typed -> the day digits to store: "12/25/1999" -> "72680";
-// blank -> "" (a cleared date stays blank, never "0"); invalid -> nullopt.
-std::optional<QString> displayToDateText(const QString& shown);
+// What the user typed -> what the date field stores, as the spreadsheet import
+// stores it: "12/25/1999" -> "72680", a year alone "1991" -> "1991"; blank ->
+// "" (a cleared date stays blank, never "0"); unreadable -> nullopt. A two-digit
+// year is read against `thisYear`.
+std::optional<QString> displayToDateText(const QString& shown, int thisYear);
+std::optional<QString> displayToDateText(const QString& shown); // this year of the system clock
 
 // ---- Money -----------------------------------------------------------------
 // A 64-bit count of cents.
@@ -71,11 +77,11 @@ inline constexpr qint64 kMoneyMax = 999999999999999; // 9,999,999,999,999.99: th
 
 // The picture "N$14.2B": 123450 -> "$1,234.50", -5 -> "-$0.05", 0 -> "".
 QString formatMoney(qint64 cents);
-// Reads what formatMoney shows and what a user types: "$1,234.50", "-$1,234.50",
-// "1234.5", "1,234", "-12.3", ".5", with blanks around it. Commas must group
-// thousands ("1,5" is refused). Digits past the second decimal round half away
-// from zero, in decimal ("2.345" -> 235, "-2.345" -> -235). Blank -> 0. Anything
-// else, or an amount beyond +-kMoneyMax after rounding -> nullopt.
+// Reads what formatMoney shows and every amount the program reads
+// (runtime/typedvalues.h): "$1,234.50", "-$1,234.50", "1234.5", "1.234,50",
+// "(12.30)", ".5", with blanks around it. Digits past the second decimal round
+// half away from zero, in decimal ("2.345" -> 235, "-2.345" -> -235). Blank -> 0.
+// Anything else, or an amount beyond +-kMoneyMax after rounding -> nullopt.
 std::optional<qint64> parseMoney(const QString& text);
 // The CSV form: 123450 -> "1234.50", 0 -> "0.00", -5 -> "-0.05".
 QString formatPlainMoney(qint64 cents);

@@ -67,6 +67,15 @@ Button MessageRequest::effectiveDefault() const
     return buttonList(shown).front();
 }
 
+QString MessageRequest::labelOf(Button button) const
+{
+    for (const auto& [b, label] : labels) {
+        if (b == button)
+            return label;
+    }
+    return buttonText(button);
+}
+
 QString messageLines(const QString& text)
 {
     QString lines = text;

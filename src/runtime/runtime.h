@@ -51,6 +51,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QFont;
@@ -93,9 +94,13 @@ struct MessageRequest
     MessageIcon icon = MessageIcon::None;
     Buttons buttons = Button::Ok; // an empty set shows OK
     Button defaultButton = Button::None; // None, or one not in the set: the first button
+    // Texts the box shows in place of the standard ones, for the buttons named
+    // ("Fix it" on Retry, say); the answer is still the button.
+    std::vector<std::pair<Button, QString>> labels {};
 
     Buttons shownButtons() const; // `buttons`, or OK when empty
     Button effectiveDefault() const; // the button that Enter presses
+    QString labelOf(Button button) const; // its text in `labels`, else buttonText(button)
 };
 
 // The text as the box shows it: every "|" becomes a line break.

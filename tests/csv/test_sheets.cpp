@@ -162,7 +162,7 @@ TEST(SheetValues, DatesAreReadInTheirThreeFormsAndAYearIsKeptAsWritten)
         { "123/5/1999", std::nullopt },
         { "\u0661\u0669\u0668\u0669", std::nullopt }, // digits of another script
         { "2/30/2020", std::nullopt },
-        { "12/25/99", std::nullopt },
+        { "12/25/99", christmas }, // a two-digit year: the latest such year up to now
         { "1700-01-01", std::nullopt },
         { "Summer 1990", std::nullopt },
     };

@@ -215,9 +215,9 @@ TEST_F(QtEditingTest, AnAmountThatCannotBeReadIsNeverSavedAsTheOldOne)
     typeKeys(QStringLiteral("12..5"));
     const int records = recordCount();
 
-    ctrl(Qt::Key_S);
+    ctrl(Qt::Key_S); // the box, answered "Fix it" (its default)
     EXPECT_EQ(recordCount(), records);
-    EXPECT_GE(rt.beeps(), 1);
+    EXPECT_EQ(rt.messages().size(), 1u);
     EXPECT_EQ(focused(), view->widget(Control::Value));
     EXPECT_EQ(line(Control::Value)->text(), "12..5");
 
@@ -226,12 +226,103 @@ TEST_F(QtEditingTest, AnAmountThatCannotBeReadIsNeverSavedAsTheOldOne)
     EXPECT_EQ(line(Control::CardName)->text(), "Ace");
     EXPECT_EQ(selectedLine(), "Ace ()");
     EXPECT_EQ(focused(), view->widget(Control::Value));
+    EXPECT_EQ(rt.messages().size(), 2u) << "one box for the click";
 
     key(Qt::Key_Escape); // given up: the entry shows the amount again
     EXPECT_EQ(line(Control::Value)->text(), "$5.00");
     clickLine(2);
     EXPECT_EQ(live(), (std::vector<Live> { { "Ace", "", 500, "" }, { "Bat", "", 0, "" } }));
     EXPECT_EQ(line(Control::CardName)->text(), "Bat");
+    EXPECT_EQ(rt.messages().size(), 2u);
+}
+
+// An amount typed into the Value entry that cannot be read, then the entry
+// left by the collector's own hand: one box each time. "Fix it" puts the focus
+// back in the entry, its text selected, and what the click, Tab or close was to
+// do is not done; "Discard this change" shows the amount the card holds and
+// lets it go on.
+TEST_F(QtEditingTest, LeavingAnAmountThatCannotBeReadAsksOnceAndFixesOrGoesOn)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(QtEditingTest&)> leave;
+        std::function<void(QtEditingTest&)> wentOn; // after "Discard this change"
+    };
+    const std::vector<Case> cases = {
+        { "a click on another line", [](QtEditingTest& t) { t.clickLine(2); },
+            [](QtEditingTest& t) {
+                EXPECT_EQ(t.line(Control::CardName)->text(), "Bat");
+                EXPECT_EQ(t.selectedLine(), "Bat (Bolt)");
+            } },
+        { "Tab", [](QtEditingTest& t) { t.key(Qt::Key_Tab); },
+            [](QtEditingTest& t) { EXPECT_EQ(t.focused(), t.view->widget(Control::Team)); } },
+        { "a click into another entry",
+            [](QtEditingTest& t) {
+                QTest::mouseClick(t.line(Control::Team), Qt::LeftButton);
+                t.settle();
+            },
+            [](QtEditingTest& t) { EXPECT_EQ(t.focused(), t.view->widget(Control::Team)); } },
+        { "a category tab", [](QtEditingTest& t) { t.clickTab(QStringLiteral("Rookies")); },
+            [](QtEditingTest& t) { EXPECT_EQ(t.lines(), QStringList { "Bat (Bolt)" }); } },
+        { "a letter button", [](QtEditingTest& t) { t.press(letterRadio(2)); },
+            [](QtEditingTest& t) { EXPECT_EQ(t.line(Control::CardName)->text(), "Bat"); } },
+        { "the Save button", [](QtEditingTest& t) { t.press(Control::Save); },
+            [](QtEditingTest& t) { EXPECT_FALSE(t.saveEnabled()); } },
+        { "File Exit", [](QtEditingTest& t) { t.trigger(Control::FileExit); },
+            [](QtEditingTest& t) { EXPECT_TRUE(t.w->closed); } },
+        { "the close box",
+            [](QtEditingTest& t) {
+                t.view->close();
+                t.settle();
+            },
+            [](QtEditingTest& t) {
+                EXPECT_TRUE(t.w->closed);
+                EXPECT_FALSE(t.view->isVisible());
+            } },
+    };
+    for (const Case& c : cases) {
+        for (const bool discard : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (discard ? ", discarded" : ", to be fixed"));
+            TearDown();
+            SetUp();
+            CardRecord ace = card("Ace", "Acme");
+            ace.value = 500;
+            startWith({ ace, card("Bat", "Bolt", "Rookies") });
+            clickInto(Control::Value);
+            line(Control::Value)->selectAll();
+            typeKeys(QStringLiteral("12..5"));
+            rt.clearLog();
+            rt.answerMessage(discard ? Button::Ignore : Button::Retry, QStringLiteral("Not an Amount"));
+
+            c.leave(*this);
+
+            ASSERT_EQ(rt.messages().size(), 1u) << rt.transcript().toStdString();
+            EXPECT_EQ(rt.messages()[0].labels, QStringList({ "Fix it", "Discard this change" }));
+            if (discard) {
+                c.wentOn(*this);
+                if (!w->closed) {
+                    EXPECT_EQ(view->statusLabel()->text(), "");
+                }
+            } else {
+                EXPECT_FALSE(w->closed);
+                EXPECT_TRUE(view->isVisible());
+                EXPECT_EQ(focused(), view->widget(Control::Value)) << "the focus back in the entry";
+                EXPECT_EQ(line(Control::Value)->text(), "12..5");
+                EXPECT_EQ(line(Control::Value)->selectedText(), "12..5");
+                EXPECT_EQ(line(Control::CardName)->text(), "Ace");
+                EXPECT_EQ(selectedLine(), "Ace (Acme)");
+                EXPECT_EQ(view->sheet()->currentIndex(), 0);
+                EXPECT_FALSE(view->statusLabel()->text().isEmpty());
+            }
+            sharedCatalogue().close();
+            for (const Live& card : liveAt(path(QStringLiteral("Example.lkp")))) {
+                if (card.cardName == "Ace") {
+                    EXPECT_EQ(card.value, 500) << "never the text that could not be read";
+                }
+            }
+        }
+    }
 }
 
 // An amount or a date that cannot be read is answered with a beep and, in the

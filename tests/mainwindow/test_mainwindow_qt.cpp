@@ -308,21 +308,27 @@ TEST_F(QtMainWindowTest, DateEntryTurnsADateIntoItsDayNumberAndBack)
     EXPECT_EQ(rt.beeps(), 0);
 }
 
-TEST_F(QtMainWindowTest, InvalidDateIsRefusedWithABeepAndSelectedAgain)
+// Return in a date entry that cannot be read: the box; to be fixed (its
+// default), the field keeps its date and the text is selected. Pressed again,
+// the box asks again; discarded, the entry shows the date the card holds.
+TEST_F(QtMainWindowTest, InvalidDateIsAnsweredWithTheBoxAndSelectedAgain)
 {
     start();
     sharedCatalogue().record.cardDate = QStringLiteral("72680");
     view->showRecord(sharedCatalogue().record);
     type(line(Control::CardDate), QStringLiteral("13/45/2000"));
 
-    EXPECT_EQ(rt.beeps(), 1);
+    ASSERT_EQ(rt.messages().size(), 1u);
+    EXPECT_EQ(rt.messages()[0].caption, "Not a Date");
     EXPECT_EQ(sharedCatalogue().record.cardDate, "72680");
     EXPECT_EQ(line(Control::CardDate)->text(), "13/45/2000");
     EXPECT_EQ(line(Control::CardDate)->selectedText(), "13/45/2000");
-    // Left again unchanged, the text is refused again.
+    rt.answerMessage(Button::Ignore, QStringLiteral("Not a Date"));
     QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(line(Control::CardDate), &ret);
-    EXPECT_EQ(rt.beeps(), 2);
+    EXPECT_EQ(rt.messages().size(), 2u);
+    EXPECT_EQ(line(Control::CardDate)->text(), "12/25/1999");
+    EXPECT_EQ(sharedCatalogue().record.cardDate, "72680");
 }
 
 TEST_F(QtMainWindowTest, DateTextFromAnImportIsShownAndKept)

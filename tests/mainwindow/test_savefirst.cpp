@@ -126,6 +126,8 @@ TEST(CommitBeforeSave, EverySaveTakesTheAmountBeingTyped)
     }
 }
 
+// "Fix it" each time: nothing is saved, not even the old amount, until the
+// collector gives the text up with Escape.
 TEST(CommitBeforeSave, AnAmountThatCannotBeReadHoldsTheSaveBackUntilEscape)
 {
     Session s;
@@ -135,7 +137,7 @@ TEST(CommitBeforeSave, AnAmountThatCannotBeReadHoldsTheSaveBackUntilEscape)
 
     press(s, Control::CardSave);
     EXPECT_EQ(stored(s).size(), before); // nothing written, the old amount neither
-    EXPECT_EQ(s.rt.beeps(), 1);
+    EXPECT_EQ(s.rt.messages().size(), 1u);
     EXPECT_EQ(s.view.focus, Control::Value);
     EXPECT_TRUE(s.view.isEnabled(Control::Save));
 
@@ -143,13 +145,13 @@ TEST(CommitBeforeSave, AnAmountThatCannotBeReadHoldsTheSaveBackUntilEscape)
     EXPECT_EQ(stored(s).size(), before);
     EXPECT_EQ(s.view.line, 1);
     EXPECT_EQ(s.view.shown->cardName, "Ace");
-    EXPECT_EQ(s.rt.beeps(), 2);
+    EXPECT_EQ(s.rt.messages().size(), 2u);
 
     s.view.send({ Control::Value, EventKind::Reverted, 0, {} });
     EXPECT_EQ(s.view.focused.text, "");
     press(s, Control::CardSave);
     EXPECT_EQ(livePositionsOf(s, QStringLiteral("Ace")), QList<qint32> { 4 });
-    EXPECT_EQ(s.rt.beeps(), 2);
+    EXPECT_EQ(s.rt.messages().size(), 2u);
 }
 
 // ---- Each command that shows another card or lets the catalogue go saves first ----
@@ -238,43 +240,94 @@ TEST(SaveFirst, ANamedNewCardIsKeptAndABlankOneDiscarded)
     }
 }
 
-// A card whose amount cannot be read keeps the window on it: no letter, no
-// tab, no other catalogue, no exit.
-TEST(SaveFirst, AnAmountThatCannotBeReadKeepsTheCardShown)
+// An amount that cannot be read, left by any way there is: one box asks to fix
+// it or to give the change up. "Fix it" keeps the window on the card (no line,
+// letter, tab, sort, other catalogue, exit or close), the focus back in the
+// entry; "Discard this change" puts the field back as the card held it, and
+// whatever the collector did goes on.
+TEST(SaveFirst, AnAmountThatCannotBeReadIsFixedOrDiscardedOnEveryWayOfLeaving)
 {
     struct Case
     {
         const char* name;
         std::function<void(Session&)> act;
+        std::function<void(Session&)> wentOn; // checked after "Discard this change"
     };
     const std::vector<Case> cases = {
-        { "a letter button", [](Session& s) { chooseLetter(s, 'B'); } },
-        { "a tab", [](Session& s) { clickTabNamed(s, QStringLiteral("Rookies")); } },
-        { "Sort by Brand:", [](Session& s) { tickSortByBrand(s, true); } },
+        { "a click on another line", [](Session& s) { clickLine(s, 2); },
+            [](Session& s) { EXPECT_EQ(s.view.shown->cardName, "Bat"); } },
+        { "a letter button", [](Session& s) { chooseLetter(s, 'B'); },
+            [](Session& s) { EXPECT_EQ(s.view.shown->cardName, "Bat"); } },
+        { "a tab", [](Session& s) { clickTabNamed(s, QStringLiteral("Rookies")); },
+            [](Session& s) { EXPECT_EQ(s.w->state.currentText, "Rookies"); } },
+        { "Sort by Brand:", [](Session& s) { tickSortByBrand(s, true); },
+            [](Session& s) { EXPECT_TRUE(s.w->state.listByBrand); } },
         { "File Open",
             [](Session& s) {
                 s.rt.answerOpenFile(s.path(QStringLiteral("Other.lkp")));
                 press(s, Control::FileOpen);
-            } },
-        { "Exit", [](Session& s) { press(s, Control::FileExit); } },
+            },
+            [](Session& s) { EXPECT_EQ(s.rt.fileDialogs().size(), 1u); } },
+        { "Save", [](Session& s) { press(s, Control::CardSave); },
+            [](Session& s) { EXPECT_EQ(livePositionsOf(s, QStringLiteral("Ace")), QList<qint32> { 4 }); } },
+        { "Exit", [](Session& s) { press(s, Control::FileExit); },
+            [](Session& s) { EXPECT_TRUE(s.w->closed); } },
+        { "the window's close",
+            [](Session& s) {
+                s.view.send({ Control::Window, EventKind::CloseRequested, 0, {} });
+                s.rt.drainEvents();
+            },
+            [](Session& s) { EXPECT_TRUE(s.w->closed); } },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Session s;
-        startWith(s, { card("Ace", "Acme"), card("Bat", "Bolt", "Rookies") });
-        typeInFocus(s, Control::Value, QStringLiteral("$$"));
-        c.act(s);
-        EXPECT_EQ(s.rt.beeps(), 1);
-        EXPECT_FALSE(s.w->closed);
-        EXPECT_TRUE(s.file.isOpen());
-        EXPECT_EQ(s.w->state.cataloguePath, example(s));
-        EXPECT_EQ(s.view.shown->cardName, "Ace");
-        EXPECT_EQ(s.w->state.currentText, "ALL");
-        EXPECT_EQ(s.view.tab, 1);
-        EXPECT_EQ(s.view.line, 1);
-        EXPECT_FALSE(s.w->state.listByBrand);
-        EXPECT_EQ(stored(s).size(), 3u);
-        s.rt.discardScript();
+        for (const bool discard : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (discard ? ", discarded" : ", to be fixed"));
+            Session s;
+            CardRecord ace = card("Ace", "Acme");
+            ace.value = 500;
+            startWith(s, { ace, card("Bat", "Bolt", "Rookies") });
+            typeInFocus(s, Control::Value, QStringLiteral("12..5"));
+            s.rt.clearLog();
+            s.rt.answerMessage(discard ? Button::Ignore : Button::Retry, QStringLiteral("Not an Amount"));
+            c.act(s);
+
+            std::vector<RuntimeCall> boxes;
+            for (const RuntimeCall& call : s.rt.messages()) {
+                if (call.caption == "Not an Amount")
+                    boxes.push_back(call);
+            }
+            ASSERT_EQ(boxes.size(), 1u) << s.rt.transcript().toStdString();
+            EXPECT_EQ(boxes[0].text,
+                "Value: \"12..5\" is not an amount Larkspur can read.|Amounts are typed as 1,234.50, 1234.5 "
+                "or "
+                "1.234,50.|Fix it, or discard this change and keep what the card holds ($5.00).");
+            EXPECT_EQ(boxes[0].labels, QStringList({ "Fix it", "Discard this change" }));
+            EXPECT_EQ(boxes[0].defaultButton, Button::Retry);
+            EXPECT_EQ(boxes[0].icon, MessageIcon::Exclamation);
+            if (discard) {
+                c.wentOn(s);
+                EXPECT_EQ(s.w->state.refusedEntry, Control::None);
+                s.file.close();
+                for (const StoredRecord& r : recordsIn(example(s))) {
+                    if (r.record.deleted == 0 && r.record.cardName == "Ace") {
+                        EXPECT_EQ(r.record.value, 500) << "the card as it was";
+                    }
+                }
+            } else {
+                EXPECT_FALSE(s.w->closed);
+                EXPECT_TRUE(s.file.isOpen());
+                EXPECT_EQ(s.w->state.cataloguePath, example(s));
+                EXPECT_EQ(s.view.shown->cardName, "Ace");
+                EXPECT_EQ(s.w->state.currentText, "ALL");
+                EXPECT_EQ(s.view.tab, 1);
+                EXPECT_EQ(s.view.line, 1);
+                EXPECT_FALSE(s.w->state.listByBrand);
+                EXPECT_EQ(stored(s).size(), 3u);
+                EXPECT_EQ(s.view.focus, Control::Value) << "back in the entry";
+                EXPECT_EQ(s.view.focused.text, "12..5") << "what was typed stays to be fixed";
+            }
+            s.rt.discardScript();
+        }
     }
 }
 

@@ -302,7 +302,8 @@ TEST_F(CustomReportTest, RangeEndsThatAreNoAmountOrDateAreRefusedNamingTheField)
     };
     const Row rows[] = {
         { "Value", "abc", "", "\"abc\" is not an amount.  The range of Value takes amounts such as 12.50." },
-        { "Value", "", "1,5", "\"1,5\" is not an amount.  The range of Value takes amounts such as 12.50." },
+        { "Value", "", "1.2.3",
+            "\"1.2.3\" is not an amount.  The range of Value takes amounts such as 12.50." },
         { "Card Date", "1999/02/30", "", "\"1999/02/30\" is not a date." },
         { "Buy Date", "", "Spring 1987", "\"Spring 1987\" is not a date." },
         { "Value", "1,234.50", "$2,000", "" },

@@ -207,7 +207,7 @@ TEST(FormatsDatePicture, ParsesTypedDates)
         { "13/1/2000", std::nullopt },
         { "0/1/2000", std::nullopt },
         { "1/0/2000", std::nullopt },
-        { "12/25/99", std::nullopt },
+        { "12/25/99", QDate(1999, 12, 25) }, // a two-digit year: the latest such year up to now
         { "12/25/01999", std::nullopt },
         { "12/31/1800", std::nullopt },
         { "1/1/0001", std::nullopt },
@@ -321,14 +321,15 @@ TEST(FormatsMoney, ParsesTypedAmounts)
         { "9999999999999.994", kMoneyMax },
         { "9999999999999.995", std::nullopt }, // rounds beyond the largest amount
         { "10000000000000", std::nullopt }, { "99999999999999999999999", std::nullopt },
+        // The forms spreadsheets write, read as the import reads them: a decimal
+        // comma, blanks between thousands, a sign after the currency, brackets.
+        { "1,5", 150 }, { "12,34", 1234 }, { "1,2345", 123 }, { ",123", 12 }, { "$-5", -500 },
+        { "- 5", -500 }, { "1 234", 123400 }, { "(12.30)", -1230 }, { "1.234,50", 123450 },
+        { "$", 0 }, // a currency sign alone is no amount typed
         // Junk.
-        { "abc", std::nullopt }, { "$", std::nullopt }, { "-", std::nullopt }, { ".", std::nullopt },
-        { "1.2.3", std::nullopt }, { "12a", std::nullopt },
-        { "1,5", std::nullopt }, // a decimal comma is not a thousands separator
-        { "12,34", std::nullopt }, { "1,2345", std::nullopt }, { ",123", std::nullopt },
-        { "1,234.5,0", std::nullopt }, { "--5", std::nullopt }, { "$-5", std::nullopt },
-        { "- 5", std::nullopt }, { "1 234", std::nullopt }, { "1e3", std::nullopt },
-        { "(12.30)", std::nullopt }, { "\xD9\xA1\xD9\xA2", std::nullopt }, // Arabic-Indic digits
+        { "abc", std::nullopt }, { "-", std::nullopt }, { ".", std::nullopt }, { "1.2.3", std::nullopt },
+        { "12a", std::nullopt }, { "1,234.5,0", std::nullopt }, { "--5", std::nullopt },
+        { "1e3", std::nullopt }, { "\xD9\xA1\xD9\xA2", std::nullopt }, // Arabic-Indic digits
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);

@@ -113,6 +113,25 @@ TEST(QtMessageBox, AnswersTheButtonClickedOrCancelWhenClosed)
     EXPECT_EQ(answerOf(*box, request), Button::No);
 }
 
+// Buttons with texts of their own show them, are named so for screen readers,
+// and answer as the standard button they stand on; closed from the frame, the
+// box answers its default.
+TEST(QtMessageBox, ButtonsWithTextsOfTheirOwnAnswerAsTheirButton)
+{
+    MessageRequest request { "Value: \"12..5\" is not an amount.", "Not an Amount", MessageIcon::Exclamation,
+        Button::Retry | Button::Ignore, Button::Retry };
+    request.labels = { { Button::Retry, "Fix it" }, { Button::Ignore, "Discard this change" } };
+    const auto box = makeMessageBox(request);
+    QStringList shown = buttonTexts(*box);
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({ "Discard this change", "Fix it" }));
+    EXPECT_EQ(box->defaultButton()->accessibleName(), "Fix it");
+    EXPECT_EQ(answerOf(*box, request), Button::Retry);
+    box->button(QMessageBox::Ignore)->click();
+    EXPECT_EQ(answerOf(*box, request), Button::Ignore);
+    EXPECT_EQ(request.labelOf(Button::Ok), "OK");
+}
+
 TEST(QtMessageBox, ShownThroughTheRuntimeReturnsThePress)
 {
     QtRuntime rt;

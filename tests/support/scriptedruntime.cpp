@@ -22,11 +22,16 @@ namespace {
         return QStringLiteral("no icon");
     }
 
-    QString buttonsText(Buttons buttons)
+    QString buttonsText(Buttons buttons, const QStringList& labels)
     {
         QStringList names;
         for (Button b : buttonList(buttons))
             names << buttonText(b);
+        // Buttons with texts of their own show them beside the standard name.
+        for (qsizetype i = 0; i < names.size() && i < labels.size(); ++i) {
+            if (labels[i] != names[i])
+                names[i] += QStringLiteral(" \"%1\"").arg(labels[i]);
+        }
         return names.join(QLatin1Char('/'));
     }
 
@@ -79,7 +84,7 @@ QString RuntimeCall::describe() const
     switch (kind) {
     case K::Message:
         return QStringLiteral("message \"%1\" \"%2\" [%3, %4, default %5] -> %6 (%7)")
-            .arg(caption, text, iconName(icon), buttonsText(buttons), buttonText(defaultButton),
+            .arg(caption, text, iconName(icon), buttonsText(buttons, labels), buttonText(defaultButton),
                 buttonText(pressed), how);
     case K::FileDialog:
         return QStringLiteral("%1 dialog \"%2\" filter \"%3\" start \"%4\" -> %5 (%6)")
@@ -215,6 +220,8 @@ Button ScriptedRuntime::showMessage(const MessageRequest& request)
     call.buttons = request.shownButtons();
     call.defaultButton = request.effectiveDefault();
     call.pressed = call.defaultButton;
+    for (Button b : buttonList(call.buttons))
+        call.labels << request.labelOf(b);
     if (!m_messageScript.empty()) {
         const MessageAnswer answer = m_messageScript.front();
         m_messageScript.pop_front();

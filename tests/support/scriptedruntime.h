@@ -61,6 +61,7 @@ struct RuntimeCall
     Buttons buttons;
     Button defaultButton = Button::None;
     Button pressed = Button::None; // the message box's answer
+    QStringList labels; // the texts of `buttons` as the box shows them, in its order
     FileDialogMode fileMode = FileDialogMode::Open;
     QString start; // the file dialog's start value
     std::optional<QString> chosen; // the file dialog's answer (nothing: cancelled)

@@ -54,6 +54,14 @@ namespace {
             || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
     }
 
+    // The window or one of its menus took the focus for a while: the entry is
+    // not left, and it is read when the collector acts.
+    bool isPassingFocus(Qt::FocusReason reason)
+    {
+        return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+            || reason == Qt::MenuBarFocusReason;
+    }
+
     constexpr qreal kSmallestPromptPoints = 8;
     const char* const kPromptTextProperty = "promptText"; // the prompt's text, as one line
 
@@ -131,9 +139,72 @@ namespace {
     }
 } // namespace
 
+// Drops the mouse press under way and its release: the click that took the
+// focus from an entry the collector chose to fix goes no further. A press that
+// comes first means the release was had elsewhere (over the box that asked).
+class ClickDrop final : public QObject
+{
+public:
+    using QObject::QObject;
+
+    void dropPressUnderWay()
+    {
+        if (!m_press && !m_release)
+            qApp->installEventFilter(this);
+        m_press = true;
+        // The press under way reaches its widget before anything queued runs.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_press = false;
+                finishWhenDone();
+            },
+            Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Widgets only: the window keeps its own account of the buttons.
+        if (!watched->isWidgetType())
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (!m_press) {
+                m_release = false;
+                finishWhenDone();
+                return false;
+            }
+            m_press = false;
+            m_release = true;
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (!m_release)
+                return false;
+            m_release = false;
+            finishWhenDone();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void finishWhenDone()
+    {
+        if (!m_press && !m_release)
+            qApp->removeEventFilter(this);
+    }
+
+    bool m_press = false;
+    bool m_release = false;
+};
+
 QtMainView::QtMainView(Runtime& runtime, QWidget* parent)
     : QMainWindow(parent)
     , m_runtime(runtime)
+    , m_clickDrop(new ClickDrop(this))
 {
     setObjectName(QStringLiteral("MAINWINDOW"));
     setWindowIcon(programIcon());
@@ -342,8 +413,18 @@ bool QtMainView::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    if (event->type() == QEvent::FocusOut) {
+        // Heard before the entry's own handling, which tells it was left (editingFinished).
+        const auto it = m_entryOf.find(watched);
+        if (it != m_entryOf.end()) {
+            m_leaving = it->second;
+            m_leavingReason = static_cast<QFocusEvent*>(event)->reason();
+        }
+    }
     if (event->type() == QEvent::FocusIn) {
         const auto it = m_entryOf.find(watched);
+        if (it != m_entryOf.end())
+            m_leaving = Control::None;
         if (it != m_entryOf.end() && isUserFocus(static_cast<QFocusEvent*>(event)->reason())) {
             m_entered.insert(it->second);
             send({ it->second, EventKind::Selected, 0, {} });
@@ -645,6 +726,23 @@ void QtMainView::entryEdited(Control entry, const QString& text)
     if (m_entered.insert(entry).second)
         send({ entry, EventKind::Selected, 0, {} });
     send({ entry, EventKind::Edited, 0, text });
+}
+
+void QtMainView::entryFinished(Control entry, QLineEdit* line)
+{
+    if (!line->isModified())
+        return;
+    // Return in the entry, or the focus moved from it.
+    const bool left = m_leaving == entry;
+    const Qt::FocusReason reason = m_leavingReason;
+    m_leaving = Control::None;
+    if (left && isPassingFocus(reason))
+        return;
+    send({ entry, EventKind::Accepted, 0, line->text() });
+    // The collector chose to fix what the entry holds, and has the focus there
+    // again: the click that took it away does nothing more.
+    if (left && reason == Qt::MouseFocusReason && widget(entry)->hasFocus())
+        m_clickDrop->dropPressUnderWay();
 }
 
 FocusedEntry QtMainView::focusedEntry() const

@@ -13,7 +13,12 @@
 // shortcut), never when the window is reactivated, a popup closes or the
 // program sets the focus; and when the user first edits the entry that holds
 // the focus (a key, paste, drop, input-method text or a choice from its list)
-// since the program last showed its text. Escape in an entry reports Reverted.
+// since the program last showed its text. An entry left with a new text (the
+// focus moved on by a click, Tab or the program, or Return pressed) reports
+// Accepted; the window going inactive or a menu opening leaves it in the entry.
+// When the logic answers by giving the entry the focus again (the collector
+// fixes an amount or a date), the click that took the focus does nothing more.
+// Escape in an entry reports Reverted.
 // The menu's shortcuts reach their items from inside an entry and never edit
 // its text. A line of the list clicked is reported once the click's own
 // handling is over, so the logic may show the list anew.
@@ -45,6 +50,7 @@ class QTabWidget;
 
 namespace lark {
 
+class ClickDrop;
 class FixedLines;
 class ListLinesModel;
 class PictureBox;
@@ -132,6 +138,7 @@ private:
     void fitClientToSheet();
     void setEntryLine(const EntryDef& entry, const QString& text);
     void entryEdited(Control entry, const QString& text);
+    void entryFinished(Control entry, QLineEdit* line); // Return, or the focus left it
     QAction* menuShortcut(const QKeyEvent* key) const; // the menu item whose shortcut `key` is
     bool refusesDropDown(QObject* watched, QEvent* event) const;
 
@@ -157,6 +164,10 @@ private:
     // text: the first edit of any other entry tells it the user entered that one.
     std::set<Control> m_entered;
     bool m_entriesReadOnly = false;
+    // The entry losing the focus, and why, until its own handling tells it was left.
+    Control m_leaving = Control::None;
+    Qt::FocusReason m_leavingReason = Qt::OtherFocusReason;
+    ClickDrop* m_clickDrop = nullptr;
     std::array<QRadioButton*, 26> m_letters {};
     int m_letterToggled = 0; // a letter checked by a toggle that no click has reported yet
     QEventLoop* m_loop = nullptr;

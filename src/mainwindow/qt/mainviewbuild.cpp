@@ -250,10 +250,7 @@ void QtMainView::buildEntryArea()
         }
         // Left with a new text. The flag stays up until the text is shown afresh, so
         // a refused text is offered again each time the entry is left.
-        connect(line, &QLineEdit::editingFinished, this, [this, c, line] {
-            if (line->isModified())
-                send({ c, EventKind::Accepted, 0, line->text() });
-        });
+        connect(line, &QLineEdit::editingFinished, this, [this, c, line] { entryFinished(c, line); });
         if (previous)
             setTabOrder(previous, widget);
         previous = widget;

@@ -130,6 +130,8 @@ std::unique_ptr<QMessageBox> makeMessageBox(const MessageRequest& request, QWidg
     const Button defaultButton = request.effectiveDefault();
     for (Button b : buttonList(shown)) {
         QPushButton* pushButton = box->addButton(standardButton(b));
+        if (request.labelOf(b) != buttonText(b))
+            pushButton->setText(request.labelOf(b));
         pushButton->setAccessibleName(withoutMnemonic(pushButton->text()));
         if (b == defaultButton)
             box->setDefaultButton(pushButton);
