@@ -191,6 +191,20 @@ namespace {
         return today.isValid() ? today.year() : currentYear();
     }
 
+    // A category or a brand typed as one listed but for letter case takes the
+    // listed spelling; the entry shows it.
+    void takeListedSpelling(MainWindow& w, const EntryDef& entry)
+    {
+        if (!entry.combo)
+            return;
+        QString& stored = textOf(w.file.record, field(entry.field));
+        const QString listed = listedSpelling(w.state, entry.control, stored);
+        if (listed == clip(stored))
+            return;
+        setText(w.file.record, field(entry.field), listed);
+        w.view.setText(entry.control, listed);
+    }
+
     // Stores what `entry` shows as it is left; an amount or a date is shown
     // again in its picture. One that cannot be read is answered with a box:
     // "Fix it" gives the entry the focus with its text selected (the status bar
@@ -200,6 +214,7 @@ namespace {
     bool leaveEntry(MainWindow& w, const EntryDef& entry, const QString& text)
     {
         if (storeEntry(w.file.record, entry, text, thisYear(w))) {
+            takeListedSpelling(w, entry);
             if (entry.picture.kind != Picture::Kind::Text) {
                 w.view.setText(entry.control, shownText(w.file.record, entry));
                 if (w.state.refusedEntry == entry.control)

@@ -81,7 +81,8 @@ bool storeEntry(CardRecord& record, const EntryDef& entry, const QString& typed)
 // An entry's text changed as the user typed: a text is in the buffer at once.
 void entryEdited(MainWindow& w, const Event& event);
 // An entry was left with a new text (the focus moved on, or Return): an amount
-// or a date is read into the buffer and shown in its picture.
+// or a date is read into the buffer and shown in its picture, a category or a
+// brand typed as a listed one but for letter case takes the listed spelling.
 // An amount or a date that cannot be read is answered with one box: "Fix it"
 // (the entry gets the focus back with its text selected, the status bar says
 // what it takes, and whatever was to follow does not) or "Discard this change"

@@ -915,6 +915,29 @@ bool isListedBrand(const MainState& s, const QString& brand)
     return positionOf(s.brandQueue, brand, &BrandRow::brand) != 0;
 }
 
+QString listedSpelling(const MainState& s, Control combo, const QString& typed)
+{
+    const QString value = clip(typed);
+    const auto find = [&value](const auto& queue, auto member) {
+        for (const auto& row : queue.rows()) {
+            if (sameText(row.*member, value))
+                return clip(row.*member); // listed as typed
+        }
+        for (const auto& row : queue.rows()) {
+            if (QString::compare(clip(row.*member), value, Qt::CaseInsensitive) == 0)
+                return clip(row.*member);
+        }
+        return value;
+    };
+    if (value.isEmpty())
+        return value;
+    if (combo == Control::Category)
+        return find(s.categoryQueue, &CategoryRow::category);
+    if (combo == Control::Brand)
+        return find(s.brandQueue, &BrandRow::brand);
+    return value;
+}
+
 void showCategoryChoices(MainWindow& w)
 {
     w.view.setChoices(Control::Category, valuesOf(w.state.categoryQueue, &CategoryRow::category));

@@ -170,5 +170,9 @@ void showBrandChoices(MainWindow& w);
 
 bool isListedCategory(const MainState& s, const QString& category);
 bool isListedBrand(const MainState& s, const QString& brand);
+// What a category or a brand typed into `combo` is stored as: the listed value
+// it equals but for letter case ("hockey" -> "Hockey"), the one equal to it as
+// typed when the list holds several; else the text as typed. Trailing blanks go.
+QString listedSpelling(const MainState& s, Control combo, const QString& typed);
 
 } // namespace lark

@@ -19,6 +19,7 @@
 #include "support/catalogues.h"
 #include "support/realwindow.h"
 #include "support/scriptedruntime.h"
+#include "support/session.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -157,20 +158,57 @@ TEST_F(QtJourney, FileNewWithTheOpenCataloguesNameKeepsABackup)
     EXPECT_EQ(titles, QStringList({ "", "Ace", "Bat" }));
 }
 
-// "golf" typed over a list holding "Golf" is saved as "golf", a category of its own.
-TEST_F(QtJourney, CategoryTypedInItsOwnCaseIsSavedSo)
+// A category or a brand typed as one that exists but for letter case is saved
+// in the existing spelling, however it is left: no second tab "golf" beside
+// "Golf". Where the catalogue already holds both, the one typed exactly stays.
+TEST_F(QtJourney, CategoryTypedInAnotherCaseTakesTheExistingSpelling)
 {
-    startWith({ card("Ace", "Acme", "Golf"), card("Bat", "Bolt") });
-    clickLine(2);
-    typeInto(Control::Category, QStringLiteral("golf"));
-    typeInto(Control::Brand, QStringLiteral("acme"));
-    EXPECT_EQ(view->lineEdit(Control::Category)->text(), "golf");
-    press(Control::Save);
+    struct Case
+    {
+        const char* name;
+        QString category;
+        QString brand;
+        std::function<void(QtJourney&)> leave;
+        QString storedCategory;
+        QString storedBrand;
+        QStringList tabs;
+    };
+    const std::vector<Case> cases = {
+        { "lower case, saved with the button", "golf", "acme", [](QtJourney& t) { t.press(Control::Save); },
+            "Golf", "Acme", { "ALL", "Golf", "Rookies", "rookies" } },
+        { "capitals, another line clicked", "GOLF", "ACME", [](QtJourney& t) { t.clickLine(1); }, "Golf",
+            "Acme", { "ALL", "Golf", "Rookies", "rookies" } },
+        { "both spellings listed: the one typed", "rookies", "bolt",
+            [](QtJourney& t) { t.press(Control::Save); }, "rookies", "Bolt",
+            { "ALL", "Golf", "Rookies", "rookies" } },
+        { "a third spelling: the first listed", "ROOKIES", "", [](QtJourney& t) { t.press(Control::Save); },
+            "Rookies", "Bolt", { "ALL", "Golf", "Rookies", "rookies" } },
+        { "a new category stays as typed", "Tennis", "", [](QtJourney& t) { t.press(Control::Save); },
+            "Tennis", "Bolt", { "ALL", "Golf", "Rookies", "Tennis", "rookies" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        startWith(
+            { card("Ace", "Acme", "Golf"), card("Bat", "Bolt", "Rookies"), card("Cap", "", "rookies") });
+        clickLine(2);
+        typeInto(Control::Category, c.category);
+        typeInto(Control::Brand, c.brand);
+        c.leave(*this);
 
-    EXPECT_EQ(tabs(), QStringList({ "ALL", "Golf", "golf" }));
-    EXPECT_EQ(clip(sharedCatalogue().record.category), "golf");
-    EXPECT_EQ(clip(sharedCatalogue().record.brand), "acme");
-    EXPECT_EQ(view->lineEdit(Control::Category)->text(), "golf");
+        EXPECT_EQ(tabs(), c.tabs);
+        sharedCatalogue().close();
+        int bats = 0;
+        for (const StoredRecord& r : recordsIn(example())) {
+            if (r.record.deleted != 0 || clip(r.record.cardName) != "Bat")
+                continue;
+            ++bats;
+            EXPECT_EQ(clip(r.record.category), c.storedCategory);
+            EXPECT_EQ(clip(r.record.brand), c.storedBrand);
+        }
+        EXPECT_EQ(bats, 1);
+    }
 }
 
 // "Add Graphic" with a picture whose folder and name pass the card's 120

@@ -131,23 +131,33 @@ TEST_F(QtListTest, ComboBoxOffersItsListAndKeepsATypedValue)
     EXPECT_EQ(events[1].text, "Rookies");
 }
 
-// What the collector types into the Category or Brand box is what reaches the
-// card, in its own case: values differing in case are distinct, so neither the
-// completion nor Enter's match turns "golf" into the listed "Golf".
-TEST_F(QtListTest, TypedCategoryAndBrandKeepTheCaseOfTheirLetters)
+// The Category and Brand boxes complete a listed value whatever the case typed
+// ("ho" offers Hockey), but what is left in a box is matched to its list
+// exactly: Enter on "rookies" keeps "rookies" where "Rookies" is listed too.
+// (The window then gives a value typed in another case its listed spelling.)
+TEST_F(QtListTest, CategoryAndBrandCompleteIgnoringCaseAndMatchExactly)
 {
     QApplication::setActiveWindow(&view);
     for (Control control : { Control::Category, Control::Brand }) {
         auto* combo = qobject_cast<QComboBox*>(view.widget(control));
         ASSERT_NE(combo, nullptr);
-        view.setChoices(control, { "Golf", "Hockey" });
+        view.setChoices(control, { "Golf", "Hockey", "Rookies", "rookies" });
         struct Case
         {
             const char* typed;
-            const char* kept;
+            const char* completed; // compared ignoring case
+            const char* selected; // the completion's rest, selected
+            bool enter;
+            const char* left; // what the box holds at the end
         };
-        for (const Case c : { Case { "golf", "golf" }, Case { "hockey", "hockey" }, Case { "GOLF", "GOLF" },
-                 Case { "Go", "Golf" } }) {
+        for (const Case c : {
+                 Case { "ho", "hockey", "ckey", false, nullptr },
+                 Case { "GO", "golf", "lf", false, nullptr },
+                 Case { "hoc", "hockey", "key", true, "Hockey" }, // Return takes the completion as listed
+                 Case { "rookies", "rookies", "", true, "rookies" },
+                 Case { "Rookies", "rookies", "", true, "Rookies" },
+                 Case { "Tennis", "tennis", "", true, "Tennis" },
+             }) {
             SCOPED_TRACE(c.typed);
             events.clear();
             QLineEdit* edit = combo->lineEdit();
@@ -155,15 +165,20 @@ TEST_F(QtListTest, TypedCategoryAndBrandKeepTheCaseOfTheirLetters)
             edit->clear();
             for (const QChar ch : QString::fromLatin1(c.typed)) {
                 QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-                QApplication::sendEvent(edit, &press);
+                QApplication::sendEvent(combo, &press);
             }
+            EXPECT_EQ(edit->text().compare(QString::fromLatin1(c.completed), Qt::CaseInsensitive), 0)
+                << edit->text().toStdString();
+            EXPECT_EQ(edit->selectedText(), QString::fromLatin1(c.selected));
+            if (!c.enter)
+                continue;
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(edit, &enter);
-            EXPECT_EQ(edit->text(), QString::fromLatin1(c.kept));
+            QApplication::sendEvent(combo, &enter);
+            EXPECT_EQ(edit->text(), QString::fromLatin1(c.left));
             ASSERT_FALSE(events.empty());
             const Event& last = events.back();
             EXPECT_EQ(last.control, control);
-            EXPECT_EQ(last.text, QString::fromLatin1(c.kept));
+            EXPECT_EQ(last.text, QString::fromLatin1(c.left));
         }
     }
 }

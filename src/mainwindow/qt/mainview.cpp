@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontInfo>
@@ -383,6 +384,40 @@ bool QtMainView::refusesDropDown(QObject* watched, QEvent* event) const
     }
 }
 
+// The category and brand boxes complete ignoring case, but what the collector
+// leaves in a box is matched to its list exactly: the box's own match on Return
+// and on leaving follows its completion's case, and would take the first value
+// listed but for case ("Rookies") over the one the card holds ("rookies"). The
+// logic gives a value typed in another case its listed spelling.
+void QtMainView::matchComboCase(QObject* watched, QEvent* event)
+{
+    const auto it = m_comboLineOf.find(watched);
+    auto* combo = qobject_cast<QComboBox*>(
+        it != m_comboLineOf.end() ? widget(it->second) : qobject_cast<QWidget*>(watched));
+    QCompleter* completer = combo ? combo->completer() : nullptr;
+    if (!completer)
+        return;
+    bool exact = false;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        // Return with a completion pending takes the completion, as listed.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        exact = (key == Qt::Key_Return || key == Qt::Key_Enter) && !combo->lineEdit()->hasSelectedText();
+        break;
+    }
+    case QEvent::FocusOut:
+        exact = true;
+        break;
+    case QEvent::FocusIn:
+        break;
+    default:
+        return;
+    }
+    const Qt::CaseSensitivity wanted = exact ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (completer->caseSensitivity() != wanted)
+        completer->setCaseSensitivity(wanted);
+}
+
 bool QtMainView::eventFilter(QObject* watched, QEvent* event)
 {
     // A menu shortcut pressed in an entry is the menu item's, never the entry's
@@ -400,6 +435,8 @@ bool QtMainView::eventFilter(QObject* watched, QEvent* event)
     }
     if (refusesDropDown(watched, event))
         return true;
+    if (entry)
+        matchComboCase(watched, event);
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         const auto it = m_entryOf.find(watched);
         if (it != m_entryOf.end())
@@ -730,7 +767,9 @@ void QtMainView::entryEdited(Control entry, const QString& text)
 
 void QtMainView::entryFinished(Control entry, QLineEdit* line)
 {
-    if (!line->isModified())
+    // A combo box's line loses the flag to its completion, which writes the
+    // rest of a listed value into it: a box is told of each time it is left.
+    if (!line->isModified() && !qobject_cast<QComboBox*>(widget(entry)))
         return;
     // Return in the entry, or the focus moved from it.
     const bool left = m_leaving == entry;

@@ -141,6 +141,7 @@ private:
     void entryFinished(Control entry, QLineEdit* line); // Return, or the focus left it
     QAction* menuShortcut(const QKeyEvent* key) const; // the menu item whose shortcut `key` is
     bool refusesDropDown(QObject* watched, QEvent* event) const;
+    void matchComboCase(QObject* watched, QEvent* event); // completion ignores case, matching does not
 
     Runtime& m_runtime;
     DialogUnits m_du;

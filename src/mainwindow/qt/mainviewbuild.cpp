@@ -214,7 +214,7 @@ void QtMainView::buildEntryArea()
         QLineEdit* line = nullptr;
         if (entry.combo) {
             auto* combo = new QComboBox(m_client);
-            makeTypedCombo(combo);
+            makeTypedCombo(combo, ComboCompletion::IgnoringCase);
             line = combo->lineEdit();
             const Control c = entry.control;
             connect(combo, &QComboBox::textActivated, this,

@@ -64,7 +64,7 @@ namespace {
 
 } // namespace
 
-void makeTypedCombo(QComboBox* box)
+void makeTypedCombo(QComboBox* box, ComboCompletion completion)
 {
     // Installed once, before any box is made: the factory installed last is asked first.
     static const bool factoryInstalled = [] {
@@ -75,7 +75,8 @@ void makeTypedCombo(QComboBox* box)
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     if (QCompleter* completer = box->completer())
-        completer->setCaseSensitivity(Qt::CaseSensitive);
+        completer->setCaseSensitivity(
+            completion == ComboCompletion::HeedingCase ? Qt::CaseSensitive : Qt::CaseInsensitive);
 }
 
 } // namespace lark
