@@ -293,9 +293,23 @@ TEST_F(QtEditingTest, LeavingAnAmountThatCannotBeReadAsksOnceAndFixesOrGoesOn)
             line(Control::Value)->selectAll();
             typeKeys(QStringLiteral("12..5"));
             rt.clearLog();
-            rt.answerMessage(discard ? Button::Ignore : Button::Retry, QStringLiteral("Not an Amount"));
+            // A box on a screen is the active window while it is shown: the
+            // window gets the focus back only once the box has gone.
+            QWidget box;
+            rt.answerMessage(
+                discard ? Button::Ignore : Button::Retry, QStringLiteral("Not an Amount"), [&box] {
+                    box.show();
+                    box.activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+                });
 
             c.leave(*this);
+            box.hide();
+            if (!w->closed) {
+                view->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+            }
+            settle();
 
             ASSERT_EQ(rt.messages().size(), 1u) << rt.transcript().toStdString();
             EXPECT_EQ(rt.messages()[0].labels, QStringList({ "Fix it", "Discard this change" }));

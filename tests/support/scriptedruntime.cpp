@@ -125,7 +125,13 @@ ScriptedRuntime::~ScriptedRuntime()
 
 void ScriptedRuntime::answerMessage(Button pressed, const QString& expectedCaption)
 {
-    m_messageScript.push_back({ pressed, expectedCaption });
+    m_messageScript.push_back({ pressed, expectedCaption, {} });
+}
+
+void ScriptedRuntime::answerMessage(
+    Button pressed, const QString& expectedCaption, std::function<void()> whileShown)
+{
+    m_messageScript.push_back({ pressed, expectedCaption, std::move(whileShown) });
 }
 
 void ScriptedRuntime::answerFile(const QString& path)
@@ -236,6 +242,8 @@ Button ScriptedRuntime::showMessage(const MessageRequest& request)
             call.pressed = answer.pressed;
             call.scripted = true;
         }
+        if (answer.whileShown)
+            answer.whileShown();
     }
     m_calls.push_back(call);
     return call.pressed;

@@ -83,6 +83,9 @@ public:
     // ---- The script ----
     // The next message box answers `pressed`; `expectedCaption`, when given, must match.
     void answerMessage(Button pressed, const QString& expectedCaption = {});
+    // The same, with `whileShown` run before the box answers, as what happens
+    // meanwhile on a screen (a real box takes the focus from the window, say).
+    void answerMessage(Button pressed, const QString& expectedCaption, std::function<void()> whileShown);
     // The next file dialog (open or save) chooses `path`.
     void answerFile(const QString& path);
     void answerOpenFile(const QString& path); // the next dialog must be an open dialog
@@ -171,6 +174,7 @@ private:
     {
         Button pressed;
         QString expectedCaption;
+        std::function<void()> whileShown;
     };
     struct FileAnswer
     {

@@ -778,9 +778,12 @@ void QtMainView::entryFinished(Control entry, QLineEdit* line)
     if (left && isPassingFocus(reason))
         return;
     send({ entry, EventKind::Accepted, 0, line->text() });
-    // The collector chose to fix what the entry holds, and has the focus there
-    // again: the click that took it away does nothing more.
-    if (left && reason == Qt::MouseFocusReason && widget(entry)->hasFocus())
+    // The collector chose to fix what the entry holds, and the entry has the
+    // focus again (or gets it when the window is active again, once the box
+    // that asked has gone): the click that took it away does nothing more.
+    QWidget* focus = focusWidget();
+    if (left && reason == Qt::MouseFocusReason && focus
+        && (focus == widget(entry) || widget(entry)->isAncestorOf(focus)))
         m_clickDrop->dropPressUnderWay();
 }
 
