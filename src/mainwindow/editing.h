@@ -28,10 +28,12 @@ struct MainWindow;
 //   "s" n      text of up to n characters (code points); the field keeps its own
 //              width, so what goes beyond it is cut off;
 //   "N$14.2B"  an amount shown as "$1,234.50", blank when zero;
-//   "d2"       a date shown and typed as month/day/four-digit year; the field holds
-//              its day number in decimal digits. A cleared date is stored blank,
-//              and a field holding text that is not a day number (from an imported
-//              CSV) is shown as it is and kept unless the collector edits it.
+//   "d2"       a date shown as month/day/four-digit year and typed in any form the
+//              program reads (runtime/typedvalues.h); the field holds its day
+//              number in decimal digits, or a year alone as typed. A cleared date
+//              is stored blank, and a field holding text that is not a day number
+//              (from an imported CSV) is shown as it is and kept unless the
+//              collector edits it.
 
 struct Picture
 {

@@ -339,10 +339,11 @@ TEST_F(QtEditingTest, LeavingAnAmountThatCannotBeReadAsksOnceAndFixesOrGoesOn)
     }
 }
 
-// An amount or a date that cannot be read is answered with a beep and, in the
-// status bar, with what the entry takes and how to give up; the words go once
-// the entry is read or given up. The card stays shown however often the entry
-// is left: leaving it again is no new edit, and the text is read again all the same.
+// An amount or a date that cannot be read, left to be fixed (the box's default
+// answer), is named in the status bar with what the entry takes and how to give
+// up; the words go once the entry is read or given up. The card stays shown
+// however often the entry is left: leaving it again is no new edit, and the
+// text is read again all the same.
 TEST_F(QtEditingTest, ARefusedAmountOrDateSaysWhyInTheStatusBar)
 {
     struct Case
