@@ -360,10 +360,11 @@ void QtMainView::setWindowCaption(const QString& caption)
 
 void QtMainView::setStatusText(const QString& text)
 {
-    m_status->setText(text);
     // A screen reader hears the line as it reads: its name is what it says, and
-    // each message, a repeated one too, is announced as the name changes.
+    // each message, a repeated one too, is announced as the name changes (once:
+    // a label with a name of its own sends no change of its own).
     m_status->setAccessibleName(text);
+    m_status->setText(text);
 }
 
 QSize QtMainView::roomInPixels() const
