@@ -10,7 +10,6 @@
 #include "csv/qt/registercsvwindows.h"
 #include "csv/qt/sheetmappingdialog.h"
 #include "csv/sheetheadings.h"
-#include "runtime/qt/windowparts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -21,6 +20,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,7 +60,7 @@ QScreen* screenNamed(const char* name)
     return nullptr;
 }
 
-SheetMappingWindow sheetOf(int columns)
+SheetMappingWindow sheetOf(int columns, int rows)
 {
     LabelSlots slots;
     slots.setDefaults();
@@ -72,8 +72,8 @@ SheetMappingWindow sheetOf(int columns)
     m.targets = sheet::matchHeadings(m.headings, slots);
     QStringList row;
     for (int column = 1; column <= columns; ++column)
-        row << QStringLiteral("cell %1").arg(column);
-    m.rows = { row, row };
+        row << QStringLiteral("a value long enough to be cut short in column %1").arg(column);
+    m.rows.assign(size_t(rows), row);
     m.choices = mappingChoices(slots);
     return m;
 }
@@ -87,7 +87,9 @@ struct FitCase
 {
     const char* screen;
     int columns; // lines of the window
-    bool scrolls; // the screen is too small for them all
+    int rows; // first cards shown beside each line
+    bool scrolls; // the screen is too small for all the lines
+    bool acrossScrolls; // or for all the first cards beside them
 };
 
 class MappingWindowOnScreen : public ::testing::TestWithParam<FitCase>
@@ -108,19 +110,24 @@ TEST_P(MappingWindowOnScreen, OpensLargeEnoughForItsLinesOrScrollsInsideTheScree
     mainWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
 
-    SheetMappingWindow m = sheetOf(c.columns);
+    SheetMappingWindow m = sheetOf(c.columns, c.rows);
     SheetMappingDialog dialog(m, &mainWindow);
-    centreOnScreen(&dialog);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     QApplication::processEvents();
 
     EXPECT_EQ(dialog.screen(), screen);
+    // In the middle of the screen; down, within the title bar the window is
+    // given room for before it shows and its frame is known.
+    const int titleBar = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
+    EXPECT_LE(std::abs(dialog.frameGeometry().center().x() - available.center().x()), 1) << "not centred";
+    EXPECT_LE(std::abs(dialog.frameGeometry().center().y() - available.center().y()), titleBar)
+        << "not centred";
     EXPECT_TRUE(available.contains(dialog.frameGeometry())) << "the window lies off its screen";
     auto* area = dialog.findChild<QScrollArea*>();
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->verticalScrollBar()->isVisible(), c.scrolls);
-    EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(area->horizontalScrollBar()->isVisible(), c.acrossScrolls);
     if (c.scrolls)
         EXPECT_GT(dialog.height(), available.height() * 3 / 4)
             << "scrolls in a window smaller than it could be";
@@ -138,11 +145,13 @@ TEST_P(MappingWindowOnScreen, OpensLargeEnoughForItsLinesOrScrollsInsideTheScree
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MappingWindowOnScreen,
-    ::testing::Values(FitCase { "Uxga", 3, false }, FitCase { "Uxga", 12, false },
-        FitCase { "Uxga", 26, false }, FitCase { "Uxga", 80, true }, FitCase { "Netbook", 4, false },
-        FitCase { "Netbook", 26, true }),
+    ::testing::Values(FitCase { "Uxga", 3, 2, false, false }, FitCase { "Uxga", 12, 2, false, false },
+        FitCase { "Uxga", 26, 5, false, false }, FitCase { "Uxga", 80, 5, true, false },
+        FitCase { "Netbook", 4, 2, false, false }, FitCase { "Netbook", 4, 5, false, true },
+        FitCase { "Netbook", 26, 2, true, false }, FitCase { "Netbook", 26, 5, true, true }),
     [](const ::testing::TestParamInfo<FitCase>& info) {
-        return std::string(info.param.screen) + std::to_string(info.param.columns) + "Columns";
+        return std::string(info.param.screen) + std::to_string(info.param.columns) + "Columns"
+            + std::to_string(info.param.rows) + "Rows";
     });
 
 } // namespace

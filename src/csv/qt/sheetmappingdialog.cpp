@@ -196,15 +196,16 @@ SheetMappingDialog::SheetMappingDialog(SheetMappingWindow& model, QWidget* paren
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(m_buttons);
 
-    // The window opens on its main window's screen, as large as its lines need.
+    // The window opens on its main window's screen, as large as its lines need
+    // and in the middle of that screen.
     if (parent && parent->screen())
         setScreen(parent->screen());
     fitToScreen();
 }
 
 // As large as every line of the sheet needs, within the screen's available
-// area less the window's frame; where the screen is too small, the lines scroll
-// inside that room.
+// area less the window's frame, and in the middle of it; where the screen is
+// too small, the lines scroll inside that room.
 void SheetMappingDialog::fitToScreen()
 {
     QScreen* on = screen();
@@ -212,9 +213,14 @@ void SheetMappingDialog::fitToScreen()
         return;
     const QMargins margins = layout()->contentsMargins();
     const int spacing = layout()->spacing();
+    // The frame the window manager will give it: at least its main window's,
+    // which is on the screen already, and a title bar and border.
     const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     const int border = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
-    const QSize room = on->availableGeometry().size() - QSize(border, titleBar + border);
+    QSize frameSize(border, titleBar + border);
+    if (const QWidget* main = parentWidget() ? parentWidget()->window() : nullptr)
+        frameSize = frameSize.expandedTo(main->frameGeometry().size() - main->size());
+    const QSize room = on->availableGeometry().size() - frameSize;
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
     const int frame = 2 * m_scroll->frameWidth();
     const QSize lines = m_lines->sizeHint() + QSize(frame, frame);
@@ -230,6 +236,10 @@ void SheetMappingDialog::fitToScreen()
     if (wanted > room.height())
         width = std::min(width + bar, room.width()); // room for the scroll bar down
     resize(width, height);
+    // In the middle of the screen, frame and all.
+    QRect framed(QPoint(), size() + frameSize);
+    framed.moveCenter(on->availableGeometry().center());
+    move(framed.topLeft());
 }
 
 QComboBox* SheetMappingDialog::choiceBox(int column) const
