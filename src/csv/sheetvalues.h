@@ -37,4 +37,13 @@ std::optional<QString> readDate(QStringView text);
 QString amountText(qint64 cents);
 QString dateText(const QString& stored);
 
+// The guard that keeps a spreadsheet from running a cell: one apostrophe
+// before a text that begins with "=", "+", "@", a tab or a carriage return,
+// or with "-" and more that is not a plain number ("-5" and "-5.00" stay
+// numbers, "-cmd" does not), and before a text whose own apostrophe the import
+// would take off ("'=x", "''x"). unguardedCell() takes exactly that apostrophe
+// off again, so unguardedCell(guardedCell(text)) == text for every text.
+QString guardedCell(const QString& text);
+QString unguardedCell(const QString& text);
+
 } // namespace lark::sheet

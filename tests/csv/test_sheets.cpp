@@ -546,6 +546,103 @@ TEST_F(SheetImportTest, ExportThenImportGivesBackEveryLiveCard)
     EXPECT_EQ(imported[1].createdDate, 82000) << "the import's own stamps";
 }
 
+// What a spreadsheet would run as a formula gets one apostrophe before it;
+// numbers and plain texts stay bare, and the import takes exactly that
+// apostrophe off again.
+TEST(SheetGuard, CellsThatWouldRunAreGuardedNumbersStayBareAndTheGuardComesOff)
+{
+    struct Row
+    {
+        const char* text;
+        const char* written;
+    };
+    const Row rows[] = {
+        // Starts a spreadsheet runs.
+        { "=1+1", "'=1+1" },
+        { "+1", "'+1" },
+        { "@SUM(A1)", "'@SUM(A1)" },
+        { "-cmd|' /C calc'!A0", "'-cmd|' /C calc'!A0" },
+        { "-1+1", "'-1+1" },
+        { "- 5", "'- 5" },
+        { "-.", "'-." },
+        { "\tTab", "'\tTab" },
+        { "\rReturn", "'\rReturn" },
+        // Numbers and texts that run nothing.
+        { "-5", "-5" },
+        { "-5.00", "-5.00" },
+        { "-.5", "-.5" },
+        { "-", "-" },
+        { "5-3", "5-3" },
+        { "Plain", "Plain" },
+        { "", "" },
+        // An apostrophe of the text's own that the import would take off is kept by a second one.
+        { "'quoted", "'quoted" },
+        { "'-5", "'-5" },
+        { "'=x", "''=x" },
+        { "'-cmd", "''-cmd" },
+        { "'\tx", "''\tx" },
+        { "''x", "'''x" },
+        { "'", "'" },
+    };
+    for (const Row& row : rows) {
+        const QString text = QString::fromUtf8(row.text);
+        EXPECT_EQ(sheet::guardedCell(text), QString::fromUtf8(row.written)) << row.text;
+        EXPECT_EQ(sheet::unguardedCell(sheet::guardedCell(text)), text) << row.text;
+    }
+}
+
+// The same through the files: a card holding each start in its name, its team,
+// its notes and a date field's text is written guarded and read back as it was;
+// so is a caption that would run.
+TEST_F(SheetImportTest, TextsThatWouldRunAreWrittenGuardedAndComeBackExactly)
+{
+    const QStringList starts { "-cmd|' /C calc'!A0", "=HYPERLINK(\"x\")", "+1", "@home", "\tTab", "\rReturn",
+        "-5", "-5.00", "'=x", "''x", "Plain" };
+    std::vector<CardRecord> cards { headerRecord(81000, 1) };
+    for (const QString& start : starts) {
+        CardRecord card = test::card(start);
+        card.team = start;
+        card.notes = start;
+        card.cardDate = start; // a date text that is no day number is written as it is
+        buildKeys(card);
+        cards.push_back(card);
+    }
+    makeCatalogue(path("cards.lkp"), cards);
+    slots.setCaption(9, QStringLiteral("@Club"));
+    CatalogueFile source(path("cards.lkp"));
+    ASSERT_TRUE(source.open(OpenMode::ReadOnly));
+    ASSERT_EQ(exportSheet(source, liveCardsInListOrder(source).value(), path("out.csv"), slots),
+        SheetExport::Written)
+        << describeError().toStdString();
+    source.close();
+
+    const QByteArray bytes = bytesOf(path("out.csv"));
+    EXPECT_TRUE(bytes.contains(",'@Club,")) << "the caption, guarded";
+    EXPECT_TRUE(bytes.contains("\r\n'-cmd|' /C calc'!A0,")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains(",'-cmd|' /C calc'!A0,"));
+    EXPECT_TRUE(bytes.contains("\r\n\"'\tTab\","));
+    EXPECT_TRUE(bytes.contains("\r\n-5,")) << "a number stays a number";
+    EXPECT_TRUE(bytes.contains("\r\n-5.00,"));
+    EXPECT_TRUE(bytes.contains("\r\n'''x,"));
+    EXPECT_FALSE(bytes.contains("\r\n-cmd")) << "no cell starts bare with what would run";
+    EXPECT_FALSE(bytes.contains(",-cmd"));
+
+    makeCatalogue(path("new.lkp"), { headerRecord(82000, 1) });
+    SheetSummary summary;
+    ASSERT_TRUE(importInto(path("new.lkp"), bytes, summary)) << describeError().toStdString();
+    EXPECT_EQ(summary.added, qint64(starts.size()));
+    EXPECT_TRUE(summary.toNotes.isEmpty()) << "the guarded caption still names its field";
+    std::vector<CardRecord> back = recordsOf(path("new.lkp"));
+    ASSERT_EQ(back.size(), cards.size());
+    cards.erase(cards.begin()); // the header records
+    back.erase(back.begin());
+    const auto byCardName = [](const CardRecord& a, const CardRecord& b) { return a.cardName < b.cardName; };
+    std::sort(cards.begin(), cards.end(), byCardName);
+    std::sort(back.begin(), back.end(), byCardName);
+    for (size_t i = 0; i < cards.size(); ++i)
+        EXPECT_EQ(withoutStamps(back[i]), withoutStamps(cards[i])) << cards[i].cardName.toStdString();
+}
+
 TEST_F(SheetImportTest, TheExportUsesTheCurrentCaptionsAndTheListsOrder)
 {
     makeCatalogue(path("cards.lkp"),
