@@ -285,6 +285,51 @@ TEST(SheetReading, WhatIsNoSheetIsRefusedWithAClearMessage)
                        "52: a closing quote is missing"));
 }
 
+// A sheet of more columns than a card can use is refused at the first line
+// that has them, heading line or not, with the count; a line of exactly the
+// limit still reads.
+TEST(SheetReading, ALineOfMoreColumnsThanTheLimitIsRefusedWithItsCount)
+{
+    const int most = SheetReader::kMostColumns;
+    const auto line = [](int values, char separator = ',', const char* first = "Player") {
+        QByteArray bytes(first);
+        for (int i = 1; i < values; ++i)
+            bytes += separator + QByteArray("c") + QByteArray::number(i);
+        return bytes + "\r\n";
+    };
+    struct Row
+    {
+        const char* name;
+        QByteArray bytes;
+        size_t rowsRead;
+        QString error;
+    };
+    const Row rows[] = {
+        { "a heading line just under", line(most - 1) + "Ann\r\n", 1, {} },
+        { "a heading line at the limit", line(most) + "Ann\r\n", 1, {} },
+        { "a data line at the limit", "Player\r\n" + line(most, ',', "Ann"), 1, {} },
+        { "empty values count", "Player" + QByteArray(most - 1, ',') + "\r\nAnn\r\n", 1, {} },
+        { "a heading line over", line(most + 1) + "Ann\r\n", 0,
+            "The sheet has 1,001 columns in row 1: a spreadsheet may have at most 1,000 columns" },
+        { "a heading line of tabs far over", line(250000, '\t'), 0,
+            "The sheet has 250,000 columns in row 1: a spreadsheet may have at most 1,000 columns" },
+        { "a data line over, after a blank line", "Player\r\nAnn\r\n\r\n" + line(most + 1) + "Bo\r\n", 1,
+            "The sheet has 1,001 columns in row 4: a spreadsheet may have at most 1,000 columns" },
+        { "empty values over", "Player\r\n" + QByteArray(most, ',') + "\r\n", 0,
+            "The sheet has 1,001 columns in row 2: a spreadsheet may have at most 1,000 columns" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SheetRead read = readSheet(row.bytes);
+        EXPECT_EQ(read.error, row.error);
+        EXPECT_EQ(read.rows.size(), row.rowsRead);
+        if (row.error.isEmpty() && read.error.isEmpty()) {
+            EXPECT_LE(read.headings.size(), most);
+            EXPECT_EQ(read.rows.back().value(0), QStringLiteral("Ann"));
+        }
+    }
+}
+
 // ---- Cards from lines ------------------------------------------------------------
 
 TEST(SheetCardsTest, AColumnThatMatchesNothingArrivesInTheNotes)
