@@ -75,9 +75,10 @@ bool sheetNeedsQuotes(const QString& text)
         return false;
     if (text.front().isSpace() || text.back().isSpace())
         return true;
+    // A control character (a line break, a tab, a NUL, a control-Z) reads back
+    // as it was only inside quotes.
     for (QChar c : text)
-        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
-            || c == QLatin1Char(';') || c == QLatin1Char('\t'))
+        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char(';') || c.unicode() < 0x20)
             return true;
     return false;
 }

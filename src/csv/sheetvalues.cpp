@@ -300,7 +300,9 @@ QString dateText(const QString& stored)
         day = day * 10 + (c.unicode() - '0');
     }
     const QDate date = dateOfDay(day);
-    if (!date.isValid())
+    // Only the day's own digits: "00082000" or " 82000" would come back from
+    // the sheet as "82000", so such a text is written as it is.
+    if (!date.isValid() || text != QString::number(day))
         return text;
     char iso[16];
     std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year(), date.month(), date.day());

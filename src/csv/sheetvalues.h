@@ -33,7 +33,8 @@ std::optional<qint64> readAmount(QStringView text);
 std::optional<QString> readDate(QStringView text);
 
 // The export's forms: 123450 -> "1234.50"; a date text holding a day number ->
-// "1999-12-25", blank -> "", any other text as it is.
+// "1999-12-25" (only its own digits: "082000" is kept as it is, since the
+// import would give back "82000"), blank -> "", any other text as it is.
 QString amountText(qint64 cents);
 QString dateText(const QString& stored);
 

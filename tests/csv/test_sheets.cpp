@@ -179,6 +179,9 @@ TEST(SheetValues, TheExportWritesPlainAmountsAndIsoDates)
     EXPECT_EQ(sheet::dateText(QStringLiteral("1989")), QStringLiteral("1989"))
         << "a year is no day number here";
     EXPECT_EQ(sheet::dateText(QStringLiteral("Summer 1990")), QStringLiteral("Summer 1990"));
+    // Digits that are not the day's own would come back from the sheet as other digits.
+    for (const char* text : { "00001989", "082000", " 82000" })
+        EXPECT_EQ(sheet::dateText(QString::fromLatin1(text)), QString::fromLatin1(text)) << text;
 }
 
 // ---- Reading the file ----------------------------------------------------------
@@ -589,6 +592,35 @@ TEST_F(SheetImportTest, ExportThenImportGivesBackEveryLiveCard)
     for (size_t i = 0; i < live.size(); ++i)
         EXPECT_EQ(back[i], live[i]) << live[i].cardName.toStdString();
     EXPECT_EQ(imported[1].createdDate, 82000) << "the import's own stamps";
+}
+
+// A value is quoted where the reader would otherwise not take it back as it
+// was: a separator, a quote, a blank at either end, and every control
+// character (outside quotes a NUL or a control-Z makes the file no CSV text).
+TEST(SheetExportQuoting, ValuesThatWouldNotReadBackBareAreQuoted)
+{
+    struct Row
+    {
+        QString text;
+        bool quoted;
+    };
+    const Row rows[] = {
+        { QStringLiteral("Plain text"), false },
+        { QString(), false },
+        { QStringLiteral("-5.00"), false },
+        { QStringLiteral("a,b"), true },
+        { QStringLiteral("a;b"), true },
+        { QStringLiteral("say \"hi\""), true },
+        { QStringLiteral(" leading"), true },
+        { QStringLiteral("trailing "), true },
+        { QStringLiteral("two\nlines"), true },
+        { QStringLiteral("a\tb"), true },
+        { QString(QStringLiteral("nul")) + QChar(0) + QStringLiteral("inside"), true },
+        { QStringLiteral("control-Z \x1A then more"), true },
+        { QStringLiteral("bell\x07"), true },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(sheetNeedsQuotes(row.text), row.quoted) << row.text.toStdString();
 }
 
 // What a spreadsheet would run as a formula gets one apostrophe before it;
