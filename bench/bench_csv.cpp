@@ -1,6 +1,7 @@
 // Measures the CSV conversions at 10,000 and 100,000 cards (and 1,000,000
-// with --large; --cards N measures N alone, --sheets or --conversions one
-// part): the fixed-column export and
+// with --large; --cards N measures N alone, --sheets, --conversions or --wide
+// one part): the refusal of a sheet with one line of millions of values, the
+// fixed-column export and
 // import beside the sqlite3 shell doing the same work on the same rows in the
 // same run (a ".mode csv" export of the card table; the shell's fastest
 // import of the same CSV file, ".import" into a table with the same columns
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -35,9 +37,18 @@
 #include <random>
 #include <string>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace lark;
 using lark::bench::CardMix;
+using lark::bench::peakMegabytes;
 using lark::bench::print;
+using lark::bench::resetPeak;
 using lark::bench::sixSports;
 using lark::bench::sizeName;
 
@@ -164,6 +175,7 @@ enum class Part
     Both,
     Sheets, // only the spreadsheet forms
     Conversions, // only the fixed-column conversions beside the shell
+    Wide, // only the sheets wider than a card can use
 };
 
 // Every figure at one size; false when a run failed.
@@ -311,6 +323,152 @@ bool measure(const QString& shell, int cards, Part part)
     return true;
 }
 
+// ---- Sheets wider than a card can use ----------------------------------------
+
+// Writes a sheet whose one long line holds `values` values: the heading line
+// itself ("c,c,c..."), or the line after a heading line "Player" ("Ann,1,1...").
+// Written in pieces, so the benchmark itself never holds the line.
+bool writeWideSheet(const QString& path, qint64 values, bool headingLine)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray piece = QByteArray(headingLine ? "c," : "1,").repeated(1 << 16);
+    if (file.write(headingLine ? "c" : "Player\r\nAnn") < 0)
+        return false;
+    qint64 left = (values - 1) * 2; // each further value and the separator before it
+    while (left > 0) {
+        const qint64 n = std::min<qint64>(left, piece.size());
+        // ",1,1..." rather than "1,1,...": the piece is written from its second byte on.
+        if (file.write(QByteArray(",") + piece.left(n - 1)) != n)
+            return false;
+        left -= n;
+    }
+    return file.write("\r\n") == 2 && file.flush();
+}
+
+// The most the sqlite3 shell held, in MB, and its time, refusing or reading
+// the same sheet. ru_maxrss counts at least what this process held when it
+// forked, so the shell's figure is an upper bound. A shell still busy after
+// `limit` seconds is stopped: `seconds` is then the limit and `finished` false.
+bool shellRun(const QString& shell, const QStringList& arguments, double limit, double& seconds, double& peak,
+    bool& finished)
+{
+    std::vector<QByteArray> bytes { QFile::encodeName(shell) };
+    for (const QString& argument : arguments)
+        bytes.push_back(argument.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (child < 0)
+        return false;
+    int status = 0;
+    rusage usage {};
+    finished = true;
+    for (;;) {
+        const pid_t done = wait4(child, &status, WNOHANG, &usage);
+        if (done == child)
+            break;
+        if (done < 0)
+            return false;
+        if (finished && timer.nsecsElapsed() / 1e9 > limit) {
+            finished = false;
+            kill(child, SIGKILL);
+        }
+        usleep(2000);
+    }
+    seconds = finished ? timer.nsecsElapsed() / 1e9 : limit;
+    peak = usage.ru_maxrss / 1024.0;
+    return !finished || (WIFEXITED(status) && WEXITSTATUS(status) != 127);
+}
+
+// A sheet with one line of 2.5 or 25 million values (a 5 or a 50 MB line),
+// heading line or not: the time to refuse it and the most memory the reading
+// took (in a child process, so it is the reading's own), beside the sqlite3
+// shell's ".import" of the same file.
+bool measureWide(const QString& shell)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return false;
+    const QString sheet = dir.filePath(QStringLiteral("wide.csv"));
+    for (const qint64 values : { qint64(2500000), qint64(25000000) }) {
+        for (const bool headingLine : { false, true }) {
+            if (!writeWideSheet(sheet, values, headingLine))
+                return false;
+            const std::string name = std::string("sheet_wide_") + (headingLine ? "heading_" : "line_")
+                + (values == 2500000 ? "2.5m" : "25m");
+            const int refused = bench::inChild([&] {
+                resetPeak();
+                const double before = peakMegabytes();
+                QElapsedTimer timer;
+                timer.start();
+                SheetReader reader(sheet);
+                bool failed = !reader.open();
+                QStringList row;
+                while (!failed && reader.next(row) == SheetReader::Result::Row) { }
+                failed = failed || reader.failed();
+                const double seconds = timer.nsecsElapsed() / 1e9;
+                if (!failed || !reader.errorString().contains(QLatin1String("columns in row")))
+                    return 1;
+                print(name + "_seconds", seconds, "s", "at most 0.5 s a 50 MB line, and at most the shell's");
+                print(name + "_peak_added", peakMegabytes() - before, "MB",
+                    "at most 16 MB, the same at both sizes: bounded, not by the line");
+                return 0;
+            });
+            if (refused != 0)
+                return false;
+            if (!shell.isEmpty()) {
+                double seconds = 0;
+                double peak = 0;
+                bool finished = true;
+                constexpr double kShellLimit = 10;
+                QFile::remove(dir.filePath(QStringLiteral("wide.db")));
+                if (!shellRun(shell,
+                        { dir.filePath(QStringLiteral("wide.db")),
+                            QStringLiteral(".import --csv %1 t").arg(sheet) },
+                        kShellLimit, seconds, peak, finished))
+                    return false;
+                print(name + "_sqlite3_seconds", seconds, "s",
+                    finished ? "the yardstick" : "the yardstick: stopped after 10 s, still busy");
+                print(name + "_sqlite3_peak", peak, "MB",
+                    finished ? "the yardstick (an upper bound)" : "the yardstick, when it was stopped");
+            }
+            print(name + "_file_size", QFileInfo(sheet).size() / 1e6, "MB", "no aim");
+        }
+    }
+    // Matching the headings to fields: the time a heading, at the limit and far past it.
+    LabelSlots slots;
+    slots.setDefaults();
+    slots.resetToDefaults();
+    for (const int count : { SheetReader::kMostColumns, 100000 }) {
+        QStringList headings;
+        for (int i = 0; i < count; ++i)
+            headings << (i % 3 == 0 ? QStringLiteral("Price Paid") : QStringLiteral("Extra %1").arg(i));
+        QElapsedTimer timer;
+        timer.start();
+        const std::vector<int> targets = sheet::matchHeadings(headings, slots);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (targets.size() != size_t(count))
+            return false;
+        print("sheet_heading_match_" + sizeName(count) + "_per_heading", seconds / count * 1e6, "us",
+            "the same at both sizes: linear");
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -327,15 +485,24 @@ int main(int argc, char** argv)
             part = Part::Sheets;
         } else if (std::strcmp(argv[i], "--conversions") == 0) {
             part = Part::Conversions;
+        } else if (std::strcmp(argv[i], "--wide") == 0) {
+            part = Part::Wide;
         } else {
-            std::fprintf(stderr, "usage: bench_csv [--large] [--cards N] [--sheets | --conversions]\n");
+            std::fprintf(
+                stderr, "usage: bench_csv [--large] [--cards N] [--sheets | --conversions | --wide]\n");
             return 2;
         }
     }
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (shell.isEmpty())
         std::fprintf(stderr, "sqlite3 shell not found: no comparison (apt-get install sqlite3)\n");
+    if ((part == Part::Both || part == Part::Wide) && !measureWide(shell)) {
+        std::fprintf(stderr, "bench_csv: a wide sheet was not refused as it should be\n");
+        return 1;
+    }
     for (int cards : sizes) {
+        if (part == Part::Wide)
+            break;
         if (!measure(shell, cards, part)) {
             std::fprintf(stderr, "bench_csv: a run at %d cards failed\n", cards);
             return 1;

@@ -22,19 +22,6 @@ namespace lark {
 
 namespace {
 
-    bool startsLikeFormula(const QString& text)
-    {
-        if (text.isEmpty())
-            return false;
-        const QChar c = text[0];
-        if (c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('@'))
-            return true;
-        // An apostrophe the import would take off must be doubled to stay.
-        return c == QLatin1Char('\'') && text.size() >= 2
-            && (text[1] == QLatin1Char('=') || text[1] == QLatin1Char('+') || text[1] == QLatin1Char('@')
-                || text[1] == QLatin1Char('\''));
-    }
-
     // Appends `text` as UTF-8, in quotes with every quote inside doubled when
     // `quoted`. ASCII, the common case, is written straight into the line.
     void appendText(QByteArray& line, const QString& text, bool quoted)
@@ -76,8 +63,8 @@ namespace {
             return sheet::amountText(card.*std::get<qint64 CardRecord::*>(def.member));
         const QString text = clip(textOf(card, def));
         if (number == F::BuyDate || number == F::CardDate)
-            return sheet::dateText(text);
-        return startsLikeFormula(text) ? QStringLiteral("'") + text : text;
+            return sheet::guardedCell(sheet::dateText(text)); // a date text that is no day number, as it is
+        return sheet::guardedCell(text);
     }
 
 } // namespace
@@ -88,9 +75,10 @@ bool sheetNeedsQuotes(const QString& text)
         return false;
     if (text.front().isSpace() || text.back().isSpace())
         return true;
+    // A control character (a line break, a tab, a NUL, a control-Z) reads back
+    // as it was only inside quotes.
     for (QChar c : text)
-        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
-            || c == QLatin1Char(';') || c == QLatin1Char('\t'))
+        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char(';') || c.unicode() < 0x20)
             return true;
     return false;
 }
@@ -102,7 +90,7 @@ bool writeSheet(QIODevice& device, const LabelSlots& slots, const std::function<
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
             line += ',';
-        appendValue(line, sheet::fieldHeading(fields[i], slots));
+        appendValue(line, sheet::guardedCell(sheet::fieldHeading(fields[i], slots)));
     }
     line += "\r\n";
     QByteArray block;

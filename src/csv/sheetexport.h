@@ -4,10 +4,12 @@
 // are plain numbers ("1234.50"), dates "1999-12-25" (blank when none; a date
 // text that is not a day number as it is). UTF-8 with a byte-order mark, so
 // spreadsheet programs read accents; CR LF line ends; a value is quoted as
-// RFC 4180 says when it holds a comma, a quote or a line break, or begins or
-// ends with a blank. A text that a spreadsheet would take for a formula
-// (beginning with "=", "+" or "@") gets an apostrophe before it, which the
-// import takes off again.
+// RFC 4180 says when it holds a comma, a semicolon, a quote, a line break or
+// another control character, or begins or ends with a blank. A text that a
+// spreadsheet would take for a formula (beginning with "=", "+", "@", a tab, a
+// carriage return, or "-" before anything but a plain number), a heading too,
+// gets an apostrophe before it, which the import takes off again
+// (sheet::guardedCell).
 //
 // The file is written through a temporary file beside it and renamed into
 // place when complete: a failure leaves any file of that name as it was.

@@ -136,6 +136,10 @@ TEST_F(SheetCommandTest, AFileThatIsNoSheetGetsAClearMessage)
             "control-Z (byte 7)" },
         { "a quote left open in the rows shown", "Player,Year\nA,1990\nB,\"1991\nC,1992\n",
             "record 3, column 2" },
+        { "a heading line of 100,000 columns", "Player" + QByteArray(99999, ',') + "\nA\n",
+            "bad.csv has 100,000 columns in row 1: a spreadsheet may have at most 1,000 columns" },
+        { "too many columns in the rows shown", "Player\nA\n" + QByteArray(1000, ',') + "\n",
+            "bad.csv has 1,001 columns in row 3" },
     };
     const QByteArray before = bytesOf(path("cards.lkp"));
     for (const Row& row : rows) {
@@ -320,6 +324,11 @@ TEST_F(SheetCommandTest, TheBatchFormsNameTheFileThatFailed)
     sqlite3_close(db);
     writeFile(path("broken.csv"), "Player,Team\r\nBat,\"Gulls\r\nCap,Hawks\r\n");
     writeFile(path("earlier.csv"), "Player\r\nEarlier\r\n");
+    // Past the rows the window shows: found by the import itself.
+    QByteArray wide("Player,Team\r\n");
+    for (int i = 0; i < 10; ++i)
+        wide += "Card " + QByteArray::number(i) + ",Gulls\r\n";
+    writeFile(path("wide.csv"), wide + "Last" + QByteArray(2000, ',') + "\r\n");
 
     struct Row
     {
@@ -342,6 +351,10 @@ TEST_F(SheetCommandTest, TheBatchFormsNameTheFileThatFailed)
             path("damaged.lkp"), malformed },
         { "import of a CSV file that breaks off", false, path("cards.lkp"), path("broken.csv"),
             path("broken.csv"), QStringLiteral("The file ends inside a quoted value of record 2") },
+        { "import of a sheet with a line too wide", false, path("cards.lkp"), path("wide.csv"),
+            path("wide.csv"),
+            QStringLiteral(
+                "wide.csv has 2,001 columns in row 12: a spreadsheet may have at most 1,000 columns") },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
