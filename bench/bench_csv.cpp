@@ -222,9 +222,33 @@ bool measure(const QString& shell, int cards, Part part)
         added = summary.added;
         return summary.unreadable == 0;
     };
+    // The same cards as a fixed-column CSV file, made once from a sheet import,
+    // for the CSV import to take in beside the sheet import.
+    const QString sameCards = dir.filePath(QStringLiteral("samecards.CSV"));
+    const QString sameCardsImported = dir.filePath(QStringLiteral("samecards.LKP"));
+    const auto importSameCardsRun = [&] {
+        QFile::remove(sameCardsImported);
+        CsvImport job(sameCards, sameCardsImported);
+        if (!job.openSource() || !job.claimTarget() || !job.openTarget())
+            return false;
+        while (job.running())
+            job.step(5000);
+        return job.done();
+    };
     Best sheets;
     for (int run = 0; run < runs && part != Part::Conversions; ++run) {
         if (!sheets.time(0, exportSheetRun) || !sheets.time(1, importSheetRun))
+            return false;
+        if (run == 0) {
+            CsvExport job(target, sameCards);
+            if (!job.openSource() || !job.openTarget())
+                return false;
+            while (job.running())
+                job.step(5000);
+            if (!job.done())
+                return false;
+        }
+        if (!sheets.time(2, importSameCardsRun))
             return false;
     }
     if (part != Part::Conversions) {
@@ -234,6 +258,9 @@ bool measure(const QString& shell, int cards, Part part)
         std::snprintf(aim, sizeof aim, "under %g s on 2 cores", 2.0 * cards / 100000);
         printTime("export_sheet_" + size, sheets.seconds[0], aim);
         printTime("import_sheet_" + size, sheets.seconds[1], aim);
+        printTime("import_same_cards_csv_" + size, sheets.seconds[2], "the CSV import of the sheet's cards");
+        print(("import_sheet_ratio_to_csv_import_" + size).c_str(), sheets.seconds[1] / sheets.seconds[2],
+            "x (aim: at most 1.1x)");
     }
     if (part == Part::Sheets)
         return true;
