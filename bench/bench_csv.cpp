@@ -5,13 +5,16 @@
 // import beside the sqlite3 shell doing the same work on the same rows in the
 // same run (a ".mode csv" export of the card table; the shell's fastest
 // import of the same CSV file, ".import" into a table with the same columns
-// and then the same indexes created over it), and the spreadsheet forms.
+// and then the 22 keys a catalogue used to hold created over it, with as many
+// sorter threads as the program's key build takes; and the floor, the same
+// import with no key at all), and the spreadsheet forms.
 // Prints "name: value unit" lines, each with its aim; each time is the best
 // of a few runs, the two programs' runs taken in turns so that a busy machine
 // slows both alike.
 
 #include "catalogue/cataloguefile.h"
 #include "catalogue/labelslots.h"
+#include "catalogue/schema.h"
 #include "csv/conversion.h"
 #include "csv/sheetexport.h"
 #include "csv/sheetheadings.h"
@@ -35,6 +38,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <sched.h>
 #include <string>
 
 #include <csignal>
@@ -76,10 +80,10 @@ CardMix variedCards()
     return mix;
 }
 
-// The best time of each of two contenders, measured in turns.
+// The best time of each of up to three contenders, measured in turns.
 struct Best
 {
-    double seconds[2] = { 1e9, 1e9 };
+    double seconds[3] = { 1e9, 1e9, 1e9 };
     bool time(int contender, const std::function<bool()>& run)
     {
         QElapsedTimer timer;
@@ -103,8 +107,17 @@ bool runSqlite(const QString& shell, const QStringList& arguments)
     return true;
 }
 
-// The columns of the card table and the statements of its indexes, as the catalogue holds them.
-bool readSchema(const QString& catalogue, QByteArray& columns, QList<QByteArray>& indexes)
+// The sorter threads the program's key build takes on this process's cores.
+int keyBuildThreads()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return cores > 2 ? std::min(cores, 4) : 0;
+}
+
+// The columns of the card table, as the catalogue holds them.
+bool readSchema(const QString& catalogue, QByteArray& columns)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(catalogue).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
@@ -119,11 +132,6 @@ bool readSchema(const QString& catalogue, QByteArray& columns, QList<QByteArray>
         columns += QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) + ' '
             + reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
     }
-    sqlite3_finalize(statement);
-    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL", -1,
-        &statement, nullptr);
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        indexes << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return !columns.isEmpty();
@@ -226,9 +234,33 @@ bool measure(const QString& shell, int cards, Part part)
         added = summary.added;
         return summary.unreadable == 0;
     };
+    // The same cards as a fixed-column CSV file, made once from a sheet import,
+    // for the CSV import to take in beside the sheet import.
+    const QString sameCards = dir.filePath(QStringLiteral("samecards.CSV"));
+    const QString sameCardsImported = dir.filePath(QStringLiteral("samecards.LKP"));
+    const auto importSameCardsRun = [&] {
+        QFile::remove(sameCardsImported);
+        CsvImport job(sameCards, sameCardsImported);
+        if (!job.openSource() || !job.claimTarget() || !job.openTarget())
+            return false;
+        while (job.running())
+            job.step(5000);
+        return job.done();
+    };
     Best sheets;
     for (int run = 0; run < runs && part != Part::Conversions; ++run) {
         if (!sheets.time(0, exportSheetRun) || !sheets.time(1, importSheetRun))
+            return false;
+        if (run == 0) {
+            CsvExport job(target, sameCards);
+            if (!job.openSource() || !job.openTarget())
+                return false;
+            while (job.running())
+                job.step(5000);
+            if (!job.done())
+                return false;
+        }
+        if (!sheets.time(2, importSameCardsRun))
             return false;
     }
     if (part != Part::Conversions) {
@@ -238,6 +270,9 @@ bool measure(const QString& shell, int cards, Part part)
         std::snprintf(aim, sizeof aim, "under %g s on 2 cores", 2.0 * cards / 100000);
         printTime("export_sheet_" + size, sheets.seconds[0], aim);
         printTime("import_sheet_" + size, sheets.seconds[1], aim);
+        printTime("import_same_cards_csv_" + size, sheets.seconds[2], "the CSV import of the sheet's cards");
+        print(("import_sheet_ratio_to_csv_import_" + size).c_str(), sheets.seconds[1] / sheets.seconds[2],
+            "x (aim: at most 1.1x)");
     }
     if (part == Part::Sheets)
         return true;
@@ -277,8 +312,7 @@ bool measure(const QString& shell, int cards, Part part)
     }
 
     QByteArray columns;
-    QList<QByteArray> indexes;
-    if (!readSchema(catalogue, columns, indexes))
+    if (!readSchema(catalogue, columns))
         return false;
     QByteArray names;
     for (const QByteArray& column : columns.split(',')) {
@@ -294,11 +328,14 @@ bool measure(const QString& shell, int cards, Part part)
                 QStringLiteral("SELECT %1 FROM cards ORDER BY position;").arg(QString::fromLatin1(names)) });
     };
     const QString table = dir.filePath(QStringLiteral("sqlite3.db"));
-    QString createIndexes;
-    for (const QByteArray& index : indexes)
-        createIndexes += QString::fromUtf8(index) + QStringLiteral(";\n");
-    const auto sqliteImport = [&] {
-        return runSqlite(shell, { table, QStringLiteral(".import --csv %1 cards").arg(csv), createIndexes });
+    // Every key a catalogue held before it kept only those something reads.
+    QString createIndexes = QStringLiteral("PRAGMA threads=%1;\n").arg(keyBuildThreads());
+    for (const KeyDef& key : kKeys)
+        if (key.built)
+            createIndexes += QString::fromUtf8(createIndexSql(key)) + QStringLiteral(";\n");
+    const auto sqliteImport = [&](bool keyed) {
+        return runSqlite(shell,
+            { table, QStringLiteral(".import --csv %1 cards").arg(csv), keyed ? createIndexes : QString() });
     };
 
     Best exports, imports;
@@ -308,7 +345,8 @@ bool measure(const QString& shell, int cards, Part part)
     }
     for (int run = 0; run < runs; ++run) {
         if (!imports.time(0, larkspurImport) || !makeImportTable(table, columns)
-            || !imports.time(1, sqliteImport))
+            || !imports.time(1, [&] { return sqliteImport(true); }) || !makeImportTable(table, columns)
+            || !imports.time(2, [&] { return sqliteImport(false); }))
             return false;
     }
     printTime(exportName + "_larkspur", exports.seconds[0], "see the ratio");
@@ -316,9 +354,15 @@ bool measure(const QString& shell, int cards, Part part)
     print((exportName + "_ratio_larkspur_to_sqlite3").c_str(), exports.seconds[0] / exports.seconds[1],
         "x (aim: at most 0.5x)");
     printTime(importName + "_larkspur", imports.seconds[0], "see the ratio");
-    printTime(importName + "_sqlite3", imports.seconds[1], "the yardstick");
+    print(("csv_import_sorter_threads_" + size).c_str(), keyBuildThreads(), "threads",
+        "as many for both; 0 on two cores", 0);
+    printTime(
+        importName + "_sqlite3", imports.seconds[1], "the yardstick: the same rows and the 22 older keys");
     print((importName + "_ratio_larkspur_to_sqlite3").c_str(), imports.seconds[0] / imports.seconds[1],
         "x (aim: at most 0.8x)");
+    printTime(importName + "_floor", imports.seconds[2], "the shell's import with no key at all");
+    print((importName + "_ratio_larkspur_to_floor").c_str(), imports.seconds[0] / imports.seconds[2],
+        "x (no aim: what no key build can beat)");
     print(("csv_file_size_" + size).c_str(), QFile(csv).size() / 1e6, "MB (no aim)");
     return true;
 }

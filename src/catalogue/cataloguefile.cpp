@@ -16,10 +16,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <limits>
+#include <sched.h>
 #include <unistd.h>
 
 namespace lark {
@@ -37,6 +39,26 @@ namespace {
     // the keys are built with a small page cache (a sixth faster than with 32 MB).
     constexpr const char* kKeyBuildCacheSize = "PRAGMA cache_size=-1024;";
     constexpr int kScanBatch = 256;
+
+    // The cores this process may run on (those of its affinity mask, so that a
+    // run pinned to two cores counts two).
+    int coresToRunOn()
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) != 0)
+            return 1;
+        return CPU_COUNT(&set);
+    }
+
+    // SQLite's sorter builds a key on helper threads of its own, up to four,
+    // where there are more than two cores; on two, helpers gain nothing. The
+    // tests' fault layer counts its operations in order, so not under it.
+    QByteArray keyBuildThreads()
+    {
+        const int cores = faults::installed() ? 1 : coresToRunOn();
+        return "PRAGMA threads=" + QByteArray::number(cores > 2 ? std::min(cores, 4) : 0) + ";";
+    }
 
     // Never destroyed: the shared catalogue file object may close itself at exit,
     // after this table would have gone.
@@ -451,8 +473,10 @@ bool CatalogueFile::insert(bool keepKeys)
     if (!requireOpen())
         return false;
     if (!keepKeys && !m_keysDropped) {
-        if (!exec(m_db, dropKeysSql()))
+        std::optional<QList<QByteArray>> kept = keptKeys(m_db);
+        if (!kept || !exec(m_db, dropKeysSql()))
             return false;
+        m_keptKeys = std::move(*kept);
         m_keysDropped = true;
     }
     sqlite3_stmt* statement = prepared(Prepared::Insert);
@@ -609,11 +633,18 @@ bool CatalogueFile::rebuildKeys()
     if (!wasOpen && !openDatabase(fullName(), OpenMode::ReadWrite, true))
         return false;
     const bool ownTransaction = !m_inTransaction;
-    bool ok = (!ownTransaction || begin()) && exec(m_db, dropKeysSql()) && exec(m_db, kKeyBuildCacheSize)
-        && exec(m_db, createKeysSql());
+    bool ok = !ownTransaction || begin();
+    // The keys an older file holds and nothing reads are built again too: what
+    // the file had before the bulk append dropped its keys, or has now.
+    std::optional<QList<QByteArray>> kept = m_keysDropped ? std::optional(m_keptKeys) : std::nullopt;
+    if (ok && !kept)
+        ok = (kept = keptKeys(m_db)).has_value();
+    ok = ok && exec(m_db, dropKeysSql()) && exec(m_db, kKeyBuildCacheSize) && exec(m_db, keyBuildThreads())
+        && exec(m_db, createKeysSql(*kept));
     {
-        const KeptError kept;
+        const KeptError keptError;
         exec(m_db, m_unjournalled ? kStreamCacheSize : m_largeChange ? kLargeChangeCacheSize : kCacheSize);
+        exec(m_db, "PRAGMA threads=0;");
     }
     if (ownTransaction)
         ok = ok ? commit() : (rollback(), false);

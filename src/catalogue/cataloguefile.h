@@ -8,6 +8,7 @@
 #include "runtime/wholefile.h"
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -245,6 +246,7 @@ private:
     bool m_streaming = false;
     bool m_unjournalled = false;
     bool m_keysDropped = false;
+    QList<QByteArray> m_keptKeys; // the keys nothing reads that the file held when its keys were dropped
     bool m_largeChange = false; // the page cache may grow until the transaction ends
     int m_recoverSeconds = 0;
 };
