@@ -9,6 +9,7 @@
 #include "csv/batch.h"
 #include "csv/qt/registercsvwindows.h"
 #include "csv/sheetbatch.h"
+#include "csv/summarysheet.h"
 #include "mainwindow/qt/customnamesdialog.h"
 #include "mainwindow/qt/finddialog.h"
 #include "mainwindow/qt/runmainwindow.h"
@@ -56,12 +57,14 @@ void describeCommandLine(QCommandLineParser& parser)
     lark::report::addReportBatchOptions(parser);
     parser.addOptions(lark::csvBatchOptions());
     parser.addOptions(lark::sheetBatchOptions());
+    parser.addOptions(lark::summaryBatchOptions());
 }
 
 bool isBatch(const QCommandLineParser& parser)
 {
     return lark::report::isReportBatch(parser) || parser.isSet(QStringLiteral("to-csv"))
-        || parser.isSet(QStringLiteral("from-csv")) || lark::isSheetBatch(parser);
+        || parser.isSet(QStringLiteral("from-csv")) || lark::isSheetBatch(parser)
+        || lark::isSummaryBatch(parser);
 }
 
 // Whether a window can be opened: a platform chosen, or an X or Wayland display named.
@@ -130,7 +133,8 @@ int runBatch(int argc, char** argv, const QCommandLineParser& parser, const QStr
         QCoreApplication app(argc, argv);
         nameTheProgram();
         const lark::ProgramTranslations translations;
-        status = lark::isSheetBatch(parser)
+        status = lark::isSummaryBatch(parser) ? lark::runSummaryBatchFromCommandLine(parser, settingsPath)
+            : lark::isSheetBatch(parser)
             ? lark::runSheetBatchFromCommandLine(parser, settingsPath).value_or(lark::kBatchUsage)
             : lark::runCsvBatchFromCommandLine(parser).value_or(lark::kBatchUsage);
     }
