@@ -10,7 +10,8 @@
 // import takes off again.
 //
 // The file is written through a temporary file beside it and renamed into
-// place when complete: a failure leaves any file of that name as it was.
+// place when complete: a failure leaves any file of that name as it was, and a
+// symbolic link of that name is replaced, never written through.
 
 #include "catalogue/cardrecord.h"
 
@@ -52,6 +53,10 @@ SheetExport exportSheet(
 // when the file cannot be read to its end (a damaged page, a position past 32
 // bits): part of the cards must not pass for all of them.
 std::optional<std::vector<qint32>> liveCardsInListOrder(CatalogueFile& file);
+
+// What the status bar says when an export is done: "12 cards went to
+// /home/ann/cards.csv".
+QString sheetWrittenText(size_t cards, const QString& path);
 
 // Whether the export quotes `text`.
 bool sheetNeedsQuotes(const QString& text);
