@@ -57,7 +57,7 @@ Conversion::~Conversion() = default;
 
 bool Conversion::targetExists() const
 {
-    return QFileInfo::exists(m_target);
+    return QFileInfo::exists(m_target) || QFileInfo(m_target).isSymLink();
 }
 
 bool Conversion::start()

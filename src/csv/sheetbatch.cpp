@@ -121,7 +121,9 @@ int exportSheetFile(const QString& cataloguePath, const QString& sheetPath, bool
         explainLinkAtJournal(file.name);
         return fail(errors, file.name);
     }
-    if (QFileInfo::exists(target) && !replace) {
+    // A link counts as a file there, even one that points nowhere.
+    const bool targetThere = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
+    if (targetThere && !replace) {
         errors << CsvText::tr("Error: %1 already exists; add --replace to replace it").arg(target) << '\n';
         errors.flush();
         return kBatchFailed;
@@ -142,7 +144,8 @@ int exportSheetFile(const QString& cataloguePath, const QString& sheetPath, bool
     const std::optional<std::vector<qint32>> positions = liveCardsInListOrder(file);
     if (!positions)
         return fail(errors, file.name);
-    switch (exportSheet(file, *positions, target, slots)) {
+    switch (exportSheet(
+        file, *positions, target, slots, replace ? Replacing::anything() : Replacing::nothing())) {
     case SheetExport::Written:
         break;
     case SheetExport::CatalogueUnread:

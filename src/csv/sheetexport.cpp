@@ -125,8 +125,8 @@ bool writeSheet(QIODevice& device, const LabelSlots& slots, const std::function<
     return device.write(block) == block.size();
 }
 
-SheetExport exportSheet(
-    CatalogueFile& file, const std::vector<qint32>& positions, const QString& path, const LabelSlots& slots)
+SheetExport exportSheet(CatalogueFile& file, const std::vector<qint32>& positions, const QString& path,
+    const LabelSlots& slots, const Replacing& replacing)
 {
     const CardRecord keptRecord = file.record;
     const qint32 keptPosition = file.position();
@@ -137,7 +137,7 @@ SheetExport exportSheet(
         file.record = keptRecord;
     };
 
-    WholeFile out(path, CsvText::tr("the CSV file"));
+    WholeFile out(path, CsvText::tr("the CSV file"), replacing);
     if (!out.open(QIODevice::WriteOnly))
         return SheetExport::SheetUnwritten;
     // The cards are read in one read transaction, as the CSV export reads its

@@ -14,6 +14,7 @@
 // symbolic link of that name is replaced, never written through.
 
 #include "catalogue/cardrecord.h"
+#include "runtime/wholefile.h"
 
 #include <QString>
 
@@ -43,9 +44,10 @@ enum class SheetExport
 
 // The records at `positions` of the open `file`, in that order, to `path`.
 // The file's record buffer and current record are left as they were. On a
-// failure nothing is put at `path`: a file there stays as it was.
-SheetExport exportSheet(
-    CatalogueFile& file, const std::vector<qint32>& positions, const QString& path, const LabelSlots& slots);
+// failure nothing is put at `path`: a file there stays as it was; so does
+// one that `replacing` does not let it replace.
+SheetExport exportSheet(CatalogueFile& file, const std::vector<qint32>& positions, const QString& path,
+    const LabelSlots& slots, const Replacing& replacing = Replacing::anything());
 
 // The live cards of the open `file` (not the header record, none marked
 // deleted or without a name), in the order the list shows them after an open:
