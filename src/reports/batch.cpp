@@ -357,17 +357,6 @@ int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStr
             << Qt::endl;
         return kBatchUsage;
     }
-    // A catalogue that is not there is said so plainly, before any report starts.
-    if (const int systemError = whyUnreadable(chosen.catalogue); systemError != 0) {
-        QString reason = ReportsText::tr("no such file");
-        if (systemError != ENOENT || !QFileInfo(QFileInfo(chosen.catalogue).absolutePath()).isDir()) {
-            const KeptError kept;
-            setFileError(systemError, FileUse::Read, ReportsText::tr("the catalogue"), chosen.catalogue);
-            reason = lastError().reason;
-        }
-        err << ReportsText::tr("Cannot open catalogue %1: %2").arg(chosen.catalogue, reason) << Qt::endl;
-        return kBatchFailed;
-    }
     const std::optional<PageRange> range = parsePages(options.pages);
     if (!range) {
         err << ReportsText::tr("--pages \"%1\" is neither a page number N (1 or more) nor a range FROM-TO "
@@ -396,6 +385,17 @@ int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStr
         }
     } else {
         definition = report->definition(slots);
+    }
+    // A catalogue that is not there is said so plainly, before any report starts.
+    if (const int systemError = whyUnreadable(chosen.catalogue); systemError != 0) {
+        QString reason = ReportsText::tr("no such file");
+        if (systemError != ENOENT || !QFileInfo(QFileInfo(chosen.catalogue).absolutePath()).isDir()) {
+            const KeptError kept;
+            setFileError(systemError, FileUse::Read, ReportsText::tr("the catalogue"), chosen.catalogue);
+            reason = lastError().reason;
+        }
+        err << ReportsText::tr("Cannot open catalogue %1: %2").arg(chosen.catalogue, reason) << Qt::endl;
+        return kBatchFailed;
     }
     try {
         return render(*report, *definition, chosen, *range, out, err);
