@@ -10,8 +10,8 @@
 #include "runtime/texts.h"
 #include "runtime/wholefile.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sqlite3.h>
 
@@ -113,8 +113,8 @@ bool writeSheet(QIODevice& device, const LabelSlots& slots, const std::function<
     return device.write(block) == block.size();
 }
 
-SheetExport exportSheet(
-    CatalogueFile& file, const std::vector<qint32>& positions, const QString& path, const LabelSlots& slots)
+SheetExport exportSheet(CatalogueFile& file, const std::vector<qint32>& positions, const QString& path,
+    const LabelSlots& slots, const Replacing& replacing)
 {
     const CardRecord keptRecord = file.record;
     const qint32 keptPosition = file.position();
@@ -125,14 +125,9 @@ SheetExport exportSheet(
         file.record = keptRecord;
     };
 
-    std::unique_ptr<FileLock> replaced;
-    if (!holdReplaced(QFileInfo(path).absoluteFilePath(), CsvText::tr("the CSV file"), replaced))
+    WholeFile out(path, CsvText::tr("the CSV file"), replacing);
+    if (!out.open(QIODevice::WriteOnly))
         return SheetExport::SheetUnwritten;
-    QSaveFile out(QFileInfo(path).absoluteFilePath());
-    if (!out.open(QIODevice::WriteOnly)) {
-        setError(QFileInfo(QFileInfo(path).absolutePath()).isDir() ? Err::AccessDenied : Err::PathNotFound);
-        return SheetExport::SheetUnwritten;
-    }
     // The cards are read in one read transaction, as the CSV export reads its
     // catalogue: one consistent whole, the file locked and checked once rather
     // than once a card.
@@ -153,16 +148,23 @@ SheetExport exportSheet(
     });
     if (ownRead && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    if (readFailed || !written || !out.flush() || !out.commit()) {
-        if (!readFailed)
-            setDriverError(static_cast<int>(out.error()), out.errorString());
-        out.cancelWriting();
+    if (readFailed || !written || !out.commit()) { // a failed commit() has said why
+        if (!readFailed && !written)
+            setFileError(out.systemError(), FileUse::Write, CsvText::tr("the CSV file"), out.target());
+        out.cancel();
         restore();
         return readFailed ? SheetExport::CatalogueUnread : SheetExport::SheetUnwritten;
     }
     restore();
     clearError();
     return SheetExport::Written;
+}
+
+QString sheetWrittenText(size_t cards, const QString& path)
+{
+    const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    return cards == 1 ? CsvText::tr("1 card went to %1").arg(file)
+                      : CsvText::tr("%1 cards went to %2").arg(cards).arg(file);
 }
 
 std::optional<std::vector<qint32>> liveCardsInListOrder(CatalogueFile& file)

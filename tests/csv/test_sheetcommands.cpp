@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <fcntl.h>
@@ -176,14 +177,15 @@ TEST_F(SheetCommandTest, ABackupThatCannotBeWrittenAddsNoCard)
 TEST_F(SheetCommandTest, TheExportWritesTheListedCardsAndNeverOverTheCatalogue)
 {
     rt.answerSaveFile(path("out.csv"));
-    exportSheetCommand(rt, file, slots, { 2 });
+    EXPECT_EQ(
+        exportSheetCommand(rt, file, slots, { 2 }), QStringLiteral("1 card went to %1").arg(path("out.csv")));
     EXPECT_TRUE(rt.messages().empty()) << rt.transcript().toStdString();
     EXPECT_EQ(rt.fileDialogs()[0].start, path("cards.csv")) << "beside the catalogue at first";
     EXPECT_TRUE(bytesOf(path("out.csv")).contains("\r\nAce,,Halcyon,"));
 
     const QByteArray before = bytesOf(path("cards.lkp"));
     rt.answerSaveFile(path("cards.lkp"));
-    exportSheetCommand(rt, file, slots, { 2 });
+    EXPECT_EQ(exportSheetCommand(rt, file, slots, { 2 }), QString()) << "nothing went anywhere";
     ASSERT_EQ(rt.messages().size(), 1u);
     EXPECT_EQ(rt.messages()[0].caption, QStringLiteral("Can't Export Cards"));
     EXPECT_EQ(bytesOf(path("cards.lkp")), before);
@@ -207,6 +209,31 @@ TEST_F(SheetCommandTest, TheExportWritesTheListedCardsAndNeverOverTheCatalogue)
 // The window's import into a catalogue with a damaged page midway: the box
 // names the catalogue and why, and no card is added; the export of cards that
 // cannot be read names the catalogue too, and writes no spreadsheet.
+// The file dialog's choice may be a symbolic link: the export replaces the link
+// and leaves the file it pointed to alone; a link to the open catalogue is
+// refused, as the catalogue's own name is.
+TEST_F(SheetCommandTest, TheExportReplacesALinkNeverWritesThroughIt)
+{
+    writeFile(path("notes.txt"), "my own notes\n");
+    ASSERT_EQ(::symlink("notes.txt", QFile::encodeName(path("out.csv")).constData()), 0);
+    rt.answerSaveFile(path("out.csv"));
+    EXPECT_EQ(
+        exportSheetCommand(rt, file, slots, { 2 }), QStringLiteral("1 card went to %1").arg(path("out.csv")));
+    EXPECT_TRUE(rt.messages().empty()) << rt.transcript().toStdString();
+    EXPECT_FALSE(QFileInfo(path("out.csv")).isSymLink());
+    EXPECT_TRUE(bytesOf(path("out.csv")).contains("\r\nAce,,Halcyon,"));
+    EXPECT_EQ(bytesOf(path("notes.txt")), "my own notes\n");
+
+    const QByteArray before = bytesOf(path("cards.lkp"));
+    ASSERT_EQ(::symlink("cards.lkp", QFile::encodeName(path("link.csv")).constData()), 0);
+    rt.answerSaveFile(path("link.csv"));
+    EXPECT_EQ(exportSheetCommand(rt, file, slots, { 2 }), QString());
+    ASSERT_EQ(rt.messages().size(), 1u);
+    EXPECT_EQ(rt.messages()[0].caption, QStringLiteral("Can't Export Cards"));
+    EXPECT_TRUE(QFileInfo(path("link.csv")).isSymLink());
+    EXPECT_EQ(bytesOf(path("cards.lkp")), before);
+}
+
 TEST_F(SheetCommandTest, ADamagedCatalogueIsNamedAndNothingIsAddedOrWritten)
 {
     file.close();
@@ -288,7 +315,9 @@ TEST_F(SheetCommandTest, TheBatchFormsFailWithTheErrorAndNameTheFile)
     QTextStream errorStream(&errors);
     // The catalogue is open here, as in the window: no second writer.
     EXPECT_EQ(importSheetFile(path("sheet.csv"), path("cards.lkp"), slots, outStream, errorStream), 1);
-    EXPECT_EQ(errors, QStringLiteral("Error: Access Denied (%1)\n").arg(path("cards.lkp")));
+    EXPECT_EQ(errors,
+        QStringLiteral("Error: Access Denied (%1): it is open in this Larkspur window\n")
+            .arg(path("cards.lkp")));
     file.close();
 
     errors.clear();
