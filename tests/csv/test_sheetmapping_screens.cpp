@@ -128,16 +128,18 @@ TEST_P(MappingWindowOnScreen, OpensLargeEnoughForItsLinesOrScrollsInsideTheScree
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->verticalScrollBar()->isVisible(), c.scrolls);
     EXPECT_EQ(area->horizontalScrollBar()->isVisible(), c.acrossScrolls);
-    if (c.scrolls)
+    if (c.scrolls) {
         EXPECT_GT(dialog.height(), available.height() * 3 / 4)
             << "scrolls in a window smaller than it could be";
+    }
 
     for (int column = 0; column < c.columns; ++column) {
         QComboBox* box = dialog.choiceBox(column);
         ASSERT_NE(box, nullptr);
         SCOPED_TRACE(column + 1);
-        if (!c.scrolls)
+        if (!c.scrolls) {
             EXPECT_TRUE(globalRect(area->viewport()).contains(globalRect(box))) << "cut off";
+        }
         area->ensureWidgetVisible(box, 0, 0);
         EXPECT_TRUE(globalRect(area->viewport()).contains(globalRect(box))) << "out of reach";
         EXPECT_TRUE(available.contains(globalRect(box))) << "off the screen";
