@@ -244,7 +244,11 @@ namespace {
     // them always; then, newest first, the records removed by purges while
     // they fit in the room, since they are nowhere else; then, newest first,
     // the whole copies while they fit in what room is left (their cards are
-    // mostly in the catalogue still). `incoming` is the size of a backup
+    // mostly in the catalogue still). A copy made before SQLite recovered the
+    // catalogue from a journal or log (the copy of which lies beside it) is
+    // kept among the newest kBackupsKept whatever room it takes: it holds the
+    // file as it was before the recovery changed it, which is nowhere else,
+    // and is told to the collector as kept. `incoming` is the size of a backup
     // about to be put in place as the newest one, or -1 for none. Called
     // before a finished backup is put in place, so that a program killed
     // between the two never leaves more than the bounds allow.
@@ -266,6 +270,11 @@ namespace {
         } else if (!backups.empty()) {
             backups.front().kept = true;
             room -= backups.front().size;
+        }
+        for (size_t i = 0; i < std::min(candidates, backups.size()); ++i) {
+            Backup& backup = backups[i];
+            if (QFileInfo::exists(journalCopyOf(backup.path)) || QFileInfo::exists(walCopyOf(backup.path)))
+                backup.kept = true;
         }
         for (const BackupKind kind : { BackupKind::RemovedRecords, BackupKind::WholeCatalogue }) {
             for (size_t i = 0; i < std::min(candidates, backups.size()); ++i) {

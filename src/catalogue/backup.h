@@ -14,6 +14,8 @@
 // whole copy stays only while it fits in the room they leave. So a collection
 // of a million cards keeps every card its last ten opens removed, and a
 // complete copy beside them while one fits.
+// A copy made before a journal or write-ahead log was recovered into the
+// catalogue is kept among the newest ten whatever room it takes.
 //
 // A backup is named after the catalogue's file name, a short hash of its full
 // path (two "cards.lkp" in different folders never share backups), the date

@@ -380,12 +380,6 @@ bool CatalogueFile::settleWhatLiesBeside(const QString& path)
         return false;
     };
     const auto noFolder = [] { return CatalogueText::tr("no backup folder is set"); };
-    const auto listed = [](const QStringList& paths) {
-        QStringList shown;
-        for (const QString& p : paths)
-            shown.push_back(QDir::toNativeSeparators(p));
-        return shown.join(CatalogueText::tr(" and "));
-    };
 
     if (QFileInfo::exists(walOf(path))) {
         const QString log = QFileInfo(walOf(path)).fileName();
@@ -404,10 +398,13 @@ bool CatalogueFile::settleWhatLiesBeside(const QString& path)
                 return refuse(notItsOwn.arg(moved.error));
             m_recovery.happened = true;
             m_recovery.setAside += moved.paths;
-            m_recovery.notices.push_back(
-                CatalogueText::tr("The write-ahead log %1 beside %2 was not its own, as %2 is not in WAL "
-                                  "mode: %2 was opened as it is, and the log was moved to %3.")
-                    .arg(log, name, listed(moved.paths)));
+            m_recovery.notices.push_back((moved.paths.size() > 1
+                    ? CatalogueText::tr("The write-ahead log %1 beside %2 was not its own, as %2 is not in "
+                                        "WAL mode: %2 was opened as it is, and the log was moved, with its "
+                                        "index, to %3.")
+                    : CatalogueText::tr("The write-ahead log %1 beside %2 was not its own, as %2 is not in "
+                                        "WAL mode: %2 was opened as it is, and the log was moved to %3."))
+                                             .arg(log, name, QDir::toNativeSeparators(moved.paths.value(0))));
         } else if (QFileInfo(walOf(path)).size() > kWalHeaderBytes) {
             m_recovery.happened = true;
             if (folder.isEmpty()) {
@@ -472,7 +469,7 @@ bool CatalogueFile::settleWhatLiesBeside(const QString& path)
         CatalogueText::tr("The journal %1 beside %2 was not its own: rolled back into a "
                           "copy, it gave a damaged catalogue. %2 was left as it was, "
                           "and the journal was moved to %3.")
-            .arg(journal, name, listed(moved.paths)));
+            .arg(journal, name, QDir::toNativeSeparators(moved.paths.value(0))));
     return true;
 }
 

@@ -479,14 +479,13 @@ const Case kCases[] = {
             EXPECT_TRUE(readFile(shm[0]) == d.placed["Example.lkp-shm"]);
             EXPECT_EQ(QFile(wal[0]).permissions() & 0x0077, QFileDevice::Permissions()) << "private";
             EXPECT_EQ(QDir(d.path("backups")).entryList(QDir::Files).size(), 2) << "no other backup";
-            const QString session = QFileInfo(
-                d.status.section(QStringLiteral(" moved to "), 1).section(QStringLiteral(" and "), 0, 0))
-                                        .path();
             EXPECT_EQ(d.status,
                 QStringLiteral("The write-ahead log Example.lkp-wal beside Example.lkp was not its own, as "
                                "Example.lkp is not in WAL mode: Example.lkp was opened as it is, and the "
-                               "log was moved to %1/%2 and %1/%3.")
-                    .arg(session, QFileInfo(wal[0]).fileName(), QFileInfo(shm[0]).fileName()));
+                               "log was moved, with its index, to %1.")
+                    .arg(d.status.section(QStringLiteral(" to "), -1).chopped(1)));
+            EXPECT_EQ(QFileInfo(d.status.section(QStringLiteral(" to "), -1).chopped(1)).fileName(),
+                QFileInfo(wal[0]).fileName());
         } },
     { "the sheet import moves another catalogue's log aside and adds its cards",
         [](Disk& d) {
@@ -510,8 +509,8 @@ const Case kCases[] = {
             EXPECT_EQ(d.out,
                 QStringLiteral("The write-ahead log cards.lkp-wal beside cards.lkp was not its own, as "
                                "cards.lkp is not in WAL mode: cards.lkp was opened as it is, and the log "
-                               "was moved to %1 and %2.\n3 cards were added to cards.lkp.\n")
-                    .arg(wal[0], backupsEndingIn(d, "_stray.lkp-shm").value(0)));
+                               "was moved, with its index, to %1.\n3 cards were added to cards.lkp.\n")
+                    .arg(wal[0]));
             EXPECT_TRUE(d.err.isEmpty()) << d.err.toStdString();
             const QMap<QString, int> live = liveCardNames(rowsOfFile(d.path("cards.lkp")));
             EXPECT_EQ(live.size(), 303);
