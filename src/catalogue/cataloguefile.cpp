@@ -384,18 +384,21 @@ bool CatalogueFile::settleWhatLiesBeside(const QString& path)
     if (QFileInfo::exists(walOf(path))) {
         const QString log = QFileInfo(walOf(path)).fileName();
         if (!headerSaysWal(path)) {
-            const QString notItsOwn
-                = CatalogueText::tr("the write-ahead log %1 beside it is not its own, as the catalogue is "
-                                    "not in WAL mode, and it could not be moved to the backups folder: %2")
-                      .arg(log);
+            // The name and the reason go in with one arg(), so that a "%2" in the name stays as it is.
+            const auto notItsOwn = [&](const QString& why) {
+                return CatalogueText::tr("the write-ahead log %1 beside it is not its own, as the catalogue "
+                                         "is not in WAL mode, and it could not be moved to the backups "
+                                         "folder: %2")
+                    .arg(log, why);
+            };
             if (folder.isEmpty())
-                return refuse(notItsOwn.arg(noFolder()));
+                return refuse(notItsOwn(noFolder()));
             QStringList stray { walOf(path) };
             if (QFileInfo::exists(walIndexOf(path)))
                 stray.push_back(walIndexOf(path));
             const MovedAside moved = moveAside(path, stray, folder, now);
             if (!moved.ok)
-                return refuse(notItsOwn.arg(moved.error));
+                return refuse(notItsOwn(moved.error));
             m_recovery.happened = true;
             m_recovery.setAside += moved.paths;
             m_recovery.notices.push_back((moved.paths.size() > 1
@@ -454,15 +457,16 @@ bool CatalogueFile::settleWhatLiesBeside(const QString& path)
     case JournalTrial::NotWhole:
         break;
     }
-    const QString notItsOwn = CatalogueText::tr("the journal %1 beside it is not its own (rolled back into a "
-                                                "copy, it gave a damaged catalogue), and it could not be "
-                                                "moved to the backups folder: %2")
-                                  .arg(journal);
+    const auto notItsOwn = [&](const QString& why) {
+        return CatalogueText::tr("the journal %1 beside it is not its own (rolled back into a copy, it gave "
+                                 "a damaged catalogue), and it could not be moved to the backups folder: %2")
+            .arg(journal, why);
+    };
     if (folder.isEmpty())
-        return refuse(notItsOwn.arg(noFolder()));
+        return refuse(notItsOwn(noFolder()));
     const MovedAside moved = moveAside(path, { journalOf(path) }, folder, now);
     if (!moved.ok)
-        return refuse(notItsOwn.arg(moved.error));
+        return refuse(notItsOwn(moved.error));
     m_recovery.happened = true;
     m_recovery.setAside += moved.paths;
     m_recovery.notices.push_back(
