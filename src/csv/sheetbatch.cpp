@@ -78,6 +78,10 @@ int importSheetFile(const QString& sheetPath, const QString& cataloguePath, cons
         explainLinkAtJournal(file.name);
         return fail(errors, file.name);
     }
+    // What the open recovered or moved aside, before anything else is said.
+    for (const QString& notice : file.recovery().notices)
+        out << notice << '\n';
+    out.flush();
     if (!backupFolder().isEmpty()) {
         const BackupOutcome backup = writeBackup(file, backupFolder(), QDateTime::currentDateTime());
         if (!backup.ok) {
