@@ -37,16 +37,6 @@ namespace {
     // "Error: " and the error text, the file named, and why it could not be
     // used where the text alone does not say ("it is open in another
     // Larkspur window").
-    int fail(QTextStream& errors, const QString& file, const ErrorState& error = lastError())
-    {
-        QString line = CsvText::tr("Error: %1 (%2)")
-                           .arg(error.code == Err::FileSystemError ? describeError(error) : error.text, file);
-        if (!error.reason.isEmpty() && error.reason != error.driverText && error.code != Err::FileNotFound)
-            line += QStringLiteral(": ") + error.reason;
-        errors << line << '\n';
-        errors.flush();
-        return kBatchFailed;
-    }
 
     // SQLite will not open a journal through a symbolic link, and says only
     // that the file could not be opened: the reason is added here.
@@ -69,14 +59,14 @@ int importSheetFile(const QString& sheetPath, const QString& cataloguePath, cons
     CatalogueFile file(QFileInfo(cataloguePath).absoluteFilePath());
     SheetReader sheet(sheetName);
     if (!sheet.open())
-        return fail(errors, sheetName);
+        return failNamingFile(errors, sheetName);
     if (!QFileInfo::exists(file.name)) {
         setError(Err::FileNotFound);
-        return fail(errors, file.name);
+        return failNamingFile(errors, file.name);
     }
     if (!file.open(OpenMode::ReadWrite)) {
         explainLinkAtJournal(file.name);
-        return fail(errors, file.name);
+        return failNamingFile(errors, file.name);
     }
     // What the open recovered or moved aside, before anything else is said.
     for (const QString& notice : file.recovery().notices)
@@ -103,7 +93,7 @@ int importSheetFile(const QString& sheetPath, const QString& cataloguePath, cons
         file.close();
         errors << CsvText::tr("No card was added.") << '\n';
         // The file named is the one that failed: the sheet read, or the catalogue written.
-        return fail(errors, sheet.failed() ? sheetName : file.name, error);
+        return failNamingFile(errors, sheet.failed() ? sheetName : file.name, error);
     }
     file.close();
     for (const QString& line : summaryLines(summary, QFileInfo(file.name).fileName()))
@@ -119,18 +109,16 @@ int exportSheetFile(const QString& cataloguePath, const QString& sheetPath, bool
     const QString target = QFileInfo(sheetPath).absoluteFilePath();
     if (!QFileInfo::exists(file.name)) {
         setError(Err::FileNotFound);
-        return fail(errors, file.name);
+        return failNamingFile(errors, file.name);
     }
     if (!file.open(OpenMode::ReadOnly)) {
         explainLinkAtJournal(file.name);
-        return fail(errors, file.name);
+        return failNamingFile(errors, file.name);
     }
     // A link counts as a file there, even one that points nowhere.
     const bool targetThere = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
     if (targetThere && !replace) {
-        errors << CsvText::tr("Error: %1 already exists; add --replace to replace it").arg(target) << '\n';
-        errors.flush();
-        return kBatchFailed;
+        return refuseExisting(errors, target);
     }
     // The spreadsheet never takes the place of its catalogue, by whatever
     // path (a link, another name) it reaches it.
@@ -138,24 +126,24 @@ int exportSheetFile(const QString& cataloguePath, const QString& sheetPath, bool
         setError(Err::AccessDenied);
         const QString reason = CsvText::tr("it is the catalogue being exported");
         setErrorDetail(CsvText::tr("Can't write the CSV file %1: %2").arg(target, reason), reason);
-        return fail(errors, target);
+        return failNamingFile(errors, target);
     }
     if (FileLock::heldHere(target)) {
         setFileError(EALREADY, FileUse::Write, CsvText::tr("the CSV file"), target);
-        return fail(errors, target);
+        return failNamingFile(errors, target);
     }
     // A catalogue that cannot be read to its end is not exported in part.
     const std::optional<std::vector<qint32>> positions = liveCardsInListOrder(file);
     if (!positions)
-        return fail(errors, file.name);
+        return failNamingFile(errors, file.name);
     switch (exportSheet(
         file, *positions, target, slots, replace ? Replacing::anything() : Replacing::nothing())) {
     case SheetExport::Written:
         break;
     case SheetExport::CatalogueUnread:
-        return fail(errors, file.name);
+        return failNamingFile(errors, file.name);
     case SheetExport::SheetUnwritten:
-        return fail(errors, target);
+        return failNamingFile(errors, target);
     }
     file.close();
     return 0;

@@ -38,16 +38,6 @@ namespace {
         return caption.isEmpty() ? slots.defaultOf(slot) : caption;
     }
 
-    int fail(QTextStream& errors, const QString& file)
-    {
-        const ErrorState& error = lastError();
-        errors << CsvText::tr("Error: %1 (%2)")
-                      .arg(error.code == Err::FileSystemError ? describeError(error) : error.text, file)
-               << '\n';
-        errors.flush();
-        return kBatchFailed;
-    }
-
     // A cell as the spreadsheet export writes one: a text (not a number) that a
     // spreadsheet would run as a formula guarded, quoted where RFC 4180 asks.
     void appendCell(QByteArray& line, const QString& text, bool number)
@@ -189,15 +179,15 @@ int summaryOfFile(const QString& cataloguePath, const QString& by, const QString
     CatalogueFile file(QFileInfo(cataloguePath).absoluteFilePath());
     if (!QFileInfo::exists(file.name)) {
         setError(Err::FileNotFound);
-        return fail(errors, file.name);
+        return failNamingFile(errors, file.name);
     }
     if (!file.open(OpenMode::ReadOnly))
-        return fail(errors, file.name);
+        return failNamingFile(errors, file.name);
     // One read of the cards for the groups; the totals are what they add up to.
     const std::optional<std::vector<SummaryGroup>> groups = summaryGroups(file, *grouping);
     const std::optional<std::vector<ValuableCard>> most = groups ? mostValuableCards(file, 1) : std::nullopt;
     if (!most)
-        return fail(errors, file.name);
+        return failNamingFile(errors, file.name);
     file.close();
     const std::optional<SummaryTotals> totals
         = summaryTotalsOf(*groups, most->empty() ? std::nullopt : std::optional(most->front()));
@@ -211,18 +201,16 @@ int summaryOfFile(const QString& cataloguePath, const QString& by, const QString
     }
     const QString target = QFileInfo(csvPath).absoluteFilePath();
     if (QFileInfo::exists(target) && !replace) {
-        errors << CsvText::tr("Error: %1 already exists; add --replace to replace it").arg(target) << '\n';
-        errors.flush();
-        return kBatchFailed;
+        return refuseExisting(errors, target);
     }
     const QString what = CsvText::tr("the CSV file");
     std::unique_ptr<FileLock> replaced;
     if (!holdReplaced(target, what, replaced))
-        return fail(errors, target);
+        return failNamingFile(errors, target);
     const FileState seen = FileState::of(target);
     std::unique_ptr<FileLock> temporary = temporaryBeside(target, seen, what);
     if (!temporary)
-        return fail(errors, target);
+        return failNamingFile(errors, target);
     QFile sheet;
     bool written = sheet.open(temporary->descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)
         && writeSummarySheet(sheet, *totals, choice, *groups, slots) && sheet.flush();
@@ -233,7 +221,7 @@ int summaryOfFile(const QString& cataloguePath, const QString& by, const QString
         || !putInPlace(
             *temporary, target, replace ? Replacing::anything() : Replacing::nothing(), what, false)) {
         removeTemporary(temporary->path());
-        return fail(errors, target);
+        return failNamingFile(errors, target);
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 // before, command) to (status, message, every file after, byte for byte).
 
 #include "reliability.h"
+#include "support/casenames.h"
 #include "support/catalogues.h"
 
 #include "catalogue/labelslots.h"
@@ -322,18 +323,7 @@ TEST_P(BatchTargets, GiveTheStatusTheMessageAndEveryFileAfter)
         EXPECT_EQ(after.value(e.key()), e.value()) << e.key().toStdString() << " changed";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BatchTargets, ::testing::ValuesIn(kCases), [](const auto& info) {
-    std::string name;
-    bool upper = true;
-    for (const char* p = info.param.name; *p; ++p) {
-        if (std::isalnum(static_cast<unsigned char>(*p))) {
-            name += upper ? char(std::toupper(static_cast<unsigned char>(*p))) : *p;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Table, BatchTargets, ::testing::ValuesIn(kCases),
+    [](const auto& info) { return test::caseName(info.param.name); });
 
 } // namespace

@@ -3,6 +3,7 @@
 // are made by each row; the program runs on its own file layer (SQLite's).
 
 #include "reliability.h"
+#include "support/casenames.h"
 #include "support/listfixture.h"
 
 #include "catalogue/backup.h"
@@ -962,19 +963,8 @@ TEST_P(FilesOnDisk, GiveTheResultTheMessageAndTheFiles)
     c.afterwards(d);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FilesOnDisk, ::testing::ValuesIn(kCases), [](const auto& info) {
-    std::string name;
-    bool upper = true;
-    for (const char* p = info.param.name; *p; ++p) {
-        if (std::isalnum(static_cast<unsigned char>(*p))) {
-            name += upper ? char(std::toupper(static_cast<unsigned char>(*p))) : *p;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Table, FilesOnDisk, ::testing::ValuesIn(kCases),
+    [](const auto& info) { return test::caseName(info.param.name); });
 
 } // namespace
 
