@@ -2,6 +2,7 @@
 
 #include "catalogue/backup.h"
 #include "catalogue/schema.h"
+#include "catalogue/sortorder.h"
 #include "runtime/errorstate.h"
 #include "runtime/faultvfs.h"
 #include "runtime/filelock.h"
@@ -775,9 +776,35 @@ bool CatalogueFile::View::open()
     close();
     if (!m_file.requireOpen())
         return false;
-    const QByteArray sql = keyOrderSql(keyDef(m_key));
+    const KeyDef& key = keyDef(m_key);
+    if (orderedByProgram(key))
+        return openSorted(key);
+    const QByteArray sql = keyOrderSql(key);
     const int rc = sqlite3_prepare_v2(
         m_file.m_db, sql.constData(), static_cast<int>(sql.size()), &m_statement, nullptr);
+    if (rc != SQLITE_OK) {
+        close();
+        return m_file.failWithDb(rc);
+    }
+    clearError();
+    return true;
+}
+
+// A key in the program's order (card numbers, dates): SQLite sorts the key's
+// positions alone, spilling to a temporary file when they outgrow its cache,
+// and each record is then read by its position. A sort of whole records would
+// carry every card's notes through the sort.
+bool CatalogueFile::View::openSorted(const KeyDef& key)
+{
+    if (!registerSortOrders(m_file.m_db))
+        return m_file.failWithDb(sqlite3_errcode(m_file.m_db));
+    const QByteArray order = keyOrderPositionsSql(key);
+    const QByteArray lookup = selectSql("WHERE position = ?1");
+    int rc = sqlite3_prepare_v2(
+        m_file.m_db, order.constData(), static_cast<int>(order.size()), &m_statement, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(
+            m_file.m_db, lookup.constData(), static_cast<int>(lookup.size()), &m_lookup, nullptr);
     if (rc != SQLITE_OK) {
         close();
         return m_file.failWithDb(rc);
@@ -794,7 +821,18 @@ bool CatalogueFile::View::next()
     }
     int rc;
     while ((rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
-        m_file.m_current = readRecord(m_statement, m_file.record);
+        if (m_lookup) {
+            sqlite3_reset(m_lookup);
+            sqlite3_bind_int64(m_lookup, 1, sqlite3_column_int64(m_statement, 0));
+            const int found = sqlite3_step(m_lookup);
+            if (found == SQLITE_DONE)
+                continue; // cannot happen while the view is read without writing
+            if (found != SQLITE_ROW)
+                return m_file.failWithDb(found);
+            m_file.m_current = readRecord(m_lookup, m_file.record);
+        } else {
+            m_file.m_current = readRecord(m_statement, m_file.record);
+        }
         if (!m_filter || m_filter(m_file.record)) {
             clearError();
             return true;
@@ -808,6 +846,8 @@ bool CatalogueFile::View::next()
 
 void CatalogueFile::View::close()
 {
+    sqlite3_finalize(m_lookup);
+    m_lookup = nullptr;
     sqlite3_finalize(m_statement);
     m_statement = nullptr;
 }

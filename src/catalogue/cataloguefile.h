@@ -144,10 +144,13 @@ public:
         void close();
 
     private:
+        bool openSorted(const KeyDef& key);
+
         CatalogueFile& m_file;
         Key m_key;
         Filter m_filter;
         sqlite3_stmt* m_statement = nullptr;
+        sqlite3_stmt* m_lookup = nullptr; // a sorted view's read of a record by its position
     };
 
     // A record-order scan that reads only the fields asked for (the list keys,
