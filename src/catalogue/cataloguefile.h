@@ -129,7 +129,8 @@ public:
     bool inTransaction() const { return m_inTransaction; }
 
     // A key-ordered view: only records that the key holds and the filter passes,
-    // in key order (ties in position order). The filter sees the record buffer.
+    // in key order (ties in position order); card numbers and dates in the
+    // program's orders of them (catalogue/sortorder.h). The filter sees the record buffer.
     // Reports read a view to its end without writing the file meanwhile.
     using Filter = std::function<bool(const CardRecord&)>;
     class View

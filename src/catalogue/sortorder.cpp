@@ -61,15 +61,6 @@ namespace {
         }
     }
 
-    int compareBytes(const QByteArray& a, const QByteArray& b)
-    {
-        const int shorter = int(std::min(a.size(), b.size()));
-        const int at = std::memcmp(a.constData(), b.constData(), size_t(shorter));
-        if (at != 0)
-            return at;
-        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-    }
-
     void naturalFunction(sqlite3_context* context, int, sqlite3_value** argv)
     {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
@@ -107,9 +98,18 @@ QByteArray naturalSortKey(QStringView text)
     return naturalSortKey(std::string_view(utf8.constData(), size_t(utf8.size())));
 }
 
+int compareNaturalKeys(const QByteArray& a, const QByteArray& b)
+{
+    const size_t shorter = size_t(std::min(a.size(), b.size()));
+    const int at = shorter == 0 ? 0 : std::memcmp(a.constData(), b.constData(), shorter);
+    if (at != 0)
+        return at;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 int compareNatural(QStringView a, QStringView b)
 {
-    return compareBytes(naturalSortKey(a), naturalSortKey(b));
+    return compareNaturalKeys(naturalSortKey(a), naturalSortKey(b));
 }
 
 std::optional<qint32> dayOfDateField(QStringView stored)

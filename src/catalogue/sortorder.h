@@ -34,6 +34,8 @@ QByteArray naturalSortKey(std::string_view utf8);
 QByteArray naturalSortKey(QStringView text);
 // <0, 0, >0 as `a` comes before, with or after `b` in natural order.
 int compareNatural(QStringView a, QStringView b);
+// The same for two natural keys (unsigned bytes, the shorter first on a tie).
+int compareNaturalKeys(const QByteArray& a, const QByteArray& b);
 
 // The day a date field names: its digits as a day number, or four digits as a
 // year alone, which counts as 1 January of that year. Nothing for blank or for

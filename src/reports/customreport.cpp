@@ -357,16 +357,26 @@ std::optional<CatalogueFile::Filter> customFilter(
             = isBlank(rangeLow) ? std::nullopt : std::optional<QString>(rangeLow.toUpper());
         const std::optional<QString> high
             = isBlank(rangeHigh) ? std::nullopt : std::optional<QString>(rangeHigh.toUpper());
-        // Card numbers compare in their natural order, so 30 lies between 6 and 88.
-        const auto compare = textOrderOf(choice->field) == TextOrder::Natural
-            ? +[](const QString& a, const QString& b) { return compareNatural(clip(a), clip(b)); }
-            : +[](const QString& a, const QString& b) { return compareText(a, b); };
-        return CatalogueFile::Filter([member, low, high, compare](const CardRecord& r) {
+        if (textOrderOf(choice->field) == TextOrder::Natural) {
+            // Card numbers compare in their natural order, so 30 lies between 6 and 88.
+            const auto key = [](const std::optional<QString>& end) {
+                return end ? std::optional<QByteArray>(naturalSortKey(clip(*end))) : std::nullopt;
+            };
+            return CatalogueFile::Filter([member, low = key(low), high = key(high)](const CardRecord& r) {
+                const QString& value = r.*member;
+                if (r.deleted != 0 || isBlank(value))
+                    return false;
+                const QByteArray upper = naturalSortKey(clip(value.toUpper()));
+                return (!low || compareNaturalKeys(upper, *low) >= 0)
+                    && (!high || compareNaturalKeys(upper, *high) <= 0);
+            });
+        }
+        return CatalogueFile::Filter([member, low, high](const CardRecord& r) {
             const QString& value = r.*member;
             if (r.deleted != 0 || isBlank(value))
                 return false;
             const QString upper = value.toUpper();
-            return (!low || compare(upper, *low) >= 0) && (!high || compare(upper, *high) <= 0);
+            return (!low || compareText(upper, *low) >= 0) && (!high || compareText(upper, *high) <= 0);
         });
     }
 
