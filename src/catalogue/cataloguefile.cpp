@@ -31,6 +31,7 @@ namespace {
     // The page cache: 32 MB, up to 256 MB for a change that touches many pages,
     // and 2 MB for a new file written in one stream.
     constexpr const char* kCacheSize = "PRAGMA cache_size=-32768;";
+    constexpr const char* kSortCacheSize = "PRAGMA cache_size=-8192;"; // while a view sorts
     constexpr const char* kLargeChangeCacheSize = "PRAGMA cache_size=-262144;";
     constexpr const char* kStreamCacheSize = "PRAGMA cache_size=-2000;";
     // SQLite sorts a key's entries within the page cache's size, in pieces it
@@ -820,7 +821,7 @@ bool CatalogueFile::View::next()
         return false;
     }
     int rc;
-    while ((rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
+    while ((rc = firstStep()) == SQLITE_ROW) {
         if (m_lookup) {
             sqlite3_reset(m_lookup);
             sqlite3_bind_int64(m_lookup, 1, sqlite3_column_int64(m_statement, 0));
@@ -844,8 +845,33 @@ bool CatalogueFile::View::next()
     return false;
 }
 
+// A sorted view sorts at its first step. SQLite lets a sort hold as much memory
+// as the page cache may before it writes runs to a temporary file; the sort is
+// held to 8 MB, so that the two together stay near what a scan of an index
+// holds. The cache is as large again once the sort is made.
+int CatalogueFile::View::firstStep()
+{
+    if (!m_lookup || m_stepped)
+        return sqlite3_step(m_statement);
+    m_stepped = true;
+    // The cache as it is now, given back after the sort.
+    QByteArray restore;
+    sqlite3_stmt* size = nullptr;
+    if (sqlite3_prepare_v2(m_file.m_db, "PRAGMA cache_size", -1, &size, nullptr) == SQLITE_OK
+        && sqlite3_step(size) == SQLITE_ROW)
+        restore = "PRAGMA cache_size=" + QByteArray::number(sqlite3_column_int64(size, 0)) + ";";
+    sqlite3_finalize(size);
+    if (!restore.isEmpty())
+        exec(m_file.m_db, kSortCacheSize);
+    const int rc = sqlite3_step(m_statement);
+    if (!restore.isEmpty())
+        exec(m_file.m_db, restore);
+    return rc;
+}
+
 void CatalogueFile::View::close()
 {
+    m_stepped = false;
     sqlite3_finalize(m_lookup);
     m_lookup = nullptr;
     sqlite3_finalize(m_statement);

@@ -146,12 +146,14 @@ public:
 
     private:
         bool openSorted(const KeyDef& key);
+        int firstStep();
 
         CatalogueFile& m_file;
         Key m_key;
         Filter m_filter;
         sqlite3_stmt* m_statement = nullptr;
         sqlite3_stmt* m_lookup = nullptr; // a sorted view's read of a record by its position
+        bool m_stepped = false; // a sorted view has made its sort
     };
 
     // A record-order scan that reads only the fields asked for (the list keys,

@@ -1,7 +1,6 @@
 #include "catalogue/schema.h"
 
 #include "catalogue/sortorder.h"
-
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
 

@@ -173,6 +173,31 @@ TEST_F(SortedViewTest, DatesComeByDayWithAYearAloneOnTheFirstDayOfItsYear)
     EXPECT_EQ(namesInOrder(file, Key::BuyDate), expected);
 }
 
+// A damaged page under a sorted view is an error, never a quiet end of the
+// cards: the sort reads the key, and the damage shows when a card is read.
+TEST_F(SortedViewTest, ADamagedFileEndsTheViewWithAnError)
+{
+    std::vector<CardRecord> cards;
+    for (int i = 0; i < 400; ++i) {
+        CardRecord r = card("Card", "");
+        r.cardName = QStringLiteral("Card %1 %2").arg(i).arg(QString(60, QLatin1Char('x')));
+        r.cardNumber = QString::number(400 - i);
+        r.notes = QString(200, QLatin1Char('n'));
+        cards.push_back(r);
+    }
+    const QString path = test::makeCatalogue(dir.filePath(QStringLiteral("damaged.lkp")), cards);
+    ASSERT_GT(test::damageCardsMidway(path), 0);
+    CatalogueFile file(path);
+    ASSERT_TRUE(file.open(OpenMode::ReadOnly)) << describeError().toStdString();
+    CatalogueFile::View view(file, Key::CardNumber);
+    ASSERT_TRUE(view.open()) << describeError().toStdString();
+    int read = 0;
+    while (view.next())
+        ++read;
+    EXPECT_LT(read, 400);
+    EXPECT_NE(errorCode(), Err::RecordNotAvailable) << describeError().toStdString();
+}
+
 // The orders live in the program: the file keeps plain indexes that any SQLite
 // tool opens, checks and uses, and the functions are nowhere in its schema.
 TEST_F(SortedViewTest, TheFileNeedsNothingOfTheProgramToBeRead)
