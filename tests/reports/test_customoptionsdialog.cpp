@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace lark;
 using namespace lark::report;
 
@@ -204,6 +206,30 @@ TEST_F(CustomOptionsDialogTest, TypedRangeEndsAreNotCompletedToAListedValue)
     QTest::keyClick(offer, Qt::Key_Down);
     QTest::keyClick(offer, Qt::Key_Return);
     EXPECT_EQ(state.rangeHigh, QStringLiteral("Cedar Falls Lumberjacks"));
+}
+
+// Clicks on the check boxes set the order the report prints the fields in.
+TEST_F(CustomOptionsDialogTest, TheFieldsPrintInTheOrderTheirBoxesWereClicked)
+{
+    state.printCardName = 1; // left so by the last report, chosen before any click
+    CustomOptions model(state, sharedCatalogue(), labelSlots(), {});
+    CustomOptionsDialog dialog(model);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    const auto placeOf = [](int field) {
+        const auto& fields = customPrintFields();
+        return int(std::find_if(fields.begin(), fields.end(), [field](const CustomPrintField& f) {
+            return f.field == field;
+        }) - fields.begin());
+    };
+    const auto click = [&](int field) {
+        QCheckBox* box = dialog.checkBox(placeOf(field));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    };
+    for (int field : { F::Team, F::Value, F::CardName, F::CardName, F::Brand, F::Value, F::Value })
+        click(field); // the card name off and on again goes after the team; the value likewise
+    EXPECT_EQ(printOrder(state),
+        std::vector<int>({ placeOf(F::Team), placeOf(F::CardName), placeOf(F::Brand), placeOf(F::Value) }));
 }
 
 TEST_F(CustomOptionsDialogTest, TheRangeBoxesTakeEightyCharacters)
