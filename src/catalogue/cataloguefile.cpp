@@ -2,6 +2,7 @@
 
 #include "catalogue/backup.h"
 #include "catalogue/schema.h"
+#include "catalogue/sortorder.h"
 #include "runtime/errorstate.h"
 #include "runtime/faultvfs.h"
 #include "runtime/filelock.h"
@@ -35,6 +36,7 @@ namespace {
     // The page cache: 32 MB, up to 256 MB for a change that touches many pages,
     // and 2 MB for a new file written in one stream.
     constexpr const char* kCacheSize = "PRAGMA cache_size=-32768;";
+    constexpr const char* kSortCacheSize = "PRAGMA cache_size=-8192;"; // while a view sorts
     constexpr const char* kLargeChangeCacheSize = "PRAGMA cache_size=-262144;";
     constexpr const char* kStreamCacheSize = "PRAGMA cache_size=-2000;";
     // SQLite sorts a key's entries within the page cache's size, in pieces it
@@ -1084,9 +1086,35 @@ bool CatalogueFile::View::open()
     close();
     if (!m_file.requireOpen())
         return false;
-    const QByteArray sql = keyOrderSql(keyDef(m_key));
+    const KeyDef& key = keyDef(m_key);
+    if (orderedByProgram(key))
+        return openSorted(key);
+    const QByteArray sql = keyOrderSql(key);
     const int rc = sqlite3_prepare_v2(
         m_file.m_db, sql.constData(), static_cast<int>(sql.size()), &m_statement, nullptr);
+    if (rc != SQLITE_OK) {
+        close();
+        return m_file.failWithDb(rc);
+    }
+    clearError();
+    return true;
+}
+
+// A key in the program's order (card numbers, dates): SQLite sorts the key's
+// positions alone, spilling to a temporary file when they outgrow its cache,
+// and each record is then read by its position. A sort of whole records would
+// carry every card's notes through the sort.
+bool CatalogueFile::View::openSorted(const KeyDef& key)
+{
+    if (!registerSortOrders(m_file.m_db))
+        return m_file.failWithDb(sqlite3_errcode(m_file.m_db));
+    const QByteArray order = keyOrderPositionsSql(key);
+    const QByteArray lookup = selectSql("WHERE position = ?1");
+    int rc = sqlite3_prepare_v2(
+        m_file.m_db, order.constData(), static_cast<int>(order.size()), &m_statement, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_prepare_v2(
+            m_file.m_db, lookup.constData(), static_cast<int>(lookup.size()), &m_lookup, nullptr);
     if (rc != SQLITE_OK) {
         close();
         return m_file.failWithDb(rc);
@@ -1102,8 +1130,19 @@ bool CatalogueFile::View::next()
         return false;
     }
     int rc;
-    while ((rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
-        m_file.m_current = readRecord(m_statement, m_file.record);
+    while ((rc = firstStep()) == SQLITE_ROW) {
+        if (m_lookup) {
+            sqlite3_reset(m_lookup);
+            sqlite3_bind_int64(m_lookup, 1, sqlite3_column_int64(m_statement, 0));
+            const int found = sqlite3_step(m_lookup);
+            if (found == SQLITE_DONE)
+                continue; // cannot happen while the view is read without writing
+            if (found != SQLITE_ROW)
+                return m_file.failWithDb(found);
+            m_file.m_current = readRecord(m_lookup, m_file.record);
+        } else {
+            m_file.m_current = readRecord(m_statement, m_file.record);
+        }
         if (!m_filter || m_filter(m_file.record)) {
             clearError();
             return true;
@@ -1115,8 +1154,35 @@ bool CatalogueFile::View::next()
     return false;
 }
 
+// A sorted view sorts at its first step. SQLite lets a sort hold as much memory
+// as the page cache may before it writes runs to a temporary file; the sort is
+// held to 8 MB, so that the two together stay near what a scan of an index
+// holds. The cache is as large again once the sort is made.
+int CatalogueFile::View::firstStep()
+{
+    if (!m_lookup || m_stepped)
+        return sqlite3_step(m_statement);
+    m_stepped = true;
+    // The cache as it is now, given back after the sort.
+    QByteArray restore;
+    sqlite3_stmt* size = nullptr;
+    if (sqlite3_prepare_v2(m_file.m_db, "PRAGMA cache_size", -1, &size, nullptr) == SQLITE_OK
+        && sqlite3_step(size) == SQLITE_ROW)
+        restore = "PRAGMA cache_size=" + QByteArray::number(sqlite3_column_int64(size, 0)) + ";";
+    sqlite3_finalize(size);
+    if (!restore.isEmpty())
+        exec(m_file.m_db, kSortCacheSize);
+    const int rc = sqlite3_step(m_statement);
+    if (!restore.isEmpty())
+        exec(m_file.m_db, restore);
+    return rc;
+}
+
 void CatalogueFile::View::close()
 {
+    m_stepped = false;
+    sqlite3_finalize(m_lookup);
+    m_lookup = nullptr;
     sqlite3_finalize(m_statement);
     m_statement = nullptr;
 }

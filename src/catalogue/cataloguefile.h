@@ -143,7 +143,8 @@ public:
     bool inTransaction() const { return m_inTransaction; }
 
     // A key-ordered view: only records that the key holds and the filter passes,
-    // in key order (ties in position order). The filter sees the record buffer.
+    // in key order (ties in position order); card numbers and dates in the
+    // program's orders of them (catalogue/sortorder.h). The filter sees the record buffer.
     // Reports read a view to its end without writing the file meanwhile.
     using Filter = std::function<bool(const CardRecord&)>;
     class View
@@ -158,10 +159,15 @@ public:
         void close();
 
     private:
+        bool openSorted(const KeyDef& key);
+        int firstStep();
+
         CatalogueFile& m_file;
         Key m_key;
         Filter m_filter;
         sqlite3_stmt* m_statement = nullptr;
+        sqlite3_stmt* m_lookup = nullptr; // a sorted view's read of a record by its position
+        bool m_stepped = false; // a sorted view has made its sort
     };
 
     // A record-order scan that reads only the fields asked for (the list keys,

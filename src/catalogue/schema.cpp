@@ -1,10 +1,13 @@
 #include "catalogue/schema.h"
 
+#include "catalogue/sortorder.h"
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
 
 #include <QFileInfo>
 #include <QHash>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -55,6 +58,36 @@ namespace {
             if (name == key.name)
                 return &key;
         return nullptr;
+    }
+
+    // A key's order in a statement: each component as the key compares it. A
+    // card number by its natural key alone (07 and 7 are one number, and the
+    // next component orders them); a date by its day, then by its text, which
+    // orders the texts that name no day and puts a year alone before its 1 January.
+    QByteArray orderList(const KeyDef& key)
+    {
+        QByteArray list;
+        for (int number : key.components) {
+            if (number == 0)
+                continue;
+            if (!list.isEmpty())
+                list += ", ";
+            const char* name = field(number).name;
+            switch (textOrderOf(number)) {
+            case TextOrder::Natural:
+                list += QByteArray(kNaturalFunction) + "(" + name + ")";
+                continue;
+            case TextOrder::Dates:
+                list += QByteArray(kDayFunction) + "(" + name + "), ";
+                break;
+            case TextOrder::Letters:
+                break;
+            }
+            list += name;
+            if (key.noCase && isText(number))
+                list += " COLLATE NOCASE";
+        }
+        return list;
     }
 
     QByteArray columnList()
@@ -188,7 +221,22 @@ QByteArray keyOrderSql(const KeyDef& key)
     const QByteArray condition = keyCondition(key);
     if (!condition.isEmpty())
         sql += " WHERE " + condition;
-    return sql + " ORDER BY " + componentList(key) + ", position";
+    return sql + " ORDER BY " + orderList(key) + ", position";
+}
+
+bool orderedByProgram(const KeyDef& key)
+{
+    return std::any_of(key.components.begin(), key.components.end(),
+        [](int number) { return number != 0 && textOrderOf(number) != TextOrder::Letters; });
+}
+
+QByteArray keyOrderPositionsSql(const KeyDef& key)
+{
+    QByteArray sql = "SELECT position FROM cards";
+    const QByteArray condition = keyCondition(key);
+    if (!condition.isEmpty())
+        sql += " WHERE " + condition;
+    return sql + " ORDER BY " + orderList(key) + ", position";
 }
 
 namespace {

@@ -38,6 +38,12 @@ QByteArray insertWithPositionSql(); // binds the position as ?1, then the fields
 QByteArray updateSql(); // binds the fields as ?1..?31, the position as ?32
 QByteArray selectSql(const char* tail); // position, then the fields
 QByteArray keyOrderSql(const KeyDef& key); // the records the key holds, in its order, as selectSql
+// Whether a key's order is the program's own (a card number or a date among its
+// components): no index holds it, so a view sorts the key's records, and the
+// connection must know the functions of catalogue/sortorder.h.
+bool orderedByProgram(const KeyDef& key);
+// The positions of the records the key holds, in its order.
+QByteArray keyOrderPositionsSql(const KeyDef& key);
 
 void bindRecord(sqlite3_stmt* statement, const CardRecord& record);
 qint32 readRecord(sqlite3_stmt* statement, CardRecord& record); // returns the position
