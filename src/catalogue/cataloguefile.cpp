@@ -10,15 +10,18 @@
 #include "runtime/wholefile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <iterator>
 #include <limits>
 #include <unistd.h>
 
@@ -758,7 +761,216 @@ void CatalogueFile::rollback()
     m_scanNext = 0;
 }
 
+namespace {
+    // Runs `sql`, handing each row to `row`; SQLite's code at the end.
+    int eachRow(sqlite3* db, const QByteArray& sql, const std::function<void(sqlite3_stmt*)>& row)
+    {
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            row(statement);
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(statement);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    qint64 oneNumber(sqlite3* db, const QByteArray& sql, int& rc)
+    {
+        qint64 number = 0;
+        rc = eachRow(db, sql, [&](sqlite3_stmt* s) { number = sqlite3_column_int64(s, 0); });
+        return number;
+    }
+
+    // The number of records up to `last` now.
+    qint64 recordsUpTo(sqlite3* db, qint32 last, int& rc)
+    {
+        // count(*) of the whole table reads its smallest index; the records
+        // after `last` are few (those added since) and found by position.
+        const qint64 all = oneNumber(db, "SELECT count(*) FROM cards", rc);
+        if (rc != SQLITE_OK)
+            return 0;
+        const qint64 later
+            = oneNumber(db, "SELECT count(*) FROM cards WHERE position > " + QByteArray::number(last), rc);
+        return all - later;
+    }
+
+    // The positions marked deleted now, in position order, up to `last`. The
+    // deleted mark's key holds exactly them when the file has it.
+    bool deletedUpTo(sqlite3* db, qint32 last, std::vector<qint32>& positions)
+    {
+        positions.clear();
+        const QByteArray sql = QByteArray("SELECT position FROM cards WHERE ") + field(F::Deleted).name
+            + " <> 0 AND position <= " + QByteArray::number(last) + " ORDER BY position";
+        const int rc
+            = eachRow(db, sql, [&](sqlite3_stmt* s) { positions.push_back(sqlite3_column_int(s, 0)); });
+        return rc == SQLITE_OK || reportSqliteError(db, rc);
+    }
+
+    void removedWhileRead()
+    {
+        setError(Err::RecordNotFound,
+            CatalogueText::tr("The catalogue changed while it was read: cards it held when the read began "
+                              "have been removed since (the Larkspur window removes deleted cards as it "
+                              "opens a catalogue). Read it again"));
+    }
+} // namespace
+
+bool CatalogueFile::ReadSnapshot::take(CatalogueFile& file)
+{
+    m_taken = false;
+    if (!file.requireOpen())
+        return false;
+    sqlite3* db = file.m_db;
+    const bool own = sqlite3_get_autocommit(db) != 0;
+    if (own) {
+        const int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return reportSqliteError(db, rc);
+    }
+    int rc = SQLITE_OK;
+    m_dataVersion = oneNumber(db, "PRAGMA data_version", rc);
+    if (rc == SQLITE_OK)
+        m_last = qint32(std::clamp<qint64>(
+            oneNumber(db, "SELECT max(position) FROM cards", rc), 0, std::numeric_limits<qint32>::max()));
+    qint64 records = 0;
+    if (rc == SQLITE_OK)
+        records = recordsUpTo(db, m_last, rc);
+    bool ok = rc == SQLITE_OK || reportSqliteError(db, rc);
+    ok = ok && deletedUpTo(db, m_last, m_deletedThen);
+    if (own) {
+        const KeptError kept;
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    if (!ok)
+        return false;
+    m_liveThen = records - qint64(m_deletedThen.size());
+    m_taken = true;
+    clearError();
+    return true;
+}
+
+quint8 CatalogueFile::ReadSnapshot::deletedMark(qint32 position, quint8 now) const
+{
+    const bool then = std::binary_search(m_deletedThen.begin(), m_deletedThen.end(), position);
+    if (!then)
+        return 0;
+    return now != 0 ? now : quint8(1);
+}
+
+bool CatalogueFile::ReadSnapshot::beginPiece(CatalogueFile& file)
+{
+    m_ownRead = false;
+    if (!file.requireOpen())
+        return false;
+    sqlite3* db = file.m_db;
+    if (sqlite3_get_autocommit(db) != 0) {
+        const int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return reportSqliteError(db, rc);
+        m_ownRead = true;
+    }
+    int rc = SQLITE_OK;
+    const qint64 version = oneNumber(db, "PRAGMA data_version", rc);
+    if (rc != SQLITE_OK) {
+        reportSqliteError(db, rc);
+        endPiece(file);
+        return false;
+    }
+    // Another connection committed since the last piece: a save leaves the
+    // records of the snapshot in place; a purge may not have.
+    if (version != m_dataVersion && !stillWhole(file)) {
+        endPiece(file);
+        return false;
+    }
+    m_dataVersion = version;
+    return true;
+}
+
+void CatalogueFile::ReadSnapshot::endPiece(CatalogueFile& file)
+{
+    if (m_ownRead && file.m_db && sqlite3_get_autocommit(file.m_db) == 0) {
+        const KeptError kept;
+        sqlite3_exec(file.m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    m_ownRead = false;
+}
+
+// Whether every record up to the snapshot's last position that was not marked
+// deleted then is still in the file.
+bool CatalogueFile::ReadSnapshot::stillWhole(CatalogueFile& file)
+{
+    sqlite3* db = file.m_db;
+    int rc = SQLITE_OK;
+    const qint64 records = recordsUpTo(db, m_last, rc);
+    if (rc != SQLITE_OK)
+        return reportSqliteError(db, rc);
+    std::vector<qint32> deletedNow;
+    if (!deletedUpTo(db, m_last, deletedNow))
+        return false;
+    // The records marked deleted then that are still there: those marked now,
+    // and those whose mark has been taken back since (an undo).
+    qint64 deletedThenPresent = 0;
+    std::vector<qint32> unmarked;
+    std::set_difference(m_deletedThen.begin(), m_deletedThen.end(), deletedNow.begin(), deletedNow.end(),
+        std::back_inserter(unmarked));
+    deletedThenPresent = qint64(m_deletedThen.size() - unmarked.size());
+    if (!unmarked.empty()) {
+        sqlite3_stmt* exists = nullptr;
+        rc = sqlite3_prepare_v2(db, "SELECT 1 FROM cards WHERE position = ?1", -1, &exists, nullptr);
+        for (size_t i = 0; rc == SQLITE_OK && i < unmarked.size(); ++i) {
+            sqlite3_bind_int(exists, 1, unmarked[i]);
+            rc = sqlite3_step(exists);
+            if (rc == SQLITE_ROW)
+                ++deletedThenPresent;
+            rc = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+            sqlite3_reset(exists);
+        }
+        sqlite3_finalize(exists);
+        if (rc != SQLITE_OK)
+            return reportSqliteError(db, rc);
+    }
+    if (records - deletedThenPresent < m_liveThen) {
+        removedWhileRead();
+        return false;
+    }
+    return true;
+}
+
+// A view read in pieces: the snapshot, one statement per kind of piece, and the
+// records of the last piece, handed out one by one.
+struct CatalogueFile::View::Pieces
+{
+    ReadSnapshot snapshot;
+    std::vector<sqlite3_stmt*> statements; // [0] the first piece, [1 + after] the later ones
+    std::vector<ScannedRecord> rows;
+    size_t next = 0;
+    std::array<sqlite3_value*, 3> cursor {}; // the key's components of the record read last
+    qint32 cursorPosition = 0;
+    bool started = false; // a record has been read: the cursor holds it
+    bool ended = false;
+
+    ~Pieces()
+    {
+        for (sqlite3_stmt* statement : statements)
+            sqlite3_finalize(statement);
+        clearCursor();
+    }
+    void clearCursor()
+    {
+        for (sqlite3_value*& value : cursor) {
+            sqlite3_value_free(value);
+            value = nullptr;
+        }
+    }
+};
+
 CatalogueFile::View::View(CatalogueFile& file, Key key, Filter filter)
+    : View(file, std::optional<Key>(key), std::move(filter))
+{
+}
+
+CatalogueFile::View::View(CatalogueFile& file, std::optional<Key> key, Filter filter)
     : m_file(file)
     , m_key(key)
     , m_filter(std::move(filter))
@@ -775,41 +987,189 @@ bool CatalogueFile::View::open()
     close();
     if (!m_file.requireOpen())
         return false;
-    const QByteArray sql = keyOrderSql(keyDef(m_key));
-    const int rc = sqlite3_prepare_v2(
-        m_file.m_db, sql.constData(), static_cast<int>(sql.size()), &m_statement, nullptr);
-    if (rc != SQLITE_OK) {
-        close();
+    sqlite3* db = m_file.m_db;
+    // The key's index may be missing (a file another tool changed): its order
+    // is then a sort of the whole file, made in one read.
+    bool indexed = true;
+    if (m_key) {
+        int rc = SQLITE_OK;
+        indexed = oneNumber(db,
+                      QByteArray("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = '")
+                          + keyDef(*m_key).name + "'",
+                      rc)
+            > 0;
+        if (rc != SQLITE_OK)
+            return m_file.failWithDb(rc);
+    }
+    if (!indexed) {
+        const QByteArray sql = keyOrderSql(keyDef(*m_key));
+        const int rc
+            = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &m_statement, nullptr);
+        if (rc != SQLITE_OK) {
+            close();
+            return m_file.failWithDb(rc);
+        }
+        clearError();
+        return true;
+    }
+    auto pieces = std::make_unique<Pieces>();
+    std::vector<QByteArray> sql;
+    if (m_key) {
+        const KeyDef& key = keyDef(*m_key);
+        sql.push_back(keyPieceSql(key, -1));
+        for (int after = 0; after <= keyComponentCount(key); ++after)
+            sql.push_back(keyPieceSql(key, after));
+    } else {
+        sql.push_back(recordPieceSql());
+    }
+    for (const QByteArray& text : sql) {
+        sqlite3_stmt* statement = nullptr;
+        const int rc = sqlite3_prepare_v3(db, text.constData(), static_cast<int>(text.size()),
+            SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        if (rc != SQLITE_OK) {
+            m_file.failWithDb(rc);
+            return false; // `pieces` finalizes what was prepared
+        }
+        pieces->statements.push_back(statement);
+    }
+    if (!pieces->snapshot.take(m_file))
+        return false;
+    m_pieces = std::move(pieces);
+    clearError();
+    return true;
+}
+
+// Reads the next piece of the view into its rows, in a read of its own that
+// ends before the records are handed out.
+bool CatalogueFile::View::readPiece()
+{
+    Pieces& p = *m_pieces;
+    p.rows.clear();
+    p.next = 0;
+    if (p.ended)
+        return true;
+    if (!p.snapshot.beginPiece(m_file))
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    const int components = m_key ? keyComponentCount(keyDef(*m_key)) : 0;
+    std::array<int, 3> columns {};
+    if (m_key) {
+        int n = 0;
+        for (int number : keyDef(*m_key).components) {
+            if (number != 0)
+                columns[size_t(n++)] = selectColumn(number);
+        }
+    }
+    // The key's components of the record read last, kept as its columns hold them.
+    std::array<sqlite3_value*, 3> last {};
+    const auto keepLast = [&](sqlite3_stmt* statement) {
+        for (int i = 0; i < components; ++i) {
+            sqlite3_value_free(last[size_t(i)]);
+            last[size_t(i)] = sqlite3_value_dup(sqlite3_column_value(statement, columns[size_t(i)]));
+        }
+    };
+    // Without a key, one kind of piece: the positions after the last read. With
+    // one, the records after the last read in key order are those equal to it
+    // in every component and later in position, then those equal in all but the
+    // last component and greater in it, and so on: each one range of the index.
+    const int kinds = m_key && p.started ? components + 1 : 1;
+    bool full = false;
+    int rc = SQLITE_DONE;
+    for (int kind = 0; kind < kinds && !full && rc == SQLITE_DONE; ++kind) {
+        sqlite3_stmt* statement = p.statements[size_t(m_key && p.started ? 1 + kind : 0)];
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        const int left = kReadPieceRecords - int(p.rows.size());
+        if (m_key) {
+            for (int i = 0; i < components && p.started; ++i)
+                sqlite3_bind_value(statement, i + 1, p.cursor[size_t(i)]);
+            sqlite3_bind_int(statement, 4, p.cursorPosition);
+            sqlite3_bind_int(statement, 5, p.snapshot.last());
+            sqlite3_bind_int(statement, 6, left);
+        } else {
+            sqlite3_bind_int(statement, 1, p.cursorPosition);
+            sqlite3_bind_int(statement, 2, p.snapshot.last());
+            sqlite3_bind_int(statement, 3, left);
+        }
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            ScannedRecord row;
+            row.position = readRecord(statement, row.record);
+            row.record.deleted = p.snapshot.deletedMark(row.position, row.record.deleted);
+            p.rows.push_back(std::move(row));
+            keepLast(statement);
+            if (int(p.rows.size()) >= kReadPieceRecords
+                || (p.rows.size() % 64 == 0 && clock.elapsed() >= kReadPieceMilliseconds)) {
+                full = true;
+                rc = SQLITE_DONE;
+                break;
+            }
+        }
+        sqlite3_reset(statement); // holds nothing of the file once reset
+    }
+    p.snapshot.endPiece(m_file);
+    if (rc != SQLITE_DONE) {
+        for (sqlite3_value* value : last)
+            sqlite3_value_free(value);
+        p.rows.clear();
         return m_file.failWithDb(rc);
     }
-    clearError();
+    if (!p.rows.empty()) {
+        p.clearCursor();
+        p.cursor = last;
+        p.cursorPosition = p.rows.back().position;
+        p.started = true;
+    }
+    if (!full)
+        p.ended = true;
     return true;
 }
 
 bool CatalogueFile::View::next()
 {
-    if (!m_statement) {
+    if (m_statement) {
+        int rc;
+        while ((rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
+            m_file.m_current = readRecord(m_statement, m_file.record);
+            if (!m_filter || m_filter(m_file.record)) {
+                clearError();
+                return true;
+            }
+        }
+        if (rc != SQLITE_DONE)
+            return m_file.failWithDb(rc);
+        setError(Err::RecordNotAvailable);
+        return false;
+    }
+    if (!m_pieces) {
         setError(Err::FileNotOpen);
         return false;
     }
-    int rc;
-    while ((rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
-        m_file.m_current = readRecord(m_statement, m_file.record);
-        if (!m_filter || m_filter(m_file.record)) {
-            clearError();
-            return true;
+    Pieces& p = *m_pieces;
+    for (;;) {
+        while (p.next < p.rows.size()) {
+            ScannedRecord& row = p.rows[p.next++];
+            if (!m_filter || m_filter(row.record)) {
+                m_file.record = std::move(row.record);
+                m_file.m_current = row.position;
+                clearError();
+                return true;
+            }
         }
+        if (p.ended) {
+            setError(Err::RecordNotAvailable);
+            return false;
+        }
+        if (!readPiece())
+            return false;
     }
-    if (rc != SQLITE_DONE)
-        return m_file.failWithDb(rc);
-    setError(Err::RecordNotAvailable);
-    return false;
 }
 
 void CatalogueFile::View::close()
 {
     sqlite3_finalize(m_statement);
     m_statement = nullptr;
+    m_pieces.reset();
 }
 
 CatalogueFile::FieldScan::FieldScan(CatalogueFile& file, std::vector<int> fieldNumbers)
@@ -929,21 +1289,6 @@ void CatalogueFile::FieldScan::close()
     m_statement = nullptr;
     m_position = 0;
 }
-
-namespace {
-    // Runs `sql`, handing each row to `row`; SQLite's code at the end.
-    int eachRow(sqlite3* db, const QByteArray& sql, const std::function<void(sqlite3_stmt*)>& row)
-    {
-        sqlite3_stmt* statement = nullptr;
-        int rc = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr);
-        while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            row(statement);
-            rc = SQLITE_OK;
-        }
-        sqlite3_finalize(statement);
-        return rc == SQLITE_DONE ? SQLITE_OK : rc;
-    }
-} // namespace
 
 qint32 CatalogueFile::firstPosition()
 {
