@@ -830,14 +830,22 @@ bool CatalogueFile::ReadSnapshot::take(CatalogueFile& file)
     }
     int rc = SQLITE_OK;
     m_dataVersion = oneNumber(db, "PRAGMA data_version", rc);
+    qint64 last = 0;
     if (rc == SQLITE_OK)
-        m_last = qint32(std::clamp<qint64>(
-            oneNumber(db, "SELECT max(position) FROM cards", rc), 0, std::numeric_limits<qint32>::max()));
+        last = oneNumber(db, "SELECT max(position) FROM cards", rc);
+    m_last = qint32(std::clamp<qint64>(last, 0, std::numeric_limits<qint32>::max()));
     qint64 records = 0;
     if (rc == SQLITE_OK)
         records = recordsUpTo(db, m_last, rc);
     bool ok = rc == SQLITE_OK || reportSqliteError(db, rc);
     ok = ok && deletedUpTo(db, m_last, m_deletedThen);
+    if (ok && last > std::numeric_limits<qint32>::max()) {
+        // Positions are 32-bit everywhere in the program: a file with one beyond is
+        // read no further, as its scans are.
+        setDriverError(
+            SQLITE_CORRUPT, CatalogueText::tr("The record positions of the file are out of order"));
+        ok = false;
+    }
     if (own) {
         const KeptError kept;
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);

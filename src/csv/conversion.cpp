@@ -128,9 +128,9 @@ CsvExport::~CsvExport()
 bool CsvExport::openSource()
 {
     m_catalogue.name = sourcePath();
+    // The rows are read in short reads of their own (StoredRows), never one
+    // read that would hold a save in the window back for the whole export.
     if (!m_catalogue.open(OpenMode::ReadOnly))
-        return failNow();
-    if (!m_catalogue.stream())
         return failNow();
     m_rows.emplace(m_catalogue);
     clearError();

@@ -4,6 +4,10 @@
 // record buffer in between. A line is byte for byte what CsvWriter::write
 // gives for the record the store would read (texts cut to their widths, their
 // trailing blanks dropped, numbers as the record's fields hold them).
+// The records are those the catalogue held when the first line was asked for,
+// with the deleted marks they had then (CatalogueFile::ReadSnapshot), read in
+// short reads of a few hundred records each, so that a save in the window is
+// never held up for long by an export.
 
 #include "catalogue/cataloguefile.h"
 #include "csv/csvwriter.h"
@@ -34,9 +38,17 @@ public:
     Result writeNext(CsvWriter& writer);
 
 private:
+    bool beginPiece();
+    void endPiece();
+
     CatalogueFile& m_file;
+    CatalogueFile::ReadSnapshot m_snapshot;
     sqlite3_stmt* m_statement = nullptr;
     bool m_ended = false;
+    bool m_inPiece = false;
+    int m_pieceRows = 0; // rows of the piece being read
+    qint64 m_pieceStart = 0; // when it began, in ms of m_clock
+    qint32 m_lastPosition = 0; // of the row read last
     qint64 m_row = 0; // rows read so far
 };
 
