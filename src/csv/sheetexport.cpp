@@ -146,33 +146,43 @@ SheetExport exportSheet(
         return SheetExport::SheetUnwritten;
     }
     // The cards are read a few hundred at a time, each batch in one read of its
-    // own: the file is checked once a batch rather than once a card, and a save
-    // in the window is never held up for the whole export.
+    // own that ends before the batch is written out: the file is checked once a
+    // batch rather than once a card, and a save in the window is never held up
+    // for the whole export.
     sqlite3* const db = file.handle();
-    bool ownRead = false;
-    const auto endRead = [&] {
-        if (ownRead && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        ownRead = false;
-    };
-    size_t next = 0;
+    std::vector<CardRecord> batch;
+    size_t next = 0; // the next position to read
+    size_t handed = 0; // the next card of the batch to hand out
     bool readFailed = false;
+    const auto readBatch = [&] {
+        batch.clear();
+        handed = 0;
+        const bool ownRead = db && !file.inTransaction() && sqlite3_get_autocommit(db)
+            && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        while (next < positions.size() && batch.size() < size_t(CatalogueFile::kReadPieceRecords)) {
+            if (!file.get(positions[next++])) {
+                readFailed = true;
+                break;
+            }
+            batch.push_back(file.record);
+        }
+        if (ownRead) {
+            const KeptError kept;
+            if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    };
     const bool written = writeSheet(out, slots, [&](CardRecord& card) {
-        if (next >= positions.size())
-            return false;
-        if (next % CatalogueFile::kReadPieceRecords == 0) {
-            endRead();
-            ownRead = db && !file.inTransaction() && sqlite3_get_autocommit(db)
-                && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (handed >= batch.size()) {
+            if (readFailed || next >= positions.size())
+                return false;
+            readBatch();
+            if (readFailed)
+                return false;
         }
-        if (!file.get(positions[next++])) {
-            readFailed = true;
-            return false;
-        }
-        card = file.record;
+        card = std::move(batch[handed++]);
         return true;
     });
-    endRead();
     if (readFailed || !written || !out.flush() || !out.commit()) {
         if (!readFailed)
             setDriverError(static_cast<int>(out.error()), out.errorString());
