@@ -795,16 +795,34 @@ namespace {
         return all - later;
     }
 
-    // The positions marked deleted now, in position order, up to `last`. The
-    // deleted mark's key holds exactly them when the file has it.
+    // The positions marked deleted now, in position order, up to `last`, read
+    // from the deleted mark's key, which holds exactly them (a file without it
+    // is read whole). SQLite would rather walk the table in position order.
     bool deletedUpTo(sqlite3* db, qint32 last, std::vector<qint32>& positions)
     {
         positions.clear();
-        const QByteArray sql = QByteArray("SELECT position FROM cards WHERE ") + field(F::Deleted).name
-            + " <> 0 AND position <= " + QByteArray::number(last) + " ORDER BY position";
-        const int rc
-            = eachRow(db, sql, [&](sqlite3_stmt* s) { positions.push_back(sqlite3_column_int(s, 0)); });
-        return rc == SQLITE_OK || reportSqliteError(db, rc);
+        const KeyDef& key = keyDef(Key::Delete);
+        int rc = SQLITE_OK;
+        const bool keyed
+            = oneNumber(db,
+                  QByteArray("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = '")
+                      + key.name + "'",
+                  rc)
+            > 0;
+        if (rc != SQLITE_OK)
+            return reportSqliteError(db, rc);
+        const QByteArray sql = QByteArray("SELECT position FROM cards ")
+            + (keyed ? QByteArray("INDEXED BY ") + key.name : QByteArray()) + " WHERE "
+            + field(F::Deleted).name + " <> 0";
+        rc = eachRow(db, sql, [&](sqlite3_stmt* s) {
+            const qint64 position = sqlite3_column_int64(s, 0);
+            if (position <= last)
+                positions.push_back(qint32(position));
+        });
+        if (rc != SQLITE_OK)
+            return reportSqliteError(db, rc);
+        std::sort(positions.begin(), positions.end());
+        return true;
     }
 
     void removedWhileRead()

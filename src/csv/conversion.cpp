@@ -109,6 +109,8 @@ int Conversion::step(int limit)
             break;
         }
     }
+    if (running())
+        pause();
     return converted;
 }
 
@@ -180,6 +182,12 @@ Conversion::Next CsvExport::convertNext()
     }
     setWriteError(targetPath());
     return Next::Failed;
+}
+
+void CsvExport::pause()
+{
+    if (m_rows)
+        m_rows->release(); // a save in the window goes through between two steps
 }
 
 bool CsvExport::complete()

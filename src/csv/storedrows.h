@@ -36,6 +36,8 @@ public:
     // A text that is not UTF-8 (another tool's bytes) cannot be carried by the
     // file: it fails the read with 47 and a message naming the record and field.
     Result writeNext(CsvWriter& writer);
+    // Ends the short read under way, if any, until the next line is asked for.
+    void release() { endPiece(); }
 
 private:
     bool beginPiece();
