@@ -30,6 +30,7 @@ namespace lark {
 namespace {
 
     constexpr int kBusyTimeoutMs = 1000;
+    constexpr int kReaderPatienceMs = 60000; // a batch reader's piece, waiting for a writer to commit
     // The page cache: 32 MB, up to 256 MB for a change that touches many pages,
     // and 2 MB for a new file written in one stream.
     constexpr const char* kCacheSize = "PRAGMA cache_size=-32768;";
@@ -896,6 +897,10 @@ bool CatalogueFile::ReadSnapshot::beginPiece(CatalogueFile& file)
             return reportSqliteError(db, rc);
         m_ownRead = true;
     }
+    // A reader of its own (a batch run) waits out a writer's commit, however
+    // long: it holds nothing while it waits, and nobody waits for it.
+    if (file.m_readOnly)
+        sqlite3_busy_timeout(db, kReaderPatienceMs);
     int rc = SQLITE_OK;
     const qint64 version = oneNumber(db, "PRAGMA data_version", rc);
     if (rc != SQLITE_OK) {
@@ -919,6 +924,8 @@ void CatalogueFile::ReadSnapshot::endPiece(CatalogueFile& file)
         const KeptError kept;
         sqlite3_exec(file.m_db, "COMMIT", nullptr, nullptr, nullptr);
     }
+    if (file.m_db && file.m_readOnly)
+        sqlite3_busy_timeout(file.m_db, kBusyTimeoutMs);
     m_ownRead = false;
 }
 
@@ -975,6 +982,9 @@ struct CatalogueFile::View::Pieces
     qint32 cursorPosition = 0;
     bool started = false; // a record has been read: the cursor holds it
     bool ended = false;
+    // The positions handed out so far (key order only): a card whose key another
+    // program rewrote after it was read is not read a second time.
+    std::vector<bool> handedOut;
 
     ~Pieces()
     {
@@ -1175,6 +1185,13 @@ bool CatalogueFile::View::next()
     for (;;) {
         while (p.next < p.rows.size()) {
             ScannedRecord& row = p.rows[p.next++];
+            if (m_key) {
+                if (size_t(row.position) < p.handedOut.size() && p.handedOut[size_t(row.position)])
+                    continue;
+                if (p.handedOut.size() <= size_t(row.position))
+                    p.handedOut.resize(size_t(p.snapshot.last()) + 1);
+                p.handedOut[size_t(row.position)] = true;
+            }
             if (!m_filter || m_filter(row.record)) {
                 m_file.record = std::move(row.record);
                 m_file.m_current = row.position;

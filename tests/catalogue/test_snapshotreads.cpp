@@ -159,6 +159,18 @@ TEST_F(SnapshotReadTest, AViewReadsTheCardsAsTheyStoodWhenItOpened)
                 saveAs(w, w.position(), QStringLiteral("Card 0001"));
             } },
         { "a card not read yet deleted", [](CatalogueFile& w) { markDeleted(w, kFirstCard + 900, 1); } },
+        { "a card already read deleted with edits that sort it later",
+            [](CatalogueFile& w) {
+                // The window stores the edits shown with the card it deletes.
+                ASSERT_TRUE(w.begin());
+                ASSERT_TRUE(w.get(kFirstCard + 3));
+                w.record.deleted = 1;
+                w.record.team = QStringLiteral("Edited");
+                w.record.cardName = QStringLiteral("Card 0999x");
+                buildKeys(w.record);
+                ASSERT_TRUE(w.put());
+                ASSERT_TRUE(w.commit());
+            } },
         { "a deleted card taken back by an undo", [](CatalogueFile& w) { markDeleted(w, kDeletedCard, 0); } },
         { "a new card",
             [](CatalogueFile& w) {
