@@ -136,13 +136,15 @@ public:
     // new version at a new position and marks the one it replaces deleted, so
     // the records of that moment are those up to the last position then, each
     // with the deleted mark it had then; a version saved since is read in its
-    // old form, once, and nothing is read twice or lost. take() notes that
-    // moment in a short read of its own; each piece of the read then runs in a
-    // read of its own between beginPiece() and endPiece(), so that between
-    // pieces nothing of the file is held and a writer commits at once. A piece
-    // whose read finds that records of that moment have gone (the window purges
-    // deleted records as it opens a catalogue) fails with 35: the read cannot
-    // be made whole any more.
+    // old form, once, and nothing is read twice or lost. (A card the window
+    // deletes keeps the edits shown: such a card is read as rewritten, and not
+    // at all when the edits move it back past where the read has come.)
+    // take() notes that moment in a short read of its own; each piece of the
+    // read then runs in a read of its own between beginPiece() and endPiece(),
+    // so that between pieces nothing of the file is held and a writer commits
+    // at once. A piece whose read finds that records of that moment have gone
+    // (the window purges deleted records as it opens a catalogue) fails with
+    // 35: the read cannot be made whole any more.
     class ReadSnapshot
     {
     public:
