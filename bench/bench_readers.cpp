@@ -1,6 +1,7 @@
 // Measures how long the batch readers hold the catalogue's read lock, at
 // 100,000 cards (and 1,000,000 with --large; --cards N measures N alone,
-// --reader NAME one reader):
+// --reader NAME one reader; --make PATH N only writes a catalogue of N such
+// cards at PATH, to try the readers on by hand):
 // the custom report sorted by team, the card-name short report, the CSV
 // export and the sheet export, each run as its command line runs it, in a
 // child process (this program started again with --child).
@@ -307,6 +308,8 @@ int main(int argc, char** argv)
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 5 && arguments[1] == u"--child")
         return childRead(arguments[2], arguments[3], arguments[4]);
+    if (arguments.size() == 4 && arguments[1] == u"--make")
+        return makeCatalogue(arguments[2], arguments[3].toInt(), readCards()) ? 0 : 1;
 
     std::vector<int> sizes { 100000 };
     if (arguments.contains(QStringLiteral("--large")))
