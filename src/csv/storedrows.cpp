@@ -172,6 +172,10 @@ StoredRows::Result StoredRows::writeNext(CsvWriter& writer)
         && (m_pieceRows >= CatalogueFile::kReadPieceRecords
             || (m_pieceRows % 64 == 0 && nowMs() - m_pieceStart >= CatalogueFile::kReadPieceMilliseconds))) {
         endPiece(); // the next piece goes on after the row read last
+        // The lines of the piece go to the file now, with nothing of the
+        // catalogue held: a write the system holds up holds up no save.
+        if (!writer.flush())
+            return Result::WriteFailed;
     }
     if (!m_inPiece && !beginPiece())
         return Result::ReadFailed;
