@@ -1,6 +1,9 @@
 // Measures the title short report at 10,000 and 100,000 cards, and at
 // 1,000,000 with --large (about 300, 3,000 and 30,000 pages):
 //
+//  - the card-number and card-date reports' batch runs, whose orders no index
+//    holds (aim: within 1.5 times a run that reads the index in its text
+//    order, as a build before these orders did);
 //  - the batch run to PDF beside a minimal QPdfWriter that reads the same rows
 //    from the same view and draws them on pages of the same fonts, and the
 //    ratio of their speeds (aim: at least 0.9);
@@ -62,6 +65,8 @@ CardMix reportedCards()
     mix.brands = sevenBrands();
     mix.categories = sixSports();
     mix.notesBelow = 300;
+    mix.cardNumbers = true;
+    mix.cardDates = true;
     mix.stamped = false;
     return mix;
 }
@@ -284,6 +289,30 @@ bool measureSize(const QTemporaryDir& dir, int cards)
     print(sized("minimal_pdf_size", cards), QFileInfo(minimalPdf).size() / 1e6, "MB");
     QFile::remove(pdf);
     QFile::remove(minimalPdf);
+
+    // The card-number and card-date reports: their orders are the program's
+    // (natural numbers, days), which no index holds, so their scans sort. Beside
+    // the title report's batch run, which reads its index in order.
+    for (const auto& [report, name] :
+        { std::pair { "justratingreport", "card_number" }, std::pair { "justdatereport", "card_date" } }) {
+        std::vector<double> times;
+        double memory = 0;
+        for (int i = 0; i < runs; ++i) {
+            const std::vector<double> sorted
+                = runChild({ QStringLiteral("batch"), path, pdf, QString::fromLatin1(report) });
+            if (sorted.size() < 3)
+                return false;
+            times.push_back(sorted[0]);
+            memory = std::max(memory, sorted[1]);
+        }
+        const double best = *std::min_element(times.begin(), times.end());
+        const std::string prefix = std::string(name) + "_batch";
+        print(sized((prefix + "_run_to_pdf").c_str(), cards), best, "s",
+            "within 1.5 times the same report read in its index's text order");
+        print(
+            sized((prefix + "_peak_memory").c_str(), cards), memory, "MB", "under 100 MB at 1,000,000 cards");
+        QFile::remove(pdf);
+    }
 
     // The label sheet of the same cards (30 a page), written the same way.
     const std::vector<double> labels

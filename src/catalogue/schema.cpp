@@ -1,10 +1,13 @@
 #include "catalogue/schema.h"
 
+#include "catalogue/sortorder.h"
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
 
 #include <QFileInfo>
 #include <QHash>
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -49,6 +52,44 @@ namespace {
         return condition;
     }
 
+    const KeyDef* keyDefNamed(const QByteArray& name)
+    {
+        for (const KeyDef& key : kKeys)
+            if (name == key.name)
+                return &key;
+        return nullptr;
+    }
+
+    // A key's order in a statement: each component as the key compares it. A
+    // card number by its natural key alone (07 and 7 are one number, and the
+    // next component orders them); a date by its day, then by its text, which
+    // orders the texts that name no day and puts a year alone before its 1 January.
+    QByteArray orderList(const KeyDef& key)
+    {
+        QByteArray list;
+        for (int number : key.components) {
+            if (number == 0)
+                continue;
+            if (!list.isEmpty())
+                list += ", ";
+            const char* name = field(number).name;
+            switch (textOrderOf(number)) {
+            case TextOrder::Natural:
+                list += QByteArray(kNaturalFunction) + "(" + name + ")";
+                continue;
+            case TextOrder::Dates:
+                list += QByteArray(kDayFunction) + "(" + name + "), ";
+                break;
+            case TextOrder::Letters:
+                break;
+            }
+            list += name;
+            if (key.noCase && isText(number))
+                list += " COLLATE NOCASE";
+        }
+        return list;
+    }
+
     QByteArray columnList()
     {
         QByteArray list = "position";
@@ -86,13 +127,35 @@ QByteArray createIndexSql(const KeyDef& key)
     return sql;
 }
 
-QByteArray createKeysSql()
+QByteArray createKeysSql(const QList<QByteArray>& kept)
 {
     QByteArray sql;
     for (const KeyDef& key : kKeys)
-        if (key.built)
+        if (key.built && (key.read || kept.contains(key.name)))
             sql += createIndexSql(key) + ";\n";
     return sql;
+}
+
+std::optional<QList<QByteArray>> keptKeys(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    int rc
+        = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'cards'",
+            -1, &statement, nullptr);
+    QList<QByteArray> kept;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        const QByteArray name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        for (const KeyDef& key : kKeys)
+            if (key.built && !key.read && name == key.name)
+                kept.append(name);
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        reportSqliteError(db, rc);
+        return std::nullopt;
+    }
+    return kept;
 }
 
 QByteArray dropKeysSql()
@@ -158,7 +221,22 @@ QByteArray keyOrderSql(const KeyDef& key)
     const QByteArray condition = keyCondition(key);
     if (!condition.isEmpty())
         sql += " WHERE " + condition;
-    return sql + " ORDER BY " + componentList(key) + ", position";
+    return sql + " ORDER BY " + orderList(key) + ", position";
+}
+
+bool orderedByProgram(const KeyDef& key)
+{
+    return std::any_of(key.components.begin(), key.components.end(),
+        [](int number) { return number != 0 && textOrderOf(number) != TextOrder::Letters; });
+}
+
+QByteArray keyOrderPositionsSql(const KeyDef& key)
+{
+    QByteArray sql = "SELECT position FROM cards";
+    const QByteArray condition = keyCondition(key);
+    if (!condition.isEmpty())
+        sql += " WHERE " + condition;
+    return sql + " ORDER BY " + orderList(key) + ", position";
 }
 
 int keyComponentCount(const KeyDef& key)
@@ -351,16 +429,22 @@ LayoutCheck checkLayout(sqlite3* db, const QString& path)
         return LayoutCheck::Failed;
     }
 
+    // Every key something reads must be there as this program builds it; one
+    // that nothing reads may be missing (a newer file leaves it out), but an
+    // older file that has it must have it whole.
     QHash<QByteArray, QByteArray> expectedKeys;
-    for (const KeyDef& key : kKeys)
+    qsizetype keysRead = 0;
+    for (const KeyDef& key : kKeys) {
         if (key.built)
             expectedKeys.insert(key.name, createIndexSql(key));
+        keysRead += key.built && key.read;
+    }
 
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(
         db, "SELECT type, name, sql, tbl_name FROM sqlite_schema", -1, &statement, nullptr);
     bool foreign = false, hasTable = false, keysDamaged = false;
-    int keysFound = 0;
+    qsizetype keysReadFound = 0;
     while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
         rc = SQLITE_OK;
         const QByteArray type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
@@ -373,7 +457,7 @@ LayoutCheck checkLayout(sqlite3* db, const QString& path)
         } else if (type == "table" && (name == "sqlite_sequence" || name.startsWith("sqlite_stat"))) {
             // SQLite's own bookkeeping
         } else if (type == "index" && expectedKeys.contains(name)) {
-            ++keysFound;
+            keysReadFound += keyDefNamed(name)->read;
             keysDamaged |= sql != expectedKeys.value(name);
         } else if (type == "index" && table == "cards") {
             // An index a collector added with an SQLite tool runs no code: it stays.
@@ -392,7 +476,7 @@ LayoutCheck checkLayout(sqlite3* db, const QString& path)
         setError(Err::InvalidRecordDeclaration);
         return LayoutCheck::NotACatalogue;
     }
-    if (keysDamaged || keysFound != expectedKeys.size()) {
+    if (keysDamaged || keysReadFound != keysRead) {
         setError(Err::KeysMustBeRebuilt);
         return LayoutCheck::KeysDamaged;
     }

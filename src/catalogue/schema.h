@@ -6,7 +6,10 @@
 #include "catalogue/cardrecord.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -22,14 +25,25 @@ int storedFieldCount();
 QByteArray createTableSql();
 QByteArray createIndexSql(const KeyDef& key);
 QByteArray createSchemaSql(); // table, keys, application id and version, in one transaction
-QByteArray createKeysSql();
-QByteArray dropKeysSql();
+// The keys something reads, and of the others those named in `kept` (the keys
+// an older catalogue holds: see keptKeys()).
+QByteArray createKeysSql(const QList<QByteArray>& kept = {});
+QByteArray dropKeysSql(); // every key of ours that is there
+// The keys of ours that nothing reads and the open database holds, by name;
+// nullopt with the error state set when its schema cannot be read.
+std::optional<QList<QByteArray>> keptKeys(sqlite3* db);
 
 QByteArray insertSql(); // binds the fields as ?1..?31
 QByteArray insertWithPositionSql(); // binds the position as ?1, then the fields as selectSql reads them
 QByteArray updateSql(); // binds the fields as ?1..?31, the position as ?32
 QByteArray selectSql(const char* tail); // position, then the fields
 QByteArray keyOrderSql(const KeyDef& key); // the records the key holds, in its order, as selectSql
+// Whether a key's order is the program's own (a card number or a date among its
+// components): no index holds it, so a view sorts the key's records, and the
+// connection must know the functions of catalogue/sortorder.h.
+bool orderedByProgram(const KeyDef& key);
+// The positions of the records the key holds, in its order.
+QByteArray keyOrderPositionsSql(const KeyDef& key);
 
 // A piece of a key-ordered read that resumes after the record last read: the
 // key's components of that record bound as ?1..?3 (as its columns hold them),

@@ -84,8 +84,8 @@ bool CustomOptions::isChecked(int printField) const
 
 void CustomOptions::setChecked(int printField, bool checked)
 {
-    if (validPrintField(printField))
-        m_state.*(customPrintFields()[size_t(printField)].flag) = checked ? 1 : 0;
+    if (validPrintField(printField) && isChecked(printField) != checked)
+        choosePrintField(m_state, printField, checked);
 }
 
 QStringList CustomOptions::sortCaptions() const

@@ -72,7 +72,7 @@ public:
     static constexpr int kColumnRows = 10;
     std::vector<CheckBox> column(int column) const;
     bool isChecked(int printField) const;
-    void setChecked(int printField, bool checked);
+    void setChecked(int printField, bool checked); // a field checked prints after those checked before
 
     // "Sort By:": the captions it lists and the one it shows (the sort caption,
     // chosen or typed, at most 40 characters).

@@ -2,6 +2,7 @@
 
 #include "catalogue/errorcheck.h"
 #include "catalogue/labelslots.h"
+#include "catalogue/sortorder.h"
 #include "reports/fonts.h"
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
@@ -106,6 +107,35 @@ std::array<bool, kCustomPrintFieldCount> printFlags(const CustomReportState& sta
     return flags;
 }
 
+std::vector<int> printOrder(const CustomReportState& state)
+{
+    const std::array<bool, kCustomPrintFieldCount> flags = printFlags(state);
+    std::array<bool, kCustomPrintFieldCount> taken {};
+    std::vector<int> order;
+    for (int printField : state.chosenOrder) {
+        if (printField >= 0 && printField < kCustomPrintFieldCount && flags[size_t(printField)]
+            && !taken[size_t(printField)]) {
+            taken[size_t(printField)] = true;
+            order.push_back(printField);
+        }
+    }
+    for (int i = 0; i < kCustomPrintFieldCount; ++i) {
+        if (flags[size_t(i)] && !taken[size_t(i)])
+            order.push_back(i);
+    }
+    return order;
+}
+
+void choosePrintField(CustomReportState& state, int printField, bool chosen)
+{
+    if (printField < 0 || printField >= kCustomPrintFieldCount)
+        return;
+    state.*(kPrintFields[size_t(printField)].flag) = chosen ? 1 : 0;
+    std::erase(state.chosenOrder, printField);
+    if (chosen)
+        state.chosenOrder.push_back(printField);
+}
+
 const std::array<CustomSortChoice, 18>& customSortChoices()
 {
     return kSortChoices;
@@ -152,23 +182,27 @@ std::optional<qint32> parseRangeDate(const QString& text)
             return day;
         return std::nullopt;
     }
+    static const QRegularExpression year(QStringLiteral(R"(^\d{4}$)"));
+    if (year.match(trimmed).hasMatch()) // a year alone: its first day, as the year alone sorts
+        return storedDay(trimmed);
     return parseDate(trimmed);
 }
 
 std::optional<qint32> storedDay(const QString& dateText)
 {
-    const QString digits = dateText.trimmed();
-    if (digits.isEmpty() || digits.size() > 9)
-        return std::nullopt;
-    for (QChar c : digits) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-    }
-    const qint32 day = digits.toInt();
-    if (day <= 0 || !dateOfDay(day).isValid())
-        return std::nullopt;
-    return day;
+    return dayOfDateField(dateText);
 }
+
+namespace {
+    // A year alone ("1955") is listed as written: it names no one day.
+    bool isYearAlone(const QString& dateText)
+    {
+        const QString digits = dateText.trimmed();
+        return digits.size() == 4
+            && std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })
+            && storedDay(digits);
+    }
+} // namespace
 
 QString customQueueValue(const CardRecord& record, const CustomSortChoice* choice)
 {
@@ -180,7 +214,10 @@ QString customQueueValue(const CardRecord& record, const CustomSortChoice* choic
         return amount == 0 ? QString() : formatPlainMoney(amount);
     }
     case RangeKind::Date: {
-        const std::optional<qint32> day = storedDay(record.*textMember(choice->field));
+        const QString& stored = record.*textMember(choice->field);
+        if (isYearAlone(stored))
+            return stored.trimmed();
+        const std::optional<qint32> day = storedDay(stored);
         return day ? formatYearMonthDay(*day) : QString();
     }
     case RangeKind::Text:
@@ -195,13 +232,25 @@ void insertCustomQueue(Queue<CustomRow>& queue, const CardRecord& record, const 
     QString value = customQueueValue(record, choice);
     if (value.isEmpty())
         return;
+    // Card numbers are listed in their natural order (values equal but for
+    // letter case or leading zeros by character code); every other value by
+    // character code, letter case significant.
+    const bool natural = choice && textOrderOf(choice->field) == TextOrder::Natural;
+    const auto less = [natural](const QString& a, const QString& b) {
+        if (natural) {
+            const int order = compareNatural(a, b);
+            if (order != 0)
+                return order < 0;
+        }
+        return textLess(a, b);
+    };
     const std::vector<CustomRow>& rows = queue.rows();
     const auto at = std::lower_bound(rows.begin(), rows.end(), value,
-        [](const CustomRow& row, const QString& v) { return textLess(row.queueKey, v); });
+        [&less](const CustomRow& row, const QString& v) { return less(row.queueKey, v); });
     if (at != rows.end() && sameText(at->queueKey, value))
         return; // listed already
     queue.insertSorted(CustomRow { std::move(value), 0 },
-        [](const CustomRow& a, const CustomRow& b) { return textLess(a.queueKey, b.queueKey); });
+        [&less](const CustomRow& a, const CustomRow& b) { return less(a.queueKey, b.queueKey); });
 }
 
 void rebuildCustomQueue(CustomReportState& state, CatalogueFile& file, const LabelSlots& slots)
@@ -288,7 +337,8 @@ bool prepareRangeEnds(
                 *error = notADate(end, fieldName);
             return false;
         }
-        end = QString::number(*day);
+        // Five digits at least: four would read as a year alone.
+        end = QStringLiteral("%1").arg(*day, 5, 10, QLatin1Char('0'));
     }
     state.rangeLow = ends[0];
     state.rangeHigh = ends[1];
@@ -307,6 +357,20 @@ std::optional<CatalogueFile::Filter> customFilter(
             = isBlank(rangeLow) ? std::nullopt : std::optional<QString>(rangeLow.toUpper());
         const std::optional<QString> high
             = isBlank(rangeHigh) ? std::nullopt : std::optional<QString>(rangeHigh.toUpper());
+        if (textOrderOf(choice->field) == TextOrder::Natural) {
+            // Card numbers compare in their natural order, so 30 lies between 6 and 88.
+            const auto key = [](const std::optional<QString>& end) {
+                return end ? std::optional<QByteArray>(naturalSortKey(clip(*end))) : std::nullopt;
+            };
+            return CatalogueFile::Filter([member, low = key(low), high = key(high)](const CardRecord& r) {
+                const QString& value = r.*member;
+                if (r.deleted != 0 || isBlank(value))
+                    return false;
+                const QByteArray upper = naturalSortKey(clip(value.toUpper()));
+                return (!low || compareNaturalKeys(upper, *low) >= 0)
+                    && (!high || compareNaturalKeys(upper, *high) <= 0);
+            });
+        }
         return CatalogueFile::Filter([member, low, high](const CardRecord& r) {
             const QString& value = r.*member;
             if (r.deleted != 0 || isBlank(value))
@@ -465,17 +529,18 @@ std::optional<ReportDefinition> customReportDefinition(
     const LabelSlots* captions = &slots;
     report.layout = [captions] { return customReportLayout(*captions); };
     std::vector<QString> bands;
-    const std::array<bool, kCustomPrintFieldCount> flags = printFlags(state);
-    for (int i = 0; i < kCustomPrintFieldCount; ++i) {
-        if (flags[size_t(i)])
-            bands.push_back(customFieldBand(i));
-    }
+    for (int printField : printOrder(state))
+        bands.push_back(customFieldBand(printField));
     bands.push_back(QString::fromLatin1(kSeparatorBand));
+    // A card's lines stay together on one page.
     report.printEntry = [bands](Renderer& renderer, const CardRecord& record) {
         Values values;
         values.record = &record;
+        std::vector<const Band*> cardBands;
+        cardBands.reserve(bands.size());
         for (const QString& band : bands)
-            renderer.print(band, values);
+            cardBands.push_back(renderer.layout().band(band));
+        renderer.printTogether(cardBands, values);
     };
     report.fetchErrorLabel = QString::fromLatin1(kCustomFetchErrorLabel);
     return report;
@@ -571,7 +636,8 @@ std::optional<ReportDefinition> customBatchDefinition(const QString& fields, con
             [&slots](const CustomPrintField& f) { return customPrintCaption(f, slots); }, &ambiguous);
         if (at < 0)
             return fail(unknownName(name, ambiguous, false, customPrintFieldList(slots)));
-        state.*(kPrintFields[size_t(at)].flag) = 1;
+        if (!printFlags(state)[size_t(at)]) // a field named twice prints once, where first named
+            choosePrintField(state, at, true);
     }
 
     const CustomSortChoice* choice = nullptr;

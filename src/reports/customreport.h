@@ -9,13 +9,18 @@
 // ends, whether the window was cancelled, and the range list (the distinct
 // values of the sort field that the range boxes list).
 //
+// Each card prints the fields chosen, in the order they were chosen, and its
+// lines are kept together on one page (unless they are taller than a page).
+//
 // How a range selects, by the kind of the sort field:
 //   - text: the field and the range ends upper-cased, compared in character-code
-//     order, trailing blanks ignored;
+//     order, trailing blanks ignored; card numbers in their natural order (runs
+//     of digits by value: 30 lies between 6 and 88);
 //   - money: by amount; the ends are amounts ("50", "1,234.50");
 //   - dates: by the stored day; the ends are dates as the range lists show them
-//     (1999/12/25; 12/25/1999 is read too). A date field that holds no day
-//     number ("Spring 1987") counts as no date.
+//     (1999/12/25; 12/25/1999 is read too). A year alone ("1955", in a field
+//     or as an end) counts as 1 January of that year. A date field that holds
+//     no day number ("Spring 1987") counts as no date.
 // A blank range end sets no bound on its side. An entry whose sort field is
 // blank (a blank text, a zero amount, no date) is never listed. When the sort
 // caption names no sort field, the entries come in record order, every live one but the
@@ -35,6 +40,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace lark {
 struct LabelSlots;
@@ -77,6 +83,10 @@ struct CustomReportState
     quint8 printNotes = 0;
     quint8 printStatistics = 0;
 
+    // The print fields (places in customPrintFields()) in the order the
+    // collector chose them: the report prints them in this order.
+    std::vector<int> chosenOrder;
+
     Queue<CustomRow> customQueue; // the range list: ascending by queueKey, no duplicates
 };
 
@@ -108,6 +118,11 @@ QString customPrintCaption(const CustomPrintField& field, const LabelSlots& slot
 QString shownCustomPrintCaption(const CustomPrintField& field, const LabelSlots& slots);
 // The flags as twenty bits in print order.
 std::array<bool, kCustomPrintFieldCount> printFlags(const CustomReportState& state);
+// Sets a print field's flag and puts it last in the chosen order (or out of it).
+void choosePrintField(CustomReportState& state, int printField, bool chosen);
+// The print fields whose flags are set, in the order they were chosen; a flag
+// set without being chosen (by a program) follows in print-position order.
+std::vector<int> printOrder(const CustomReportState& state);
 
 // ---- What can order the entries ---------------------------------------------
 
@@ -140,18 +155,21 @@ const CustomSortChoice* sortChoiceOfField(int field);
 
 // Dates as the range lists show them: four-digit year, month and day, "1999/12/25".
 QString formatYearMonthDay(qint32 day);
-// Reads "1999/12/25" (or "1999/1/5"), and the program's "12/25/1999" too; blank
+// Reads "1999/12/25" (or "1999/1/5"), the program's "12/25/1999" too, and a
+// year alone ("1955") as its first day; blank
 // gives 0 (no date); anything else nothing.
 std::optional<qint32> parseRangeDate(const QString& text);
-// The day a date field holds: its text as a plain day number; nothing otherwise.
+// The day a date field holds: its text as a plain day number, a year alone as
+// its first day; nothing otherwise.
 std::optional<qint32> storedDay(const QString& dateText);
 
 // The value of the sort field that the range list shows for `record`: text as
 // held; amounts as plain numbers ("1234.50"), none for zero; dates as
-// formatYearMonthDay, none for no date. Blank: nothing to list.
+// formatYearMonthDay, a year alone as written, none for no date. Blank:
+// nothing to list.
 QString customQueueValue(const CardRecord& record, const CustomSortChoice* choice);
 // Adds the record's value to `queue` (a range list) at its place in ascending
-// character-code order (letter case significant). A blank value, or one the
+// character-code order (letter case significant; card numbers in natural order). A blank value, or one the
 // queue holds already, is not added.
 void insertCustomQueue(Queue<CustomRow>& queue, const CardRecord& record, const CustomSortChoice* choice);
 // The rebuild at every event of "Sort By:": empties the range list, makes sure

@@ -185,7 +185,7 @@ Layout allFieldsLayout(const LabelSlots& slots)
         text(QRect(219, 969, 1000, kCaptionDepth), ReportsText::tr("Notes:"), kBlockCaptionFont));
     detail.items.push_back(wrapped(QRect(208, 1135, 5615, kBlockDepth), F::Notes, kBlockFont));
     detail.items.push_back(
-        text(QRect(208, 1250, 1000, kCaptionDepth), ReportsText::tr("Statistics::"), kBlockCaptionFont));
+        text(QRect(208, 1250, 1000, kCaptionDepth), ReportsText::tr("Statistics:"), kBlockCaptionFont));
     detail.items.push_back(wrapped(QRect(219, 1479, 5615, kBlockDepth), F::Statistics, kBlockFont));
     layout.header = std::move(head);
     layout.bands.push_back(std::move(detail));

@@ -551,9 +551,31 @@ bool Renderer::print(const QString& bandName, const Values& values)
 
 void Renderer::print(const Band& band, const Values& values)
 {
+    placeBand(layOut(band, values, m_pageNumber), band.width);
+}
+
+void Renderer::printTogether(const std::vector<const Band*>& bands, const Values& values)
+{
+    // One band of them all, each below the one before.
+    LaidOutBand together;
+    int width = 0;
+    for (const Band* band : bands) {
+        if (!band)
+            continue;
+        const LaidOutBand laid = layOut(*band, values, m_pageNumber);
+        for (const Placed& p : laid.items)
+            together.items.push_back(
+                { p.top + together.height, p.bottom + together.height, moved(p.item, 0, together.height) });
+        together.height += laid.height;
+        width = std::max(width, band->width);
+    }
+    placeBand(together, width);
+}
+
+void Renderer::placeBand(const LaidOutBand& laid, int bandWidth)
+{
     const QRect area(m_layout.area.topLeft(), QSize(m_layout.area.width(), areaHeight()));
-    const LaidOutBand laid = layOut(band, values, m_pageNumber);
-    const int width = band.width > 0 ? band.width : area.width();
+    const int width = bandWidth > 0 ? bandWidth : area.width();
     if (!m_pageOpen)
         startPage();
     if (m_x > 0 && m_x + width > area.width()) {

@@ -62,6 +62,10 @@ public:
     void print(const Band& band, const Values& values = {});
     void print(const CardRecord& record); // the detail band for a record
     bool print(const QString& bandName, const Values& values = {}); // false: no such band
+    // Prints the bands one below the other as one: if they do not fit on the
+    // rest of the page, all of them start the next one. Only what is taller than
+    // a whole page is cut, as a single band would be.
+    void printTogether(const std::vector<const Band*>& bands, const Values& values = {});
     // Ends the current page: the next band starts a new one.
     void endPage();
 
@@ -112,6 +116,7 @@ private:
     void startPage();
     void finishPage();
     void place(const std::vector<Placed>& items, QPoint origin, int fromY, int toY, int clipY);
+    void placeBand(const LaidOutBand& laid, int bandWidth); // at the next place in the detail area
     void keep(DrawItem item); // onto the page, cut at the printable part
     int areaHeight() const; // of the detail area, down to the printable bottom
 

@@ -5,6 +5,7 @@
 
 #include "catalogue/cataloguefile.h"
 #include "catalogue/schema.h"
+#include "catalogue/sortorder.h"
 #include "runtime/errorstate.h"
 #include "support/catalogues.h"
 
@@ -37,6 +38,7 @@ std::vector<qint32> viewPositions(CatalogueFile& file, std::optional<Key> key)
 std::vector<qint32> onePassPositions(CatalogueFile& file, std::optional<Key> key)
 {
     const QByteArray sql = key ? keyOrderSql(keyDef(*key)) : selectSql("ORDER BY position");
+    EXPECT_TRUE(registerSortOrders(file.handle())); // card numbers sort in the program's order
     std::vector<qint32> positions;
     sqlite3_stmt* statement = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(file.handle(), sql.constData(), -1, &statement, nullptr), SQLITE_OK);
@@ -64,6 +66,7 @@ std::vector<CardRecord> tiedCards()
         r.team = teams[(i / 5) % 4];
         r.value = (i % 4) * 100;
         r.cardNumber = QString::number(i % 11);
+        r.cardDate = i % 6 == 0 ? QString() : QString::number(80000 + i % 5);
         buildKeys(r);
         cards.push_back(r);
     }

@@ -8,9 +8,11 @@
 #include "runtime/qt/dialogunits.h"
 #include "support/reportfixture.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -18,6 +20,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace lark;
 using namespace lark::report;
@@ -147,6 +151,85 @@ TEST_F(CustomOptionsDialogTest, TypedRangeKeepsTheCaseOfItsLetters)
         EXPECT_EQ(edit->text(), QString::fromLatin1(c.kept));
         EXPECT_EQ(state.rangeLow, QString::fromLatin1(c.kept));
     }
+}
+
+// A range end is what the collector typed, key by key: the box offers the
+// listed values under it but never writes one into the text, so "C" stays an
+// end before the C teams. Only a value chosen from the offer replaces it.
+TEST_F(CustomOptionsDialogTest, TypedRangeEndsAreNotCompletedToAListedValue)
+{
+    sharedCatalogue().close();
+    std::vector<CardRecord> cards;
+    for (const char* team : { "Cedar Falls Lumberjacks", "Granite Bay Bruisers", "Granite Bay Blues" }) {
+        CardRecord card = test::card(QStringLiteral("Ace"));
+        card.team = QString::fromLatin1(team);
+        cards.push_back(card);
+    }
+    sharedCatalogue().name = test::makeCatalogue(dir.filePath(QStringLiteral("teams.lkp")), cards);
+    CustomOptions model(state, sharedCatalogue(), labelSlots(), buildTempFieldQueue(labelSlots()));
+    CustomOptionsDialog dialog(model);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    dialog.sortBy()->setEditText(QStringLiteral("Team"));
+    focus(dialog.sortBy(), Qt::TabFocusReason);
+    ASSERT_EQ(items(dialog.rangeHigh()).size(), 3);
+
+    struct Case
+    {
+        const char* typed;
+        bool high;
+    };
+    for (const Case c :
+        { Case { "C", true }, Case { "Granite Bay", true }, Case { "G", false }, Case { "cedar", false } }) {
+        SCOPED_TRACE(c.typed);
+        QComboBox* box = c.high ? dialog.rangeHigh() : dialog.rangeLow();
+        QLineEdit* edit = box->lineEdit();
+        edit->setFocus(Qt::TabFocusReason);
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->selectedText(), QString()) << "nothing completed inline";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(c.high ? state.rangeHigh : state.rangeLow, QString::fromLatin1(c.typed));
+        if (box->completer()->popup()->isVisible())
+            box->completer()->popup()->hide();
+    }
+
+    // Choosing the offered value is the collector's choice: it replaces the text.
+    QLineEdit* edit = dialog.rangeHigh()->lineEdit();
+    edit->setFocus(Qt::TabFocusReason);
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("Ced"));
+    QAbstractItemView* offer = dialog.rangeHigh()->completer()->popup();
+    ASSERT_TRUE(offer->isVisible());
+    QTest::keyClick(offer, Qt::Key_Down);
+    QTest::keyClick(offer, Qt::Key_Return);
+    EXPECT_EQ(state.rangeHigh, QStringLiteral("Cedar Falls Lumberjacks"));
+}
+
+// Clicks on the check boxes set the order the report prints the fields in.
+TEST_F(CustomOptionsDialogTest, TheFieldsPrintInTheOrderTheirBoxesWereClicked)
+{
+    state.printCardName = 1; // left so by the last report, chosen before any click
+    CustomOptions model(state, sharedCatalogue(), labelSlots(), {});
+    CustomOptionsDialog dialog(model);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    const auto placeOf = [](int field) {
+        const auto& fields = customPrintFields();
+        return int(std::find_if(fields.begin(), fields.end(), [field](const CustomPrintField& f) {
+            return f.field == field;
+        }) - fields.begin());
+    };
+    const auto click = [&](int field) {
+        QCheckBox* box = dialog.checkBox(placeOf(field));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    };
+    for (int field : { F::Team, F::Value, F::CardName, F::CardName, F::Brand, F::Value, F::Value })
+        click(field); // the card name off and on again goes after the team; the value likewise
+    EXPECT_EQ(printOrder(state),
+        std::vector<int>({ placeOf(F::Team), placeOf(F::CardName), placeOf(F::Brand), placeOf(F::Value) }));
 }
 
 TEST_F(CustomOptionsDialogTest, TheRangeBoxesTakeEightyCharacters)

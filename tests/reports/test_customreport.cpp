@@ -14,6 +14,8 @@
 #include "support/reportfixture.h"
 
 #include <QCommandLineParser>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -197,6 +199,9 @@ std::vector<SelectionCase> selectionCases()
     const auto dated = [](const char* name, const QString& digits) {
         return cardWith(QString::fromUtf8(name), F::CardDate, digits);
     };
+    const auto numbered = [](const char* name, const char* number) {
+        return cardWith(QString::fromUtf8(name), F::CardNumber, QString::fromUtf8(number));
+    };
     const std::vector<CardRecord> names = {
         test::card(QStringLiteral("Zed")),
         test::card(QStringLiteral("(1952) Mantle")),
@@ -240,6 +245,26 @@ std::vector<SelectionCase> selectionCases()
             { dated("Eve", dayText(1999, 12, 31)), dated("New", dayText(2000, 1, 1)),
                 dated("Spring", QStringLiteral("Spring 1987")) },
             { "New" } },
+        { "CardNumbersRangeAndSortInNaturalOrder", QStringLiteral("Card #"), QStringLiteral("6"),
+            QStringLiteral("88"),
+            { numbered("n297", "297"), numbered("n30", "30"), numbered("n6", "6"), numbered("n88", "88"),
+                numbered("n7", "7"), numbered("n9", "RC-9"), numbered("n5", "5") },
+            { "n6", "n7", "n30", "n88" } },
+        { "CardNumbersWithLettersByTheirNumbers", QStringLiteral("Card #"), QStringLiteral("rc-9"),
+            QStringLiteral("RC-12"),
+            { numbered("c12", "RC-12"), numbered("c100", "RC-100"), numbered("c9", "RC-9"),
+                numbered("c10", "rc-10"), numbered("plain", "10") },
+            { "c9", "c10", "c12" } },
+        { "AYearAloneIsInItsYearsRange", QStringLiteral("Card Date"), QStringLiteral("1955/01/01"),
+            QStringLiteral("1955/12/31"),
+            { dated("April 1952", dayText(1952, 4, 15)), dated("March 1955", dayText(1955, 3, 2)),
+                dated("Year 1955", QStringLiteral("1955")), dated("Year 1956", QStringLiteral("1956")) },
+            { "Year 1955", "March 1955" } },
+        { "AYearAloneAsAnEndIsItsFirstDay", QStringLiteral("Card Date"), QStringLiteral("1953"),
+            QStringLiteral("1955"),
+            { dated("April 1952", dayText(1952, 4, 15)), dated("New Year 1955", dayText(1955, 1, 1)),
+                dated("March 1955", dayText(1955, 3, 2)), dated("Year 1955", QStringLiteral("1955")) },
+            { "Year 1955", "New Year 1955" } },
         { "NoSortFieldPrintsEveryLiveCardInStoredOrder", QString(), {}, {},
             { test::card(QStringLiteral("Zed")), category("Gone", "x", 1),
                 test::card(QStringLiteral("Ace")) },
@@ -363,6 +388,20 @@ TEST_F(CustomReportTest, TheRangeListsHoldEachValueOnceInCharacterOrder)
                 cardWith(QStringLiteral("c"), F::CardDate, QStringLiteral("Spring 1987")),
                 cardWith(QStringLiteral("d"), F::CardDate, dayText(2001, 1, 5)) },
             { "1801/01/01", "1999/12/25", "2001/01/05" } },
+        { "CardNumbersInNaturalOrderCaseVariantsBothKept", QStringLiteral("Card #"),
+            { cardWith(QStringLiteral("a"), F::CardNumber, QStringLiteral("297")),
+                cardWith(QStringLiteral("b"), F::CardNumber, QStringLiteral("30")),
+                cardWith(QStringLiteral("c"), F::CardNumber, QStringLiteral("RC-12")),
+                cardWith(QStringLiteral("d"), F::CardNumber, QStringLiteral("rc-9")),
+                cardWith(QStringLiteral("e"), F::CardNumber, QStringLiteral("RC-9")),
+                cardWith(QStringLiteral("f"), F::CardNumber, QStringLiteral("6")),
+                cardWith(QStringLiteral("g"), F::CardNumber, QStringLiteral("30")) },
+            { "6", "30", "297", "RC-9", "rc-9", "RC-12" } },
+        { "AYearAloneAsWrittenAmongTheDates", QStringLiteral("Buy Date"),
+            { cardWith(QStringLiteral("a"), F::BuyDate, dayText(1955, 3, 2)),
+                cardWith(QStringLiteral("b"), F::BuyDate, QStringLiteral("1955")),
+                cardWith(QStringLiteral("c"), F::BuyDate, dayText(1952, 4, 15)) },
+            { "1952/04/15", "1955", "1955/03/02" } },
         { "NoSlotNoValues", QStringLiteral("Nothing"), { test::card(QStringLiteral("Ace")) }, {} },
     };
     for (const Row& row : rows) {
@@ -453,6 +492,70 @@ TEST_F(CustomReportTest, TheChosenFieldsPrintInPrintOrderUnderTheirCaptions)
     EXPECT_EQ(notes[0].box.left(), 1400);
     EXPECT_TRUE(notes[0].font.italic);
     EXPECT_EQ(test::ruleCount(pages[0]), 1);
+}
+
+// The window's check boxes set the order the fields print in: the order they
+// were checked. A box unchecked and checked again goes last.
+TEST_F(CustomReportTest, TheFieldsPrintInTheOrderTheyWereChecked)
+{
+    CustomReportState& state = customReportState();
+    CardRecord r = test::card(QStringLiteral("Ace"), QStringLiteral("Acme"), QStringLiteral("Golf"));
+    r.team = QStringLiteral("Cedar Falls Lumberjacks");
+    r.value = 1250;
+    useCatalogue({ r });
+    CustomOptions model(state, sharedCatalogue(), labelSlots(), {});
+    const auto place = [](int field) {
+        const auto& fields = customPrintFields();
+        return int(std::find_if(fields.begin(), fields.end(), [field](const CustomPrintField& f) {
+            return f.field == field;
+        }) - fields.begin());
+    };
+    for (int field : { F::CardName, F::Team, F::Brand, F::Value })
+        model.setChecked(place(field), true);
+    model.setChecked(place(F::Brand), false);
+    model.setChecked(place(F::Brand), true);
+    model.setChecked(place(F::Team), true); // checked already: stays where it is
+    EXPECT_EQ(
+        column(render(state, { r }), kCaptionLeft), QStringList({ "Card Name", "Team", "Value", "Brand" }));
+}
+
+// A card's lines never straddle a page break: a card that does not fit on the
+// rest of the page starts the next one; only a card taller than a page is cut.
+TEST_F(CustomReportTest, ACardsLinesStayOnOnePage)
+{
+    CustomReportState state;
+    state.printCardName = state.printBrand = state.printCategory = state.printStatistics = 1;
+    std::vector<CardRecord> cards;
+    for (int i = 0; i < 40; ++i) {
+        CardRecord r = test::card(QStringLiteral("Card %1").arg(i), QStringLiteral("Brand %1").arg(i),
+            QStringLiteral("Sport %1").arg(i));
+        r.statistics = QStringLiteral("Games %1").arg(i);
+        cards.push_back(r);
+    }
+    QString tall;
+    for (int line = 0; line < 120; ++line)
+        tall += QStringLiteral("Season %1\r\n").arg(line);
+    cards[20].statistics = tall;
+    const Pages pages = render(state, cards);
+    ASSERT_GT(pages.size(), 3u);
+    const auto pageOf = [&pages](const QString& text) {
+        for (size_t i = 0; i < pages.size(); ++i)
+            if (!test::itemsWithText(pages[i], text).empty())
+                return int(i);
+        return -1;
+    };
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        const int first = pageOf(QStringLiteral("Card %1").arg(i));
+        ASSERT_GE(first, 0);
+        if (i == 20) {
+            EXPECT_GT(pageOf(QStringLiteral("Season 119")), first) << "taller than a page: cut";
+            EXPECT_EQ(pageOf(QStringLiteral("Season 0")), first);
+            continue;
+        }
+        EXPECT_EQ(pageOf(QStringLiteral("Brand %1").arg(i)), first);
+        EXPECT_EQ(pageOf(QStringLiteral("Games %1").arg(i)), first);
+    }
 }
 
 TEST_F(CustomReportTest, ALongCardNamePrintsWholeOnSeveralLines)
@@ -781,6 +884,42 @@ TEST_F(CustomBatchTest, FieldsAreNamedByTheirCaptionsToo)
         CatalogueFile f(file);
         ASSERT_TRUE(f.open());
         EXPECT_EQ(valueColumn(renderReport(*report, f).pages), row.printed);
+    }
+}
+
+// The command line's --fields print in the order given, as the PDF shows them.
+TEST_F(CustomBatchTest, FieldsPrintInTheOrderGivenInThePdf)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    CardRecord r = test::card(QStringLiteral("Ace"), QStringLiteral("Acme"), QStringLiteral("Golf"));
+    r.team = QStringLiteral("Granite Bay Bruisers");
+    r.value = 1250;
+    file = catalogue({ r });
+    struct Row
+    {
+        const char* fields;
+        QStringList captions;
+    };
+    const Row rows[] = {
+        { "Card Name,Team,Value", { "Card Name", "Team", "Value" } },
+        { "VALUE,label,TITLE,Team", { "Value", "Team", "Card Name" } }, // named twice: printed once
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fields);
+        ASSERT_EQ(run(QString::fromLatin1(row.fields), {}, {}, {}), 0) << err.toStdString();
+        QProcess text;
+        text.start(tool,
+            { QStringLiteral("-layout"), dir.filePath(QStringLiteral("out.pdf")), QStringLiteral("-") });
+        ASSERT_TRUE(text.waitForFinished(30000));
+        QStringList captions;
+        for (const QString& line : QString::fromUtf8(text.readAllStandardOutput()).split(u'\n')) {
+            const QString caption = line.trimmed().section(QStringLiteral("  "), 0, 0);
+            if (QStringList({ "Card Name", "Team", "Value" }).contains(caption))
+                captions << caption;
+        }
+        EXPECT_EQ(captions, row.captions);
     }
 }
 

@@ -323,7 +323,7 @@ TEST_F(ListingTest, TheFullListingPrintsEachFieldAtItsPlaceInItsFont)
     // The captions of the blocks as they stand; the statistics below theirs,
     // both moved down as far as the one-line notes grew.
     const int grown = lineHeight(block) - 52;
-    const auto stats = test::itemsWithText(page, QStringLiteral("Statistics::"));
+    const auto stats = test::itemsWithText(page, QStringLiteral("Statistics:"));
     ASSERT_EQ(stats.size(), 1u);
     EXPECT_EQ(stats[0].box.topLeft(), QPoint(1208, y + 1250 + grown));
     const auto hits = test::itemsWithText(page, QStringLiteral("Hits 200"));
@@ -392,7 +392,7 @@ TEST_F(ListingTest, EmptyNotesPrintTheirCaptionAndNothingUnderIt)
     };
     const Row rows[] = {
         { "TITLEREVIEWREPORT", { "Quiet", "Acme", "Notes:" } },
-        { "TITLEREPORT", { "Quiet", "Acme", "Notes:", "Statistics::" } },
+        { "TITLEREPORT", { "Quiet", "Acme", "Notes:", "Statistics:" } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.procedure);
@@ -448,7 +448,7 @@ TEST_F(ListingTest, LongNotesAndStatisticsPrintWholeAndPushWhatFollowsDown)
                 lastNote = std::max(lastNote, t.box.bottom());
             if (row.statsLeft && t.box.left() == row.statsLeft && t.text.startsWith(u's'))
                 firstStat = std::min(firstStat, t.box.top());
-            if (t.text == u"Statistics::")
+            if (t.text == u"Statistics:")
                 statsCaption = t.box.top();
         }
         if (row.statsLeft) {

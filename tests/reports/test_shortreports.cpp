@@ -6,6 +6,8 @@
 #include "runtime/formats.h"
 #include "support/reportfixture.h"
 
+#include <QDate>
+
 #include <gtest/gtest.h>
 
 using namespace lark;
@@ -127,6 +129,42 @@ TEST_F(ShortReportTest, TheBrandReportListsBrandThenName)
     EXPECT_EQ(leftColumn(pages), QStringList({ "Acme", "acme" }));
     const QStringList texts = pageTexts(pages[0]);
     EXPECT_LT(texts.indexOf(QStringLiteral("Adam")), texts.indexOf(QStringLiteral("Zed")));
+}
+
+// Card numbers in natural order, dates by their day with a year alone on the
+// first day of its year, as the reports sorted by them list them.
+TEST_F(ShortReportTest, CardNumbersAndDatesListInTheOrderCollectorsRead)
+{
+    const QString april1952 = QString::number(dayNumber(QDate(1952, 4, 15)));
+    const QString march1955 = QString::number(dayNumber(QDate(1955, 3, 2)));
+    struct Row
+    {
+        const char* procedure;
+        int field;
+        QStringList values; // as stored, in the order they are added
+        QStringList listed;
+    };
+    const Row rows[] = {
+        { "JUSTRATINGREPORT", F::CardNumber, { "297", "30", "RC-12", "6", "rc-9", "88", "7" },
+            { "6", "7", "30", "88", "297", "rc-9", "RC-12" } },
+        { "JUSTDATEREPORT", F::CardDate, { march1955, "1955", april1952, "Spring 1987" },
+            { "04/15/1952", "1955", "03/02/1955", "Spring 1987" } },
+        { "JUSTLENDDATEREPORT", F::BuyDate, { march1955, "1955", april1952 },
+            { "04/15/1952", "1955", "03/02/1955" } },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.procedure);
+        std::vector<CardRecord> cards;
+        for (const QString& value : row.values) {
+            CardRecord r = card(QStringLiteral("Card"), QStringLiteral("Brand"), QStringLiteral("Cat"));
+            setMemberField(r, row.field, value);
+            buildKeys(r);
+            cards.push_back(r);
+        }
+        QStringList listed = leftColumn(render(row.procedure, cards));
+        listed.removeAll(QStringLiteral("Card")); // the card names on the second lines
+        EXPECT_EQ(listed, row.listed);
+    }
 }
 
 // ---- How entries print ----

@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -80,6 +81,15 @@ namespace {
         box->setMaxVisibleItems(12);
     }
 
+    // A range box keeps what the collector typed: its values are offered in a
+    // list under the box, and only a value chosen there replaces the text. (A
+    // completion written into the box would make "C" an end past every C team.)
+    void offerWithoutCompleting(QComboBox* box)
+    {
+        if (QCompleter* completer = box->completer())
+            completer->setCompletionMode(QCompleter::PopupCompletion);
+    }
+
     QString plainText(QString text)
     {
         return text.replace(QLatin1Char('&'), QStringLiteral("&&")); // no shortcut underlined
@@ -140,10 +150,12 @@ CustomOptionsDialog::CustomOptionsDialog(CustomOptions& model, QWidget* parent)
     addText(this, du, CustomOptions::fromText(), kRightX, 76);
     m_low = new QComboBox(this);
     makeEditable(m_low, kRangeEntryWidth, ReportsText::tr("Print from"));
+    offerWithoutCompleting(m_low);
     du.place(m_low, kRightX, 86, kComboWidth, kComboHeight);
     addText(this, du, CustomOptions::toText(), kRightX, 104);
     m_high = new QComboBox(this);
     makeEditable(m_high, kRangeEntryWidth, ReportsText::tr("To"));
+    offerWithoutCompleting(m_high);
     du.place(m_high, kRightX, 114, kComboWidth, kComboHeight);
     showRangeValues();
     connect(
