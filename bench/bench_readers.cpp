@@ -2,7 +2,8 @@
 // 100,000 cards (and 1,000,000 with --large; --cards N measures N alone,
 // --reader NAME one reader; --make PATH N only writes a catalogue of N such
 // cards at PATH, to try the readers on by hand):
-// the custom report sorted by team, the card-name short report, the CSV
+// the custom report sorted by team, the card-name and card-number short
+// reports (the card numbers in the program's order), the CSV
 // export and the sheet export, each run as its command line runs it, in a
 // child process (this program started again with --child).
 //
@@ -81,6 +82,7 @@ struct Reader
 constexpr Reader kReaders[] = {
     { "custom_report_by_team", true },
     { "short_report_by_card_name", true },
+    { "short_report_by_card_number", true }, // the program's order: a sort, then reads by position
     { "to_csv", false },
     { "export_sheet", false },
 };
@@ -104,6 +106,9 @@ int childRead(const QString& reader, const QString& catalogue, const QString& ou
     } else if (reader == u"short_report_by_card_name") {
         status
             = report::runReportBatch({ QStringLiteral("short-by-card-name"), out, {}, catalogue, {} }, o, e);
+    } else if (reader == u"short_report_by_card_number") {
+        status = report::runReportBatch(
+            { QStringLiteral("short-by-card-number"), out, {}, catalogue, {} }, o, e);
     } else if (reader == u"to_csv") {
         CsvBatchOptions options;
         options.replace = true;
