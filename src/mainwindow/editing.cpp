@@ -852,11 +852,12 @@ namespace {
         {
             if (backupFolder().isEmpty())
                 return false;
-            QString question = MainWindowText::tr("Take the catalogue back to the backup made before the "
-                                                  "import?|%1||The %n card(s) the import added leave the "
-                                                  "catalogue.",
-                nullptr, int(m_added))
-                                   .arg(nativePath(m_backup));
+            const QString leaving = m_added == 1
+                ? MainWindowText::tr("The card the import added leaves the catalogue.")
+                : MainWindowText::tr("The %1 cards the import added leave the catalogue.").arg(m_added);
+            QString question
+                = MainWindowText::tr("Take the catalogue back to the backup made before the import?|%1||%2")
+                      .arg(nativePath(m_backup), leaving);
             if (!m_followers.empty())
                 question += MainWindowText::tr("|What was done after the import is taken back with it.");
             question
