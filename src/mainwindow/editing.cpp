@@ -873,8 +873,13 @@ namespace {
                                      "held before Undo Import, kept in the backup %1.|The "
                                      "catalogue as it is now is backed up first.")
                       .arg(nativePath(m_undone));
+            // The catalogue as it was before the import again: the backup made
+            // now is the newest copy of it, should the older one have made room.
             QString kept;
-            return putBackupInPlace(w, m_undone, MainWindowText::tr("Redo Import"), question, kept);
+            if (!putBackupInPlace(w, m_undone, MainWindowText::tr("Redo Import"), question, kept))
+                return false;
+            m_backup = kept;
+            return true;
         }
 
         void setFollowers(std::vector<std::unique_ptr<UndoStep>> steps) { m_followers = std::move(steps); }

@@ -286,6 +286,11 @@ TEST_F(UndoImport, TakesTheCatalogueBackToTheBackupAfterAQuestion)
     EXPECT_EQ(lines(s).size(), 5);
     EXPECT_TRUE(s.view.isEnabled(Control::UndoImport));
     EXPECT_FALSE(s.view.isEnabled(Control::CardRedo));
+
+    // And it can be taken back again, from the copy made before Redo.
+    s.rt.answerMessage(Button::Yes, QStringLiteral("Undo Import"));
+    press(s, Control::Undo);
+    EXPECT_EQ(liveNames(s), QStringList({ "Ace", "Bat" }));
 }
 
 // From the File menu, what was done after the import goes with it, and Redo
