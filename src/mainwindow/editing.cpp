@@ -1338,6 +1338,20 @@ namespace {
         // What the entry holding the focus shows goes with the card.
         return commitFocusedEntry(w);
     }
+
+    // After a window of its own the card is saved when anything of it changed,
+    // there or in the entries before (a new entry always: it is kept). A card
+    // as displayed is never saved again: no new version, no undo step.
+    void saveAfterWindow(MainWindow& w)
+    {
+        const MainState& s = w.state;
+        const CardRecord& card = w.file.record;
+        const CardRecord& shown = s.currentRecord;
+        if (s.pendingAdd == 0 && sameEntryValues(card, shown) && sameText(card.notes, shown.notes)
+            && sameText(card.statistics, shown.statistics) && sameText(card.pictureFile, shown.pictureFile))
+            return;
+        saveRecord(w);
+    }
 } // namespace
 
 void notesCommand(MainWindow& w, const Event&)
@@ -1345,7 +1359,7 @@ void notesCommand(MainWindow& w, const Event&)
     if (!haveCard(w))
         return;
     commentWindow(w.runtime, w.file.record);
-    saveRecord(w);
+    saveAfterWindow(w);
 }
 
 void statisticsCommand(MainWindow& w, const Event&)
@@ -1353,7 +1367,7 @@ void statisticsCommand(MainWindow& w, const Event&)
     if (!haveCard(w))
         return;
     statisticsWindow(w.runtime, w.file.record);
-    saveRecord(w);
+    saveAfterWindow(w);
 }
 
 void viewGraphicThenSave(MainWindow& w, const Event&)
@@ -1364,7 +1378,7 @@ void viewGraphicThenSave(MainWindow& w, const Event&)
     viewGraphic(w.runtime, w.file.record);
     // Without a card there is nothing to save.
     if (shown)
-        saveRecord(w);
+        saveAfterWindow(w);
 }
 
 void newGraphicCommand(MainWindow& w, const Event&)
@@ -1372,7 +1386,7 @@ void newGraphicCommand(MainWindow& w, const Event&)
     if (!haveCard(w))
         return;
     if (newGraphic(w.runtime, w.file.record))
-        saveRecord(w);
+        saveAfterWindow(w);
 }
 
 } // namespace lark

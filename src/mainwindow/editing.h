@@ -208,7 +208,8 @@ void recordImport(MainWindow& w, const QString& backup, qint64 added);
 void undoImportCommand(MainWindow& w, const Event& event);
 
 // The commands that edit a field of the displayed card in another window and
-// save the card when it closes, whether or not anything changed.
+// save the card when it closes, when anything of it changed (there, or in the
+// entries before).
 // With no card in the catalogue they show the notice to add a card first instead,
 // and nothing is saved.
 void notesCommand(MainWindow& w, const Event& event); // "Notes About Card"

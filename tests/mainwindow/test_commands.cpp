@@ -255,16 +255,29 @@ std::vector<Expectation> expectations()
         cardCommand(Control::Find, &findAce, &expectFindTab),
         cardCommand(
             Control::NotesButton,
-            [](Session& s) { s.rt.answerWindow<CommentWindow>([](CommentWindow&) { return 1; }); },
+            [](Session& s) {
+                s.rt.answerWindow<CommentWindow>([](CommentWindow& m) {
+                    m.record->notes = QStringLiteral("Signed");
+                    return 1;
+                });
+            },
             &expectSaved),
         cardCommand(
             Control::StatisticsButton,
-            [](Session& s) { s.rt.answerWindow<StatisticsWindow>([](StatisticsWindow&) { return 1; }); },
+            [](Session& s) {
+                s.rt.answerWindow<StatisticsWindow>([](StatisticsWindow& m) {
+                    m.record->statistics = QStringLiteral(".312");
+                    return 1;
+                });
+            },
             &expectSaved),
-        // The menu's viewer saves the card afterwards; the button's does not.
+        // The menu's viewer saves a changed card afterwards; the button's does not.
         cardCommand(
             Control::GraphicView,
-            [](Session& s) { s.rt.answerWindow<ViewGraphicWindow>([](ViewGraphicWindow&) { return 1; }); },
+            [](Session& s) {
+                changeAField(s);
+                s.rt.answerWindow<ViewGraphicWindow>([](ViewGraphicWindow&) { return 1; });
+            },
             &expectSaved),
         cardCommand(Control::GraphicNew, &chooseAPicture, &expectSaved),
         cardCommand(Control::AddButton, &chooseAPicture, &expectSaved),

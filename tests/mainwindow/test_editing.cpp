@@ -652,9 +652,14 @@ std::vector<WindowCase> windowCases()
                 });
             },
             true, [](const CardRecord& r) { EXPECT_EQ(r.statistics, ".312 average"); } },
-        { "the menu's viewer, even with nothing changed", Control::GraphicView,
+        // A card as displayed is never saved again.
+        { "the menu's viewer, nothing changed", Control::GraphicView,
             [](Session& s) { s.rt.answerWindow<ViewGraphicWindow>([](ViewGraphicWindow&) { return 1; }); },
-            true, [](const CardRecord&) {} },
+            false, [](const CardRecord&) {} },
+        { "the notes closed unchanged", Control::NotesButton,
+            [](Session& s) { s.rt.answerWindow<CommentWindow>([](CommentWindow&) { return 1; }); }, false,
+            [](const CardRecord& r) { EXPECT_EQ(r.notes, ""); } },
+
         { "a picture chosen from the menu", Control::GraphicNew,
             [](Session& s) { s.rt.answerOpenFile(QStringLiteral("/pictures/ace.gif")); }, true,
             [](const CardRecord& r) { EXPECT_EQ(r.pictureFile, "/pictures/ace.gif"); } },
