@@ -1281,6 +1281,12 @@ void recordImport(MainWindow& w, const QString& backup, qint64 added)
 void undoImportCommand(MainWindow& w, const Event&)
 {
     UndoList& list = w.state.undoQueue;
+    if (lastImport(list) < 0)
+        return;
+    // Edits on the screen are saved first, so that they go with what followed
+    // the import (and come back with Redo) instead of being lost.
+    if (!saveMarkedCard(w))
+        return;
     const int index = lastImport(list);
     if (index < 0)
         return;

@@ -302,6 +302,9 @@ TEST_F(UndoImport, FromTheFileMenuTakesBackWhatFollowedTheImport)
     press(s, Control::Delete); // Ace, before the import: stays undone
     import(s, { "Cal" });
     act(s, QStringLiteral("delete")); // Bat, after it
+    clickLineNamed(s, QStringLiteral("Cal"));
+    enter(s, Control::Team);
+    type(s, Control::Team, QStringLiteral("Cubs")); // typed, not saved: saved first, and goes along
     ASSERT_EQ(liveNames(s), QStringList { "Cal" });
 
     s.rt.answerMessage(Button::Yes, QStringLiteral("Undo Import"));
@@ -313,6 +316,8 @@ TEST_F(UndoImport, FromTheFileMenuTakesBackWhatFollowedTheImport)
     s.rt.answerMessage(Button::Yes, QStringLiteral("Redo Import"));
     press(s, Control::CardRedo);
     EXPECT_EQ(liveNames(s), QStringList { "Cal" });
+    EXPECT_EQ(undoActions(s), QList<int>({ 4, 5, 4, 3 })); // the deletes, the import and the save
+    press(s, Control::Undo); // the save after the import
     press(s, Control::Undo); // the delete after the import
     EXPECT_EQ(liveNames(s), QStringList({ "Bat", "Cal" }));
     EXPECT_TRUE(s.rt.messages().size() >= 3u);
