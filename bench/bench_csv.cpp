@@ -1,16 +1,20 @@
 // Measures the CSV conversions at 10,000 and 100,000 cards (and 1,000,000
-// with --large; --cards N measures N alone, --sheets or --conversions one
-// part): the fixed-column export and
+// with --large; --cards N measures N alone, --sheets, --conversions or --wide
+// one part): the refusal of a sheet with one line of millions of values, the
+// fixed-column export and
 // import beside the sqlite3 shell doing the same work on the same rows in the
 // same run (a ".mode csv" export of the card table; the shell's fastest
 // import of the same CSV file, ".import" into a table with the same columns
-// and then the same indexes created over it), and the spreadsheet forms.
+// and then the 22 keys a catalogue used to hold created over it, with as many
+// sorter threads as the program's key build takes; and the floor, the same
+// import with no key at all), and the spreadsheet forms.
 // Prints "name: value unit" lines, each with its aim; each time is the best
 // of a few runs, the two programs' runs taken in turns so that a busy machine
 // slows both alike.
 
 #include "catalogue/cataloguefile.h"
 #include "catalogue/labelslots.h"
+#include "catalogue/schema.h"
 #include "csv/conversion.h"
 #include "csv/sheetexport.h"
 #include "csv/sheetheadings.h"
@@ -22,6 +26,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -33,11 +38,21 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <sched.h>
 #include <string>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace lark;
 using lark::bench::CardMix;
+using lark::bench::peakMegabytes;
 using lark::bench::print;
+using lark::bench::resetPeak;
 using lark::bench::sixSports;
 using lark::bench::sizeName;
 
@@ -65,10 +80,10 @@ CardMix variedCards()
     return mix;
 }
 
-// The best time of each of two contenders, measured in turns.
+// The best time of each of up to three contenders, measured in turns.
 struct Best
 {
-    double seconds[2] = { 1e9, 1e9 };
+    double seconds[3] = { 1e9, 1e9, 1e9 };
     bool time(int contender, const std::function<bool()>& run)
     {
         QElapsedTimer timer;
@@ -92,8 +107,17 @@ bool runSqlite(const QString& shell, const QStringList& arguments)
     return true;
 }
 
-// The columns of the card table and the statements of its indexes, as the catalogue holds them.
-bool readSchema(const QString& catalogue, QByteArray& columns, QList<QByteArray>& indexes)
+// The sorter threads the program's key build takes on this process's cores.
+int keyBuildThreads()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return cores > 2 ? std::min(cores, 4) : 0;
+}
+
+// The columns of the card table, as the catalogue holds them.
+bool readSchema(const QString& catalogue, QByteArray& columns)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(catalogue).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
@@ -108,11 +132,6 @@ bool readSchema(const QString& catalogue, QByteArray& columns, QList<QByteArray>
         columns += QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) + ' '
             + reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
     }
-    sqlite3_finalize(statement);
-    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL", -1,
-        &statement, nullptr);
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        indexes << QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return !columns.isEmpty();
@@ -164,6 +183,7 @@ enum class Part
     Both,
     Sheets, // only the spreadsheet forms
     Conversions, // only the fixed-column conversions beside the shell
+    Wide, // only the sheets wider than a card can use
 };
 
 // Every figure at one size; false when a run failed.
@@ -214,9 +234,33 @@ bool measure(const QString& shell, int cards, Part part)
         added = summary.added;
         return summary.unreadable == 0;
     };
+    // The same cards as a fixed-column CSV file, made once from a sheet import,
+    // for the CSV import to take in beside the sheet import.
+    const QString sameCards = dir.filePath(QStringLiteral("samecards.CSV"));
+    const QString sameCardsImported = dir.filePath(QStringLiteral("samecards.LKP"));
+    const auto importSameCardsRun = [&] {
+        QFile::remove(sameCardsImported);
+        CsvImport job(sameCards, sameCardsImported);
+        if (!job.openSource() || !job.claimTarget() || !job.openTarget())
+            return false;
+        while (job.running())
+            job.step(5000);
+        return job.done();
+    };
     Best sheets;
     for (int run = 0; run < runs && part != Part::Conversions; ++run) {
         if (!sheets.time(0, exportSheetRun) || !sheets.time(1, importSheetRun))
+            return false;
+        if (run == 0) {
+            CsvExport job(target, sameCards);
+            if (!job.openSource() || !job.openTarget())
+                return false;
+            while (job.running())
+                job.step(5000);
+            if (!job.done())
+                return false;
+        }
+        if (!sheets.time(2, importSameCardsRun))
             return false;
     }
     if (part != Part::Conversions) {
@@ -226,6 +270,9 @@ bool measure(const QString& shell, int cards, Part part)
         std::snprintf(aim, sizeof aim, "under %g s on 2 cores", 2.0 * cards / 100000);
         printTime("export_sheet_" + size, sheets.seconds[0], aim);
         printTime("import_sheet_" + size, sheets.seconds[1], aim);
+        printTime("import_same_cards_csv_" + size, sheets.seconds[2], "the CSV import of the sheet's cards");
+        print(("import_sheet_ratio_to_csv_import_" + size).c_str(), sheets.seconds[1] / sheets.seconds[2],
+            "x (aim: at most 1.1x)");
     }
     if (part == Part::Sheets)
         return true;
@@ -265,8 +312,7 @@ bool measure(const QString& shell, int cards, Part part)
     }
 
     QByteArray columns;
-    QList<QByteArray> indexes;
-    if (!readSchema(catalogue, columns, indexes))
+    if (!readSchema(catalogue, columns))
         return false;
     QByteArray names;
     for (const QByteArray& column : columns.split(',')) {
@@ -282,11 +328,14 @@ bool measure(const QString& shell, int cards, Part part)
                 QStringLiteral("SELECT %1 FROM cards ORDER BY position;").arg(QString::fromLatin1(names)) });
     };
     const QString table = dir.filePath(QStringLiteral("sqlite3.db"));
-    QString createIndexes;
-    for (const QByteArray& index : indexes)
-        createIndexes += QString::fromUtf8(index) + QStringLiteral(";\n");
-    const auto sqliteImport = [&] {
-        return runSqlite(shell, { table, QStringLiteral(".import --csv %1 cards").arg(csv), createIndexes });
+    // Every key a catalogue held before it kept only those something reads.
+    QString createIndexes = QStringLiteral("PRAGMA threads=%1;\n").arg(keyBuildThreads());
+    for (const KeyDef& key : kKeys)
+        if (key.built)
+            createIndexes += QString::fromUtf8(createIndexSql(key)) + QStringLiteral(";\n");
+    const auto sqliteImport = [&](bool keyed) {
+        return runSqlite(shell,
+            { table, QStringLiteral(".import --csv %1 cards").arg(csv), keyed ? createIndexes : QString() });
     };
 
     Best exports, imports;
@@ -296,7 +345,8 @@ bool measure(const QString& shell, int cards, Part part)
     }
     for (int run = 0; run < runs; ++run) {
         if (!imports.time(0, larkspurImport) || !makeImportTable(table, columns)
-            || !imports.time(1, sqliteImport))
+            || !imports.time(1, [&] { return sqliteImport(true); }) || !makeImportTable(table, columns)
+            || !imports.time(2, [&] { return sqliteImport(false); }))
             return false;
     }
     printTime(exportName + "_larkspur", exports.seconds[0], "see the ratio");
@@ -304,10 +354,162 @@ bool measure(const QString& shell, int cards, Part part)
     print((exportName + "_ratio_larkspur_to_sqlite3").c_str(), exports.seconds[0] / exports.seconds[1],
         "x (aim: at most 0.5x)");
     printTime(importName + "_larkspur", imports.seconds[0], "see the ratio");
-    printTime(importName + "_sqlite3", imports.seconds[1], "the yardstick");
+    print(("csv_import_sorter_threads_" + size).c_str(), keyBuildThreads(), "threads",
+        "as many for both; 0 on two cores", 0);
+    printTime(
+        importName + "_sqlite3", imports.seconds[1], "the yardstick: the same rows and the 22 older keys");
     print((importName + "_ratio_larkspur_to_sqlite3").c_str(), imports.seconds[0] / imports.seconds[1],
         "x (aim: at most 0.8x)");
+    printTime(importName + "_floor", imports.seconds[2], "the shell's import with no key at all");
+    print((importName + "_ratio_larkspur_to_floor").c_str(), imports.seconds[0] / imports.seconds[2],
+        "x (no aim: what no key build can beat)");
     print(("csv_file_size_" + size).c_str(), QFile(csv).size() / 1e6, "MB (no aim)");
+    return true;
+}
+
+// ---- Sheets wider than a card can use ----------------------------------------
+
+// Writes a sheet whose one long line holds `values` values: the heading line
+// itself ("c,c,c..."), or the line after a heading line "Player" ("Ann,1,1...").
+// Written in pieces, so the benchmark itself never holds the line.
+bool writeWideSheet(const QString& path, qint64 values, bool headingLine)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray piece = QByteArray(headingLine ? "c," : "1,").repeated(1 << 16);
+    if (file.write(headingLine ? "c" : "Player\r\nAnn") < 0)
+        return false;
+    qint64 left = (values - 1) * 2; // each further value and the separator before it
+    while (left > 0) {
+        const qint64 n = std::min<qint64>(left, piece.size());
+        // ",1,1..." rather than "1,1,...": the piece is written from its second byte on.
+        if (file.write(QByteArray(",") + piece.left(n - 1)) != n)
+            return false;
+        left -= n;
+    }
+    return file.write("\r\n") == 2 && file.flush();
+}
+
+// The most the sqlite3 shell held, in MB, and its time, refusing or reading
+// the same sheet. ru_maxrss counts at least what this process held when it
+// forked, so the shell's figure is an upper bound. A shell still busy after
+// `limit` seconds is stopped: `seconds` is then the limit and `finished` false.
+bool shellRun(const QString& shell, const QStringList& arguments, double limit, double& seconds, double& peak,
+    bool& finished)
+{
+    std::vector<QByteArray> bytes { QFile::encodeName(shell) };
+    for (const QString& argument : arguments)
+        bytes.push_back(argument.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (child < 0)
+        return false;
+    int status = 0;
+    rusage usage {};
+    finished = true;
+    for (;;) {
+        const pid_t done = wait4(child, &status, WNOHANG, &usage);
+        if (done == child)
+            break;
+        if (done < 0)
+            return false;
+        if (finished && timer.nsecsElapsed() / 1e9 > limit) {
+            finished = false;
+            kill(child, SIGKILL);
+        }
+        usleep(2000);
+    }
+    seconds = finished ? timer.nsecsElapsed() / 1e9 : limit;
+    peak = usage.ru_maxrss / 1024.0;
+    return !finished || (WIFEXITED(status) && WEXITSTATUS(status) != 127);
+}
+
+// A sheet with one line of 2.5 or 25 million values (a 5 or a 50 MB line),
+// heading line or not: the time to refuse it and the most memory the reading
+// took (in a child process, so it is the reading's own), beside the sqlite3
+// shell's ".import" of the same file.
+bool measureWide(const QString& shell)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return false;
+    const QString sheet = dir.filePath(QStringLiteral("wide.csv"));
+    for (const qint64 values : { qint64(2500000), qint64(25000000) }) {
+        for (const bool headingLine : { false, true }) {
+            if (!writeWideSheet(sheet, values, headingLine))
+                return false;
+            const std::string name = std::string("sheet_wide_") + (headingLine ? "heading_" : "line_")
+                + (values == 2500000 ? "2.5m" : "25m");
+            const int refused = bench::inChild([&] {
+                resetPeak();
+                const double before = peakMegabytes();
+                QElapsedTimer timer;
+                timer.start();
+                SheetReader reader(sheet);
+                bool failed = !reader.open();
+                QStringList row;
+                while (!failed && reader.next(row) == SheetReader::Result::Row) { }
+                failed = failed || reader.failed();
+                const double seconds = timer.nsecsElapsed() / 1e9;
+                if (!failed || !reader.errorString().contains(QLatin1String("columns in row")))
+                    return 1;
+                print(name + "_seconds", seconds, "s", "at most 0.5 s a 50 MB line, and at most the shell's");
+                print(name + "_peak_added", peakMegabytes() - before, "MB",
+                    "at most 16 MB, the same at both sizes: bounded, not by the line");
+                return 0;
+            });
+            if (refused != 0)
+                return false;
+            if (!shell.isEmpty()) {
+                double seconds = 0;
+                double peak = 0;
+                bool finished = true;
+                constexpr double kShellLimit = 10;
+                QFile::remove(dir.filePath(QStringLiteral("wide.db")));
+                if (!shellRun(shell,
+                        { dir.filePath(QStringLiteral("wide.db")),
+                            QStringLiteral(".import --csv %1 t").arg(sheet) },
+                        kShellLimit, seconds, peak, finished))
+                    return false;
+                print(name + "_sqlite3_seconds", seconds, "s",
+                    finished ? "the yardstick" : "the yardstick: stopped after 10 s, still busy");
+                print(name + "_sqlite3_peak", peak, "MB",
+                    finished ? "the yardstick (an upper bound)" : "the yardstick, when it was stopped");
+            }
+            print(name + "_file_size", QFileInfo(sheet).size() / 1e6, "MB", "no aim");
+        }
+    }
+    // Matching the headings to fields: the time a heading, at the limit and far past it.
+    LabelSlots slots;
+    slots.setDefaults();
+    slots.resetToDefaults();
+    for (const int count : { SheetReader::kMostColumns, 100000 }) {
+        QStringList headings;
+        for (int i = 0; i < count; ++i)
+            headings << (i % 3 == 0 ? QStringLiteral("Price Paid") : QStringLiteral("Extra %1").arg(i));
+        QElapsedTimer timer;
+        timer.start();
+        const std::vector<int> targets = sheet::matchHeadings(headings, slots);
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        if (targets.size() != size_t(count))
+            return false;
+        print("sheet_heading_match_" + sizeName(count) + "_per_heading", seconds / count * 1e6, "us",
+            "the same at both sizes: linear");
+    }
     return true;
 }
 
@@ -327,15 +529,24 @@ int main(int argc, char** argv)
             part = Part::Sheets;
         } else if (std::strcmp(argv[i], "--conversions") == 0) {
             part = Part::Conversions;
+        } else if (std::strcmp(argv[i], "--wide") == 0) {
+            part = Part::Wide;
         } else {
-            std::fprintf(stderr, "usage: bench_csv [--large] [--cards N] [--sheets | --conversions]\n");
+            std::fprintf(
+                stderr, "usage: bench_csv [--large] [--cards N] [--sheets | --conversions | --wide]\n");
             return 2;
         }
     }
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     if (shell.isEmpty())
         std::fprintf(stderr, "sqlite3 shell not found: no comparison (apt-get install sqlite3)\n");
+    if ((part == Part::Both || part == Part::Wide) && !measureWide(shell)) {
+        std::fprintf(stderr, "bench_csv: a wide sheet was not refused as it should be\n");
+        return 1;
+    }
     for (int cards : sizes) {
+        if (part == Part::Wide)
+            break;
         if (!measure(shell, cards, part)) {
             std::fprintf(stderr, "bench_csv: a run at %d cards failed\n", cards);
             return 1;

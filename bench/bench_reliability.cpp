@@ -6,7 +6,9 @@
 // import would write, and the size of the backups they leave against the
 // catalogue's. Then the CSV reader's throughput on inputs from a seeded
 // generator, as a fuzzer would feed it. Prints one "name: value unit (aim)"
-// line per figure.
+// line per figure. Last, the open of a catalogue that a crash left with its
+// own journal, as SQLite alone rolls it back and as Larkspur does (the
+// journal tried on a copy first, the file and the journal backed up).
 //
 //     bench_reliability [--large]
 
@@ -29,6 +31,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -287,6 +291,84 @@ bool measureBackups(QtRuntime& runtime, int cards)
     return true;
 }
 
+// A crash in the middle of a save that touched one card in a hundred: the
+// file with the change's pages in it and its own journal, copied to `image`
+// and `image`-journal.
+bool crashImage(const QString& master, const QString& image, int cards)
+{
+    const QString live = image + QStringLiteral(".live");
+    QFile::remove(live);
+    if (!QFile::copy(master, live))
+        return false;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(live).constData(), &db) != SQLITE_OK)
+        return false;
+    const QByteArray change = "PRAGMA cache_size=1; BEGIN; UPDATE cards SET contents = hex(randomblob(200)) "
+                              "WHERE position % 100 = 7 AND position <= "
+        + QByteArray::number(cards) + ";";
+    bool made = sqlite3_exec(db, change.constData(), nullptr, nullptr, nullptr) == SQLITE_OK
+        && QFileInfo(live + QStringLiteral("-journal")).size() > 0;
+    made = made && QFile::copy(live, image)
+        && QFile::copy(live + QStringLiteral("-journal"), image + QStringLiteral("-journal"));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    QFile::remove(live);
+    return made;
+}
+
+bool measureRecovery(int cards)
+{
+    QTemporaryDir dir;
+    const QString master = dir.filePath(QStringLiteral("master.lkp"));
+    const QString image = dir.filePath(QStringLiteral("image.lkp"));
+    const QString path = dir.filePath(QStringLiteral("cards.lkp"));
+    const QString backups = dir.filePath(QStringLiteral("backups"));
+    if (!bench::makeCatalogue(master, cards, reliabilityCards()) || !crashImage(master, image, cards))
+        return false;
+    const auto place = [&] {
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+        return QFile::copy(image, path)
+            && QFile::copy(image + QStringLiteral("-journal"), path + QStringLiteral("-journal"))
+            && syncFile(path) && syncFile(path + QStringLiteral("-journal"));
+    };
+    std::vector<double> bySqlite;
+    std::vector<double> byLarkspur;
+    const int turns = cards <= 10000 ? 9 : cards <= 100000 ? 5 : 3;
+    for (int turn = 0; turn < turns; ++turn) {
+        // SQLite alone: the first read of an open for writing rolls the journal back.
+        if (!place())
+            return false;
+        bool rolledBack = false;
+        bySqlite.push_back(seconds([&] {
+            sqlite3* db = nullptr;
+            rolledBack = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
+                && sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK;
+            sqlite3_close(db);
+        }));
+        if (!rolledBack || QFile::exists(path + QStringLiteral("-journal")))
+            return false;
+        // Larkspur: tried on a copy, backed up, rolled back.
+        if (!place())
+            return false;
+        QDir(backups).removeRecursively();
+        setBackupFolder(backups);
+        CatalogueFile file(path);
+        bool opened = false;
+        byLarkspur.push_back(
+            seconds([&] { opened = file.open(OpenMode::ReadWrite) && file.recordCount() > 0; }));
+        const bool recovered = file.recovery().happened && !file.recovery().backup.isEmpty();
+        file.close();
+        setBackupFolder({});
+        if (!opened || !recovered || QFile::exists(path + QStringLiteral("-journal")))
+            return false;
+    }
+    print(sized("recovering_open_N_sqlite_alone", cards), median(bySqlite), "s");
+    print(sized("recovering_open_N_larkspur", cards), median(byLarkspur), "s", "under 1 s at 100k cards");
+    print(sized("recovering_open_N_to_sqlite", cards), median(byLarkspur) / median(bySqlite), "times");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -303,5 +385,11 @@ int main(int argc, char** argv)
     }
 
     measureCsvReader();
+    for (int cards : sizesToRun(argc, argv)) {
+        if (!measureRecovery(cards)) {
+            std::fprintf(stderr, "the recovery measurement at %d cards failed\n", cards);
+            return 1;
+        }
+    }
     return 0;
 }

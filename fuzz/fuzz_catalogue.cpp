@@ -6,7 +6,6 @@
 
 #include "fitslayout.h"
 
-#include "catalogue/backup.h"
 #include "catalogue/cataloguefile.h"
 #include "runtime/errorstate.h"
 
@@ -83,7 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             readAll(
                 file, [&] { return view.next(); }, size, "key order");
     }
-    wouldPurge(file, {});
     file.close();
     return 0;
 }

@@ -1,17 +1,21 @@
 #!/bin/sh
 # Builds the fuzz programs in a build of their own (clang-14, libFuzzer and
-# AddressSanitizer; never part of the ordinary build or CI) and runs them.
+# AddressSanitizer; never part of the ordinary build) and runs them. CI runs
+# it after the tests, a few seconds a program on its seeds (.ci/run).
 #
 #     scripts/fuzz.sh                 build, then run each fuzzer for 60 seconds
 #     scripts/fuzz.sh 600 csv         run the CSV reader's fuzzer for 10 minutes
+#     scripts/fuzz.sh 5               what CI runs: 5 seconds each
 #     scripts/fuzz.sh 0 catalogue     build only (0 seconds: no run)
 #
-# The first argument is the seconds per fuzzer, the second "csv", "catalogue"
-# or "all" (the default). Installs clang-14 and libclang-rt-14-dev (libFuzzer
-# and the sanitizer runtimes) from Debian when they are missing. The build goes
-# to build-fuzz/ (or $LARKSPUR_FUZZ_BUILD); each fuzzer grows its own working
-# corpus there, seeded from fuzz/corpus/, and leaves what made it fail in
-# build-fuzz/artifacts/.
+# The first argument is the seconds per fuzzer, the second "csv", "sheet",
+# "catalogue" or "all" (the default). Installs clang-14 and libclang-rt-14-dev
+# (libFuzzer and the sanitizer runtimes) from Debian when they are missing.
+# The build goes to build-fuzz/ (or $LARKSPUR_FUZZ_BUILD), with
+# $LARKSPUR_FUZZ_JOBS compile jobs at once (every core when unset); each
+# fuzzer grows its own working corpus there, seeded from fuzz/corpus/, and
+# leaves what made it fail in build-fuzz/artifacts/. Every program is built,
+# whichever one runs, so none of them can stop building unseen.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,11 +24,10 @@ seconds=${1:-60}
 which=${2:-all}
 
 case $which in
-csv) fuzzers=csv ;;
-catalogue) fuzzers=catalogue ;;
-all) fuzzers="csv catalogue" ;;
+csv | sheet | catalogue) fuzzers=$which ;;
+all) fuzzers="csv sheet catalogue" ;;
 *)
-    echo "usage: scripts/fuzz.sh [SECONDS] [csv|catalogue|all]" >&2
+    echo "usage: scripts/fuzz.sh [SECONDS] [csv|sheet|catalogue|all]" >&2
     exit 2
     ;;
 esac
@@ -45,7 +48,7 @@ cmake -S "$root" -B "$build" $generator \
     "-DCMAKE_CXX_FLAGS=-fsanitize=address,fuzzer-no-link -fno-omit-frame-pointer" \
     -DLARKSPUR_BUILD_TESTS=OFF \
     "-DCMAKE_PROJECT_Larkspur_INCLUDE=$root/fuzz/fuzzers.cmake"
-cmake --build "$build" --target fuzz_csv fuzz_catalogue
+cmake --build "$build" --parallel "${LARKSPUR_FUZZ_JOBS:-$(nproc)}" --target fuzz_csv fuzz_sheet fuzz_catalogue
 
 [ "$seconds" -gt 0 ] || exit 0
 mkdir -p "$build/artifacts"

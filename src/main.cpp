@@ -9,6 +9,7 @@
 #include "csv/batch.h"
 #include "csv/qt/registercsvwindows.h"
 #include "csv/sheetbatch.h"
+#include "csv/summarysheet.h"
 #include "mainwindow/qt/customnamesdialog.h"
 #include "mainwindow/qt/finddialog.h"
 #include "mainwindow/qt/runmainwindow.h"
@@ -56,12 +57,14 @@ void describeCommandLine(QCommandLineParser& parser)
     lark::report::addReportBatchOptions(parser);
     parser.addOptions(lark::csvBatchOptions());
     parser.addOptions(lark::sheetBatchOptions());
+    parser.addOptions(lark::summaryBatchOptions());
 }
 
 bool isBatch(const QCommandLineParser& parser)
 {
     return lark::report::isReportBatch(parser) || parser.isSet(QStringLiteral("to-csv"))
-        || parser.isSet(QStringLiteral("from-csv")) || lark::isSheetBatch(parser);
+        || parser.isSet(QStringLiteral("from-csv")) || lark::isSheetBatch(parser)
+        || lark::isSummaryBatch(parser);
 }
 
 // Whether a window can be opened: a platform chosen, or an X or Wayland display named.
@@ -72,50 +75,31 @@ bool haveDisplay()
 }
 
 // What Qt itself reports while a batch form runs (a missing XDG_RUNTIME_DIR when
-// its platform starts, say) is held back: a run that succeeds prints nothing on
-// standard error, so cron mails no one; a run that fails prints it after its
-// own message, where it may help. A fatal message goes out at once.
-class HeldDiagnostics
+// its platform starts, say) is not the collector's business: standard error
+// carries the program's own messages alone, nothing when the run succeeds (so
+// cron mails no one) and only the program's message when it fails. A fatal
+// message still goes out, as the last word before the program ends.
+class QuietDiagnostics
 {
 public:
-    HeldDiagnostics()
-    {
-        s_held = &m_lines;
-        m_previous = qInstallMessageHandler(&HeldDiagnostics::hold);
-    }
-    ~HeldDiagnostics()
-    {
-        qInstallMessageHandler(m_previous);
-        s_held = nullptr;
-    }
-    HeldDiagnostics(const HeldDiagnostics&) = delete;
-    HeldDiagnostics& operator=(const HeldDiagnostics&) = delete;
-
-    void print() const
-    {
-        for (const QString& line : m_lines)
-            std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    }
+    QuietDiagnostics() { m_previous = qInstallMessageHandler(&QuietDiagnostics::drop); }
+    ~QuietDiagnostics() { qInstallMessageHandler(m_previous); }
+    QuietDiagnostics(const QuietDiagnostics&) = delete;
+    QuietDiagnostics& operator=(const QuietDiagnostics&) = delete;
 
 private:
-    static void hold(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    static void drop(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
-        const QString line = qFormatLogMessage(type, context, message);
-        if (type == QtFatalMsg || !s_held) {
-            std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-            return;
-        }
-        s_held->append(line);
+        if (type == QtFatalMsg)
+            std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
     }
 
-    static inline QStringList* s_held = nullptr;
-    QStringList m_lines;
     QtMessageHandler m_previous = nullptr;
 };
 
 int runBatch(int argc, char** argv, const QCommandLineParser& parser, const QString& settingsPath)
 {
-    HeldDiagnostics diagnostics;
+    const QuietDiagnostics diagnostics;
     int status = 0;
     if (lark::report::isReportBatch(parser)) {
         // No window opens: Qt's offscreen platform serves the fonts and the PDF writer.
@@ -130,12 +114,11 @@ int runBatch(int argc, char** argv, const QCommandLineParser& parser, const QStr
         QCoreApplication app(argc, argv);
         nameTheProgram();
         const lark::ProgramTranslations translations;
-        status = lark::isSheetBatch(parser)
+        status = lark::isSummaryBatch(parser) ? lark::runSummaryBatchFromCommandLine(parser, settingsPath)
+            : lark::isSheetBatch(parser)
             ? lark::runSheetBatchFromCommandLine(parser, settingsPath).value_or(lark::kBatchUsage)
             : lark::runCsvBatchFromCommandLine(parser).value_or(lark::kBatchUsage);
     }
-    if (status != 0 && status != lark::kBatchValuesNotRead)
-        diagnostics.print();
     return status;
 }
 

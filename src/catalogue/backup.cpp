@@ -244,7 +244,11 @@ namespace {
     // them always; then, newest first, the records removed by purges while
     // they fit in the room, since they are nowhere else; then, newest first,
     // the whole copies while they fit in what room is left (their cards are
-    // mostly in the catalogue still). `incoming` is the size of a backup
+    // mostly in the catalogue still). A copy made before SQLite recovered the
+    // catalogue from a journal or log (the copy of which lies beside it) is
+    // kept among the newest kBackupsKept whatever room it takes: it holds the
+    // file as it was before the recovery changed it, which is nowhere else,
+    // and is told to the collector as kept. `incoming` is the size of a backup
     // about to be put in place as the newest one, or -1 for none. Called
     // before a finished backup is put in place, so that a program killed
     // between the two never leaves more than the bounds allow.
@@ -258,7 +262,7 @@ namespace {
         };
         std::vector<Backup> backups;
         for (const QString& path : backupsOf(cataloguePath, folder))
-            backups.push_back({ path, sizeOf(path) + sizeOf(journalCopyOf(path)) });
+            backups.push_back({ path, sizeOf(path) + sizeOf(journalCopyOf(path)) + sizeOf(walCopyOf(path)) });
         const size_t candidates = kBackupsKept - (incoming >= 0 ? 1 : 0);
         qint64 room = kBackupRoom * sizeOf(cataloguePath);
         if (incoming >= 0) {
@@ -266,6 +270,11 @@ namespace {
         } else if (!backups.empty()) {
             backups.front().kept = true;
             room -= backups.front().size;
+        }
+        for (size_t i = 0; i < std::min(candidates, backups.size()); ++i) {
+            Backup& backup = backups[i];
+            if (QFileInfo::exists(journalCopyOf(backup.path)) || QFileInfo::exists(walCopyOf(backup.path)))
+                backup.kept = true;
         }
         for (const BackupKind kind : { BackupKind::RemovedRecords, BackupKind::WholeCatalogue }) {
             for (size_t i = 0; i < std::min(candidates, backups.size()); ++i) {
@@ -280,6 +289,7 @@ namespace {
             if (!backup.kept) {
                 QFile::remove(backup.path);
                 QFile::remove(journalCopyOf(backup.path));
+                QFile::remove(walCopyOf(backup.path));
             }
         }
     }
@@ -576,15 +586,39 @@ QString PurgeBackup::finish()
     return purgeBackupFailure(m_file, m_finishing->outcome.get());
 }
 
+namespace {
+    // The backup's name with `ending` in place of ".lkp".
+    QString besideBackup(const QString& backupPath, const char* ending)
+    {
+        QString name = backupPath;
+        if (name.endsWith(QStringLiteral(".lkp")))
+            name.chop(4);
+        return name + QLatin1String(ending);
+    }
+
+    bool renameFile(const QString& from, const QString& to)
+    {
+        return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    }
+} // namespace
+
 QString journalCopyOf(const QString& backupPath)
 {
-    QString name = backupPath;
-    if (name.endsWith(QStringLiteral(".lkp")))
-        name.chop(4);
-    return name + QStringLiteral(".journal");
+    return besideBackup(backupPath, ".journal");
+}
+
+QString walCopyOf(const QString& backupPath)
+{
+    return besideBackup(backupPath, ".wal");
 }
 
 BackupOutcome backupBeforeRollback(const QString& cataloguePath, const QString& folder, const QDateTime& when)
+{
+    return backupBeforeRecovery(cataloguePath, Companion::Journal, folder, when);
+}
+
+BackupOutcome backupBeforeRecovery(
+    const QString& cataloguePath, Companion companion, const QString& folder, const QDateTime& when)
 {
     const KeptError kept;
     BackupOutcome outcome;
@@ -594,23 +628,22 @@ BackupOutcome backupBeforeRollback(const QString& cataloguePath, const QString& 
     }
     const QString name = freeName(cataloguePath, folder, when, BackupKind::WholeCatalogue);
     const QString target = QDir(folder).filePath(name);
+    const bool journal = companion == Companion::Journal;
+    const QString companionPath = cataloguePath + QLatin1String(journal ? "-journal" : "-wal");
+    const QString companionCopy = journal ? journalCopyOf(target) : walCopyOf(target);
     QString temporary = temporaryFor(folder, name, outcome.error);
-    QString journalTemporary;
+    QString companionTemporary;
     if (!temporary.isEmpty())
-        journalTemporary = temporaryFor(folder, name, outcome.error);
-    if (!journalTemporary.isEmpty()) {
+        companionTemporary = temporaryFor(folder, name, outcome.error);
+    if (!companionTemporary.isEmpty()) {
         outcome.error = copyBytes(cataloguePath, temporary);
         if (outcome.error.isEmpty())
-            outcome.error = copyBytes(cataloguePath + QStringLiteral("-journal"), journalTemporary);
+            outcome.error = copyBytes(companionPath, companionTemporary);
         if (outcome.error.isEmpty())
-            keepWithinBounds(cataloguePath, folder, sizeOf(temporary) + sizeOf(journalTemporary));
-        // The journal's copy first: a backup under its name is always whole with its journal.
+            keepWithinBounds(cataloguePath, folder, sizeOf(temporary) + sizeOf(companionTemporary));
+        // The companion's copy first: a backup under its name is always whole with it.
         if (outcome.error.isEmpty()
-            && (::rename(QFile::encodeName(journalTemporary).constData(),
-                    QFile::encodeName(journalCopyOf(target)).constData())
-                    != 0
-                || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData())
-                    != 0))
+            && (!renameFile(companionTemporary, companionCopy) || !renameFile(temporary, target)))
             outcome.error = QString::fromLocal8Bit(std::strerror(errno));
     }
     if (outcome.error.isEmpty()) {
@@ -618,14 +651,83 @@ BackupOutcome backupBeforeRollback(const QString& cataloguePath, const QString& 
         outcome.ok = true;
         outcome.path = target;
     } else {
-        QFile::remove(journalCopyOf(target));
+        QFile::remove(companionCopy);
     }
     if (!temporary.isEmpty())
         QFile::remove(temporary);
-    if (!journalTemporary.isEmpty())
-        QFile::remove(journalTemporary);
+    if (!companionTemporary.isEmpty())
+        QFile::remove(companionTemporary);
     prune(cataloguePath, folder);
     return outcome;
+}
+
+MovedAside moveAside(
+    const QString& cataloguePath, const QStringList& files, const QString& folder, const QDateTime& when)
+{
+    const KeptError kept;
+    MovedAside moved;
+    if (!QDir().mkpath(folder)) {
+        moved.error = CatalogueText::tr("the folder %1 could not be made").arg(folder);
+        return moved;
+    }
+    const QString catalogueName = QFileInfo(cataloguePath).fileName();
+    const auto targetsAt = [&](const QDateTime& moment) {
+        QString stem = QDir(folder).filePath(backupName(cataloguePath, moment, BackupKind::WholeCatalogue));
+        stem.chop(4); // ".lkp"
+        QStringList targets;
+        for (const QString& file : files) {
+            // "cards.lkp-wal" becomes "cards_1a2b3c4d_<stamp>_stray.lkp-wal".
+            const QString name = QFileInfo(file).fileName();
+            const QString ending = name.startsWith(catalogueName) ? name.mid(catalogueName.size()) : name;
+            targets.push_back(stem + QStringLiteral("_stray.lkp") + ending);
+        }
+        return targets;
+    };
+    QDateTime moment = when;
+    QStringList targets = targetsAt(moment);
+    for (int tries = 0; tries < 1000
+         && std::any_of(
+             targets.begin(), targets.end(), [](const QString& t) { return QFileInfo::exists(t); });
+         ++tries) {
+        moment = moment.addMSecs(10);
+        targets = targetsAt(moment);
+    }
+    // Each file is copied whole into a temporary file there first, as the
+    // folder may be on another disk; the originals go only once every copy is
+    // in place.
+    QStringList temporaries;
+    for (qsizetype i = 0; moved.error.isEmpty() && i < files.size(); ++i) {
+        const QString temporary = temporaryFor(folder, QFileInfo(targets[i]).fileName(), moved.error);
+        if (temporary.isEmpty())
+            break;
+        temporaries.push_back(temporary);
+        moved.error = copyBytes(files[i], temporary);
+    }
+    for (qsizetype i = 0; moved.error.isEmpty() && i < files.size(); ++i) {
+        if (!renameFile(temporaries[i], targets[i]))
+            moved.error = QString::fromLocal8Bit(std::strerror(errno));
+        else
+            moved.paths.push_back(targets[i]);
+    }
+    if (moved.error.isEmpty()) {
+        syncFolder(folder);
+        for (const QString& file : files) {
+            if (::unlink(QFile::encodeName(file).constData()) != 0 && errno != ENOENT) {
+                moved.error
+                    = QStringLiteral("%1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
+                break;
+            }
+        }
+        syncFolder(QFileInfo(cataloguePath).absolutePath());
+    } else {
+        for (const QString& path : moved.paths)
+            QFile::remove(path);
+        moved.paths.clear();
+    }
+    for (const QString& temporary : temporaries)
+        QFile::remove(temporary);
+    moved.ok = moved.error.isEmpty();
+    return moved;
 }
 
 QDateTime backupMoment(qint32 day, qint32 time)

@@ -14,6 +14,8 @@
 // whole copy stays only while it fits in the room they leave. So a collection
 // of a million cards keeps every card its last ten opens removed, and a
 // complete copy beside them while one fits.
+// A copy made before a journal or write-ahead log was recovered into the
+// catalogue is kept among the newest ten whatever room it takes.
 //
 // A backup is named after the catalogue's file name, a short hash of its full
 // path (two "cards.lkp" in different folders never share backups), the date
@@ -96,18 +98,51 @@ BackupOutcome writeRemovedRecords(
 QDateTime backupMoment(qint32 day, qint32 time);
 
 // Copies the catalogue at `cataloguePath` and its journal byte for byte into
-// `folder` before SQLite rolls the journal back into the catalogue: the
-// journal may be another file's (a catalogue restored from a copy beside a
-// journal a crash left). The catalogue's copy is a backup like the others,
-// the file as it was before the roll-back; the journal's has its name with
-// ".journal" in place of ".lkp" (renamed to the catalogue's name plus
-// "-journal", SQLite would roll it back into that copy). Both are private to
-// the user. The error state is left as it was.
+// `folder` before SQLite rolls the journal back into the catalogue. The
+// catalogue's copy is a backup like the others, the file as it was before
+// the roll-back; the journal's has its name with ".journal" in place of
+// ".lkp" (renamed to the catalogue's name plus "-journal", SQLite would roll
+// it back into that copy). Both are private to the user. The error state is
+// left as it was.
 BackupOutcome backupBeforeRollback(
     const QString& cataloguePath, const QString& folder, const QDateTime& when);
 
-// The name of the journal copy that goes with the backup at `backupPath`.
+// What SQLite recovers a catalogue from: the rollback journal beside it
+// ("NAME-journal"), or the write-ahead log of a catalogue in WAL mode
+// ("NAME-wal").
+enum class Companion
+{
+    Journal,
+    WriteAheadLog,
+};
+
+// backupBeforeRollback() for either companion: the write-ahead log's copy has
+// ".wal" in place of ".lkp".
+BackupOutcome backupBeforeRecovery(
+    const QString& cataloguePath, Companion companion, const QString& folder, const QDateTime& when);
+
+// The names of the journal's and of the write-ahead log's copies that go with
+// the backup at `backupPath`.
 QString journalCopyOf(const QString& backupPath);
+QString walCopyOf(const QString& backupPath);
+
+struct MovedAside
+{
+    bool ok = false;
+    QStringList paths; // where the files went, in the order given
+    QString error; // why they stayed where they were
+};
+
+// Moves `files`, which lie beside the catalogue at `cataloguePath` but are
+// not its own (another file's write-ahead log and its index, or a journal),
+// into `folder`: "cards.lkp-wal" becomes "cards_1a2b3c4d_<time>_stray.lkp-wal"
+// there, private to the user, so that SQLite never replays it into the
+// catalogue and nothing of it is lost. Each is copied whole before any
+// original goes; on failure every original stays where it was. No backup
+// bounds apply: a moved file is never removed by the program. The error
+// state is left as it was.
+MovedAside moveAside(
+    const QString& cataloguePath, const QStringList& files, const QString& folder, const QDateTime& when);
 
 // What a purge runs before it removes anything: a backup of the records at
 // `removed` into backupFolder(), when a folder is set and `removed` is not

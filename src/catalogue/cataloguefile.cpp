@@ -9,6 +9,7 @@
 #include "runtime/texts.h"
 #include "runtime/wholefile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,10 +17,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <sched.h>
 #include <unistd.h>
 
 namespace lark {
@@ -38,6 +43,26 @@ namespace {
     constexpr const char* kKeyBuildCacheSize = "PRAGMA cache_size=-1024;";
     constexpr int kScanBatch = 256;
 
+    // The cores this process may run on (those of its affinity mask, so that a
+    // run pinned to two cores counts two).
+    int coresToRunOn()
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) != 0)
+            return 1;
+        return CPU_COUNT(&set);
+    }
+
+    // SQLite's sorter builds a key on helper threads of its own, up to four,
+    // where there are more than two cores; on two, helpers gain nothing. The
+    // tests' fault layer counts its operations in order, so not under it.
+    QByteArray keyBuildThreads()
+    {
+        const int cores = faults::installed() ? 1 : coresToRunOn();
+        return "PRAGMA threads=" + QByteArray::number(cores > 2 ? std::min(cores, 4) : 0) + ";";
+    }
+
     // Never destroyed: the shared catalogue file object may close itself at exit,
     // after this table would have gone.
     QSet<CatalogueFile*>& openFiles()
@@ -50,6 +75,56 @@ namespace {
     QString journalOf(const QString& path)
     {
         return path + QStringLiteral("-journal");
+    }
+
+    // The write-ahead log and its index beside a database in WAL mode.
+    QString walOf(const QString& path)
+    {
+        return path + QStringLiteral("-wal");
+    }
+
+    QString walIndexOf(const QString& path)
+    {
+        return path + QStringLiteral("-shm");
+    }
+
+    // A write-ahead log no longer than its header holds no page.
+    constexpr qint64 kWalHeaderBytes = 32;
+
+    // Whether the header of the database at `path` says it is in WAL mode: its
+    // write and read versions (bytes 18 and 19) are 2. The bytes are read
+    // through SQLite's own file layer, which shares its descriptors with the
+    // connections of this process, so that closing this one drops no lock
+    // they hold (closing a descriptor of our own would).
+    bool headerSaysWal(const QString& path)
+    {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        if (!vfs)
+            return false;
+        const QByteArray native = QFile::encodeName(QFileInfo(path).absoluteFilePath());
+        sqlite3_filename name = sqlite3_create_filename(native.constData(), "", "", 0, nullptr);
+        std::vector<std::max_align_t> storage(
+            (size_t(vfs->szOsFile) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t) + 1);
+        auto* file = reinterpret_cast<sqlite3_file*>(storage.data());
+        file->pMethods = nullptr;
+        char header[20] = {};
+        int flags = 0;
+        int rc = vfs->xOpen(vfs, name, file, SQLITE_OPEN_READONLY | SQLITE_OPEN_MAIN_DB, &flags);
+        if (rc == SQLITE_OK)
+            rc = file->pMethods->xRead(file, header, int(sizeof header), 0);
+        if (file->pMethods)
+            file->pMethods->xClose(file);
+        sqlite3_free_filename(name);
+        return rc == SQLITE_OK && std::memcmp(header, "SQLite format 3", 16) == 0 && header[18] == 2
+            && header[19] == 2;
+    }
+
+    // A write-ahead log beside `path` that is not its own: the file is not in
+    // WAL mode, so the log is another file's (copied there, or left by an
+    // older file of that name). SQLite would replay it into the file all the same.
+    bool strayLogBeside(const QString& path)
+    {
+        return QFileInfo::exists(walOf(path)) && !headerSaysWal(path);
     }
 
     // What the file messages call the file, in the words of the moment's language.
@@ -190,7 +265,11 @@ bool CatalogueFile::openDatabase(const QString& path, OpenMode mode, bool forReb
             return false;
         }
         removeStaleTemporaries(path);
-        recoverWithBackup(path);
+        if (!settleWhatLiesBeside(path)) {
+            const KeptError kept;
+            close();
+            return false;
+        }
     } else {
         // A reader takes no lock of ours: the window denies others writing, not
         // reading. No descriptor is opened here either (closing one would drop
@@ -199,34 +278,252 @@ bool CatalogueFile::openDatabase(const QString& path, OpenMode mode, bool forReb
             setFileError(systemError, FileUse::Read, theCatalogue(), path);
             return false;
         }
+        if (strayLogBeside(path)) {
+            setError(Err::AccessDenied);
+            const QString reason = CatalogueText::tr(
+                "the write-ahead log %1 beside it is not its own, as the catalogue is not in WAL mode; it "
+                "will be moved to the backups folder when the catalogue is opened in the Larkspur window")
+                                       .arg(QFileInfo(walOf(path)).fileName());
+            setErrorDetail(CatalogueText::tr("Can't read the catalogue %1: %2")
+                               .arg(QDir::toNativeSeparators(path), reason),
+                reason);
+            return false;
+        }
     }
     return openConnectionTo(path, mode, forRebuild, false);
 }
 
-// A journal beside the file that SQLite will roll back into it as the file is
-// opened for writing: the two are copied into the backups first, since the
-// journal may belong to another file of that name.
-void CatalogueFile::recoverWithBackup(const QString& path)
-{
-    if (QFileInfo(journalOf(path)).size() <= 0)
-        return;
-    int rc = SQLITE_OK;
-    sqlite3* probe = openConnection(path, SQLITE_OPEN_READONLY, rc);
-    const bool hot = rc == SQLITE_OK
-        && sqlite3_exec(probe, "PRAGMA schema_version", nullptr, nullptr, nullptr)
-            == SQLITE_READONLY_ROLLBACK;
-    sqlite3_close_v2(probe);
-    if (!hot)
-        return;
-    m_recovery.happened = true;
-    const QString folder = backupFolder();
-    if (folder.isEmpty()) {
-        m_recovery.error = CatalogueText::tr("no backup folder is set");
-        return;
+namespace {
+
+    // Whether the journal beside `path` is hot: SQLite would roll it back into
+    // the file as the file is opened for writing.
+    bool hotJournalBeside(const QString& path)
+    {
+        if (QFileInfo(journalOf(path)).size() <= 0)
+            return false;
+        int rc = SQLITE_OK;
+        sqlite3* probe = openConnection(path, SQLITE_OPEN_READONLY, rc);
+        const bool hot = rc == SQLITE_OK
+            && sqlite3_exec(probe, "PRAGMA schema_version", nullptr, nullptr, nullptr)
+                == SQLITE_READONLY_ROLLBACK;
+        sqlite3_close_v2(probe);
+        return hot;
     }
-    const BackupOutcome outcome = backupBeforeRollback(path, folder, QDateTime::currentDateTime());
-    m_recovery.backup = outcome.path;
-    m_recovery.error = outcome.error;
+
+    enum class JournalTrial
+    {
+        Whole, // rolled back, the copy passed the quick check and is a Larkspur catalogue
+        NotWhole, // rolled back, the copy is damaged or no Larkspur catalogue
+        NotTried, // no copy could be made or opened: `why` says why
+    };
+
+    QString copyInto(const QString& from, const QString& to)
+    {
+        QFile in(from);
+        QFile out(to);
+        if (!in.open(QIODevice::ReadOnly))
+            return QStringLiteral("%1: %2").arg(from, in.errorString());
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QStringLiteral("%1: %2").arg(to, out.errorString());
+        while (!in.atEnd()) {
+            const QByteArray block = in.read(1 << 20);
+            if (block.isEmpty() && in.error() != QFileDevice::NoError)
+                return QStringLiteral("%1: %2").arg(from, in.errorString());
+            if (out.write(block) != block.size())
+                return QStringLiteral("%1: %2").arg(to, out.errorString());
+        }
+        return out.flush() ? QString() : QStringLiteral("%1: %2").arg(to, out.errorString());
+    }
+
+    // Rolls the journal beside `path` back into a copy of the file (a
+    // temporary file beside it, gone afterwards) and checks what comes out.
+    JournalTrial tryJournalOnACopy(const QString& path, QString& why)
+    {
+        const KeptError kept;
+        const auto copy = temporaryBeside(path, FileState::of(path), theCatalogue());
+        if (!copy) {
+            why = describeError();
+            return JournalTrial::NotTried;
+        }
+        why = copyInto(path, copy->path());
+        if (why.isEmpty())
+            why = copyInto(journalOf(path), journalOf(copy->path()));
+        JournalTrial trial = JournalTrial::NotTried;
+        if (why.isEmpty()) {
+            int rc = SQLITE_OK;
+            sqlite3* db = openConnection(copy->path(), SQLITE_OPEN_READWRITE, rc);
+            QByteArray verdict;
+            qint64 applicationId = 0;
+            if (rc == SQLITE_OK) {
+                sqlite3_stmt* statement = nullptr;
+                // The first read rolls the journal back into the copy.
+                rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &statement, nullptr);
+                if (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+                    verdict = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+                    rc = SQLITE_OK;
+                }
+                sqlite3_finalize(statement);
+                if (rc == SQLITE_OK
+                    && sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &statement, nullptr) == SQLITE_OK
+                    && sqlite3_step(statement) == SQLITE_ROW)
+                    applicationId = sqlite3_column_int64(statement, 0);
+                sqlite3_finalize(statement);
+            }
+            const int primary = rc & 0xff;
+            if (rc == SQLITE_OK)
+                trial = verdict == "ok" && applicationId == kApplicationId ? JournalTrial::Whole
+                                                                           : JournalTrial::NotWhole;
+            else if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+                trial = JournalTrial::NotWhole;
+            else
+                why = QStringLiteral("%1 (%2)").arg(QString::fromUtf8(sqlite3_errmsg(db))).arg(rc);
+            sqlite3_close_v2(db);
+        }
+        removeTemporary(copy->path());
+        return trial;
+    }
+
+} // namespace
+
+// What lies beside the file that SQLite would recover it from as it opens it
+// for writing: a write-ahead log, a journal. Only the file's own is
+// recovered, after a backup; another file's is moved into the backups.
+bool CatalogueFile::settleWhatLiesBeside(const QString& path)
+{
+    m_recovery = {};
+    const QString folder = backupFolder();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString name = QFileInfo(path).fileName();
+    const auto refuse = [&](const QString& reason) {
+        setError(Err::AccessDenied);
+        setErrorDetail(
+            CatalogueText::tr("Can't open the catalogue %1: %2").arg(QDir::toNativeSeparators(path), reason),
+            reason);
+        return false;
+    };
+    const auto noFolder = [] { return CatalogueText::tr("no backup folder is set"); };
+
+    if (QFileInfo::exists(walOf(path))) {
+        const QString log = QFileInfo(walOf(path)).fileName();
+        if (!headerSaysWal(path)) {
+            // The name and the reason go in with one arg(), so that a "%2" in the name stays as it is.
+            const auto notItsOwn = [&](const QString& why) {
+                return CatalogueText::tr("the write-ahead log %1 beside it is not its own, as the catalogue "
+                                         "is not in WAL mode, and it could not be moved to the backups "
+                                         "folder: %2")
+                    .arg(log, why);
+            };
+            if (folder.isEmpty())
+                return refuse(notItsOwn(noFolder()));
+            QStringList stray { walOf(path) };
+            if (QFileInfo::exists(walIndexOf(path)))
+                stray.push_back(walIndexOf(path));
+            const MovedAside moved = moveAside(path, stray, folder, now);
+            if (!moved.ok)
+                return refuse(notItsOwn(moved.error));
+            m_recovery.happened = true;
+            m_recovery.setAside += moved.paths;
+            m_recovery.notices.push_back((moved.paths.size() > 1
+                    ? CatalogueText::tr("The write-ahead log %1 beside %2 was not its own, as %2 is not in "
+                                        "WAL mode: %2 was opened as it is, and the log was moved, with its "
+                                        "index, to %3.")
+                    : CatalogueText::tr("The write-ahead log %1 beside %2 was not its own, as %2 is not in "
+                                        "WAL mode: %2 was opened as it is, and the log was moved to %3."))
+                                             .arg(log, name, QDir::toNativeSeparators(moved.paths.value(0))));
+        } else if (QFileInfo(walOf(path)).size() > kWalHeaderBytes) {
+            m_recovery.happened = true;
+            if (folder.isEmpty()) {
+                m_recovery.error = noFolder();
+            } else {
+                const BackupOutcome outcome
+                    = backupBeforeRecovery(path, Companion::WriteAheadLog, folder, now);
+                m_recovery.backup = outcome.path;
+                m_recovery.error = outcome.error;
+            }
+            m_recovery.notices.push_back(m_recovery.backup.isEmpty()
+                    ? CatalogueText::tr("%1 was recovered from its write-ahead log %2; no copy of them was "
+                                        "kept: %3.")
+                          .arg(name, log, m_recovery.error)
+                    : CatalogueText::tr("%1 was recovered from its write-ahead log %2; the file and the log "
+                                        "as they were are kept in %3.")
+                          .arg(name, log, QDir::toNativeSeparators(m_recovery.backup)));
+        }
+    }
+
+    if (!hotJournalBeside(path))
+        return true;
+    const QString journal = QFileInfo(journalOf(path)).fileName();
+    QString why;
+    switch (tryJournalOnACopy(path, why)) {
+    case JournalTrial::NotTried:
+        return refuse(CatalogueText::tr("a write to it was interrupted, and its journal %1 could not be "
+                                        "tried on a copy before it is rolled back: %2")
+                          .arg(journal, why));
+    case JournalTrial::Whole:
+        m_recovery.happened = true;
+        if (folder.isEmpty()) {
+            m_recovery.error = noFolder();
+        } else {
+            const BackupOutcome outcome = backupBeforeRollback(path, folder, now);
+            m_recovery.backup = outcome.path;
+            m_recovery.error = outcome.error;
+        }
+        m_recovery.notices.push_back(m_recovery.backup.isEmpty()
+                ? CatalogueText::tr("%1 was recovered from the journal an interrupted write left beside it; "
+                                    "no copy of them was kept: %2")
+                      .arg(name, m_recovery.error)
+                : CatalogueText::tr("%1 was recovered from the journal an interrupted write left beside it; "
+                                    "the file and the journal as they were are kept in %2")
+                      .arg(name, QDir::toNativeSeparators(m_recovery.backup)));
+        return true; // SQLite rolls it back as the connection first reads the file
+    case JournalTrial::NotWhole:
+        break;
+    }
+    const auto notItsOwn = [&](const QString& why) {
+        return CatalogueText::tr("the journal %1 beside it is not its own (rolled back into a copy, it gave "
+                                 "a damaged catalogue), and it could not be moved to the backups folder: %2")
+            .arg(journal, why);
+    };
+    if (folder.isEmpty())
+        return refuse(notItsOwn(noFolder()));
+    const MovedAside moved = moveAside(path, { journalOf(path) }, folder, now);
+    if (!moved.ok)
+        return refuse(notItsOwn(moved.error));
+    m_recovery.happened = true;
+    m_recovery.setAside += moved.paths;
+    m_recovery.notices.push_back(
+        CatalogueText::tr("The journal %1 beside %2 was not its own: rolled back into a "
+                          "copy, it gave a damaged catalogue. %2 was left as it was, "
+                          "and the journal was moved to %3.")
+            .arg(journal, name, QDir::toNativeSeparators(moved.paths.value(0))));
+    return true;
+}
+
+// A failed write may leave its journal beside the file: SQLite keeps it when
+// the failure left its page cache in doubt, and rolls it back only at the
+// next read. So the file is read once more now, and is as before the change,
+// with no journal for anyone else to find. A journal still there then is not
+// hot: its header was never finished, as the write failed before any page of
+// the file changed, and SQLite would never roll it back. While this
+// connection holds the reserved lock nobody else is writing the file, so that
+// journal is nobody's, and it goes.
+void CatalogueFile::rollBackLeftJournal()
+{
+    if (!m_db || m_readOnly || !sqlite3_get_autocommit(m_db))
+        return;
+    const char* file = sqlite3_db_filename(m_db, "main");
+    if (!file || !*file)
+        return;
+    const QString journal = journalOf(QFile::decodeName(file));
+    if (QFileInfo(journal).size() <= 0)
+        return;
+    const KeptError kept;
+    sqlite3_exec(m_db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr);
+    if (QFileInfo::exists(journal)
+        && sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+        QFile::remove(journal);
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
 }
 
 bool CatalogueFile::openConnectionTo(const QString& path, OpenMode mode, bool forRebuild, bool fresh)
@@ -288,6 +585,8 @@ void CatalogueFile::close()
 {
     if (m_inTransaction)
         rollback();
+    else
+        rollBackLeftJournal();
     for (sqlite3_stmt*& statement : m_prepared) {
         sqlite3_finalize(statement);
         statement = nullptr;
@@ -451,8 +750,10 @@ bool CatalogueFile::insert(bool keepKeys)
     if (!requireOpen())
         return false;
     if (!keepKeys && !m_keysDropped) {
-        if (!exec(m_db, dropKeysSql()))
+        std::optional<QList<QByteArray>> kept = keptKeys(m_db);
+        if (!kept || !exec(m_db, dropKeysSql()))
             return false;
+        m_keptKeys = std::move(*kept);
         m_keysDropped = true;
     }
     sqlite3_stmt* statement = prepared(Prepared::Insert);
@@ -609,11 +910,18 @@ bool CatalogueFile::rebuildKeys()
     if (!wasOpen && !openDatabase(fullName(), OpenMode::ReadWrite, true))
         return false;
     const bool ownTransaction = !m_inTransaction;
-    bool ok = (!ownTransaction || begin()) && exec(m_db, dropKeysSql()) && exec(m_db, kKeyBuildCacheSize)
-        && exec(m_db, createKeysSql());
+    bool ok = !ownTransaction || begin();
+    // The keys an older file holds and nothing reads are built again too: what
+    // the file had before the bulk append dropped its keys, or has now.
+    std::optional<QList<QByteArray>> kept = m_keysDropped ? std::optional(m_keptKeys) : std::nullopt;
+    if (ok && !kept)
+        ok = (kept = keptKeys(m_db)).has_value();
+    ok = ok && exec(m_db, dropKeysSql()) && exec(m_db, kKeyBuildCacheSize) && exec(m_db, keyBuildThreads())
+        && exec(m_db, createKeysSql(*kept));
     {
-        const KeptError kept;
+        const KeptError keptError;
         exec(m_db, m_unjournalled ? kStreamCacheSize : m_largeChange ? kLargeChangeCacheSize : kCacheSize);
+        exec(m_db, "PRAGMA threads=0;");
     }
     if (ownTransaction)
         ok = ok ? commit() : (rollback(), false);
@@ -749,6 +1057,7 @@ void CatalogueFile::rollback()
 {
     if (m_db && !sqlite3_get_autocommit(m_db))
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    rollBackLeftJournal();
     if (m_keysDropped && m_inTransaction)
         m_keysDropped = false; // the drop was part of what is rolled back
     m_inTransaction = false;

@@ -8,7 +8,9 @@
 #include "runtime/wholefile.h"
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -28,16 +30,26 @@ enum class OpenMode
     ReadOnly, // takes no lock of ours and never rolls a journal back; SQLite's locks keep reads whole
 };
 
-// What an open for writing found: a journal that an interrupted write left,
-// which SQLite rolled back into the file. The file and the journal as they
-// were are copied into the backup folder first (when one is set).
+// What an open for writing found beside the file, and did about it:
+// - a journal that an interrupted write left: rolled back into a copy first;
+//   when the copy passes SQLite's quick check, the file and the journal as
+//   they were are copied into the backup folder and the journal is rolled
+//   back into the file; otherwise the journal is not the file's own, and it
+//   is moved into the backup folder, the file left as it was;
+// - a write-ahead log: replayed, after a copy of the file and the log into the
+//   backup folder, only when the file's header says it is in WAL mode;
+//   beside any other file the log (and its index) is another file's, and it
+//   is moved into the backup folder, the file opened as it is.
+// An open that cannot do so (no backup folder, a disk that cannot take the
+// copies) is refused with 5 "Access Denied", and leaves every file as it was.
 struct Recovery
 {
-    bool happened = false;
-    QString backup; // the copy of the file as it was; empty when none was written
+    bool happened = false; // something beside the file was recovered or moved aside
+    QString backup; // the copy of the file as it was before a recovery; empty when none was written
     QString error; // why no copy was written
+    QStringList setAside; // where the files that were not the file's own went
+    QStringList notices; // what to tell the collector, one sentence each
 };
-
 class CatalogueFile
 {
 public:
@@ -56,7 +68,9 @@ public:
     // refused with 5 "Access Denied"; the temporary files a killed conversion
     // left beside it go, and a journal left by an interrupted write is rolled
     // back (see recovery()). For reading, a file with such a journal is refused
-    // with 5: only an open for writing recovers it.
+    // with 5: only an open for writing recovers it; so is a file beside a
+    // write-ahead log that is not its own (the file is not in WAL mode), which
+    // SQLite would otherwise replay into what it reads.
     bool open(OpenMode mode = OpenMode::ReadWrite);
     void close();
     bool isOpen() const;
@@ -223,7 +237,8 @@ private:
 
     bool openDatabase(const QString& path, OpenMode mode, bool forRebuild);
     bool openConnectionTo(const QString& path, OpenMode mode, bool forRebuild, bool fresh);
-    void recoverWithBackup(const QString& path);
+    bool settleWhatLiesBeside(const QString& path); // false: the open is refused, the error state set
+    void rollBackLeftJournal();
     bool insert(bool keepKeys);
     bool beginTransaction(const char* sql);
     bool changeCurrent(Prepared which); // rewrites (Update) or deletes (Delete) the current record
@@ -245,6 +260,7 @@ private:
     bool m_streaming = false;
     bool m_unjournalled = false;
     bool m_keysDropped = false;
+    QList<QByteArray> m_keptKeys; // the keys nothing reads that the file held when its keys were dropped
     bool m_largeChange = false; // the page cache may grow until the transaction ends
     int m_recoverSeconds = 0;
 };

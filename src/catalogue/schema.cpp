@@ -49,6 +49,14 @@ namespace {
         return condition;
     }
 
+    const KeyDef* keyDefNamed(const QByteArray& name)
+    {
+        for (const KeyDef& key : kKeys)
+            if (name == key.name)
+                return &key;
+        return nullptr;
+    }
+
     QByteArray columnList()
     {
         QByteArray list = "position";
@@ -86,13 +94,35 @@ QByteArray createIndexSql(const KeyDef& key)
     return sql;
 }
 
-QByteArray createKeysSql()
+QByteArray createKeysSql(const QList<QByteArray>& kept)
 {
     QByteArray sql;
     for (const KeyDef& key : kKeys)
-        if (key.built)
+        if (key.built && (key.read || kept.contains(key.name)))
             sql += createIndexSql(key) + ";\n";
     return sql;
+}
+
+std::optional<QList<QByteArray>> keptKeys(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    int rc
+        = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'cards'",
+            -1, &statement, nullptr);
+    QList<QByteArray> kept;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        const QByteArray name = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        for (const KeyDef& key : kKeys)
+            if (key.built && !key.read && name == key.name)
+                kept.append(name);
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        reportSqliteError(db, rc);
+        return std::nullopt;
+    }
+    return kept;
 }
 
 QByteArray dropKeysSql()
@@ -298,16 +328,22 @@ LayoutCheck checkLayout(sqlite3* db, const QString& path)
         return LayoutCheck::Failed;
     }
 
+    // Every key something reads must be there as this program builds it; one
+    // that nothing reads may be missing (a newer file leaves it out), but an
+    // older file that has it must have it whole.
     QHash<QByteArray, QByteArray> expectedKeys;
-    for (const KeyDef& key : kKeys)
+    qsizetype keysRead = 0;
+    for (const KeyDef& key : kKeys) {
         if (key.built)
             expectedKeys.insert(key.name, createIndexSql(key));
+        keysRead += key.built && key.read;
+    }
 
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(
         db, "SELECT type, name, sql, tbl_name FROM sqlite_schema", -1, &statement, nullptr);
     bool foreign = false, hasTable = false, keysDamaged = false;
-    int keysFound = 0;
+    qsizetype keysReadFound = 0;
     while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
         rc = SQLITE_OK;
         const QByteArray type = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
@@ -320,7 +356,7 @@ LayoutCheck checkLayout(sqlite3* db, const QString& path)
         } else if (type == "table" && (name == "sqlite_sequence" || name.startsWith("sqlite_stat"))) {
             // SQLite's own bookkeeping
         } else if (type == "index" && expectedKeys.contains(name)) {
-            ++keysFound;
+            keysReadFound += keyDefNamed(name)->read;
             keysDamaged |= sql != expectedKeys.value(name);
         } else if (type == "index" && table == "cards") {
             // An index a collector added with an SQLite tool runs no code: it stays.
@@ -339,7 +375,7 @@ LayoutCheck checkLayout(sqlite3* db, const QString& path)
         setError(Err::InvalidRecordDeclaration);
         return LayoutCheck::NotACatalogue;
     }
-    if (keysDamaged || keysFound != expectedKeys.size()) {
+    if (keysDamaged || keysReadFound != keysRead) {
         setError(Err::KeysMustBeRebuilt);
         return LayoutCheck::KeysDamaged;
     }

@@ -6,7 +6,10 @@
 #include "catalogue/cardrecord.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -22,8 +25,13 @@ int storedFieldCount();
 QByteArray createTableSql();
 QByteArray createIndexSql(const KeyDef& key);
 QByteArray createSchemaSql(); // table, keys, application id and version, in one transaction
-QByteArray createKeysSql();
-QByteArray dropKeysSql();
+// The keys something reads, and of the others those named in `kept` (the keys
+// an older catalogue holds: see keptKeys()).
+QByteArray createKeysSql(const QList<QByteArray>& kept = {});
+QByteArray dropKeysSql(); // every key of ours that is there
+// The keys of ours that nothing reads and the open database holds, by name;
+// nullopt with the error state set when its schema cannot be read.
+std::optional<QList<QByteArray>> keptKeys(sqlite3* db);
 
 QByteArray insertSql(); // binds the fields as ?1..?31
 QByteArray insertWithPositionSql(); // binds the position as ?1, then the fields as selectSql reads them

@@ -33,13 +33,6 @@ namespace {
         messages.flush();
     }
 
-    int refuseExisting(QTextStream& messages, const QString& target)
-    {
-        messages << CsvText::tr("Error: %1 already exists; add --replace to replace it").arg(target) << '\n';
-        messages.flush();
-        return kBatchFailed;
-    }
-
     void printProgress(QTextStream& messages, qint32 count)
     {
         messages << '\r' << convertingRecordText() << ' ' << count;
@@ -47,6 +40,29 @@ namespace {
     }
 
 } // namespace
+
+int failNamingFile(QTextStream& errors, const QString& file, const ErrorState& error)
+{
+    QString line = CsvText::tr("Error: %1 (%2)")
+                       .arg(error.code == Err::FileSystemError ? describeError(error) : error.text, file);
+    if (!error.reason.isEmpty() && error.reason != error.driverText && error.code != Err::FileNotFound)
+        line += QStringLiteral(": ") + error.reason;
+    errors << line << '\n';
+    errors.flush();
+    return kBatchFailed;
+}
+
+int failNamingFile(QTextStream& errors, const QString& file)
+{
+    return failNamingFile(errors, file, lastError());
+}
+
+int refuseExisting(QTextStream& errors, const QString& target)
+{
+    errors << CsvText::tr("Error: %1 already exists; add --replace to replace it").arg(target) << '\n';
+    errors.flush();
+    return kBatchFailed;
+}
 
 int convertCsvFile(CsvDirection direction, const QString& source, const QString& target,
     const CsvBatchOptions& options, QTextStream& messages)

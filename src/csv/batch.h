@@ -40,6 +40,15 @@ inline constexpr int kBatchUsage = 2;
 // columns ask; they are listed on the messages stream.
 inline constexpr int kBatchValuesNotRead = 3;
 
+struct ErrorState;
+
+// What a batch form prints when a file failed: "Error: TEXT (FILE)", and the
+// reason behind it where the text does not say it. Returns kBatchFailed.
+int failNamingFile(QTextStream& errors, const QString& file, const ErrorState& error);
+int failNamingFile(QTextStream& errors, const QString& file); // the last error
+// "Error: FILE already exists; add --replace to replace it". Returns kBatchFailed.
+int refuseExisting(QTextStream& errors, const QString& target);
+
 // Converts `source` to `target` (names used as given, made absolute), printing
 // errors and progress on `messages`. Returns the exit status: 0 on success.
 int convertCsvFile(CsvDirection direction, const QString& source, const QString& target,

@@ -57,7 +57,7 @@ Conversion::~Conversion() = default;
 
 bool Conversion::targetExists() const
 {
-    return QFileInfo::exists(m_target);
+    return QFileInfo::exists(m_target) || QFileInfo(m_target).isSymLink();
 }
 
 bool Conversion::start()
@@ -293,10 +293,18 @@ Conversion::Next CsvImport::convertNext()
     case CsvReader::Result::Failed:
         break;
     }
-    if (m_reader->failure() == CsvReader::Failure::Device)
+    QString reason;
+    if (m_reader->failure() == CsvReader::Failure::Device) {
         setDriverError(EIO, m_reader->errorString());
-    else
+        reason = m_reader->errorString();
+    } else {
         setError(Err::InvalidRecordDeclaration, m_reader->errorString());
+        reason = m_reader->failure() == CsvReader::Failure::NotText
+            ? CsvText::tr("it is not a CSV text file")
+            : CsvText::tr("it ends inside a quoted value");
+    }
+    // The reader says what it found; the message names the file it found it in.
+    setErrorDetail(CsvText::tr("Can't read %1 %2: %3").arg(theCsvFile(), sourcePath(), reason), reason);
     return Next::Failed;
 }
 

@@ -371,12 +371,16 @@ CsvReader::Result CsvReader::next(CardRecord& record)
     return m_failure == Failure::None ? Result::Record : Result::Failed;
 }
 
-CsvReader::Result CsvReader::nextValues(std::vector<Value>& values, size_t capBytes)
+CsvReader::Result CsvReader::nextValues(std::vector<Value>& values, size_t capBytes, size_t mostValues)
 {
     // The values' strings are used again from line to line, so a line of the
     // usual length allocates nothing.
     size_t count = 0;
+    m_lineValues = 0;
     const auto put = [&](bool read) {
+        ++m_lineValues;
+        if (count >= mostValues)
+            return;
         if (count == values.size())
             values.emplace_back();
         Value& value = values[count++];
@@ -417,8 +421,8 @@ CsvReader::Result CsvReader::nextValues(std::vector<Value>& values, size_t capBy
             pending = true;
             continue;
         }
-        m_column = static_cast<int>(count) + 1;
-        readValue(capBytes);
+        m_column = static_cast<int>(std::min<size_t>(m_lineValues, std::numeric_limits<int>::max() - 1)) + 1;
+        readValue(count < mostValues ? capBytes : 0);
         if (m_failure != Failure::None)
             return finish(Result::Failed);
         put(true);

@@ -50,6 +50,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -95,8 +96,12 @@ public:
     // The next line's record. End: no more lines. Failed: see failure(); every
     // later call fails too.
     Result next(CardRecord& record);
-    // The next line's values, each cut at `capBytes`. An empty line gives no value.
-    Result nextValues(std::vector<Value>& values, size_t capBytes);
+    // The next line's values, each cut at `capBytes`. An empty line gives no
+    // value. Values past the first `mostValues` are read and counted but not
+    // kept, so a line of millions of values takes no more room than a short one.
+    Result nextValues(std::vector<Value>& values, size_t capBytes, size_t mostValues = SIZE_MAX);
+    // How many values the line nextValues() read last held, those not kept included.
+    size_t lineValues() const { return m_lineValues; }
 
     Failure failure() const { return m_failure; }
     QString errorString() const { return m_error; }
@@ -156,6 +161,7 @@ private:
     qint64 m_unreadCount = 0;
     std::vector<UnreadValue> m_unread;
     bool m_tooLong = false; // the record being read has values past the last field
+    size_t m_lineValues = 0;
 
     std::string m_value; // the bytes of the value being read, up to its cap
     size_t m_cap = 0;

@@ -14,12 +14,14 @@
 #include "runtime/filelock.h"
 #include "runtime/formats.h"
 #include "runtime/texts.h"
+#include "runtime/wholefile.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace lark {
@@ -32,13 +34,20 @@ namespace {
     const QString kOut = QStringLiteral("out");
     const QString kReplace = QStringLiteral("replace");
 
-    int fail(QTextStream& errors, const QString& file, const ErrorState& error = lastError())
+    // "Error: " and the error text, the file named, and why it could not be
+    // used where the text alone does not say ("it is open in another
+    // Larkspur window").
+
+    // SQLite will not open a journal through a symbolic link, and says only
+    // that the file could not be opened: the reason is added here.
+    void explainLinkAtJournal(const QString& catalogue)
     {
-        errors << CsvText::tr("Error: %1 (%2)")
-                      .arg(error.code == Err::FileSystemError ? describeError(error) : error.text, file)
-               << '\n';
-        errors.flush();
-        return kBatchFailed;
+        const QFileInfo journal(catalogue + QStringLiteral("-journal"));
+        if (!lastError().reason.isEmpty() || !journal.isSymLink())
+            return;
+        const QString reason
+            = CsvText::tr("a link stands where its journal %1 would be").arg(journal.fileName());
+        setErrorDetail(CsvText::tr("Can't write the catalogue %1: %2").arg(catalogue, reason), reason);
     }
 
 } // namespace
@@ -50,13 +59,19 @@ int importSheetFile(const QString& sheetPath, const QString& cataloguePath, cons
     CatalogueFile file(QFileInfo(cataloguePath).absoluteFilePath());
     SheetReader sheet(sheetName);
     if (!sheet.open())
-        return fail(errors, sheetName);
+        return failNamingFile(errors, sheetName);
     if (!QFileInfo::exists(file.name)) {
         setError(Err::FileNotFound);
-        return fail(errors, file.name);
+        return failNamingFile(errors, file.name);
     }
-    if (!file.open(OpenMode::ReadWrite))
-        return fail(errors, file.name);
+    if (!file.open(OpenMode::ReadWrite)) {
+        explainLinkAtJournal(file.name);
+        return failNamingFile(errors, file.name);
+    }
+    // What the open recovered or moved aside, before anything else is said.
+    for (const QString& notice : file.recovery().notices)
+        out << notice << '\n';
+    out.flush();
     if (!backupFolder().isEmpty()) {
         const BackupOutcome backup = writeBackup(file, backupFolder(), QDateTime::currentDateTime());
         if (!backup.ok) {
@@ -72,11 +87,13 @@ int importSheetFile(const QString& sheetPath, const QString& cataloguePath, cons
         sheet.headings(), sheet::matchHeadings(sheet.headings(), slots), todayDayNumber(), timeNow());
     SheetSummary summary;
     if (!addSheetCards(file, sheet, cards, summary)) {
+        if (!sheet.failed())
+            explainLinkAtJournal(file.name);
         const ErrorState error = lastError();
         file.close();
         errors << CsvText::tr("No card was added.") << '\n';
         // The file named is the one that failed: the sheet read, or the catalogue written.
-        return fail(errors, sheet.failed() ? sheetName : file.name, error);
+        return failNamingFile(errors, sheet.failed() ? sheetName : file.name, error);
     }
     file.close();
     for (const QString& line : summaryLines(summary, QFileInfo(file.name).fileName()))
@@ -92,31 +109,41 @@ int exportSheetFile(const QString& cataloguePath, const QString& sheetPath, bool
     const QString target = QFileInfo(sheetPath).absoluteFilePath();
     if (!QFileInfo::exists(file.name)) {
         setError(Err::FileNotFound);
-        return fail(errors, file.name);
+        return failNamingFile(errors, file.name);
     }
-    if (!file.open(OpenMode::ReadOnly))
-        return fail(errors, file.name);
-    if (QFileInfo::exists(target) && !replace) {
-        errors << CsvText::tr("Error: %1 already exists; add --replace to replace it").arg(target) << '\n';
-        errors.flush();
-        return kBatchFailed;
+    if (!file.open(OpenMode::ReadOnly)) {
+        explainLinkAtJournal(file.name);
+        return failNamingFile(errors, file.name);
     }
-    if (FileLock::heldHere(target)
-        || QFileInfo(target).absoluteFilePath() == QFileInfo(file.name).absoluteFilePath()) {
+    // A link counts as a file there, even one that points nowhere.
+    const bool targetThere = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
+    if (targetThere && !replace) {
+        return refuseExisting(errors, target);
+    }
+    // The spreadsheet never takes the place of its catalogue, by whatever
+    // path (a link, another name) it reaches it.
+    if (FileState::of(target).sameFileAs(FileState::of(file.name))) {
         setError(Err::AccessDenied);
-        return fail(errors, target);
+        const QString reason = CsvText::tr("it is the catalogue being exported");
+        setErrorDetail(CsvText::tr("Can't write the CSV file %1: %2").arg(target, reason), reason);
+        return failNamingFile(errors, target);
+    }
+    if (FileLock::heldHere(target)) {
+        setFileError(EALREADY, FileUse::Write, CsvText::tr("the CSV file"), target);
+        return failNamingFile(errors, target);
     }
     // A catalogue that cannot be read to its end is not exported in part.
     const std::optional<std::vector<qint32>> positions = liveCardsInListOrder(file);
     if (!positions)
-        return fail(errors, file.name);
-    switch (exportSheet(file, *positions, target, slots)) {
+        return failNamingFile(errors, file.name);
+    switch (exportSheet(
+        file, *positions, target, slots, replace ? Replacing::anything() : Replacing::nothing())) {
     case SheetExport::Written:
         break;
     case SheetExport::CatalogueUnread:
-        return fail(errors, file.name);
+        return failNamingFile(errors, file.name);
     case SheetExport::SheetUnwritten:
-        return fail(errors, target);
+        return failNamingFile(errors, target);
     }
     file.close();
     return 0;

@@ -8,8 +8,11 @@
 // does at first, backs the catalogue up, adds the cards in one transaction and
 // prints the summary on standard output. The export writes the live cards in
 // the list's order to FILE.csv (CATALOGUE's name with ".csv" when not given),
-// never over an existing file unless --replace is given. A failure prints
-// "Error: ..." on standard error and exits with status 1.
+// never over an existing file (or a link, even a dangling one) unless
+// --replace is given, and never over CATALOGUE by any name or link; a link at
+// FILE.csv is replaced itself, never written through. A failure prints
+// "Error: TEXT (FILE)" on standard error, with why the file could not be used
+// after a colon where the text alone does not say, and exits with status 1.
 
 #include "csv/batch.h"
 

@@ -192,7 +192,7 @@ bool importSheetCommand(Runtime& runtime, CatalogueFile& file, const LabelSlots&
     return true;
 }
 
-void exportSheetCommand(
+QString exportSheetCommand(
     Runtime& runtime, CatalogueFile& file, const LabelSlots& slots, const std::vector<qint32>& positions)
 {
     const QString start = lastSheetFile().isEmpty() && !file.name.isEmpty()
@@ -200,19 +200,22 @@ void exportSheetCommand(
         : lastSheetFile();
     const auto chosen = runtime.saveFileDialog(exportSheetTitle(), sheetFilter(), start);
     if (!chosen)
-        return;
+        return {};
     lastSheetFile() = *chosen;
     if (FileLock::heldHere(*chosen)) {
         // A catalogue open here (this one, say) is never written over.
         setError(Err::AccessDenied);
         checkError(CsvText::tr(kCantExport));
-        return;
+        return {};
     }
     const SheetExport exported = exportSheet(file, positions, *chosen, slots);
     if (exported == SheetExport::CatalogueUnread)
         nameTheCatalogue(file, FileUse::Read);
-    if (exported != SheetExport::Written)
+    if (exported != SheetExport::Written) {
         checkError(CsvText::tr(kCantExport));
+        return {};
+    }
+    return sheetWrittenText(positions.size(), *chosen);
 }
 
 } // namespace lark

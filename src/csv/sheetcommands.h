@@ -76,7 +76,9 @@ bool importSheetCommand(
     Runtime& runtime, CatalogueFile& file, const LabelSlots& slots, SheetImportDone* done = nullptr);
 
 // The export command: the cards at `positions` (the list's lines, in order).
-void exportSheetCommand(
+// Returns the status bar's text when the file was written ("12 cards went to
+// ..."), else nothing (cancelled, or the failure was shown).
+QString exportSheetCommand(
     Runtime& runtime, CatalogueFile& file, const LabelSlots& slots, const std::vector<qint32>& positions);
 
 // The file the collector chose last in either command (the dialogs start there).

@@ -10,8 +10,8 @@
 #include "runtime/texts.h"
 #include "runtime/wholefile.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sqlite3.h>
 
@@ -21,19 +21,6 @@
 namespace lark {
 
 namespace {
-
-    bool startsLikeFormula(const QString& text)
-    {
-        if (text.isEmpty())
-            return false;
-        const QChar c = text[0];
-        if (c == QLatin1Char('=') || c == QLatin1Char('+') || c == QLatin1Char('@'))
-            return true;
-        // An apostrophe the import would take off must be doubled to stay.
-        return c == QLatin1Char('\'') && text.size() >= 2
-            && (text[1] == QLatin1Char('=') || text[1] == QLatin1Char('+') || text[1] == QLatin1Char('@')
-                || text[1] == QLatin1Char('\''));
-    }
 
     // Appends `text` as UTF-8, in quotes with every quote inside doubled when
     // `quoted`. ASCII, the common case, is written straight into the line.
@@ -76,8 +63,8 @@ namespace {
             return sheet::amountText(card.*std::get<qint64 CardRecord::*>(def.member));
         const QString text = clip(textOf(card, def));
         if (number == F::BuyDate || number == F::CardDate)
-            return sheet::dateText(text);
-        return startsLikeFormula(text) ? QStringLiteral("'") + text : text;
+            return sheet::guardedCell(sheet::dateText(text)); // a date text that is no day number, as it is
+        return sheet::guardedCell(text);
     }
 
 } // namespace
@@ -88,9 +75,10 @@ bool sheetNeedsQuotes(const QString& text)
         return false;
     if (text.front().isSpace() || text.back().isSpace())
         return true;
+    // A control character (a line break, a tab, a NUL, a control-Z) reads back
+    // as it was only inside quotes.
     for (QChar c : text)
-        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')
-            || c == QLatin1Char(';') || c == QLatin1Char('\t'))
+        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char(';') || c.unicode() < 0x20)
             return true;
     return false;
 }
@@ -102,7 +90,7 @@ bool writeSheet(QIODevice& device, const LabelSlots& slots, const std::function<
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
             line += ',';
-        appendValue(line, sheet::fieldHeading(fields[i], slots));
+        appendValue(line, sheet::guardedCell(sheet::fieldHeading(fields[i], slots)));
     }
     line += "\r\n";
     QByteArray block;
@@ -125,8 +113,8 @@ bool writeSheet(QIODevice& device, const LabelSlots& slots, const std::function<
     return device.write(block) == block.size();
 }
 
-SheetExport exportSheet(
-    CatalogueFile& file, const std::vector<qint32>& positions, const QString& path, const LabelSlots& slots)
+SheetExport exportSheet(CatalogueFile& file, const std::vector<qint32>& positions, const QString& path,
+    const LabelSlots& slots, const Replacing& replacing)
 {
     const CardRecord keptRecord = file.record;
     const qint32 keptPosition = file.position();
@@ -137,14 +125,9 @@ SheetExport exportSheet(
         file.record = keptRecord;
     };
 
-    std::unique_ptr<FileLock> replaced;
-    if (!holdReplaced(QFileInfo(path).absoluteFilePath(), CsvText::tr("the CSV file"), replaced))
+    WholeFile out(path, CsvText::tr("the CSV file"), replacing);
+    if (!out.open(QIODevice::WriteOnly))
         return SheetExport::SheetUnwritten;
-    QSaveFile out(QFileInfo(path).absoluteFilePath());
-    if (!out.open(QIODevice::WriteOnly)) {
-        setError(QFileInfo(QFileInfo(path).absolutePath()).isDir() ? Err::AccessDenied : Err::PathNotFound);
-        return SheetExport::SheetUnwritten;
-    }
     // The cards are read in one read transaction, as the CSV export reads its
     // catalogue: one consistent whole, the file locked and checked once rather
     // than once a card.
@@ -165,16 +148,23 @@ SheetExport exportSheet(
     });
     if (ownRead && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    if (readFailed || !written || !out.flush() || !out.commit()) {
-        if (!readFailed)
-            setDriverError(static_cast<int>(out.error()), out.errorString());
-        out.cancelWriting();
+    if (readFailed || !written || !out.commit()) { // a failed commit() has said why
+        if (!readFailed && !written)
+            setFileError(out.systemError(), FileUse::Write, CsvText::tr("the CSV file"), out.target());
+        out.cancel();
         restore();
         return readFailed ? SheetExport::CatalogueUnread : SheetExport::SheetUnwritten;
     }
     restore();
     clearError();
     return SheetExport::Written;
+}
+
+QString sheetWrittenText(size_t cards, const QString& path)
+{
+    const QString file = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    return cards == 1 ? CsvText::tr("1 card went to %1").arg(file)
+                      : CsvText::tr("%1 cards went to %2").arg(cards).arg(file);
 }
 
 std::optional<std::vector<qint32>> liveCardsInListOrder(CatalogueFile& file)

@@ -4,15 +4,19 @@
 // are plain numbers ("1234.50"), dates "1999-12-25" (blank when none; a date
 // text that is not a day number as it is). UTF-8 with a byte-order mark, so
 // spreadsheet programs read accents; CR LF line ends; a value is quoted as
-// RFC 4180 says when it holds a comma, a quote or a line break, or begins or
-// ends with a blank. A text that a spreadsheet would take for a formula
-// (beginning with "=", "+" or "@") gets an apostrophe before it, which the
-// import takes off again.
+// RFC 4180 says when it holds a comma, a semicolon, a quote, a line break or
+// another control character, or begins or ends with a blank. A text that a
+// spreadsheet would take for a formula (beginning with "=", "+", "@", a tab, a
+// carriage return, or "-" before anything but a plain number), a heading too,
+// gets an apostrophe before it, which the import takes off again
+// (sheet::guardedCell).
 //
 // The file is written through a temporary file beside it and renamed into
-// place when complete: a failure leaves any file of that name as it was.
+// place when complete: a failure leaves any file of that name as it was, and a
+// symbolic link of that name is replaced, never written through.
 
 #include "catalogue/cardrecord.h"
+#include "runtime/wholefile.h"
 
 #include <QString>
 
@@ -42,9 +46,10 @@ enum class SheetExport
 
 // The records at `positions` of the open `file`, in that order, to `path`.
 // The file's record buffer and current record are left as they were. On a
-// failure nothing is put at `path`: a file there stays as it was.
-SheetExport exportSheet(
-    CatalogueFile& file, const std::vector<qint32>& positions, const QString& path, const LabelSlots& slots);
+// failure nothing is put at `path`: a file there stays as it was; so does
+// one that `replacing` does not let it replace.
+SheetExport exportSheet(CatalogueFile& file, const std::vector<qint32>& positions, const QString& path,
+    const LabelSlots& slots, const Replacing& replacing = Replacing::anything());
 
 // The live cards of the open `file` (not the header record, none marked
 // deleted or without a name), in the order the list shows them after an open:
@@ -52,6 +57,10 @@ SheetExport exportSheet(
 // when the file cannot be read to its end (a damaged page, a position past 32
 // bits): part of the cards must not pass for all of them.
 std::optional<std::vector<qint32>> liveCardsInListOrder(CatalogueFile& file);
+
+// What the status bar says when an export is done: "12 cards went to
+// /home/ann/cards.csv".
+QString sheetWrittenText(size_t cards, const QString& path);
 
 // Whether the export quotes `text`.
 bool sheetNeedsQuotes(const QString& text);

@@ -3,6 +3,8 @@
 #include "catalogue/cardrecord.h"
 #include "catalogue/labelslots.h"
 
+#include <QHash>
+
 #include <array>
 #include <set>
 
@@ -120,32 +122,37 @@ QString headingKey(QStringView heading)
 
 std::vector<int> matchHeadings(const QStringList& headings, const LabelSlots& slots)
 {
+    // Every heading key a field answers to, with its fields the strongest
+    // match first; made once, so that each column costs one look-up.
+    QHash<QString, std::vector<int>> known;
+    const auto answer = [&known](const QString& key, int field) {
+        if (!key.isEmpty())
+            known[key].push_back(field);
+    };
+    for (int field : kFields)
+        if (slotOf(field) > 0)
+            answer(headingKey(slots.caption(slotOf(field))), field);
+    for (int field : kFields)
+        answer(headingKey(defaultHeading(field)), field);
+    for (int field : kFields)
+        answer(headingKey(QString::fromLatin1(lark::field(field).name)), field);
+    for (const CommonHeading& common : kCommon)
+        for (const char* name : common.keys)
+            if (name)
+                answer(QString::fromLatin1(name), common.field);
+
     std::vector<int> targets;
+    targets.reserve(size_t(headings.size()));
     std::set<int> taken;
     for (const QString& heading : headings) {
-        const QString key = headingKey(heading);
-        // Every field the heading names, the strongest match first.
-        std::vector<int> candidates;
-        if (!key.isEmpty()) {
-            for (int field : kFields)
-                if (slotOf(field) > 0 && headingKey(slots.caption(slotOf(field))) == key)
-                    candidates.push_back(field);
-            for (int field : kFields)
-                if (headingKey(defaultHeading(field)) == key)
-                    candidates.push_back(field);
-            for (int field : kFields)
-                if (headingKey(QString::fromLatin1(lark::field(field).name)) == key)
-                    candidates.push_back(field);
-            for (const CommonHeading& common : kCommon)
-                for (const char* name : common.keys)
-                    if (name && key == QLatin1String(name))
-                        candidates.push_back(common.field);
-        }
         int target = kToNotes;
-        for (int field : candidates) {
-            if (!taken.count(field)) {
-                target = field;
-                break;
+        const auto candidates = known.constFind(headingKey(heading));
+        if (candidates != known.cend()) {
+            for (int field : *candidates) {
+                if (!taken.count(field)) {
+                    target = field;
+                    break;
+                }
             }
         }
         if (target != kToNotes)

@@ -23,19 +23,6 @@ namespace {
             list.push_back({ row, heading, value });
     }
 
-    // A text as the export wrote it: one leading apostrophe stands before a
-    // text that a spreadsheet would otherwise take for a formula.
-    QString withoutFormulaGuard(const QString& text)
-    {
-        if (text.size() >= 2 && text[0] == QLatin1Char('\'')) {
-            const QChar next = text[1];
-            if (next == QLatin1Char('=') || next == QLatin1Char('+') || next == QLatin1Char('@')
-                || next == QLatin1Char('\''))
-                return text.mid(1);
-        }
-        return text;
-    }
-
     QString noteLine(const QString& heading, const QString& value)
     {
         return heading + QStringLiteral(": ") + value.trimmed();
@@ -92,7 +79,7 @@ CardRecord SheetCards::card(const QStringList& values, qint64 row, SheetSummary&
             }
             continue;
         }
-        QString text = withoutFormulaGuard(value);
+        QString text = sheet::unguardedCell(value);
         if (isDateField(target)) {
             if (const auto stored = sheet::readDate(text)) {
                 text = *stored;
@@ -137,7 +124,7 @@ QString storedPreview(const QString& value, int target, const QString& heading)
         const auto cents = sheet::readAmount(value);
         return cents ? formatMoney(*cents) : CsvText::tr("(not readable)");
     }
-    QString text = withoutFormulaGuard(value);
+    QString text = sheet::unguardedCell(value);
     if (isDateField(target)) {
         const auto stored = sheet::readDate(text);
         if (!stored)

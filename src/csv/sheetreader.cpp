@@ -19,6 +19,15 @@ namespace {
     constexpr int kValueCharacters = 2100;
     constexpr qint64 kHeadingPeek = 1 << 16;
 
+    // 25000000 -> "25,000,000".
+    QString grouped(size_t count)
+    {
+        QString digits = QString::number(qulonglong(count));
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, QLatin1Char(','));
+        return digits;
+    }
+
 } // namespace
 
 SheetReader::SheetReader(QString path)
@@ -96,11 +105,30 @@ bool SheetReader::open()
     return true;
 }
 
+SheetReader::Result SheetReader::tooManyColumns(size_t count)
+{
+    const auto* file = qobject_cast<const QFile*>(m_device);
+    const QString name = QFileInfo(file ? file->fileName() : m_path).fileName();
+    const QString reason = CsvText::tr("%1 columns in row %2: a spreadsheet may have at most %3 columns")
+                               .arg(grouped(count))
+                               .arg(m_row)
+                               .arg(grouped(size_t(kMostColumns)));
+    m_error = name.isEmpty() ? CsvText::tr("The sheet has %1").arg(reason)
+                             : CsvText::tr("%1 has %2").arg(name, reason);
+    setError(Err::InvalidRecordDeclaration, m_error);
+    m_failed = true;
+    m_tooWide = true;
+    return Result::Failed;
+}
+
 SheetReader::Result SheetReader::read(QStringList& values)
 {
+    if (m_tooWide)
+        return Result::Failed;
     for (;;) {
         values.clear();
-        switch (m_reader->nextValues(m_values, kValueCap)) {
+        // Values past the limit are only counted.
+        switch (m_reader->nextValues(m_values, kValueCap, size_t(kMostColumns))) {
         case CsvReader::Result::End:
             return Result::End;
         case CsvReader::Result::Failed:
@@ -115,6 +143,8 @@ SheetReader::Result SheetReader::read(QStringList& values)
             break;
         }
         ++m_row;
+        if (m_reader->lineValues() > size_t(kMostColumns))
+            return tooManyColumns(m_reader->lineValues());
         bool blank = true;
         for (const CsvReader::Value& value : m_values) {
             values.push_back(csv::decodeText(value.bytes, value.cut, kValueCharacters));

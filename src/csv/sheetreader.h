@@ -4,6 +4,9 @@
 // of, outside quotes; a line may end in CR LF, LF or CR. Values are read by
 // the CSV reader's tokenizer and decoded as the fixed-column import decodes
 // them: UTF-8 (a byte-order mark is skipped), or Windows-1252 per value.
+// A line of more than kMostColumns values, the heading line or any other, is
+// refused with a message naming the file, the line's row and its count; the
+// values past the limit are counted, never kept.
 //
 //     SheetReader sheet(path);
 //     if (!sheet.open()) return report(sheet.errorString());
@@ -31,6 +34,10 @@ public:
         Failed
     };
 
+    // The most columns a sheet may have: far more than the 21 fields and the
+    // notes a card holds, and few enough for the mapping window to show.
+    static constexpr int kMostColumns = 1000;
+
     explicit SheetReader(QString path);
     // The same on a device of the caller's, open for reading.
     explicit SheetReader(QIODevice& device);
@@ -38,8 +45,8 @@ public:
     SheetReader& operator=(const SheetReader&) = delete;
 
     // Opens the file and reads its heading line. False with the error state
-    // set: 2 or 3 (missing), 5 (not readable), 47 (not a CSV text, or no
-    // heading line).
+    // set: 2 or 3 (missing), 5 (not readable), 47 (not a CSV text, no
+    // heading line, or more than kMostColumns columns).
     bool open();
 
     const QStringList& headings() const { return m_headings; }
@@ -57,6 +64,7 @@ public:
 private:
     char findSeparator();
     Result read(QStringList& values);
+    Result tooManyColumns(size_t count);
 
     QString m_path;
     QFile m_file;
@@ -68,6 +76,7 @@ private:
     qint64 m_row = 0;
     QString m_error;
     bool m_failed = false;
+    bool m_tooWide = false; // a line had more than kMostColumns values: every later read fails
 };
 
 } // namespace lark

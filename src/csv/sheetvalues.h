@@ -33,8 +33,18 @@ std::optional<qint64> readAmount(QStringView text);
 std::optional<QString> readDate(QStringView text);
 
 // The export's forms: 123450 -> "1234.50"; a date text holding a day number ->
-// "1999-12-25", blank -> "", any other text as it is.
+// "1999-12-25" (only its own digits: "082000" is kept as it is, since the
+// import would give back "82000"), blank -> "", any other text as it is.
 QString amountText(qint64 cents);
 QString dateText(const QString& stored);
+
+// The guard that keeps a spreadsheet from running a cell: one apostrophe
+// before a text that begins with "=", "+", "@", a tab or a carriage return,
+// or with "-" and more that is not a plain number ("-5" and "-5.00" stay
+// numbers, "-cmd" does not), and before a text whose own apostrophe the import
+// would take off ("'=x", "''x"). unguardedCell() takes exactly that apostrophe
+// off again, so unguardedCell(guardedCell(text)) == text for every text.
+QString guardedCell(const QString& text);
+QString unguardedCell(const QString& text);
 
 } // namespace lark::sheet

@@ -35,16 +35,8 @@ QString cannotOpenText(const QString& file)
 
 QString recoveryText(const QString& file, const Recovery& recovery)
 {
-    const QString name = QFileInfo(clip(file)).fileName();
-    if (!recovery.backup.isEmpty())
-        return MainWindowText::tr(
-            "%1 was recovered from the journal an interrupted write left beside it; the file "
-            "and the journal as they were are kept in %2")
-            .arg(name, QDir::toNativeSeparators(recovery.backup));
-    return MainWindowText::tr(
-        "%1 was recovered from the journal an interrupted write left beside it; no copy of "
-        "them was kept: %2")
-        .arg(name, recovery.error);
+    Q_UNUSED(file); // the store's notices name the files
+    return recovery.notices.join(QLatin1Char(' '));
 }
 
 void loadCatalogue(MainWindow& w)

@@ -570,8 +570,12 @@ namespace {
         { Control::UndoImport, K::Accepted, &undoImportCommand },
         { Control::ExportSheet, K::Accepted,
             [](MainWindow& w, const Event&) {
-                if (saveMarkedCard(w))
-                    exportSheetCommand(w.runtime, w.file, w.slots, listedPositions(w.state.allQueue));
+                if (!saveMarkedCard(w))
+                    return;
+                const QString written
+                    = exportSheetCommand(w.runtime, w.file, w.slots, listedPositions(w.state.allQueue));
+                if (!written.isEmpty())
+                    w.view.setStatusText(written);
             } },
         { Control::FileExit, K::Accepted, [](MainWindow& w, const Event&) { closeSequence(w); } },
         // Menu "&Card"

@@ -9,6 +9,7 @@
 #include "reports/menutexts.h"
 #include "reports/painter.h"
 #include "reports/shortreports.h"
+#include "runtime/errorstate.h"
 #include "runtime/formats.h"
 #include "runtime/runtime.h"
 #include "runtime/texts.h"
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace lark::report {
@@ -345,6 +347,11 @@ int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStr
     ReportBatchOptions chosen = options;
     if (chosen.catalogue.trimmed().isEmpty() && !chosen.settingsPath.isEmpty())
         chosen.catalogue = clip(readCurrentFile(SettingsFile(chosen.settingsPath)));
+    if (chosen.catalogue.isEmpty()) {
+        err << ReportsText::tr("No catalogue was named, and none was used before: name the catalogue the "
+                               "report is made from after the options.")
+            << Qt::endl;
+    }
     if (chosen.pdf.isEmpty() || chosen.catalogue.isEmpty()) {
         err << ReportsText::tr("Usage: larkspur --report NAME --pdf OUT.pdf [--pages FROM-TO] CATALOGUE")
             << Qt::endl;
@@ -378,6 +385,17 @@ int runReportBatch(const ReportBatchOptions& options, QTextStream& out, QTextStr
         }
     } else {
         definition = report->definition(slots);
+    }
+    // A catalogue that is not there is said so plainly, before any report starts.
+    if (const int systemError = whyUnreadable(chosen.catalogue); systemError != 0) {
+        QString reason = ReportsText::tr("no such file");
+        if (systemError != ENOENT || !QFileInfo(QFileInfo(chosen.catalogue).absolutePath()).isDir()) {
+            const KeptError kept;
+            setFileError(systemError, FileUse::Read, ReportsText::tr("the catalogue"), chosen.catalogue);
+            reason = lastError().reason;
+        }
+        err << ReportsText::tr("Cannot open catalogue %1: %2").arg(chosen.catalogue, reason) << Qt::endl;
+        return kBatchFailed;
     }
     try {
         return render(*report, *definition, chosen, *range, out, err);

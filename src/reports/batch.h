@@ -18,8 +18,12 @@
 // avery5160, customreport, ...) are accepted too, in any case.
 // The catalogue is opened through a file object of the batch's own and never
 // created; without CATALOGUE, the one used last (the settings file's current
-// catalogue) is taken. The captions come from the settings file. Whatever a window would
-// show goes to standard error; a question (the damaged keys' rebuild) is
+// catalogue) is taken, and when there is none the run says a catalogue must be
+// named (status 2). A catalogue that is not there is named with why ("Cannot
+// open catalogue missing.lkp: no such file", status 1). The PDF replaces the
+// path given (a link there, not the file it points to) and never the
+// catalogue. The captions come from the settings file. Whatever a window
+// would show goes to standard error; a question (the damaged keys' rebuild) is
 // answered No. Exit status: 0 written, 1 the report failed (its message on
 // standard error), 2 the command line was wrong.
 //

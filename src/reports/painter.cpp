@@ -14,7 +14,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <utility>
 #include <vector>
@@ -306,15 +305,14 @@ bool paintPages(QPagedPaintDevice& device, const PageList& pages)
 // ends before the writer goes, the writer before the devices it writes to.
 struct PdfStream::Writer
 {
-    std::unique_ptr<FileLock> replaced; // the file a path names, held until the PDF is in its place
-    std::unique_ptr<QSaveFile> file; // writing to a path
+    std::unique_ptr<WholeFile> file; // writing to a path
     CheckedDevice checked;
     std::unique_ptr<QPdfWriter> pdf;
     QPainter painter;
     Fonts fonts;
     QRectF sheet;
 
-    Writer(std::unique_ptr<QSaveFile> saveFile, QIODevice& target)
+    Writer(std::unique_ptr<WholeFile> saveFile, QIODevice& target)
         : file(std::move(saveFile))
         , checked(target)
     {
@@ -356,21 +354,17 @@ void PdfStream::fail(const QString& text)
 
 bool PdfStream::start()
 {
-    std::unique_ptr<FileLock> replaced;
-    std::unique_ptr<QSaveFile> file;
+    std::unique_ptr<WholeFile> file;
     QIODevice* target = m_device;
     if (!target) {
         // A catalogue open in this window or in another Larkspur is never
         // replaced: its cards would be gone the moment the PDF took its name.
         // Held while the PDF is written, so that no window opens it meanwhile.
+        // A link at the path is replaced itself, never written through.
         const KeptError kept;
-        if (!holdReplaced(m_path, ReportsText::tr("the PDF file"), replaced)) {
-            fail(lastError().reason);
-            return false;
-        }
-        file = std::make_unique<QSaveFile>(m_path);
+        file = std::make_unique<WholeFile>(m_path, ReportsText::tr("the PDF file"));
         if (!file->open(QIODevice::WriteOnly)) {
-            fail(file->errorString());
+            fail(lastError().reason);
             return false;
         }
         target = file.get();
@@ -385,7 +379,6 @@ bool PdfStream::start()
         }
     }
     m_writer = std::make_unique<Writer>(std::move(file), *target);
-    m_writer->replaced = std::move(replaced);
     if (!m_writer->painter.begin(m_writer->pdf.get())) {
         fail(m_writer->checked.failed() ? m_writer->checked.error()
                                         : ReportsText::tr("The pages could not be drawn."));
@@ -431,13 +424,10 @@ bool PdfStream::finish()
         fail(m_writer->checked.error());
     } else if (!painted) {
         fail(ReportsText::tr("The pages could not be drawn."));
-    } else if (QSaveFile* file = m_writer->file.get()) {
-        // The last bytes go out first: commit() would still put a file whose
-        // final write fell short (a full disk, a file-size limit) in place.
-        if (!file->flush())
-            fail(file->errorString());
-        else if (!file->commit())
-            fail(file->errorString());
+    } else if (WholeFile* file = m_writer->file.get()) {
+        const KeptError kept;
+        if (!file->commit())
+            fail(lastError().reason);
     }
     if (failed()) {
         cancel();
@@ -456,7 +446,7 @@ void PdfStream::cancel()
     if (m_writer->painter.isActive())
         m_writer->painter.end();
     if (m_writer->file)
-        m_writer->file->cancelWriting();
+        m_writer->file->cancel();
     m_writer.reset();
 }
 

@@ -9,7 +9,7 @@
 //     QPainter painter(&image);
 //     report::paintPage(painter, pages[0], image.rect());
 //
-//     QSaveFile-style, a failure leaves any earlier file as it was:
+//     Written whole (runtime/wholefile.h), a failure leaves any earlier file as it was:
 //     QString error;
 //     if (!report::writePdf(QStringLiteral("/tmp/report.pdf"), pages, &error)) complain(error);
 
@@ -45,7 +45,8 @@ bool writePdf(QIODevice& device, const Pages& pages, QString* error = nullptr);
 
 // Writes the pages to the PDF file `path` through a temporary file in its folder
 // that replaces the file only when complete: a failure leaves nothing half
-// written and the old file as it was.
+// written and the old file as it was. A symbolic link at `path` is replaced by
+// the PDF; the file it pointed to is left alone.
 bool writePdf(const QString& path, const Pages& pages, QString* error = nullptr);
 // The same for pages kept in a book, unpacked one at a time.
 bool writeBookToPdf(const QString& path, const PageList& pages, QString* error = nullptr);

@@ -3,8 +3,10 @@
 #include <QtGlobal>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace lark::faults {
 
@@ -16,6 +18,7 @@ namespace {
         int failAt = 0; // 0 = never
     };
     std::array<Counter, 3> counters;
+    long long freeSpace = -1; // bytes the files may still grow by; -1 = no limit
 
     bool shouldFail(Op op)
     {
@@ -66,11 +69,30 @@ namespace {
     {
         if (shouldFail(Op::Write))
             return SQLITE_IOERR_WRITE;
+        if (freeSpace >= 0) {
+            // A full disk refuses what would grow a file; rewriting its pages still goes.
+            sqlite3_int64 size = 0;
+            if (realOf(f)->pMethods->xFileSize(realOf(f), &size) != SQLITE_OK)
+                size = 0;
+            const long long growth = std::max<long long>(0, offset + amount - size);
+            if (growth > freeSpace)
+                return SQLITE_FULL;
+            const int rc = realOf(f)->pMethods->xWrite(realOf(f), buffer, amount, offset);
+            if (rc == SQLITE_OK)
+                freeSpace -= growth;
+            return rc;
+        }
         return realOf(f)->pMethods->xWrite(realOf(f), buffer, amount, offset);
     }
     int xTruncate(sqlite3_file* f, sqlite3_int64 size)
     {
-        return realOf(f)->pMethods->xTruncate(realOf(f), size);
+        sqlite3_int64 was = 0;
+        if (freeSpace >= 0 && realOf(f)->pMethods->xFileSize(realOf(f), &was) != SQLITE_OK)
+            was = size;
+        const int rc = realOf(f)->pMethods->xTruncate(realOf(f), size);
+        if (freeSpace >= 0 && rc == SQLITE_OK && was > size)
+            freeSpace += was - size;
+        return rc;
     }
     int xSync(sqlite3_file* f, int flags)
     {
@@ -221,7 +243,14 @@ namespace {
     }
     int xDelete(sqlite3_vfs*, const char* name, int syncDir)
     {
-        return base()->xDelete(base(), name, syncDir);
+        struct stat info
+        {
+        };
+        const bool known = freeSpace >= 0 && ::stat(name, &info) == 0;
+        const int rc = base()->xDelete(base(), name, syncDir);
+        if (known && rc == SQLITE_OK)
+            freeSpace += info.st_size;
+        return rc;
     }
     int xAccess(sqlite3_vfs*, const char* name, int flags, int* out)
     {
@@ -335,6 +364,12 @@ void failAt(Op op, int n)
 void reset()
 {
     counters = {};
+    freeSpace = -1;
+}
+
+void limitFreeSpace(long long bytes)
+{
+    freeSpace = bytes < 0 ? -1 : bytes;
 }
 
 int count(Op op)

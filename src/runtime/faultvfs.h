@@ -44,7 +44,13 @@ private:
 // The nth operation of that kind from now on fails (1 = the next one), once.
 void failAt(Op op, int n);
 
-// Forgets every planned failure and restarts the counts.
+// From now on the files opened through this layer may grow by `bytes` in all,
+// as on a disk with that much room left: a write that would grow a file
+// further fails with SQLITE_FULL, a write within a file's size still goes,
+// and truncating or deleting a file gives its room back. Negative: no limit.
+void limitFreeSpace(long long bytes);
+
+// Forgets every planned failure and the room limit, and restarts the counts.
 void reset();
 
 // How many operations of that kind ran since the last reset.

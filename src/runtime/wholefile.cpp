@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -230,6 +231,129 @@ bool holdReplaced(const QString& target, const QString& what, std::unique_ptr<Fi
         return false;
     }
     return true;
+}
+
+// ---- WholeFile ------------------------------------------------------------------
+
+namespace {
+    constexpr qsizetype kHeldBytes = 1 << 16; // written out in pieces of this size
+}
+
+WholeFile::WholeFile(const QString& target, const QString& what, const Replacing& replacing)
+    : m_target(QFileInfo(target).absoluteFilePath())
+    , m_what(what)
+    , m_replacing(replacing)
+{
+}
+
+WholeFile::~WholeFile()
+{
+    cancel();
+}
+
+bool WholeFile::open(OpenMode mode)
+{
+    if (isOpen() || (mode & ReadOnly) || !(mode & WriteOnly)) {
+        setFileError(EINVAL, FileUse::Write, m_what, m_target);
+        return false;
+    }
+    m_systemError = 0;
+    if (QFileInfo(m_target).isDir()) {
+        setFileError(EISDIR, FileUse::Write, m_what, m_target);
+        return false;
+    }
+    if (!holdReplaced(m_target, m_what, m_replaced))
+        return false;
+    removeStaleTemporaries(m_target);
+    m_temporary = temporaryBeside(m_target, FileState::of(m_target), m_what);
+    if (!m_temporary) {
+        setErrorString(lastError().reason);
+        m_replaced.reset();
+        return false;
+    }
+    m_held.reserve(kHeldBytes);
+    QIODevice::open(mode | Unbuffered);
+    clearError();
+    return true;
+}
+
+void WholeFile::failWith(int systemError)
+{
+    if (m_systemError == 0) {
+        m_systemError = systemError != 0 ? systemError : EIO;
+        setErrorString(QString::fromLocal8Bit(std::strerror(m_systemError)));
+    }
+}
+
+bool WholeFile::writeOut()
+{
+    const char* data = m_held.constData();
+    qsizetype left = m_held.size();
+    while (left > 0 && m_systemError == 0) {
+        const ssize_t written = ::write(m_temporary->descriptor(), data, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            failWith(written < 0 ? errno : ENOSPC);
+            break;
+        }
+        data += written;
+        left -= written;
+    }
+    m_held.clear();
+    return m_systemError == 0;
+}
+
+qint64 WholeFile::writeData(const char* data, qint64 length)
+{
+    if (m_systemError != 0 || !m_temporary)
+        return -1;
+    if (m_held.size() + length > kHeldBytes && !writeOut())
+        return -1;
+    if (length >= kHeldBytes) {
+        m_held = QByteArray::fromRawData(data, static_cast<qsizetype>(length));
+        const bool written = writeOut();
+        m_held = QByteArray();
+        m_held.reserve(kHeldBytes);
+        return written ? length : -1;
+    }
+    m_held.append(data, static_cast<qsizetype>(length));
+    return length;
+}
+
+bool WholeFile::commit()
+{
+    if (!m_temporary) {
+        setFileError(m_systemError != 0 ? m_systemError : EBADF, FileUse::Write, m_what, m_target);
+        return false;
+    }
+    if (!writeOut()) {
+        setFileError(m_systemError, FileUse::Write, m_what, m_target);
+        cancel();
+        return false;
+    }
+    if (!putInPlace(*m_temporary, m_target, m_replacing, m_what, false)) {
+        const KeptError kept;
+        cancel();
+        return false;
+    }
+    m_temporary.reset();
+    m_replaced.reset();
+    QIODevice::close();
+    clearError();
+    return true;
+}
+
+void WholeFile::cancel()
+{
+    if (m_temporary) {
+        removeTemporary(m_temporary->path());
+        m_temporary.reset();
+    }
+    m_replaced.reset();
+    m_held.clear();
+    if (isOpen())
+        QIODevice::close();
 }
 
 void removeStaleTemporaries(const QString& target)

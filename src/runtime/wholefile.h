@@ -9,6 +9,7 @@
 //     ... write through temporary->descriptor() ...
 //     if (!putInPlace(*temporary, target, Replacing::only(seen), "the CSV file")) report();
 
+#include <QIODevice>
 #include <QString>
 
 #include <memory>
@@ -88,6 +89,56 @@ std::unique_ptr<FileLock> temporaryBeside(
 // stays with the caller; the temporary name is gone on success.
 bool putInPlace(FileLock& temporary, const QString& target, const Replacing& replacing, const QString& what,
     bool catalogue);
+
+// A file written whole, as a device for the writers that take one: the bytes
+// go to a temporary file beside `target` and take its place on commit(). The
+// path itself is replaced: a symbolic link there gives way to the new file,
+// and the file it pointed to stays as it was. A write the system refuses (a
+// full disk, a file-size limit) is remembered; commit() then fails with the
+// system's reason, naming `target`, and puts nothing in place.
+//
+//     WholeFile out(path, CsvText::tr("the CSV file"));
+//     if (!out.open(QIODevice::WriteOnly) || !writeSheet(out, ...) || !out.commit())
+//         report(lastError()); // "Can't write the CSV file /home/ann/cards.csv: No space left on device"
+class WholeFile final : public QIODevice
+{
+public:
+    WholeFile(const QString& target, const QString& what, const Replacing& replacing = Replacing::anything());
+    ~WholeFile() override; // an uncommitted file is thrown away
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+
+    // Holds the file being replaced (see holdReplaced) and makes the
+    // temporary file; false, with the error state set, when either fails.
+    // Write-only modes only.
+    bool open(OpenMode mode) override;
+    bool isSequential() const override { return true; }
+    // Writes out the bytes held, syncs and renames the file into place; false,
+    // with the error state set and nothing put in place, after any failure.
+    bool commit();
+    // Throws the temporary file away; the file at `target` stays as it was.
+    void cancel();
+
+    const QString& target() const { return m_target; }
+    // The errno of the first write that failed; 0 when none did.
+    int systemError() const { return m_systemError; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override;
+
+private:
+    bool writeOut();
+    void failWith(int systemError);
+
+    QString m_target;
+    QString m_what;
+    Replacing m_replacing;
+    std::unique_ptr<FileLock> m_replaced;
+    std::unique_ptr<FileLock> m_temporary;
+    QByteArray m_held;
+    int m_systemError = 0;
+};
 
 // Holds the file at `target` that a finished file is to replace, exclusively,
 // for as long as `held` lives, so that no Larkspur opens it while the new file

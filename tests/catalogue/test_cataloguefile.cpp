@@ -794,4 +794,126 @@ TEST_F(CatalogueFileTest, ErrorsDescribeThemselvesForWarnings)
     EXPECT_EQ(describeError(), QStringLiteral("file is not a database (26)"));
 }
 
+// The names of the indexes on the card table, sorted.
+QStringList indexesOf(const QString& file)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_schema WHERE type = 'index' AND tbl_name = 'cards'", -1,
+        &statement, nullptr);
+    QStringList names;
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    names.sort();
+    return names;
+}
+
+QStringList keyNames(bool withUnread)
+{
+    QStringList names;
+    for (const KeyDef& key : kKeys)
+        if (key.built && (key.read || withUnread))
+            names << QString::fromLatin1(key.name);
+    names.sort();
+    return names;
+}
+
+// The keys an older catalogue was made with, nothing reads, and it keeps.
+void addUnreadKeys(const QString& file)
+{
+    QByteArray sql;
+    for (const KeyDef& key : kKeys)
+        if (key.built && !key.read)
+            sql += createIndexSql(key) + ";";
+    runSql(file, sql.constData());
+}
+
+TEST_F(CatalogueFileTest, ANewCatalogueHoldsTheKeysSomethingReads)
+{
+    makeCatalogue(path(), { card(QStringLiteral("a")) });
+    EXPECT_EQ(indexesOf(path()), keyNames(false));
+    EXPECT_EQ(keyNames(false).size(), 19);
+    CatalogueFile file(path());
+    EXPECT_TRUE(file.open()) << describeError().toStdString();
+}
+
+// An older catalogue, with every key of its time and perhaps more: the program
+// reads and writes it as it is, and every key it had stays and stays current.
+struct OlderFile
+{
+    const char* name;
+    const char* extraSql; // run on the file after the older keys are added
+    QStringList extraIndexes;
+};
+
+class OlderCatalogueTest : public CatalogueFileTest, public ::testing::WithParamInterface<OlderFile>
+{
+};
+
+TEST_P(OlderCatalogueTest, KeepsEveryKeyThroughEditsBulkAppendsRebuildsAndCopies)
+{
+    makeCatalogue(path(), { card(QStringLiteral("b")), card(QStringLiteral("a")) });
+    addUnreadKeys(path());
+    if (*GetParam().extraSql)
+        runSql(path(), GetParam().extraSql);
+    const QStringList keys = [&] {
+        QStringList all = keyNames(true) + GetParam().extraIndexes;
+        all.sort();
+        return all;
+    }();
+    ASSERT_EQ(indexesOf(path()), keys);
+    {
+        CatalogueFile file(path());
+        ASSERT_TRUE(file.open()) << describeError().toStdString();
+        ASSERT_TRUE(file.get(2));
+        file.record.givenTo = QStringLiteral("Lent out");
+        ASSERT_TRUE(file.put());
+        ASSERT_TRUE(file.stream());
+        file.record = card(QStringLiteral("c"));
+        ASSERT_TRUE(file.append());
+        ASSERT_TRUE(file.rebuildKeys()) << describeError().toStdString();
+        ASSERT_TRUE(file.flush());
+        EXPECT_EQ(cardNamesInOrder(file, Key::CardName),
+            (std::vector<QString> { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c") }));
+    }
+    EXPECT_EQ(indexesOf(path()), keys);
+    runSql(path(), "PRAGMA journal_mode=DELETE"); // the copy below is of a closed file
+    CatalogueFile closed(path());
+    ASSERT_TRUE(closed.copyTo(path(QStringLiteral("copy.lkp")))) << describeError().toStdString();
+    EXPECT_EQ(indexesOf(path(QStringLiteral("copy.lkp"))), keys);
+
+    // A kept key is as current as the table: SQLite finds nothing amiss.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path()).constData(), &db), SQLITE_OK);
+    sqlite3_stmt* check = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+    ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, OlderCatalogueTest,
+    ::testing::Values(OlderFile { "WithEveryOlderKey", "", {} },
+        OlderFile { "WithACollectorsIndex", "CREATE INDEX myteams ON cards (label, title)",
+            { QStringLiteral("myteams") } },
+        OlderFile { "InWalMode", "PRAGMA journal_mode=WAL", {} }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CatalogueFileTest, AKeptKeyThatWasChangedIsRebuiltAsItWas)
+{
+    makeCatalogue(path(), { card(QStringLiteral("a")) });
+    addUnreadKeys(path());
+    runSql(path(), "DROP INDEX giventokey; CREATE INDEX giventokey ON cards (title)");
+    CatalogueFile file(path());
+    ASSERT_FALSE(file.open());
+    ASSERT_EQ(errorCode(), Err::KeysMustBeRebuilt);
+    ASSERT_TRUE(file.rebuildKeys()) << describeError().toStdString();
+    ASSERT_TRUE(file.open()) << describeError().toStdString();
+    EXPECT_EQ(indexesOf(path()), keyNames(true));
+}
+
 } // namespace

@@ -163,9 +163,11 @@ TEST_F(CsvBatchTest, FailuresPrintTheWindowsErrorText)
                 "Error: Access Denied\nCan't write the catalogue %1: it is the CSV file being converted\n")
                 .arg(path("self.LKP")) },
         { "bad input", CsvDirection::FromCsv, path("cut.CSV"),
-            "Error: The file ends inside a quoted value of record 1, column 2 (Buy Date), whose quote opens "
-            "at "
-            "byte 5: a closing quote is missing\n" },
+            QStringLiteral(
+                "Error: The file ends inside a quoted value of record 1, column 2 (Buy Date), whose "
+                "quote opens at byte 5: a closing quote is missing\nCan't read the CSV file %1: it "
+                "ends inside a quoted value\n")
+                .arg(path("cut.CSV")) },
     };
     for (const Row& row : rows) {
         EXPECT_EQ(run(row.direction, row.file, true), kBatchFailed) << row.name;

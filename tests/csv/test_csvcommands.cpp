@@ -269,7 +269,9 @@ TEST_F(CsvCommandTest, FailuresAreShownAsErrorBoxes)
         { "a CSV cut short", path("short.CSV"), "\"A\"\r\n\"B, with notes that never end", fromCsv,
             QStringLiteral(
                 "The file ends inside a quoted value of record 2, column 1 (Card Name), whose quote "
-                "opens at byte 6: a closing quote is missing") },
+                "opens at byte 6: a closing quote is missing|Can't read the CSV file %1: it ends inside a "
+                "quoted value")
+                .arg(path("short.CSV")) },
     };
     for (const Row& row : rows) {
         if (!row.csv.isEmpty())

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <fcntl.h>
@@ -144,6 +145,10 @@ TEST_F(SheetCommandTest, AFileThatIsNoSheetGetsAClearMessage)
             "control-Z (byte 7)" },
         { "a quote left open in the rows shown", "Player,Year\nA,1990\nB,\"1991\nC,1992\n",
             "record 3, column 2" },
+        { "a heading line of 100,000 columns", "Player" + QByteArray(99999, ',') + "\nA\n",
+            "bad.csv has 100,000 columns in row 1: a spreadsheet may have at most 1,000 columns" },
+        { "too many columns in the rows shown", "Player\nA\n" + QByteArray(1000, ',') + "\n",
+            "bad.csv has 1,001 columns in row 3" },
     };
     const QByteArray before = bytesOf(path("cards.lkp"));
     for (const Row& row : rows) {
@@ -180,14 +185,15 @@ TEST_F(SheetCommandTest, ABackupThatCannotBeWrittenAddsNoCard)
 TEST_F(SheetCommandTest, TheExportWritesTheListedCardsAndNeverOverTheCatalogue)
 {
     rt.answerSaveFile(path("out.csv"));
-    exportSheetCommand(rt, file, slots, { 2 });
+    EXPECT_EQ(
+        exportSheetCommand(rt, file, slots, { 2 }), QStringLiteral("1 card went to %1").arg(path("out.csv")));
     EXPECT_TRUE(rt.messages().empty()) << rt.transcript().toStdString();
     EXPECT_EQ(rt.fileDialogs()[0].start, path("cards.csv")) << "beside the catalogue at first";
     EXPECT_TRUE(bytesOf(path("out.csv")).contains("\r\nAce,,Halcyon,"));
 
     const QByteArray before = bytesOf(path("cards.lkp"));
     rt.answerSaveFile(path("cards.lkp"));
-    exportSheetCommand(rt, file, slots, { 2 });
+    EXPECT_EQ(exportSheetCommand(rt, file, slots, { 2 }), QString()) << "nothing went anywhere";
     ASSERT_EQ(rt.messages().size(), 1u);
     EXPECT_EQ(rt.messages()[0].caption, QStringLiteral("Can't Export Cards"));
     EXPECT_EQ(bytesOf(path("cards.lkp")), before);
@@ -211,6 +217,31 @@ TEST_F(SheetCommandTest, TheExportWritesTheListedCardsAndNeverOverTheCatalogue)
 // The window's import into a catalogue with a damaged page midway: the box
 // names the catalogue and why, and no card is added; the export of cards that
 // cannot be read names the catalogue too, and writes no spreadsheet.
+// The file dialog's choice may be a symbolic link: the export replaces the link
+// and leaves the file it pointed to alone; a link to the open catalogue is
+// refused, as the catalogue's own name is.
+TEST_F(SheetCommandTest, TheExportReplacesALinkNeverWritesThroughIt)
+{
+    writeFile(path("notes.txt"), "my own notes\n");
+    ASSERT_EQ(::symlink("notes.txt", QFile::encodeName(path("out.csv")).constData()), 0);
+    rt.answerSaveFile(path("out.csv"));
+    EXPECT_EQ(
+        exportSheetCommand(rt, file, slots, { 2 }), QStringLiteral("1 card went to %1").arg(path("out.csv")));
+    EXPECT_TRUE(rt.messages().empty()) << rt.transcript().toStdString();
+    EXPECT_FALSE(QFileInfo(path("out.csv")).isSymLink());
+    EXPECT_TRUE(bytesOf(path("out.csv")).contains("\r\nAce,,Halcyon,"));
+    EXPECT_EQ(bytesOf(path("notes.txt")), "my own notes\n");
+
+    const QByteArray before = bytesOf(path("cards.lkp"));
+    ASSERT_EQ(::symlink("cards.lkp", QFile::encodeName(path("link.csv")).constData()), 0);
+    rt.answerSaveFile(path("link.csv"));
+    EXPECT_EQ(exportSheetCommand(rt, file, slots, { 2 }), QString());
+    ASSERT_EQ(rt.messages().size(), 1u);
+    EXPECT_EQ(rt.messages()[0].caption, QStringLiteral("Can't Export Cards"));
+    EXPECT_TRUE(QFileInfo(path("link.csv")).isSymLink());
+    EXPECT_EQ(bytesOf(path("cards.lkp")), before);
+}
+
 TEST_F(SheetCommandTest, ADamagedCatalogueIsNamedAndNothingIsAddedOrWritten)
 {
     file.close();
@@ -292,7 +323,9 @@ TEST_F(SheetCommandTest, TheBatchFormsFailWithTheErrorAndNameTheFile)
     QTextStream errorStream(&errors);
     // The catalogue is open here, as in the window: no second writer.
     EXPECT_EQ(importSheetFile(path("sheet.csv"), path("cards.lkp"), slots, outStream, errorStream), 1);
-    EXPECT_EQ(errors, QStringLiteral("Error: Access Denied (%1)\n").arg(path("cards.lkp")));
+    EXPECT_EQ(errors,
+        QStringLiteral("Error: Access Denied (%1): it is open in this Larkspur window\n")
+            .arg(path("cards.lkp")));
     file.close();
 
     errors.clear();
@@ -328,6 +361,11 @@ TEST_F(SheetCommandTest, TheBatchFormsNameTheFileThatFailed)
     sqlite3_close(db);
     writeFile(path("broken.csv"), "Player,Team\r\nBat,\"Gulls\r\nCap,Hawks\r\n");
     writeFile(path("earlier.csv"), "Player\r\nEarlier\r\n");
+    // Past the rows the window shows: found by the import itself.
+    QByteArray wide("Player,Team\r\n");
+    for (int i = 0; i < 10; ++i)
+        wide += "Card " + QByteArray::number(i) + ",Gulls\r\n";
+    writeFile(path("wide.csv"), wide + "Last" + QByteArray(2000, ',') + "\r\n");
 
     struct Row
     {
@@ -350,6 +388,10 @@ TEST_F(SheetCommandTest, TheBatchFormsNameTheFileThatFailed)
             path("damaged.lkp"), malformed },
         { "import of a CSV file that breaks off", false, path("cards.lkp"), path("broken.csv"),
             path("broken.csv"), QStringLiteral("The file ends inside a quoted value of record 2") },
+        { "import of a sheet with a line too wide", false, path("cards.lkp"), path("wide.csv"),
+            path("wide.csv"),
+            QStringLiteral(
+                "wide.csv has 2,001 columns in row 12: a spreadsheet may have at most 1,000 columns") },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

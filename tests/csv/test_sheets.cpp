@@ -179,6 +179,9 @@ TEST(SheetValues, TheExportWritesPlainAmountsAndIsoDates)
     EXPECT_EQ(sheet::dateText(QStringLiteral("1989")), QStringLiteral("1989"))
         << "a year is no day number here";
     EXPECT_EQ(sheet::dateText(QStringLiteral("Summer 1990")), QStringLiteral("Summer 1990"));
+    // Digits that are not the day's own would come back from the sheet as other digits.
+    for (const char* text : { "00001989", "082000", " 82000" })
+        EXPECT_EQ(sheet::dateText(QString::fromLatin1(text)), QString::fromLatin1(text)) << text;
 }
 
 // ---- Reading the file ----------------------------------------------------------
@@ -283,6 +286,51 @@ TEST(SheetReading, WhatIsNoSheetIsRefusedWithAClearMessage)
                   .error,
         QStringLiteral("The file ends inside a quoted value of record 3, column 2, whose quote opens at byte "
                        "52: a closing quote is missing"));
+}
+
+// A sheet of more columns than a card can use is refused at the first line
+// that has them, heading line or not, with the count; a line of exactly the
+// limit still reads.
+TEST(SheetReading, ALineOfMoreColumnsThanTheLimitIsRefusedWithItsCount)
+{
+    const int most = SheetReader::kMostColumns;
+    const auto line = [](int values, char separator = ',', const char* first = "Player") {
+        QByteArray bytes(first);
+        for (int i = 1; i < values; ++i)
+            bytes += separator + QByteArray("c") + QByteArray::number(i);
+        return bytes + "\r\n";
+    };
+    struct Row
+    {
+        const char* name;
+        QByteArray bytes;
+        size_t rowsRead;
+        QString error;
+    };
+    const Row rows[] = {
+        { "a heading line just under", line(most - 1) + "Ann\r\n", 1, {} },
+        { "a heading line at the limit", line(most) + "Ann\r\n", 1, {} },
+        { "a data line at the limit", "Player\r\n" + line(most, ',', "Ann"), 1, {} },
+        { "empty values count", "Player" + QByteArray(most - 1, ',') + "\r\nAnn\r\n", 1, {} },
+        { "a heading line over", line(most + 1) + "Ann\r\n", 0,
+            "The sheet has 1,001 columns in row 1: a spreadsheet may have at most 1,000 columns" },
+        { "a heading line of tabs far over", line(250000, '\t'), 0,
+            "The sheet has 250,000 columns in row 1: a spreadsheet may have at most 1,000 columns" },
+        { "a data line over, after a blank line", "Player\r\nAnn\r\n\r\n" + line(most + 1) + "Bo\r\n", 1,
+            "The sheet has 1,001 columns in row 4: a spreadsheet may have at most 1,000 columns" },
+        { "empty values over", "Player\r\n" + QByteArray(most, ',') + "\r\n", 0,
+            "The sheet has 1,001 columns in row 2: a spreadsheet may have at most 1,000 columns" },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SheetRead read = readSheet(row.bytes);
+        EXPECT_EQ(read.error, row.error);
+        EXPECT_EQ(read.rows.size(), row.rowsRead);
+        if (row.error.isEmpty() && read.error.isEmpty()) {
+            EXPECT_LE(read.headings.size(), most);
+            EXPECT_EQ(read.rows.back().value(0), QStringLiteral("Ann"));
+        }
+    }
 }
 
 // ---- Cards from lines ------------------------------------------------------------
@@ -544,6 +592,132 @@ TEST_F(SheetImportTest, ExportThenImportGivesBackEveryLiveCard)
     for (size_t i = 0; i < live.size(); ++i)
         EXPECT_EQ(back[i], live[i]) << live[i].cardName.toStdString();
     EXPECT_EQ(imported[1].createdDate, 82000) << "the import's own stamps";
+}
+
+// A value is quoted where the reader would otherwise not take it back as it
+// was: a separator, a quote, a blank at either end, and every control
+// character (outside quotes a NUL or a control-Z makes the file no CSV text).
+TEST(SheetExportQuoting, ValuesThatWouldNotReadBackBareAreQuoted)
+{
+    struct Row
+    {
+        QString text;
+        bool quoted;
+    };
+    const Row rows[] = {
+        { QStringLiteral("Plain text"), false },
+        { QString(), false },
+        { QStringLiteral("-5.00"), false },
+        { QStringLiteral("a,b"), true },
+        { QStringLiteral("a;b"), true },
+        { QStringLiteral("say \"hi\""), true },
+        { QStringLiteral(" leading"), true },
+        { QStringLiteral("trailing "), true },
+        { QStringLiteral("two\nlines"), true },
+        { QStringLiteral("a\tb"), true },
+        { QString(QStringLiteral("nul")) + QChar(0) + QStringLiteral("inside"), true },
+        { QStringLiteral("control-Z \x1A then more"), true },
+        { QStringLiteral("bell\x07"), true },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(sheetNeedsQuotes(row.text), row.quoted) << row.text.toStdString();
+}
+
+// What a spreadsheet would run as a formula gets one apostrophe before it;
+// numbers and plain texts stay bare, and the import takes exactly that
+// apostrophe off again.
+TEST(SheetGuard, CellsThatWouldRunAreGuardedNumbersStayBareAndTheGuardComesOff)
+{
+    struct Row
+    {
+        const char* text;
+        const char* written;
+    };
+    const Row rows[] = {
+        // Starts a spreadsheet runs.
+        { "=1+1", "'=1+1" },
+        { "+1", "'+1" },
+        { "@SUM(A1)", "'@SUM(A1)" },
+        { "-cmd|' /C calc'!A0", "'-cmd|' /C calc'!A0" },
+        { "-1+1", "'-1+1" },
+        { "- 5", "'- 5" },
+        { "-.", "'-." },
+        { "\tTab", "'\tTab" },
+        { "\rReturn", "'\rReturn" },
+        // Numbers and texts that run nothing.
+        { "-5", "-5" },
+        { "-5.00", "-5.00" },
+        { "-.5", "-.5" },
+        { "-", "-" },
+        { "5-3", "5-3" },
+        { "Plain", "Plain" },
+        { "", "" },
+        // An apostrophe of the text's own that the import would take off is kept by a second one.
+        { "'quoted", "'quoted" },
+        { "'-5", "'-5" },
+        { "'=x", "''=x" },
+        { "'-cmd", "''-cmd" },
+        { "'\tx", "''\tx" },
+        { "''x", "'''x" },
+        { "'", "'" },
+    };
+    for (const Row& row : rows) {
+        const QString text = QString::fromUtf8(row.text);
+        EXPECT_EQ(sheet::guardedCell(text), QString::fromUtf8(row.written)) << row.text;
+        EXPECT_EQ(sheet::unguardedCell(sheet::guardedCell(text)), text) << row.text;
+    }
+}
+
+// The same through the files: a card holding each start in its name, its team,
+// its notes and a date field's text is written guarded and read back as it was;
+// so is a caption that would run.
+TEST_F(SheetImportTest, TextsThatWouldRunAreWrittenGuardedAndComeBackExactly)
+{
+    const QStringList starts { "-cmd|' /C calc'!A0", "=HYPERLINK(\"x\")", "+1", "@home", "\tTab", "\rReturn",
+        "-5", "-5.00", "'=x", "''x", "Plain" };
+    std::vector<CardRecord> cards { headerRecord(81000, 1) };
+    for (const QString& start : starts) {
+        CardRecord card = test::card(start);
+        card.team = start;
+        card.notes = start;
+        card.cardDate = start; // a date text that is no day number is written as it is
+        buildKeys(card);
+        cards.push_back(card);
+    }
+    makeCatalogue(path("cards.lkp"), cards);
+    slots.setCaption(9, QStringLiteral("@Club"));
+    CatalogueFile source(path("cards.lkp"));
+    ASSERT_TRUE(source.open(OpenMode::ReadOnly));
+    ASSERT_EQ(exportSheet(source, liveCardsInListOrder(source).value(), path("out.csv"), slots),
+        SheetExport::Written)
+        << describeError().toStdString();
+    source.close();
+
+    const QByteArray bytes = bytesOf(path("out.csv"));
+    EXPECT_TRUE(bytes.contains(",'@Club,")) << "the caption, guarded";
+    EXPECT_TRUE(bytes.contains("\r\n'-cmd|' /C calc'!A0,")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains(",'-cmd|' /C calc'!A0,"));
+    EXPECT_TRUE(bytes.contains("\r\n\"'\tTab\","));
+    EXPECT_TRUE(bytes.contains("\r\n-5,")) << "a number stays a number";
+    EXPECT_TRUE(bytes.contains("\r\n-5.00,"));
+    EXPECT_TRUE(bytes.contains("\r\n'''x,"));
+    EXPECT_FALSE(bytes.contains("\r\n-cmd")) << "no cell starts bare with what would run";
+    EXPECT_FALSE(bytes.contains(",-cmd"));
+
+    makeCatalogue(path("new.lkp"), { headerRecord(82000, 1) });
+    SheetSummary summary;
+    ASSERT_TRUE(importInto(path("new.lkp"), bytes, summary)) << describeError().toStdString();
+    EXPECT_EQ(summary.added, qint64(starts.size()));
+    EXPECT_TRUE(summary.toNotes.isEmpty()) << "the guarded caption still names its field";
+    std::vector<CardRecord> back = recordsOf(path("new.lkp"));
+    ASSERT_EQ(back.size(), cards.size());
+    cards.erase(cards.begin()); // the header records
+    back.erase(back.begin());
+    const auto byCardName = [](const CardRecord& a, const CardRecord& b) { return a.cardName < b.cardName; };
+    std::sort(cards.begin(), cards.end(), byCardName);
+    std::sort(back.begin(), back.end(), byCardName);
+    for (size_t i = 0; i < cards.size(); ++i)
+        EXPECT_EQ(withoutStamps(back[i]), withoutStamps(cards[i])) << cards[i].cardName.toStdString();
 }
 
 TEST_F(SheetImportTest, TheExportUsesTheCurrentCaptionsAndTheListsOrder)

@@ -162,6 +162,8 @@ std::vector<Expectation> expectations()
                 EXPECT_TRUE(bytes.contains("\r\nAce,")) << bytes.toStdString();
                 EXPECT_EQ(s.file.record.cardName, QStringLiteral("Ace"))
                     << "the card shown stays in the buffer";
+                EXPECT_EQ(s.view.status,
+                    QStringLiteral("1 card went to %1").arg(s.path(QStringLiteral("cards.csv"))));
             } },
         { Control::FileExit, EventKind::Accepted, none, accepted(Control::FileExit),
             [](Session& s) {

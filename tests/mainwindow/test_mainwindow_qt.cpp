@@ -10,6 +10,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/qt/mainview.h"
 #include "mainwindow/window.h"
+#include "support/plaintext.h"
 #include "support/realwindow.h"
 #include "support/scriptedruntime.h"
 #include "windows/qt/pictureview.h"
@@ -464,7 +465,7 @@ TEST_F(QtMainWindowTest, StatusBarSaysWhichCatalogueCouldNotBeOpened)
         view->statusLabel()->text(), QStringLiteral("Could not open %1: File Not Found (2)").arg(missing));
     QAccessibleInterface* status = QAccessible::queryAccessibleInterface(view->statusLabel());
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->text(QAccessible::Description), view->statusLabel()->text()) << "read out too";
+    EXPECT_EQ(status->text(QAccessible::Name), view->statusLabel()->text()) << "read out as it reads";
     EXPECT_TRUE(view->windowTitle().endsWith(QStringLiteral("(") + missing + QStringLiteral(")")));
     EXPECT_TRUE(rt.messages().empty());
 }
@@ -489,6 +490,55 @@ TEST_F(QtMainWindowTest, StatusBarSaysWhichCatalogueCouldNotBeReadWhole)
     EXPECT_EQ(lines().size(), read - 1);
     EXPECT_EQ(lines().front(), QStringLiteral("Card 001 ()"));
     EXPECT_TRUE(rt.messages().empty());
+}
+
+// Captions from the settings file and a catalogue's name in the status line
+// that read as markup show as written: no bold type, and the picture they name
+// (beside the catalogues, where a relative name would find it) never loaded.
+TEST_F(QtMainWindowTest, CaptionsAndStatusTextFromFilesShowAsWritten)
+{
+    ASSERT_FALSE(test::writeMarkupPicture(dir->path(), QStringLiteral("b.png")).isEmpty());
+    const struct
+    {
+        int slot;
+        QString caption;
+    } captions[] = { { 2, QStringLiteral("<b>X</b>") }, { 10, QStringLiteral("<img src=b.png>") } };
+    for (const auto& c : captions)
+        ASSERT_TRUE(settings.setValues({ labelSlotEntry(c.slot, c.caption) }));
+    const QString missing = path(QStringLiteral("<img src=b.png> <b>X.lkp"));
+    w->commandLineCatalogue = missing;
+    start();
+
+    for (const auto& c : captions) {
+        SCOPED_TRACE(c.caption.toStdString());
+        auto* prompt = qobject_cast<QLabel*>(view->widget(lark::prompt(c.slot)));
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->textFormat(), Qt::PlainText);
+        EXPECT_EQ(QString(prompt->text()).remove(u'\n'), c.caption + u':');
+        EXPECT_LT(prompt->sizeHint().height(), test::kMarkupPicturePixels);
+        EXPECT_EQ(prompt->buddy()->accessibleName(), c.caption);
+    }
+    const QString said = QStringLiteral("Could not open %1: File Not Found (2)").arg(missing);
+    EXPECT_EQ(test::plainLabelFault(view->statusLabel(), said), QString());
+    // A screen reader reads the line as it reads, as its name.
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(view->statusLabel());
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(QAccessible::Name), said);
+}
+
+// The status line's name follows each message, down to none.
+TEST_F(QtMainWindowTest, StatusLineIsHeardAsItReads)
+{
+    start();
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(view->statusLabel());
+    ASSERT_NE(status, nullptr);
+    for (const QString& text : { QStringLiteral("Could not open https://example.org/ in the web browser"),
+             QStringLiteral("Not a date: 13/45/2001"), QString() }) {
+        view->setStatusText(text);
+        EXPECT_EQ(view->statusLabel()->text(), text);
+        EXPECT_EQ(status->text(QAccessible::Name), text);
+        EXPECT_EQ(status->text(QAccessible::Description), QString());
+    }
 }
 
 // LARKSPUR_SCREENSHOT=path.png writes the started window's picture there.

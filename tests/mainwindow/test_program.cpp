@@ -123,6 +123,45 @@ TEST(Program, ABatchRunThatSucceedsPrintsNothingOnStandardError)
             .arg(folder.filePath(QStringLiteral("none.lkp"))));
 }
 
+// A batch run that fails prints its own message alone: nothing of what Qt
+// says as its platform starts without XDG_RUNTIME_DIR (as under cron).
+TEST(Program, AFailingBatchRunPrintsOnlyItsOwnMessage)
+{
+    QTemporaryDir folder;
+    struct Row
+    {
+        const char* name;
+        QStringList arguments;
+        int status;
+        QString err; // %1: the folder
+    };
+    const Row rows[] = {
+        { "a report of a missing catalogue",
+            { QStringLiteral("--report"), QStringLiteral("short-by-card-name"), QStringLiteral("--pdf"),
+                QStringLiteral("out.pdf"), QStringLiteral("missing.lkp") },
+            1, QStringLiteral("Cannot open catalogue missing.lkp: no such file\n") },
+        { "a report with no catalogue, none used before",
+            { QStringLiteral("--report"), QStringLiteral("short-by-value"), QStringLiteral("--pdf"),
+                QStringLiteral("values.pdf"), QStringLiteral("--pages"), QStringLiteral("1-3") },
+            2,
+            QStringLiteral("No catalogue was named, and none was used before: name the catalogue the report "
+                           "is made from after the options.\nUsage: larkspur --report NAME --pdf OUT.pdf "
+                           "[--pages FROM-TO] CATALOGUE\n") },
+        { "a spreadsheet export of a missing catalogue",
+            { QStringLiteral("--export-sheet"), QStringLiteral("missing.lkp") }, 1,
+            QStringLiteral("Error: File Not Found (%1/missing.lkp)\n") },
+    };
+    for (const Row& row : rows) {
+        const Outcome run = runProgram(row.arguments, folder.path());
+        EXPECT_EQ(run.status, row.status) << row.name;
+        EXPECT_EQ(run.err.toStdString(),
+            QString(row.err).replace(QStringLiteral("%1"), folder.path()).toStdString())
+            << row.name;
+        EXPECT_TRUE(run.out.isEmpty()) << row.name << ": " << run.out.toStdString();
+        EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("out.pdf")))) << row.name;
+    }
+}
+
 TEST(Program, MistakesOnTheCommandLineAreAnswered)
 {
     const Outcome two = runProgram({ QStringLiteral("a.lkp"), QStringLiteral("b.lkp") });

@@ -274,6 +274,32 @@ TEST_F(BackupBounds, KeepTwiceTheCataloguesSizeInAll)
     }
 }
 
+// A copy of the file as it was before a journal was rolled back into it is
+// nowhere else: later backups never push it out for room, only the count does.
+TEST_F(BackupBounds, ACopyMadeBeforeARecoveryGivesWayOnlyToTheCount)
+{
+    const QString path = bulkyCatalogue(QStringLiteral("cards.lkp"));
+    writeFile(path + QStringLiteral("-journal"), QByteArray(4096, 'j'));
+    const BackupOutcome beforeRecovery = backupBeforeRollback(path, folder, kNoon);
+    ASSERT_TRUE(beforeRecovery.ok) << beforeRecovery.error.toStdString();
+    QFile::remove(path + QStringLiteral("-journal"));
+
+    CatalogueFile file(path);
+    ASSERT_TRUE(file.open());
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(writeBackup(file, folder, kNoon.addSecs(60 * i)).ok);
+    QStringList kept = backupsOf(path, folder);
+    EXPECT_TRUE(kept.contains(beforeRecovery.path)) << "pushed out by whole copies";
+    EXPECT_TRUE(QFile::exists(journalCopyOf(beforeRecovery.path)));
+    kept.removeAll(beforeRecovery.path);
+    EXPECT_LE(sizeOfAll(kept), kBackupRoom * QFileInfo(path).size()) << "the others keep to the room";
+
+    for (int i = 4; i < 4 + kBackupsKept; ++i)
+        ASSERT_TRUE(writeRemovedRecords(file, { 2 }, folder, kNoon.addSecs(60 * i)).ok);
+    EXPECT_FALSE(backupsOf(path, folder).contains(beforeRecovery.path)) << "kept past the count";
+    EXPECT_FALSE(QFile::exists(journalCopyOf(beforeRecovery.path)));
+}
+
 TEST_F(BackupFolder, TwoBackupsInTheSameMomentBothStay)
 {
     const QString path = catalogueWith(QStringLiteral("cards.lkp"), numberedCards(2));

@@ -25,6 +25,7 @@ struct BatchForm
     QStringList arguments; // in the folder of the files below
     const char* target;
     const char* failure; // how its error begins on standard error
+    const char* reason; // why, in the system's words, beside the file named; null: not checked
 };
 
 void PrintTo(const BatchForm& value, std::ostream* out)
@@ -33,10 +34,12 @@ void PrintTo(const BatchForm& value, std::ostream* out)
 }
 
 const BatchForm kForms[] = {
-    { "import", { "--from-csv", "cards.CSV", "--replace" }, "cards.LKP", "Error: " },
-    { "export", { "--to-csv", "cards.lkp", "--replace" }, "cards.CSV", "Error: " },
+    { "import", { "--from-csv", "cards.CSV", "--replace" }, "cards.LKP", "Error: ", nullptr },
+    { "export", { "--to-csv", "cards.lkp", "--replace" }, "cards.CSV", "Error: ", "File too large" },
     { "report", { "--report", "justtitlereport", "--pdf", "cards.pdf", "cards.lkp" }, "cards.pdf",
-        "Can't write " },
+        "Can't write ", "File too large" },
+    { "sheet", { "--export-sheet", "cards.lkp", "--out", "sheet.csv", "--replace" }, "sheet.csv",
+        "Error: ", "File too large" },
 };
 
 struct Outcome
@@ -90,6 +93,7 @@ protected:
         writeFile(dir.filePath(QStringLiteral("cards.CSV")), "\"the CSV of last week\"\r\n");
         makeCatalogue(dir.filePath(QStringLiteral("cards.LKP")), numberedCards(2));
         writeFile(dir.filePath(QStringLiteral("cards.pdf")), "%PDF-1.4 the report of last week\n");
+        writeFile(dir.filePath(QStringLiteral("sheet.csv")), "Card Name\r\nthe sheet of last week\r\n");
     }
 
     QTemporaryDir dir;
@@ -112,7 +116,12 @@ TEST_P(FileSizeLimit, EndsWithAClearErrorAndKeepsTheTarget)
         const Outcome run = runProgram(dir.path(), form.arguments, limit);
         EXPECT_EQ(run.exitStatus, QProcess::NormalExit) << "ended by a signal";
         EXPECT_NE(run.exitCode, 0);
-        EXPECT_TRUE(run.errors.contains(QLatin1String(form.failure))) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.startsWith(QLatin1String(form.failure))) << run.errors.toStdString();
+        if (form.reason) {
+            EXPECT_TRUE(run.errors.contains(QLatin1String(form.reason))) << run.errors.toStdString();
+            EXPECT_TRUE(run.errors.contains(QLatin1String(form.target)))
+                << "the file is named: " << run.errors.toStdString();
+        }
         EXPECT_EQ(readFile(target), before);
         EXPECT_EQ(filesIn(dir.path()), files) << "a piece of the output was left behind";
     }

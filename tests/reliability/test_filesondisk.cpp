@@ -3,14 +3,18 @@
 // are made by each row; the program runs on its own file layer (SQLite's).
 
 #include "reliability.h"
+#include "support/casenames.h"
 #include "support/listfixture.h"
 
 #include "catalogue/backup.h"
 #include "catalogue/cataloguefile.h"
+#include "catalogue/labelslots.h"
 #include "csv/batch.h"
 #include "csv/conversion.h"
 #include "csv/csvwriter.h"
+#include "csv/sheetbatch.h"
 #include "reports/batch.h"
+#include "runtime/errorstate.h"
 #include "runtime/faultvfs.h"
 #include "runtime/filelock.h"
 #include "runtime/wholefile.h"
@@ -48,6 +52,7 @@ struct Disk
     QString err;
     QString status; // the window's status bar, for rows that open a window
     QByteArray before; // a file as the row made it
+    QMap<QString, QByteArray> placed; // files as the row made them, by name
     QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
 };
 
@@ -116,6 +121,118 @@ void restoredBesideAForeignJournal(Disk& d)
     d.before = readFile(d.path("cards.lkp")) + readFile(d.path("cards.lkp-journal"));
 }
 
+// Another catalogue's unfinished WAL session beside the catalogue at `path`:
+// while a tool holds that catalogue open in WAL mode, with changes committed
+// to its log but not yet written into the file, its log and the log's index
+// are copied beside `path` under `path`'s names.
+void anotherCataloguesLogBeside(const QString& path)
+{
+    QTemporaryDir elsewhere;
+    const QString other = makeCatalogue(elsewhere.filePath(QStringLiteral("other.lkp")), named("Other", 300));
+    sqlite3* tool = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(other).constData(), &tool), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(tool,
+                  "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                  "UPDATE cards SET label = 'Logged', contents = hex(randomblob(300));",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    ASSERT_TRUE(QFile::copy(other + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
+    ASSERT_TRUE(QFile::copy(other + QStringLiteral("-shm"), path + QStringLiteral("-shm")));
+    sqlite3_close(tool);
+}
+
+// A catalogue in WAL mode at `path` whose last change is still in its own
+// log: the file and its log as a tool left them.
+void catalogueWithItsOwnLog(const QString& path)
+{
+    QTemporaryDir elsewhere;
+    const QString live = makeCatalogue(elsewhere.filePath(QStringLiteral("live.lkp")), named("Card", 3));
+    sqlite3* tool = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(live).constData(), &tool), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(tool,
+                  "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                  "INSERT INTO cards (title) VALUES ('Only in the log');",
+                  nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    ASSERT_TRUE(QFile::copy(live, path));
+    ASSERT_TRUE(QFile::copy(live + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
+    sqlite3_close(tool);
+}
+
+// What a crash in the middle of a write leaves of a catalogue of `cards` at
+// `path`: the file with some pages of the unfinished change in it, and its
+// own journal. Returns the file as it was before the change.
+QByteArray crashedInTheMiddleOfAWrite(const QString& path, const std::vector<CardRecord>& cards)
+{
+    QTemporaryDir elsewhere;
+    const QString live = makeCatalogue(elsewhere.filePath(QStringLiteral("live.lkp")), cards);
+    const QByteArray original = readFile(live);
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(live).constData(), &db);
+    sqlite3_exec(db,
+        "PRAGMA cache_size=1; BEGIN; UPDATE cards SET label = 'Crashed', contents = hex(randomblob(600));",
+        nullptr, nullptr, nullptr);
+    EXPECT_GT(QFileInfo(live + QStringLiteral("-journal")).size(), 0) << "the change spilled no page";
+    QFile::copy(live, path);
+    QFile::copy(live + QStringLiteral("-journal"), path + QStringLiteral("-journal"));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return original;
+}
+
+// Beside a catalogue of 300 cards at `path`, the journal that a crash of
+// another catalogue left: a change to a few of its cards. Rolled back into
+// this catalogue, it gives a damaged file.
+void foreignJournalBeside(const QString& path)
+{
+    QTemporaryDir elsewhere;
+    const QString crashed = makeCatalogue(
+        elsewhere.filePath(QStringLiteral("crashed.lkp")), named("A card of another catalogue", 200));
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(crashed).constData(), &db);
+    sqlite3_exec(db,
+        "PRAGMA cache_size=1; BEGIN; UPDATE cards SET contents = hex(randomblob(600)) WHERE position <= 20;",
+        nullptr, nullptr, nullptr);
+    EXPECT_GT(QFileInfo(crashed + QStringLiteral("-journal")).size(), 0) << "the change spilled no page";
+    makeCatalogue(path, named("Card", 300));
+    QFile::copy(crashed + QStringLiteral("-journal"), path + QStringLiteral("-journal"));
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// Keeps the files of `names` in `folder` as they are now, under `d.placed`.
+void keepAsPlaced(Disk& d, const QString& folder, const QStringList& names)
+{
+    for (const QString& name : names)
+        d.placed[name] = readFile(QDir(folder).filePath(name));
+}
+
+// Whether the files of `d.placed` in `d`'s folder are byte for byte as placed.
+void expectAsPlaced(const Disk& d)
+{
+    for (auto it = d.placed.cbegin(); it != d.placed.cend(); ++it)
+        EXPECT_TRUE(readFile(d.dir.filePath(it.key())) == it.value()) << it.key().toStdString() << " changed";
+}
+
+// The files in the backups folder of `d` whose names end in `ending`.
+QStringList backupsEndingIn(const Disk& d, const char* ending)
+{
+    QStringList found;
+    for (const QString& name : QDir(d.path("backups")).entryList(QDir::Files))
+        if (name.endsWith(QLatin1String(ending)))
+            found.push_back(d.path("backups/") + name);
+    return found;
+}
+
+QString cardLines(const char* prefix, int count)
+{
+    QStringList shown;
+    for (const CardRecord& c : named(prefix, count))
+        shown.push_back(c.cardName + QStringLiteral(" ()"));
+    shown.sort(); // as the list orders them
+    return shown.join(QLatin1Char(','));
+}
+
 int exportCsv(Disk& d, const char* catalogue, bool replace = false)
 {
     QTextStream messages(&d.err);
@@ -138,6 +255,16 @@ int printReport(Disk& d, const char* catalogue)
     QTextStream err(&d.err);
     return report::runReportBatch(
         { QStringLiteral("justtitlereport"), d.path("cards.pdf"), {}, d.path(catalogue), {} }, out, err);
+}
+
+int importSheet(Disk& d, const char* sheet, const char* catalogue)
+{
+    LabelSlots slots;
+    slots.setDefaults();
+    slots.resetToDefaults();
+    QTextStream out(&d.out);
+    QTextStream err(&d.err);
+    return importSheetFile(d.path(sheet), d.path(catalogue), slots, out, err);
 }
 
 QString lastErrorLines(const ErrorState& error)
@@ -197,6 +324,69 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.name;
 }
 
+// A spreadsheet of `rows` cards, each with a long note, so that adding them
+// takes room on the disk.
+QByteArray sheetOf(int rows)
+{
+    QByteArray sheet = "Player,Team,Notes\r\n";
+    for (int i = 1; i <= rows; ++i)
+        sheet += "Sheet " + QByteArray::number(i) + ",Gulls," + QByteArray(300, char('a' + i % 26)) + "\r\n";
+    return sheet;
+}
+
+// The sheet import onto a disk with `room` bytes left (-1: no limit), whose
+// `failingSync`th sync fails too when it is not 0 (a file system that finds
+// itself full only as it writes its cache out), and then, when
+// `failingReadShare` is not 0, the read that far (in percent) into the reads
+// such an import makes, as the change is rolled back: the import fails with
+// `error`, and leaves the catalogue byte for byte as it was, with no journal
+// beside it.
+Case importOntoAFullDisk(const char* name, long long room, int failingSync = 0,
+    const char* error = "database or disk is full (13)", int failingReadShare = 0)
+{
+    return { name,
+        [](Disk& d) {
+            makeCatalogue(d.path("cards.lkp"), named("Card", 2000));
+            writeFile(d.path("sheet.csv"), sheetOf(2000));
+            d.before = readFile(d.path("cards.lkp"));
+        },
+        [room, failingSync, failingReadShare](Disk& d) {
+            const faults::ScopedLayer layer(true);
+            const auto plan = [&] {
+                faults::reset();
+                faults::limitFreeSpace(room);
+                if (failingSync > 0)
+                    faults::failAt(faults::Op::Sync, failingSync);
+            };
+            int failingRead = 0;
+            if (failingReadShare > 0) {
+                // How many reads the import makes, on a copy of the catalogue.
+                Disk rehearsal;
+                QFile::copy(d.path("cards.lkp"), rehearsal.path("cards.lkp"));
+                QFile::copy(d.path("sheet.csv"), rehearsal.path("sheet.csv"));
+                plan();
+                importSheet(rehearsal, "sheet.csv", "cards.lkp");
+                failingRead = faults::count(faults::Op::Read) * failingReadShare / 100;
+            }
+            plan();
+            if (failingRead > 0)
+                faults::failAt(faults::Op::Read, failingRead);
+            const int status = importSheet(d, "sheet.csv", "cards.lkp");
+            faults::reset();
+            return status;
+        },
+        kBatchFailed,
+        [error](Disk& d) {
+            EXPECT_EQ(d.err,
+                QStringLiteral("No card was added.\nError: %1 (%2)\n")
+                    .arg(QLatin1String(error), d.path("cards.lkp")));
+            EXPECT_TRUE(d.out.isEmpty()) << d.out.toStdString();
+            EXPECT_TRUE(readFile(d.path("cards.lkp")) == d.before) << "the catalogue was left changed";
+            EXPECT_EQ(filesIn(d.dir.path()), QStringList({ "cards.lkp", "sheet.csv" }));
+            EXPECT_EQ(integrityOfFile(d.path("cards.lkp")), QStringLiteral("ok"));
+        } };
+}
+
 const QString kJournalMessage
     = QStringLiteral("Can't read the catalogue %1: a write to it was interrupted, and its journal "
                      "cards.lkp-journal is beside it; "
@@ -225,8 +415,9 @@ const Case kCases[] = {
         } },
     { "the window's open keeps both in the backups before it rolls back", [](Disk&) {},
         [](Disk& d) {
-            // The file the journal goes back into is not whole afterwards: what
-            // the window makes of it is not the point here.
+            // This journal holds every page of the file it came from, so rolled
+            // back into a copy it gives a whole catalogue, and it is rolled
+            // back: what the window makes of it is not the point here.
             openInWindow(d, [&](Session& s) {
                 restoreBesideAForeignJournal(s.path(QStringLiteral("Example.lkp")));
                 QFile::copy(s.path(QStringLiteral("Example.lkp")), d.path("as restored.lkp"));
@@ -250,6 +441,280 @@ const Case kCases[] = {
                 << d.status.toStdString();
             EXPECT_TRUE(d.status.endsWith(copy.mid(d.path("backups/").size()))) << d.status.toStdString();
             EXPECT_FALSE(QFile::exists(d.path("Example.lkp-journal")));
+        } },
+
+    // ---- A full disk ----
+    importOntoAFullDisk("an import onto a disk with 64 KB left", 64 * 1024),
+    importOntoAFullDisk("an import onto a disk with 700 KB left", 700 * 1024),
+    importOntoAFullDisk("an import onto a disk with 1200 KB left", 1200 * 1024),
+    importOntoAFullDisk("an import whose first sync fails", -1, 1, "disk I/O error (1034)"),
+    importOntoAFullDisk("an import whose second sync fails", -1, 2, "disk I/O error (1034)"),
+    importOntoAFullDisk("an import whose third sync fails", -1, 3, "disk I/O error (1034)"),
+    importOntoAFullDisk("an import whose fourth sync fails", -1, 4, "disk I/O error (1034)"),
+    importOntoAFullDisk("an import whose fifth sync fails", -1, 5, "disk I/O error (1034)"),
+    importOntoAFullDisk("an import whose fifth sync fails and then a read as it rolls back", -1, 5,
+        "disk I/O error (1034)", 80),
+    importOntoAFullDisk("an import whose third sync fails and then a read as it rolls back", -1, 3,
+        "disk I/O error (1034)", 80),
+
+    // ---- Another catalogue's write-ahead log beside a catalogue not in WAL mode ----
+    { "the window's open moves another catalogue's log into the backups", [](Disk&) {},
+        [](Disk& d) {
+            return openInWindow(d, [&](Session& s) {
+                makeCatalogue(s.path(QStringLiteral("Example.lkp")), named("Card", 300));
+                anotherCataloguesLogBeside(s.path(QStringLiteral("Example.lkp")));
+                keepAsPlaced(d, s.dir.path(), { "Example.lkp", "Example.lkp-wal", "Example.lkp-shm" });
+            });
+        },
+        0,
+        [](Disk& d) {
+            EXPECT_EQ(d.out, cardLines("Card", 300)) << "the log was replayed into the catalogue";
+            EXPECT_TRUE(readFile(d.path("Example.lkp")) == d.placed["Example.lkp"]);
+            EXPECT_FALSE(QFile::exists(d.path("Example.lkp-wal")));
+            EXPECT_FALSE(QFile::exists(d.path("Example.lkp-shm")));
+            const QStringList wal = backupsEndingIn(d, "_stray.lkp-wal");
+            const QStringList shm = backupsEndingIn(d, "_stray.lkp-shm");
+            ASSERT_EQ(wal.size(), 1);
+            ASSERT_EQ(shm.size(), 1);
+            EXPECT_TRUE(readFile(wal[0]) == d.placed["Example.lkp-wal"]);
+            EXPECT_TRUE(readFile(shm[0]) == d.placed["Example.lkp-shm"]);
+            EXPECT_EQ(QFile(wal[0]).permissions() & 0x0077, QFileDevice::Permissions()) << "private";
+            EXPECT_EQ(QDir(d.path("backups")).entryList(QDir::Files).size(), 2) << "no other backup";
+            EXPECT_EQ(d.status,
+                QStringLiteral("The write-ahead log Example.lkp-wal beside Example.lkp was not its own, as "
+                               "Example.lkp is not in WAL mode: Example.lkp was opened as it is, and the "
+                               "log was moved, with its index, to %1.")
+                    .arg(d.status.section(QStringLiteral(" to "), -1).chopped(1)));
+            EXPECT_EQ(QFileInfo(d.status.section(QStringLiteral(" to "), -1).chopped(1)).fileName(),
+                QFileInfo(wal[0]).fileName());
+        } },
+    { "the sheet import moves another catalogue's log aside and adds its cards",
+        [](Disk& d) {
+            makeCatalogue(d.path("cards.lkp"), named("Card", 300));
+            anotherCataloguesLogBeside(d.path("cards.lkp"));
+            writeFile(d.path("sheet.csv"), sheetOf(3));
+            keepAsPlaced(d, d.dir.path(), { "cards.lkp-wal", "cards.lkp-shm" });
+        },
+        [](Disk& d) {
+            setBackupFolder(d.path("backups"));
+            const int status = importSheet(d, "sheet.csv", "cards.lkp");
+            setBackupFolder({});
+            return status;
+        },
+        0,
+        [](Disk& d) {
+            const QStringList wal = backupsEndingIn(d, "_stray.lkp-wal");
+            ASSERT_EQ(wal.size(), 1);
+            EXPECT_TRUE(readFile(wal[0]) == d.placed["cards.lkp-wal"]);
+            EXPECT_TRUE(readFile(backupsEndingIn(d, "_stray.lkp-shm").value(0)) == d.placed["cards.lkp-shm"]);
+            EXPECT_EQ(d.out,
+                QStringLiteral("The write-ahead log cards.lkp-wal beside cards.lkp was not its own, as "
+                               "cards.lkp is not in WAL mode: cards.lkp was opened as it is, and the log "
+                               "was moved, with its index, to %1.\n3 cards were added to cards.lkp.\n")
+                    .arg(wal[0]));
+            EXPECT_TRUE(d.err.isEmpty()) << d.err.toStdString();
+            const QMap<QString, int> live = liveCardNames(rowsOfFile(d.path("cards.lkp")));
+            EXPECT_EQ(live.size(), 303);
+            EXPECT_EQ(live.value(QStringLiteral("Card 300")), 1);
+            EXPECT_EQ(integrityOfFile(d.path("cards.lkp")), QStringLiteral("ok"));
+            EXPECT_EQ(filesIn(d.dir.path()), QStringList({ "cards.lkp", "sheet.csv" }));
+        } },
+    { "an export refuses a catalogue beside another catalogue's log and leaves every file",
+        [](Disk& d) {
+            makeCatalogue(d.path("cards.lkp"), named("Card", 300));
+            anotherCataloguesLogBeside(d.path("cards.lkp"));
+            keepAsPlaced(d, d.dir.path(), { "cards.lkp", "cards.lkp-wal", "cards.lkp-shm" });
+        },
+        [](Disk& d) { return exportCsv(d, "cards.lkp"); }, kBatchFailed,
+        [](Disk& d) {
+            EXPECT_EQ(d.err,
+                QStringLiteral("Error: Access Denied\nCan't read the catalogue %1: the write-ahead log "
+                               "cards.lkp-wal beside it is not its own, as the catalogue is not in WAL "
+                               "mode; it will be moved to the backups folder when the catalogue is opened "
+                               "in the Larkspur window\n")
+                    .arg(d.path("cards.lkp")));
+            expectAsPlaced(d);
+            EXPECT_EQ(filesIn(d.dir.path()), QStringList({ "cards.lkp", "cards.lkp-shm", "cards.lkp-wal" }));
+        } },
+    { "a report refuses it too",
+        [](Disk& d) {
+            makeCatalogue(d.path("cards.lkp"), named("Card", 300));
+            anotherCataloguesLogBeside(d.path("cards.lkp"));
+            keepAsPlaced(d, d.dir.path(), { "cards.lkp", "cards.lkp-wal", "cards.lkp-shm" });
+        },
+        [](Disk& d) { return printReport(d, "cards.lkp"); }, kBatchFailed,
+        [](Disk& d) {
+            EXPECT_TRUE(d.err.contains(QStringLiteral("Access Denied (5): the write-ahead log cards.lkp-wal "
+                                                      "beside it is not its own")))
+                << d.err.toStdString();
+            expectAsPlaced(d);
+            EXPECT_EQ(filesIn(d.dir.path()), QStringList({ "cards.lkp", "cards.lkp-shm", "cards.lkp-wal" }));
+        } },
+    { "with no backups folder an open for writing refuses it and leaves every file",
+        [](Disk& d) {
+            makeCatalogue(d.path("cards.lkp"), named("Card", 300));
+            anotherCataloguesLogBeside(d.path("cards.lkp"));
+            keepAsPlaced(d, d.dir.path(), { "cards.lkp", "cards.lkp-wal", "cards.lkp-shm" });
+        },
+        [](Disk& d) {
+            CatalogueFile file(d.path("cards.lkp"));
+            const bool opened = file.open(OpenMode::ReadWrite);
+            d.err = describeError();
+            return opened ? 0 : 1;
+        },
+        1,
+        [](Disk& d) {
+            EXPECT_EQ(d.err,
+                QStringLiteral("Access Denied (5): the write-ahead log cards.lkp-wal beside it is not its "
+                               "own, as the catalogue is not in WAL mode, and it could not be moved to the "
+                               "backups folder: no backup folder is set"));
+            expectAsPlaced(d);
+            EXPECT_EQ(filesIn(d.dir.path()), QStringList({ "cards.lkp", "cards.lkp-shm", "cards.lkp-wal" }));
+        } },
+    { "a backups folder that cannot be made refuses the open and leaves every file",
+        [](Disk& d) {
+            makeCatalogue(d.path("cards.lkp"), named("Card", 300));
+            anotherCataloguesLogBeside(d.path("cards.lkp"));
+            writeFile(d.path("not a folder"), "a file where the backups folder would go");
+            keepAsPlaced(d, d.dir.path(), { "cards.lkp", "cards.lkp-wal", "cards.lkp-shm" });
+        },
+        [](Disk& d) {
+            setBackupFolder(d.path("not a folder/backups"));
+            CatalogueFile file(d.path("cards.lkp"));
+            const bool opened = file.open(OpenMode::ReadWrite);
+            setBackupFolder({});
+            d.err = describeError();
+            return opened ? 0 : 1;
+        },
+        1,
+        [](Disk& d) {
+            EXPECT_EQ(d.err,
+                QStringLiteral("Access Denied (5): the write-ahead log cards.lkp-wal beside it is not its "
+                               "own, as the catalogue is not in WAL mode, and it could not be moved to the "
+                               "backups folder: the folder %1 could not be made")
+                    .arg(d.path("not a folder/backups")));
+            expectAsPlaced(d);
+            EXPECT_EQ(filesIn(d.dir.path()),
+                QStringList({ "cards.lkp", "cards.lkp-shm", "cards.lkp-wal", "not a folder" }));
+        } },
+    { "a catalogue in WAL mode is recovered from its own log after a backup of both", [](Disk&) {},
+        [](Disk& d) {
+            return openInWindow(d, [&](Session& s) {
+                catalogueWithItsOwnLog(s.path(QStringLiteral("Example.lkp")));
+                keepAsPlaced(d, s.dir.path(), { "Example.lkp", "Example.lkp-wal" });
+            });
+        },
+        0,
+        [](Disk& d) {
+            EXPECT_EQ(
+                liveCardNames(rowsOfFile(d.path("Example.lkp"))).value(QStringLiteral("Only in the log")), 1);
+            EXPECT_EQ(int(readFile(d.path("Example.lkp"))[18]), 1) << "still in WAL mode";
+            EXPECT_FALSE(QFile::exists(d.path("Example.lkp-wal")));
+            const QStringList copies = backupsEndingIn(d, ".lkp");
+            ASSERT_EQ(copies.size(), 1);
+            EXPECT_TRUE(readFile(copies[0]) == d.placed["Example.lkp"]);
+            EXPECT_TRUE(readFile(walCopyOf(copies[0])) == d.placed["Example.lkp-wal"]);
+            EXPECT_TRUE(d.status.startsWith(QStringLiteral("Example.lkp was recovered from its write-ahead "
+                                                           "log Example.lkp-wal; the file and the log as "
+                                                           "they were are kept in ")))
+                << d.status.toStdString();
+            EXPECT_TRUE(d.status.endsWith(QFileInfo(copies[0]).fileName() + QLatin1Char('.')))
+                << d.status.toStdString();
+        } },
+
+    // ---- A journal beside a catalogue ----
+    { "the window's open moves a journal that is not the catalogue's own into the backups", [](Disk&) {},
+        [](Disk& d) {
+            return openInWindow(d, [&](Session& s) {
+                foreignJournalBeside(s.path(QStringLiteral("Example.lkp")));
+                keepAsPlaced(d, s.dir.path(), { "Example.lkp", "Example.lkp-journal" });
+            });
+        },
+        0,
+        [](Disk& d) {
+            EXPECT_EQ(d.out, cardLines("Card", 300));
+            EXPECT_TRUE(readFile(d.path("Example.lkp")) == d.placed["Example.lkp"]) << "rolled back";
+            EXPECT_FALSE(QFile::exists(d.path("Example.lkp-journal")));
+            const QStringList journal = backupsEndingIn(d, "_stray.lkp-journal");
+            ASSERT_EQ(journal.size(), 1);
+            EXPECT_TRUE(readFile(journal[0]) == d.placed["Example.lkp-journal"]);
+            EXPECT_EQ(QDir(d.path("backups")).entryList(QDir::Files).size(), 1) << "no other backup";
+            EXPECT_TRUE(d.status.startsWith(
+                QStringLiteral("The journal Example.lkp-journal beside Example.lkp was not its own: rolled "
+                               "back into a copy, it gave a damaged catalogue. Example.lkp was left as it "
+                               "was, and the journal was moved to ")))
+                << d.status.toStdString();
+            EXPECT_TRUE(d.status.endsWith(QFileInfo(journal[0]).fileName() + QLatin1Char('.')));
+            EXPECT_FALSE(QDir(QFileInfo(d.path("Example.lkp")).path())
+                             .entryList({ QStringLiteral(".Example.lkp.*") }, QDir::Files | QDir::Hidden)
+                             .size())
+                << "the copy it was tried on stayed";
+        } },
+    { "the sheet import moves it aside and adds its cards",
+        [](Disk& d) {
+            foreignJournalBeside(d.path("cards.lkp"));
+            writeFile(d.path("sheet.csv"), sheetOf(3));
+            keepAsPlaced(d, d.dir.path(), { "cards.lkp-journal" });
+        },
+        [](Disk& d) {
+            setBackupFolder(d.path("backups"));
+            const int status = importSheet(d, "sheet.csv", "cards.lkp");
+            setBackupFolder({});
+            return status;
+        },
+        0,
+        [](Disk& d) {
+            const QStringList journal = backupsEndingIn(d, "_stray.lkp-journal");
+            ASSERT_EQ(journal.size(), 1);
+            EXPECT_TRUE(readFile(journal[0]) == d.placed["cards.lkp-journal"]);
+            EXPECT_EQ(d.out,
+                QStringLiteral("The journal cards.lkp-journal beside cards.lkp was not its own: rolled "
+                               "back into a copy, it gave a damaged catalogue. cards.lkp was left as it "
+                               "was, and the journal was moved to %1.\n3 cards were added to cards.lkp.\n")
+                    .arg(journal[0]));
+            EXPECT_EQ(liveCardNames(rowsOfFile(d.path("cards.lkp"))).size(), 303);
+            EXPECT_EQ(integrityOfFile(d.path("cards.lkp")), QStringLiteral("ok"));
+            EXPECT_EQ(filesIn(d.dir.path()), QStringList({ "cards.lkp", "sheet.csv" }));
+        } },
+    { "with no backups folder an open for writing refuses a journal not its own and leaves every file",
+        [](Disk& d) {
+            foreignJournalBeside(d.path("cards.lkp"));
+            keepAsPlaced(d, d.dir.path(), { "cards.lkp", "cards.lkp-journal" });
+        },
+        [](Disk& d) {
+            CatalogueFile file(d.path("cards.lkp"));
+            const bool opened = file.open(OpenMode::ReadWrite);
+            d.err = describeError();
+            return opened ? 0 : 1;
+        },
+        1,
+        [](Disk& d) {
+            EXPECT_EQ(d.err,
+                QStringLiteral("Access Denied (5): the journal cards.lkp-journal beside it is not its own "
+                               "(rolled back into a copy, it gave a damaged catalogue), and it could not "
+                               "be moved to the backups folder: no backup folder is set"));
+            expectAsPlaced(d);
+            EXPECT_EQ(filesIn(d.dir.path()), QStringList({ "cards.lkp", "cards.lkp-journal" }));
+        } },
+    { "the window's open rolls the catalogue's own journal back after a backup of both", [](Disk&) {},
+        [](Disk& d) {
+            return openInWindow(d, [&](Session& s) {
+                d.before
+                    = crashedInTheMiddleOfAWrite(s.path(QStringLiteral("Example.lkp")), named("Old", 60));
+                keepAsPlaced(d, s.dir.path(), { "Example.lkp", "Example.lkp-journal" });
+            });
+        },
+        0,
+        [](Disk& d) {
+            EXPECT_EQ(d.out, cardLines("Old", 60));
+            EXPECT_TRUE(readFile(d.path("Example.lkp")) == d.before) << "not as before the crashed write";
+            EXPECT_FALSE(QFile::exists(d.path("Example.lkp-journal")));
+            const QStringList copies = backupsEndingIn(d, ".lkp");
+            ASSERT_EQ(copies.size(), 1);
+            EXPECT_TRUE(readFile(copies[0]) == d.placed["Example.lkp"]);
+            EXPECT_TRUE(readFile(journalCopyOf(copies[0])) == d.placed["Example.lkp-journal"]);
+            EXPECT_TRUE(d.status.startsWith(QStringLiteral("Example.lkp was recovered from the journal")))
+                << d.status.toStdString();
         } },
 
     // ---- A target that comes there while an import runs ----
@@ -498,19 +963,8 @@ TEST_P(FilesOnDisk, GiveTheResultTheMessageAndTheFiles)
     c.afterwards(d);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FilesOnDisk, ::testing::ValuesIn(kCases), [](const auto& info) {
-    std::string name;
-    bool upper = true;
-    for (const char* p = info.param.name; *p; ++p) {
-        if (std::isalnum(static_cast<unsigned char>(*p))) {
-            name += upper ? char(std::toupper(static_cast<unsigned char>(*p))) : *p;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Table, FilesOnDisk, ::testing::ValuesIn(kCases),
+    [](const auto& info) { return test::caseName(info.param.name); });
 
 } // namespace
 

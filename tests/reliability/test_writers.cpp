@@ -10,9 +10,13 @@
 #include "reports/painter.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace lark;
 using namespace lark::test;
@@ -145,9 +149,32 @@ TEST(PdfFileOnAFullDisk, KeepsTheOldFileAndLeavesNoPieceBehind)
             written = report::writePdf(target, pages, &error);
         }
         EXPECT_FALSE(written);
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(error, QStringLiteral("File too large")) << "the system's reason";
         EXPECT_EQ(readFile(target), old);
         EXPECT_EQ(filesIn(dir.path()), QStringList { QStringLiteral("report.pdf") });
+    }
+}
+
+// Save as PDF in the preview names a path: a symbolic link there is replaced
+// by the PDF, and the file it pointed to (or the lack of one) stays as it was.
+TEST(PdfFile, ReplacesALinkAtItsPathNeverWritesThroughIt)
+{
+    QTemporaryDir dir;
+    const auto at = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+    const QByteArray mine = "my own notes\n";
+    writeFile(at("notes.txt"), mine);
+    const report::Pages pages = samplePages(2);
+    for (const char* pointsTo : { "notes.txt", "gone.pdf" }) {
+        SCOPED_TRACE(pointsTo);
+        QFile::remove(at("report.pdf"));
+        ASSERT_EQ(::symlink(pointsTo, QFile::encodeName(at("report.pdf")).constData()), 0);
+        QString error;
+        EXPECT_TRUE(report::writeBookToPdf(at("report.pdf"), pages, &error)) << error.toStdString();
+        EXPECT_FALSE(QFileInfo(at("report.pdf")).isSymLink());
+        EXPECT_TRUE(readFile(at("report.pdf")).startsWith("%PDF-"));
+        EXPECT_EQ(readFile(at("notes.txt")), mine);
+        EXPECT_EQ(
+            filesIn(dir.path()), QStringList({ QStringLiteral("notes.txt"), QStringLiteral("report.pdf") }));
     }
 }
 

@@ -214,7 +214,7 @@ TEST_F(BatchTest, BadInputGetsAClearMessageAndAFailingStatus)
         { "unknown report", QStringLiteral("nosuchreport"), {}, kBatchUsage,
             { "Unknown report", "--report list" } },
         { "missing catalogue", QStringLiteral("justtitlereport"), missing, kBatchFailed,
-            { "File Access Error", "could not be opened", "File Not Found (2)", "Halt: Disk Error" } },
+            { QStringLiteral("Cannot open catalogue %1: no such file\n").arg(missing) } },
         { "damaged keys", QStringLiteral("justtitlereport"), damaged, kBatchFailed,
             { "key file is invalid", "Halt: Invalid Key!" } },
         { "no entry", QStringLiteral("justvaluereport"), {}, kBatchFailed, { "no entry" } },

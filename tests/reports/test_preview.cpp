@@ -513,7 +513,7 @@ TEST_F(PreviewDialogTest, OpensOnThousandsOfPagesPaintingOnlyTheFirst)
     for (int n : { 2, 3 }) { // what a screen reader reads of the zone
         QAccessibleInterface* status = QAccessible::queryAccessibleInterface(dialog->statusZone(n));
         ASSERT_NE(status, nullptr);
-        EXPECT_EQ(status->text(QAccessible::Description), zone(n)) << "zone " << n;
+        EXPECT_EQ(status->text(QAccessible::Name), zone(n)) << "zone " << n;
     }
     EXPECT_EQ(zone(2), "Page 2 of 3000");
     dialog->previousAction()->trigger();

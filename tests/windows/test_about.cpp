@@ -3,12 +3,14 @@
 #include "runtime/qt/dialogunits.h"
 #include "runtime/qt/qtruntime.h"
 #include "support/modalwindows.h"
+#include "support/plaintext.h"
 #include "support/scriptedruntime.h"
 #include "windows/qt/aboutdialog.h"
 #include "windows/qt/registerwindows.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -112,6 +114,27 @@ TEST(AboutUnderQt, RegisteredProcedureRunsModallyUntilOk)
     });
     aboutWindow(rt, WebLinks {});
     EXPECT_EQ(title, "About Larkspur");
+}
+
+// The maker's page comes from the settings file: its button and tooltip show
+// the address as written, whatever markup it holds.
+TEST(AboutDialogAddress, AnAddressThatReadsAsMarkupShowsAsWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString big = test::writeMarkupPicture(dir.path());
+    ASSERT_FALSE(big.isEmpty());
+    for (const QString& markup : test::markupTexts(big)) {
+        const QString address = QStringLiteral("https://fennick.example.org/") + markup;
+        SCOPED_TRACE(address.toStdString());
+        ScriptedRuntime rt;
+        AboutDialog dialog { rt, AboutWindow { address } };
+        dialog.show();
+        EXPECT_EQ(dialog.webButton()->text(), QString(address).replace(u'&', QStringLiteral("&&")));
+        const test::ShownToolTip tip = test::showToolTip(dialog.webButton());
+        EXPECT_EQ(tip.text, address);
+        EXPECT_LT(tip.height, test::kMarkupPicturePixels);
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "picturefixtures.h"
 #include "runtime/qt/qtruntime.h"
 #include "support/modalwindows.h"
+#include "support/plaintext.h"
 #include "support/scriptedruntime.h"
 #include "windows/pcx.h"
 #include "windows/picturebox.h"
@@ -492,6 +493,26 @@ TEST_F(PictureFiles, ThePictureBoxAndTheViewerTellAScreenReaderWhatTheyShow)
         const ViewGraphicDialog viewer(ViewGraphicWindow { row.file });
         EXPECT_EQ(viewer.picture()->accessibleDescription().toStdString(), row.heard.toStdString())
             << row.name;
+    }
+}
+
+// A card's picture field that reads as markup names a file, and the box's
+// tooltip says so as written: the picture the markup names is never shown in it.
+TEST_F(PictureFiles, APictureNameThatReadsAsMarkupIsShownAsWrittenInTheTooltip)
+{
+    const QString big = test::writeMarkupPicture(dir.path());
+    ASSERT_FALSE(big.isEmpty());
+    PictureBox box;
+    box.show();
+    for (const QString& file : test::markupTexts(big)) {
+        SCOPED_TRACE(file.toStdString());
+        box.showPicture(file);
+        const QString heard = file + QStringLiteral(" (cannot be shown)");
+        EXPECT_EQ(box.accessibleDescription(), heard);
+        const test::ShownToolTip tip = test::showToolTip(&box);
+        EXPECT_EQ(tip.text, heard);
+        EXPECT_GT(tip.height, 0);
+        EXPECT_LT(tip.height, test::kMarkupPicturePixels);
     }
 }
 

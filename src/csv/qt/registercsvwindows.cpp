@@ -19,9 +19,8 @@ void registerCsvWindows(QtRuntime& runtime)
         return WindowResult::Completed;
     });
     runtime.registerWindow<SheetMappingWindow>([](SheetMappingWindow& model) {
-        SheetMappingDialog dialog(model, QApplication::activeWindow());
+        SheetMappingDialog dialog(model, QApplication::activeWindow()); // centred as it fits its screen
         dialog.setModal(true);
-        centreOnScreen(&dialog);
         return dialog.exec() == QDialog::Accepted ? WindowResult::Completed : WindowResult::Cancelled;
     });
 }

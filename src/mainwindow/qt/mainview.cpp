@@ -10,6 +10,7 @@
 #include "runtime/formats.h"
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/qtruntime.h"
+#include "runtime/qt/windowparts.h"
 #include "runtime/texts.h"
 #include "windows/qt/pictureview.h"
 
@@ -359,9 +360,11 @@ void QtMainView::setWindowCaption(const QString& caption)
 
 void QtMainView::setStatusText(const QString& text)
 {
+    // A screen reader hears the line as it reads: its name is what it says, and
+    // each message, a repeated one too, is announced as the name changes (once:
+    // a label with a name of its own sends no change of its own).
+    m_status->setAccessibleName(text);
     m_status->setText(text);
-    // A screen reader gets what the line says, not only the name "Status".
-    m_status->setAccessibleDescription(text);
 }
 
 QSize QtMainView::roomInPixels() const
@@ -462,7 +465,7 @@ void QtMainView::setText(Control control, const QString& text)
     } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
         if (!button->text().isEmpty())
             button->setText(escapeAmpersands(text));
-        button->setToolTip(text);
+        button->setToolTip(plainToolTip(text));
         button->setAccessibleName(text);
     }
 }

@@ -132,8 +132,9 @@ void QtMainView::buildSheetAndList()
     }
     m_widgets[Control::ImageButton]->setToolTip(MainWindowText::tr("View Full Size Image"));
 
+    // The status line shows messages that name files and captions: never as markup.
     m_status = new QLabel(this);
-    m_status->setAccessibleName(MainWindowText::tr("Status"));
+    m_status->setTextFormat(Qt::PlainText);
     statusBar()->addWidget(m_status, 1);
 }
 
@@ -207,7 +208,8 @@ void QtMainView::buildEntryArea()
 {
     QWidget* previous = nullptr;
     for (const EntryDef& entry : entryDefs()) {
-        auto* prompt = new QLabel(m_client);
+        auto* prompt = new QLabel(m_client); // its caption is the collector's, from the settings file
+        prompt->setTextFormat(Qt::PlainText);
         addPlaced(entry.prompt(), prompt);
 
         QWidget* widget = nullptr;

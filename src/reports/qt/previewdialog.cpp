@@ -83,8 +83,10 @@ PreviewDialog::PreviewDialog(Runtime& runtime, PageList pages, QWidget* parent)
 
     auto* status = new QStatusBar(this);
     for (size_t zone = 0; zone < m_zones.size(); ++zone) {
+        // A zone has no name of its own: a screen reader reads what it says, and
+        // hears each change of it.
         m_zones[zone] = new QLabel(status);
-        m_zones[zone]->setAccessibleName(ReportsText::tr("Status %1").arg(zone + 1));
+        m_zones[zone]->setTextFormat(Qt::PlainText);
         if (zone > 0)
             m_zones[zone]->setMinimumWidth(m_du.x(70));
         status->addWidget(m_zones[zone], zone == 0 ? 1 : 0);
@@ -327,9 +329,6 @@ void PreviewDialog::apply()
     }
     m_zones[1]->setText(s.pageText());
     m_zones[2]->setText(s.zoomText());
-    // A screen reader gets what a zone says, not only its name.
-    for (QLabel* zone : m_zones)
-        zone->setAccessibleDescription(zone->text());
 
     m_viewMenu->setEnabled(s.viewMenuEnabled());
     m_next->setEnabled(s.viewMenuEnabled() && s.nextEnabled());

@@ -26,6 +26,10 @@ QLabel* addText(QWidget* parent, const DialogUnits& du, const QString& text, int
 QPushButton* addButton(QWidget* parent, const DialogUnits& du, const QString& text, const QRect& units);
 
 void setTextColour(QWidget* widget, const QColor& colour);
+// A tooltip that shows `text` exactly as written. A tooltip reads a text that
+// looks like markup as markup (and loads the pictures it names), so such a text
+// is handed over escaped, as rich text that shows its own characters.
+QString plainToolTip(const QString& text);
 // Puts a top-level window in the middle of the screen it is on (or the primary one).
 void centreOnScreen(QWidget* window);
 

@@ -45,7 +45,7 @@ AboutDialog::AboutDialog(Runtime& runtime, const AboutWindow& about, QWidget* pa
     caption.replace(QLatin1Char('&'), QLatin1String("&&"));
     m_web = addButton(this, du, caption, QRect(53, 110, 150, 14));
     // Return on the address, once the focus is there, opens the page; elsewhere it is OK's.
-    m_web->setToolTip(about.makerPage);
+    m_web->setToolTip(plainToolTip(about.makerPage));
     connect(m_web, &QPushButton::clicked, this, [&runtime, about] { openMakerPage(runtime, about); });
 
     m_ok = addButton(this, du, WindowsText::tr("OK"), QRect(105, 142, 30, 14));

@@ -1,6 +1,7 @@
 #include "windows/qt/pictureview.h"
 
 #include "runtime/formats.h"
+#include "runtime/qt/windowparts.h"
 #include "runtime/texts.h"
 #include "windows/picturebox.h"
 
@@ -44,10 +45,11 @@ void PictureBox::showPicture(const QString& pictureFile)
     const QImage shown = pictureBoxImage(m_file);
     setFixedSize(pictureBoxSize(shown));
     setImage(shown);
-    // A screen reader hears "No Image" as the collector sees it.
+    // A screen reader hears "No Image" as the collector sees it. The words name
+    // the card's picture file, shown as written.
     const QString words = pictureWords(m_file, shown);
     setAccessibleDescription(words);
-    setToolTip(words);
+    setToolTip(plainToolTip(words));
 }
 
 } // namespace lark
