@@ -43,11 +43,13 @@ void answerFind(Session& s, const QString& text)
 }
 
 // The collector gives an entry the focus and types into it; the text stays in
-// the entry until it is committed (an amount or a date), as the window's does.
+// the entry until it is committed (an amount or a date), as the window's does,
+// and the window is told of the edit as it is typed.
 void typeInFocus(Session& s, Control entry, const QString& text)
 {
     enter(s, entry);
     s.view.focused = { entry, text, true };
+    type(s, entry, text);
 }
 
 // ---- The entry holding the focus is committed before the save ----
@@ -145,10 +147,16 @@ TEST(CommitBeforeSave, AnAmountThatCannotBeReadHoldsTheSaveBackUntilEscape)
     EXPECT_EQ(s.view.shown->cardName, "Ace");
     EXPECT_EQ(s.rt.beeps(), 2);
 
+    // Escape gives the amount up: the card is as displayed again, and nothing
+    // is left to save.
     s.view.send({ Control::Value, EventKind::Reverted, 0, {} });
     EXPECT_EQ(s.view.focused.text, "");
+    EXPECT_FALSE(s.view.isEnabled(Control::Save));
     press(s, Control::CardSave);
-    EXPECT_EQ(livePositionsOf(s, QStringLiteral("Ace")), QList<qint32> { 4 });
+    clickLine(s, 2);
+    EXPECT_EQ(stored(s).size(), before);
+    EXPECT_EQ(livePositionsOf(s, QStringLiteral("Ace")), QList<qint32> { 2 });
+    EXPECT_EQ(s.view.shown->cardName, "Bat");
     EXPECT_EQ(s.rt.beeps(), 2);
 }
 
