@@ -12,6 +12,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <limits>
 #include <sched.h>
 #include <unistd.h>
@@ -33,6 +35,7 @@ namespace lark {
 namespace {
 
     constexpr int kBusyTimeoutMs = 1000;
+    constexpr int kReaderPatienceMs = 60000; // a batch reader's piece, waiting for a writer to commit
     // The page cache: 32 MB, up to 256 MB for a change that touches many pages,
     // and 2 MB for a new file written in one stream.
     constexpr const char* kCacheSize = "PRAGMA cache_size=-32768;";
@@ -1069,7 +1072,257 @@ void CatalogueFile::rollback()
     m_scanNext = 0;
 }
 
+namespace {
+    // Runs `sql`, handing each row to `row`; SQLite's code at the end.
+    int eachRow(sqlite3* db, const QByteArray& sql, const std::function<void(sqlite3_stmt*)>& row)
+    {
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            row(statement);
+            rc = SQLITE_OK;
+        }
+        sqlite3_finalize(statement);
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+
+    qint64 oneNumber(sqlite3* db, const QByteArray& sql, int& rc)
+    {
+        qint64 number = 0;
+        rc = eachRow(db, sql, [&](sqlite3_stmt* s) { number = sqlite3_column_int64(s, 0); });
+        return number;
+    }
+
+    // The number of records up to `last` now.
+    qint64 recordsUpTo(sqlite3* db, qint32 last, int& rc)
+    {
+        // count(*) of the whole table reads its smallest index; the records
+        // after `last` are few (those added since) and found by position.
+        const qint64 all = oneNumber(db, "SELECT count(*) FROM cards", rc);
+        if (rc != SQLITE_OK)
+            return 0;
+        const qint64 later
+            = oneNumber(db, "SELECT count(*) FROM cards WHERE position > " + QByteArray::number(last), rc);
+        return all - later;
+    }
+
+    // The positions marked deleted now, in position order, up to `last`, read
+    // from the deleted mark's key, which holds exactly them (a file without it
+    // is read whole). SQLite would rather walk the table in position order.
+    bool deletedUpTo(sqlite3* db, qint32 last, std::vector<qint32>& positions)
+    {
+        positions.clear();
+        const KeyDef& key = keyDef(Key::Delete);
+        int rc = SQLITE_OK;
+        const bool keyed
+            = oneNumber(db,
+                  QByteArray("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = '")
+                      + key.name + "'",
+                  rc)
+            > 0;
+        if (rc != SQLITE_OK)
+            return reportSqliteError(db, rc);
+        const QByteArray sql = QByteArray("SELECT position FROM cards ")
+            + (keyed ? QByteArray("INDEXED BY ") + key.name : QByteArray()) + " WHERE "
+            + field(F::Deleted).name + " <> 0";
+        rc = eachRow(db, sql, [&](sqlite3_stmt* s) {
+            const qint64 position = sqlite3_column_int64(s, 0);
+            if (position <= last)
+                positions.push_back(qint32(position));
+        });
+        if (rc != SQLITE_OK)
+            return reportSqliteError(db, rc);
+        std::sort(positions.begin(), positions.end());
+        return true;
+    }
+
+    void removedWhileRead()
+    {
+        setError(Err::RecordNotFound,
+            CatalogueText::tr("The catalogue changed while it was read: cards it held when the read began "
+                              "have been removed since (the Larkspur window removes deleted cards as it "
+                              "opens a catalogue). Read it again"));
+    }
+} // namespace
+
+bool CatalogueFile::ReadSnapshot::take(CatalogueFile& file)
+{
+    m_taken = false;
+    if (!file.requireOpen())
+        return false;
+    sqlite3* db = file.m_db;
+    const bool own = sqlite3_get_autocommit(db) != 0;
+    if (own) {
+        const int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return reportSqliteError(db, rc);
+    }
+    int rc = SQLITE_OK;
+    m_dataVersion = oneNumber(db, "PRAGMA data_version", rc);
+    qint64 last = 0;
+    if (rc == SQLITE_OK)
+        last = oneNumber(db, "SELECT max(position) FROM cards", rc);
+    m_last = qint32(std::clamp<qint64>(last, 0, std::numeric_limits<qint32>::max()));
+    qint64 records = 0;
+    if (rc == SQLITE_OK)
+        records = recordsUpTo(db, m_last, rc);
+    bool ok = rc == SQLITE_OK || reportSqliteError(db, rc);
+    ok = ok && deletedUpTo(db, m_last, m_deletedThen);
+    if (ok && last > std::numeric_limits<qint32>::max()) {
+        // Positions are 32-bit everywhere in the program: a file with one beyond is
+        // read no further, as its scans are.
+        setDriverError(
+            SQLITE_CORRUPT, CatalogueText::tr("The record positions of the file are out of order"));
+        ok = false;
+    }
+    if (own) {
+        const KeptError kept;
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    if (!ok)
+        return false;
+    m_liveThen = records - qint64(m_deletedThen.size());
+    m_taken = true;
+    clearError();
+    return true;
+}
+
+quint8 CatalogueFile::ReadSnapshot::deletedMark(qint32 position, quint8 now) const
+{
+    const bool then = std::binary_search(m_deletedThen.begin(), m_deletedThen.end(), position);
+    if (!then)
+        return 0;
+    return now != 0 ? now : quint8(1);
+}
+
+bool CatalogueFile::ReadSnapshot::beginPiece(CatalogueFile& file)
+{
+    m_ownRead = false;
+    if (!file.requireOpen())
+        return false;
+    sqlite3* db = file.m_db;
+    if (sqlite3_get_autocommit(db) != 0) {
+        const int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            return reportSqliteError(db, rc);
+        m_ownRead = true;
+    }
+    // A reader of its own (a batch run) waits out a writer's commit, however
+    // long: it holds nothing while it waits, and nobody waits for it.
+    if (file.m_readOnly)
+        sqlite3_busy_timeout(db, kReaderPatienceMs);
+    int rc = SQLITE_OK;
+    const qint64 version = oneNumber(db, "PRAGMA data_version", rc);
+    if (rc != SQLITE_OK) {
+        reportSqliteError(db, rc);
+        endPiece(file);
+        return false;
+    }
+    // Another connection committed since the last piece: a save leaves the
+    // records of the snapshot in place; a purge may not have.
+    if (version != m_dataVersion && !stillWhole(file)) {
+        endPiece(file);
+        return false;
+    }
+    m_dataVersion = version;
+    return true;
+}
+
+void CatalogueFile::ReadSnapshot::endPiece(CatalogueFile& file)
+{
+    if (m_ownRead && file.m_db && sqlite3_get_autocommit(file.m_db) == 0) {
+        const KeptError kept;
+        sqlite3_exec(file.m_db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    if (file.m_db && file.m_readOnly)
+        sqlite3_busy_timeout(file.m_db, kBusyTimeoutMs);
+    m_ownRead = false;
+}
+
+// Whether every record up to the snapshot's last position that was not marked
+// deleted then is still in the file.
+bool CatalogueFile::ReadSnapshot::stillWhole(CatalogueFile& file)
+{
+    sqlite3* db = file.m_db;
+    int rc = SQLITE_OK;
+    const qint64 records = recordsUpTo(db, m_last, rc);
+    if (rc != SQLITE_OK)
+        return reportSqliteError(db, rc);
+    std::vector<qint32> deletedNow;
+    if (!deletedUpTo(db, m_last, deletedNow))
+        return false;
+    // The records marked deleted then that are still there: those marked now,
+    // and those whose mark has been taken back since (an undo).
+    qint64 deletedThenPresent = 0;
+    std::vector<qint32> unmarked;
+    std::set_difference(m_deletedThen.begin(), m_deletedThen.end(), deletedNow.begin(), deletedNow.end(),
+        std::back_inserter(unmarked));
+    deletedThenPresent = qint64(m_deletedThen.size() - unmarked.size());
+    if (!unmarked.empty()) {
+        sqlite3_stmt* exists = nullptr;
+        rc = sqlite3_prepare_v2(db, "SELECT 1 FROM cards WHERE position = ?1", -1, &exists, nullptr);
+        for (size_t i = 0; rc == SQLITE_OK && i < unmarked.size(); ++i) {
+            sqlite3_bind_int(exists, 1, unmarked[i]);
+            rc = sqlite3_step(exists);
+            if (rc == SQLITE_ROW)
+                ++deletedThenPresent;
+            rc = rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_OK : rc;
+            sqlite3_reset(exists);
+        }
+        sqlite3_finalize(exists);
+        if (rc != SQLITE_OK)
+            return reportSqliteError(db, rc);
+    }
+    if (records - deletedThenPresent < m_liveThen) {
+        removedWhileRead();
+        return false;
+    }
+    return true;
+}
+
+// A view read in pieces: the snapshot, one statement per kind of piece, and the
+// records of the last piece, handed out one by one.
+struct CatalogueFile::View::Pieces
+{
+    ReadSnapshot snapshot;
+    std::vector<sqlite3_stmt*> statements; // [0] the first piece, [1 + after] the later ones
+    std::vector<ScannedRecord> rows;
+    size_t next = 0;
+    std::array<sqlite3_value*, 3> cursor {}; // the key's components of the record read last
+    qint32 cursorPosition = 0;
+    bool started = false; // a record has been read: the cursor holds it
+    bool ended = false;
+    // The positions handed out so far (key order only): a card whose key another
+    // program rewrote after it was read is not read a second time.
+    std::vector<bool> handedOut;
+    // A key in the program's order: the positions in that order, sorted in one
+    // read at the first next(), and the next of them to read.
+    bool sorted = false;
+    bool sortMade = false;
+    std::vector<qint32> order;
+    size_t nextInOrder = 0;
+
+    ~Pieces()
+    {
+        for (sqlite3_stmt* statement : statements)
+            sqlite3_finalize(statement);
+        clearCursor();
+    }
+    void clearCursor()
+    {
+        for (sqlite3_value*& value : cursor) {
+            sqlite3_value_free(value);
+            value = nullptr;
+        }
+    }
+};
+
 CatalogueFile::View::View(CatalogueFile& file, Key key, Filter filter)
+    : View(file, std::optional<Key>(key), std::move(filter))
+{
+}
+
+CatalogueFile::View::View(CatalogueFile& file, std::optional<Key> key, Filter filter)
     : m_file(file)
     , m_key(key)
     , m_filter(std::move(filter))
@@ -1086,105 +1339,317 @@ bool CatalogueFile::View::open()
     close();
     if (!m_file.requireOpen())
         return false;
-    const KeyDef& key = keyDef(m_key);
-    if (orderedByProgram(key))
-        return openSorted(key);
-    const QByteArray sql = keyOrderSql(key);
-    const int rc = sqlite3_prepare_v2(
-        m_file.m_db, sql.constData(), static_cast<int>(sql.size()), &m_statement, nullptr);
-    if (rc != SQLITE_OK) {
-        close();
-        return m_file.failWithDb(rc);
+    sqlite3* db = m_file.m_db;
+    // The key's index may be missing (a file another tool changed): its order
+    // is then a sort of the whole file, made in one read. A key in the
+    // program's order is sorted by the program's rules, with or without it.
+    bool indexed = true;
+    if (m_key && !orderedByProgram(keyDef(*m_key))) {
+        int rc = SQLITE_OK;
+        indexed = oneNumber(db,
+                      QByteArray("SELECT count(*) FROM sqlite_schema WHERE type = 'index' AND name = '")
+                          + keyDef(*m_key).name + "'",
+                      rc)
+            > 0;
+        if (rc != SQLITE_OK)
+            return m_file.failWithDb(rc);
     }
+    if (!indexed) {
+        const QByteArray sql = keyOrderSql(keyDef(*m_key));
+        const int rc
+            = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &m_statement, nullptr);
+        if (rc != SQLITE_OK) {
+            close();
+            return m_file.failWithDb(rc);
+        }
+        clearError();
+        return true;
+    }
+    auto pieces = std::make_unique<Pieces>();
+    if (m_key && orderedByProgram(keyDef(*m_key))) {
+        // The program's order: the positions sorted in one read, then the
+        // records read by position, a piece at a time.
+        if (!registerSortOrders(db))
+            return m_file.failWithDb(sqlite3_errcode(db));
+        const QByteArray lookup = selectSql("WHERE position = ?1");
+        sqlite3_stmt* statement = nullptr;
+        const int rc = sqlite3_prepare_v3(db, lookup.constData(), static_cast<int>(lookup.size()),
+            SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        if (rc != SQLITE_OK)
+            return m_file.failWithDb(rc);
+        pieces->statements.push_back(statement);
+        pieces->sorted = true;
+        m_pieces = std::move(pieces); // the snapshot and the sort are made at the first next()
+        clearError();
+        return true;
+    }
+    std::vector<QByteArray> sql;
+    if (m_key) {
+        const KeyDef& key = keyDef(*m_key);
+        sql.push_back(keyPieceSql(key, -1));
+        for (int after = 0; after <= keyComponentCount(key); ++after)
+            sql.push_back(keyPieceSql(key, after));
+    } else {
+        sql.push_back(recordPieceSql());
+    }
+    for (const QByteArray& text : sql) {
+        sqlite3_stmt* statement = nullptr;
+        const int rc = sqlite3_prepare_v3(db, text.constData(), static_cast<int>(text.size()),
+            SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        if (rc != SQLITE_OK) {
+            m_file.failWithDb(rc);
+            return false; // `pieces` finalizes what was prepared
+        }
+        pieces->statements.push_back(statement);
+    }
+    m_pieces = std::move(pieces); // the snapshot is taken at the first next()
     clearError();
     return true;
 }
 
 // A key in the program's order (card numbers, dates): SQLite sorts the key's
-// positions alone, spilling to a temporary file when they outgrow its cache,
-// and each record is then read by its position. A sort of whole records would
-// carry every card's notes through the sort.
-bool CatalogueFile::View::openSorted(const KeyDef& key)
+// positions alone, spilling to a temporary file when they outgrow its cache;
+// the records are then read by position (readSortedPiece). A sort of whole
+// records would carry every card's notes through the sort. SQLite lets a sort
+// hold as much memory as the page cache may before it writes runs to a
+// temporary file; the sort is held to 8 MB, so that the two together stay near
+// what a scan of an index holds, and the cache is as large again once the
+// sort is made.
+bool CatalogueFile::View::sortPositions(const KeyDef& key)
 {
-    if (!registerSortOrders(m_file.m_db))
-        return m_file.failWithDb(sqlite3_errcode(m_file.m_db));
-    const QByteArray order = keyOrderPositionsSql(key);
-    const QByteArray lookup = selectSql("WHERE position = ?1");
-    int rc = sqlite3_prepare_v2(
-        m_file.m_db, order.constData(), static_cast<int>(order.size()), &m_statement, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_prepare_v2(
-            m_file.m_db, lookup.constData(), static_cast<int>(lookup.size()), &m_lookup, nullptr);
-    if (rc != SQLITE_OK) {
-        close();
+    Pieces& p = *m_pieces;
+    sqlite3* db = m_file.m_db;
+    if (!p.snapshot.beginPiece(m_file))
+        return false;
+    const QByteArray sql = keyOrderPositionsSql(key);
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr);
+    QByteArray restore;
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* size = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA cache_size", -1, &size, nullptr) == SQLITE_OK
+            && sqlite3_step(size) == SQLITE_ROW)
+            restore = "PRAGMA cache_size=" + QByteArray::number(sqlite3_column_int64(size, 0)) + ";";
+        sqlite3_finalize(size);
+        if (!restore.isEmpty())
+            exec(db, kSortCacheSize);
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            const qint64 position = sqlite3_column_int64(statement, 0);
+            if (position <= p.snapshot.last())
+                p.order.push_back(qint32(position));
+        }
+        if (!restore.isEmpty()) {
+            const KeptError kept;
+            exec(db, restore);
+        }
+    }
+    sqlite3_finalize(statement);
+    p.snapshot.endPiece(m_file);
+    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
+        p.order.clear();
         return m_file.failWithDb(rc);
     }
-    clearError();
+    return true;
+}
+
+// The next piece of a view in the program's order: the records of the next
+// positions of its sorted order, in a read of their own.
+bool CatalogueFile::View::readSortedPiece()
+{
+    Pieces& p = *m_pieces;
+    p.rows.clear();
+    p.next = 0;
+    if (!p.sortMade) {
+        p.sortMade = true;
+        if (!p.snapshot.take(m_file) || !sortPositions(keyDef(*m_key))) {
+            p.ended = true;
+            return false;
+        }
+    }
+    if (p.nextInOrder >= p.order.size()) {
+        p.ended = true;
+        return true;
+    }
+    if (!p.snapshot.beginPiece(m_file))
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3_stmt* lookup = p.statements[0];
+    int rc = SQLITE_OK;
+    while (p.nextInOrder < p.order.size() && int(p.rows.size()) < kReadPieceRecords) {
+        if (p.rows.size() % 64 == 63 && clock.elapsed() >= kReadPieceMilliseconds)
+            break;
+        const qint32 position = p.order[p.nextInOrder++];
+        sqlite3_reset(lookup);
+        sqlite3_bind_int(lookup, 1, position);
+        rc = sqlite3_step(lookup);
+        if (rc == SQLITE_DONE) {
+            rc = SQLITE_OK; // a record marked deleted then, and purged since: not one of the view's
+            continue;
+        }
+        if (rc != SQLITE_ROW)
+            break;
+        rc = SQLITE_OK;
+        ScannedRecord row;
+        row.position = readRecord(lookup, row.record);
+        row.record.deleted = p.snapshot.deletedMark(row.position, row.record.deleted);
+        p.rows.push_back(std::move(row));
+    }
+    sqlite3_reset(lookup);
+    p.snapshot.endPiece(m_file);
+    if (rc != SQLITE_OK) {
+        p.rows.clear();
+        return m_file.failWithDb(rc);
+    }
+    if (p.nextInOrder >= p.order.size() && p.rows.empty())
+        p.ended = true;
+    return true;
+}
+
+// Reads the next piece of the view into its rows, in a read of its own that
+// ends before the records are handed out.
+bool CatalogueFile::View::readPiece()
+{
+    Pieces& p = *m_pieces;
+    if (p.sorted)
+        return readSortedPiece();
+    p.rows.clear();
+    p.next = 0;
+    if (p.ended)
+        return true;
+    if (!p.snapshot.taken() && !p.snapshot.take(m_file)) {
+        p.ended = true;
+        return false;
+    }
+    if (!p.snapshot.beginPiece(m_file))
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    const int components = m_key ? keyComponentCount(keyDef(*m_key)) : 0;
+    std::array<int, 3> columns {};
+    if (m_key) {
+        int n = 0;
+        for (int number : keyDef(*m_key).components) {
+            if (number != 0)
+                columns[size_t(n++)] = selectColumn(number);
+        }
+    }
+    // The key's components of the record read last, kept as its columns hold them.
+    std::array<sqlite3_value*, 3> last {};
+    const auto keepLast = [&](sqlite3_stmt* statement) {
+        for (int i = 0; i < components; ++i) {
+            sqlite3_value_free(last[size_t(i)]);
+            last[size_t(i)] = sqlite3_value_dup(sqlite3_column_value(statement, columns[size_t(i)]));
+        }
+    };
+    // Without a key, one kind of piece: the positions after the last read. With
+    // one, the records after the last read in key order are those equal to it
+    // in every component and later in position, then those equal in all but the
+    // last component and greater in it, and so on: each one range of the index.
+    const int kinds = m_key && p.started ? components + 1 : 1;
+    bool full = false;
+    int rc = SQLITE_DONE;
+    for (int kind = 0; kind < kinds && !full && rc == SQLITE_DONE; ++kind) {
+        sqlite3_stmt* statement = p.statements[size_t(m_key && p.started ? 1 + kind : 0)];
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        const int left = kReadPieceRecords - int(p.rows.size());
+        if (m_key) {
+            for (int i = 0; i < components && p.started; ++i)
+                sqlite3_bind_value(statement, i + 1, p.cursor[size_t(i)]);
+            sqlite3_bind_int(statement, 4, p.cursorPosition);
+            sqlite3_bind_int(statement, 5, p.snapshot.last());
+            sqlite3_bind_int(statement, 6, left);
+        } else {
+            sqlite3_bind_int(statement, 1, p.cursorPosition);
+            sqlite3_bind_int(statement, 2, p.snapshot.last());
+            sqlite3_bind_int(statement, 3, left);
+        }
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            ScannedRecord row;
+            row.position = readRecord(statement, row.record);
+            row.record.deleted = p.snapshot.deletedMark(row.position, row.record.deleted);
+            p.rows.push_back(std::move(row));
+            keepLast(statement);
+            if (int(p.rows.size()) >= kReadPieceRecords
+                || (p.rows.size() % 64 == 0 && clock.elapsed() >= kReadPieceMilliseconds)) {
+                full = true;
+                rc = SQLITE_DONE;
+                break;
+            }
+        }
+        sqlite3_reset(statement); // holds nothing of the file once reset
+    }
+    p.snapshot.endPiece(m_file);
+    if (rc != SQLITE_DONE) {
+        for (sqlite3_value* value : last)
+            sqlite3_value_free(value);
+        p.rows.clear();
+        return m_file.failWithDb(rc);
+    }
+    if (!p.rows.empty()) {
+        p.clearCursor();
+        p.cursor = last;
+        p.cursorPosition = p.rows.back().position;
+        p.started = true;
+    }
+    if (!full)
+        p.ended = true;
     return true;
 }
 
 bool CatalogueFile::View::next()
 {
-    if (!m_statement) {
+    if (m_statement) {
+        int rc;
+        while ((rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
+            m_file.m_current = readRecord(m_statement, m_file.record);
+            if (!m_filter || m_filter(m_file.record)) {
+                clearError();
+                return true;
+            }
+        }
+        if (rc != SQLITE_DONE)
+            return m_file.failWithDb(rc);
+        setError(Err::RecordNotAvailable);
+        return false;
+    }
+    if (!m_pieces) {
         setError(Err::FileNotOpen);
         return false;
     }
-    int rc;
-    while ((rc = firstStep()) == SQLITE_ROW) {
-        if (m_lookup) {
-            sqlite3_reset(m_lookup);
-            sqlite3_bind_int64(m_lookup, 1, sqlite3_column_int64(m_statement, 0));
-            const int found = sqlite3_step(m_lookup);
-            if (found == SQLITE_DONE)
-                continue; // cannot happen while the view is read without writing
-            if (found != SQLITE_ROW)
-                return m_file.failWithDb(found);
-            m_file.m_current = readRecord(m_lookup, m_file.record);
-        } else {
-            m_file.m_current = readRecord(m_statement, m_file.record);
+    Pieces& p = *m_pieces;
+    for (;;) {
+        while (p.next < p.rows.size()) {
+            ScannedRecord& row = p.rows[p.next++];
+            if (m_key) {
+                if (size_t(row.position) < p.handedOut.size() && p.handedOut[size_t(row.position)])
+                    continue;
+                if (p.handedOut.size() <= size_t(row.position))
+                    p.handedOut.resize(size_t(p.snapshot.last()) + 1);
+                p.handedOut[size_t(row.position)] = true;
+            }
+            if (!m_filter || m_filter(row.record)) {
+                m_file.record = std::move(row.record);
+                m_file.m_current = row.position;
+                clearError();
+                return true;
+            }
         }
-        if (!m_filter || m_filter(m_file.record)) {
-            clearError();
-            return true;
+        if (p.ended) {
+            setError(Err::RecordNotAvailable);
+            return false;
         }
+        if (!readPiece())
+            return false;
     }
-    if (rc != SQLITE_DONE)
-        return m_file.failWithDb(rc);
-    setError(Err::RecordNotAvailable);
-    return false;
-}
-
-// A sorted view sorts at its first step. SQLite lets a sort hold as much memory
-// as the page cache may before it writes runs to a temporary file; the sort is
-// held to 8 MB, so that the two together stay near what a scan of an index
-// holds. The cache is as large again once the sort is made.
-int CatalogueFile::View::firstStep()
-{
-    if (!m_lookup || m_stepped)
-        return sqlite3_step(m_statement);
-    m_stepped = true;
-    // The cache as it is now, given back after the sort.
-    QByteArray restore;
-    sqlite3_stmt* size = nullptr;
-    if (sqlite3_prepare_v2(m_file.m_db, "PRAGMA cache_size", -1, &size, nullptr) == SQLITE_OK
-        && sqlite3_step(size) == SQLITE_ROW)
-        restore = "PRAGMA cache_size=" + QByteArray::number(sqlite3_column_int64(size, 0)) + ";";
-    sqlite3_finalize(size);
-    if (!restore.isEmpty())
-        exec(m_file.m_db, kSortCacheSize);
-    const int rc = sqlite3_step(m_statement);
-    if (!restore.isEmpty())
-        exec(m_file.m_db, restore);
-    return rc;
 }
 
 void CatalogueFile::View::close()
 {
-    m_stepped = false;
-    sqlite3_finalize(m_lookup);
-    m_lookup = nullptr;
     sqlite3_finalize(m_statement);
     m_statement = nullptr;
+    m_pieces.reset();
 }
 
 CatalogueFile::FieldScan::FieldScan(CatalogueFile& file, std::vector<int> fieldNumbers)
@@ -1304,21 +1769,6 @@ void CatalogueFile::FieldScan::close()
     m_statement = nullptr;
     m_position = 0;
 }
-
-namespace {
-    // Runs `sql`, handing each row to `row`; SQLite's code at the end.
-    int eachRow(sqlite3* db, const QByteArray& sql, const std::function<void(sqlite3_stmt*)>& row)
-    {
-        sqlite3_stmt* statement = nullptr;
-        int rc = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr);
-        while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            row(statement);
-            rc = SQLITE_OK;
-        }
-        sqlite3_finalize(statement);
-        return rc == SQLITE_DONE ? SQLITE_OK : rc;
-    }
-} // namespace
 
 qint32 CatalogueFile::firstPosition()
 {

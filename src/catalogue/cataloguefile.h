@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -142,15 +143,66 @@ public:
     void allowLargeChange();
     bool inTransaction() const { return m_inTransaction; }
 
+    using Filter = std::function<bool(const CardRecord&)>;
+
+    // What a reader that reads the file in short pieces takes as the file: the
+    // records as they stood when its read began. A save in the window adds a
+    // new version at a new position and marks the one it replaces deleted, so
+    // the records of that moment are those up to the last position then, each
+    // with the deleted mark it had then; a version saved since is read in its
+    // old form, once, and nothing is read twice or lost. (A card the window
+    // deletes keeps the edits shown: such a card is read as rewritten, and not
+    // at all when the edits move it back past where the read has come.)
+    // take() notes that moment in a short read of its own; each piece of the
+    // read then runs in a read of its own between beginPiece() and endPiece(),
+    // so that between pieces nothing of the file is held and a writer commits
+    // at once. A piece whose read finds that records of that moment have gone
+    // (the window purges deleted records as it opens a catalogue) fails with
+    // 35: the read cannot be made whole any more.
+    class ReadSnapshot
+    {
+    public:
+        bool take(CatalogueFile& file);
+        bool taken() const { return m_taken; }
+        qint32 last() const { return m_last; } // the last position the read takes
+        // The deleted mark a record had when the read began, from its mark now.
+        quint8 deletedMark(qint32 position, quint8 now) const;
+        // Starts a piece's read (unless the file is in a transaction already, which
+        // then holds the file) and checks that the file still holds what the
+        // snapshot needs. False with the error state set.
+        bool beginPiece(CatalogueFile& file);
+        void endPiece(CatalogueFile& file);
+
+    private:
+        bool stillWhole(CatalogueFile& file);
+
+        bool m_taken = false;
+        bool m_ownRead = false;
+        qint32 m_last = 0;
+        qint64 m_dataVersion = 0;
+        qint64 m_liveThen = 0; // records up to m_last that were not marked deleted
+        std::vector<qint32> m_deletedThen; // in position order
+    };
+
+    // The most records, and about the longest time, one piece of a reader's
+    // read takes (ReadSnapshot).
+    static constexpr int kReadPieceRecords = 512;
+    static constexpr int kReadPieceMilliseconds = 20;
+
     // A key-ordered view: only records that the key holds and the filter passes,
     // in key order (ties in position order); card numbers and dates in the
-    // program's orders of them (catalogue/sortorder.h). The filter sees the record buffer.
-    // Reports read a view to its end without writing the file meanwhile.
-    using Filter = std::function<bool(const CardRecord&)>;
+    // program's orders of them (catalogue/sortorder.h); without a key, every
+    // record in position order. The filter sees the record buffer. The records
+    // are those the file held when the first was asked for (ReadSnapshot), read in
+    // short pieces along the key's index (a key in the program's order sorts
+    // the positions in one read, then reads the records by position in
+    // pieces), so that a save in another program never waits long for it; a
+    // file that lacks the key's index is read in one read.
     class View
     {
     public:
         View(CatalogueFile& file, Key key, Filter filter = {});
+        View(CatalogueFile& file, std::optional<Key> key, Filter filter = {});
         ~View();
         View(const View&) = delete;
         View& operator=(const View&) = delete;
@@ -159,15 +211,16 @@ public:
         void close();
 
     private:
-        bool openSorted(const KeyDef& key);
-        int firstStep();
+        struct Pieces;
+        bool readPiece();
+        bool sortPositions(const KeyDef& key);
+        bool readSortedPiece();
 
         CatalogueFile& m_file;
-        Key m_key;
+        std::optional<Key> m_key;
         Filter m_filter;
-        sqlite3_stmt* m_statement = nullptr;
-        sqlite3_stmt* m_lookup = nullptr; // a sorted view's read of a record by its position
-        bool m_stepped = false; // a sorted view has made its sort
+        sqlite3_stmt* m_statement = nullptr; // a view read in one read
+        std::unique_ptr<Pieces> m_pieces;
     };
 
     // A record-order scan that reads only the fields asked for (the list keys,

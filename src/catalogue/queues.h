@@ -32,6 +32,7 @@ enum class UndoAction : quint8
     NewCard = 1, // a New or Duplicate began a card not saved yet
     Save = 3, // a card was saved: its old version comes back
     Delete = 4, // a card was deleted: it comes back
+    Import = 5, // cards were imported from a spreadsheet: the catalogue goes back to its backup
 };
 
 struct UndoRow

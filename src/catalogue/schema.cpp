@@ -239,6 +239,59 @@ QByteArray keyOrderPositionsSql(const KeyDef& key)
     return sql + " ORDER BY " + orderList(key) + ", position";
 }
 
+int keyComponentCount(const KeyDef& key)
+{
+    int count = 0;
+    for (int number : key.components)
+        count += number != 0 ? 1 : 0;
+    return count;
+}
+
+QByteArray keyPieceSql(const KeyDef& key, int after)
+{
+    // Each piece is one range of the key's index: the comparisons are those of
+    // the index (its letter case rule), so SQLite seeks instead of scanning.
+    QByteArray where = "position <= ?5";
+    const QByteArray condition = keyCondition(key);
+    if (!condition.isEmpty())
+        where += " AND (" + condition + ")";
+    if (after >= 0) {
+        const int count = keyComponentCount(key);
+        const int equal = count - after;
+        int n = 0;
+        for (int number : key.components) {
+            if (number == 0)
+                continue;
+            ++n;
+            if (n > equal && n != equal + 1)
+                break;
+            where += QByteArray(" AND ") + field(number).name;
+            if (key.noCase && isText(number))
+                where += " COLLATE NOCASE";
+            where += (n <= equal ? " = ?" : " > ?") + QByteArray::number(n);
+        }
+        if (after == 0)
+            where += " AND position > ?4";
+    }
+    return selectSql("") + " WHERE " + where + " ORDER BY " + componentList(key) + ", position LIMIT ?6";
+}
+
+QByteArray recordPieceSql()
+{
+    return selectSql("WHERE position > ?1 AND position <= ?2 ORDER BY position LIMIT ?3");
+}
+
+int selectColumn(int fieldNumber)
+{
+    const auto fields = storedFields();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] == &field(fieldNumber))
+            return int(i) + 1;
+    }
+    Q_ASSERT(false);
+    return 0;
+}
+
 namespace {
 
     // Binds `text` as UTF-8. Most fields of a card are blank, and most texts are

@@ -45,6 +45,21 @@ bool orderedByProgram(const KeyDef& key);
 // The positions of the records the key holds, in its order.
 QByteArray keyOrderPositionsSql(const KeyDef& key);
 
+// A piece of a key-ordered read that resumes after the record last read: the
+// key's components of that record bound as ?1..?3 (as its columns hold them),
+// its position as ?4, the last position the read takes as ?5 and the most
+// records as ?6. `after` is how many of the key's components, counted from its
+// last, the piece lets go: 0 keeps them all equal and takes the later
+// positions, 1 takes a greater last component, and so on up to all of them;
+// -1 is the first piece, from the key's start. The key's components number
+// keyComponentCount(key).
+QByteArray keyPieceSql(const KeyDef& key, int after);
+int keyComponentCount(const KeyDef& key);
+// A piece of a record-order read: the records after position ?1 up to ?2, at most ?3.
+QByteArray recordPieceSql();
+// The column of a field in what selectSql reads (0 is the position).
+int selectColumn(int fieldNumber);
+
 void bindRecord(sqlite3_stmt* statement, const CardRecord& record);
 qint32 readRecord(sqlite3_stmt* statement, CardRecord& record); // returns the position
 

@@ -109,6 +109,8 @@ int Conversion::step(int limit)
             break;
         }
     }
+    if (running())
+        pause();
     return converted;
 }
 
@@ -128,9 +130,9 @@ CsvExport::~CsvExport()
 bool CsvExport::openSource()
 {
     m_catalogue.name = sourcePath();
+    // The rows are read in short reads of their own (StoredRows), never one
+    // read that would hold a save in the window back for the whole export.
     if (!m_catalogue.open(OpenMode::ReadOnly))
-        return failNow();
-    if (!m_catalogue.stream())
         return failNow();
     m_rows.emplace(m_catalogue);
     clearError();
@@ -180,6 +182,12 @@ Conversion::Next CsvExport::convertNext()
     }
     setWriteError(targetPath());
     return Next::Failed;
+}
+
+void CsvExport::pause()
+{
+    if (m_rows)
+        m_rows->release(); // a save in the window goes through between two steps
 }
 
 bool CsvExport::complete()

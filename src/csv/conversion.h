@@ -89,6 +89,7 @@ protected:
     virtual Next convertNext() = 0;
     virtual bool complete() = 0; // the output whole and in place
     virtual void abandon() = 0; // nothing of the output left
+    virtual void pause() { } // the step has ended: nothing of the source is held until the next
 
     bool start(); // Preparing -> Running
     bool failNow(); // keeps the error state, abandons the output; returns false
@@ -123,6 +124,7 @@ public:
 
 protected:
     Next convertNext() override;
+    void pause() override;
     bool complete() override;
     void abandon() override;
 

@@ -111,7 +111,7 @@ QString SheetMappingWindow::choiceText(int target) const
     return {};
 }
 
-bool importSheetCommand(Runtime& runtime, CatalogueFile& file, const LabelSlots& slots)
+bool importSheetCommand(Runtime& runtime, CatalogueFile& file, const LabelSlots& slots, SheetImportDone* done)
 {
     const auto chosen = runtime.openFileDialog(importSheetTitle(), sheetFilter(), lastSheetFile());
     if (!chosen)
@@ -150,9 +150,11 @@ bool importSheetCommand(Runtime& runtime, CatalogueFile& file, const LabelSlots&
         checkError(CsvText::tr(kCantImport));
         return false;
     }
+    QString backupPath;
     if (!backupFolder().isEmpty()) {
         const BackupOutcome backup
             = writeBackup(file, backupFolder(), backupMoment(runtime.today(), runtime.timeOfDay()));
+        backupPath = backup.path;
         if (!backup.ok) {
             runtime.message(CsvText::tr("The catalogue could not be backed up, so no card was added:|%1")
                                 .arg(backup.error),
@@ -174,8 +176,18 @@ bool importSheetCommand(Runtime& runtime, CatalogueFile& file, const LabelSlots&
         checkError(CsvText::tr(kCantImport));
         return true;
     }
-    runtime.message(summaryLines(summary, QFileInfo(file.fullName()).fileName()).join(QLatin1Char('|')),
-        importSheetTitle(),
+    QStringList lines = summaryLines(summary, QFileInfo(file.fullName()).fileName());
+    if (!backupPath.isEmpty() && summary.added > 0) {
+        lines << QString()
+              << CsvText::tr("The catalogue as it was before the import is kept in the backup %1. "
+                             "\"Undo Import\" in the File menu takes it back.")
+                     .arg(QDir::toNativeSeparators(backupPath));
+    }
+    if (done) {
+        done->backup = summary.added > 0 ? backupPath : QString();
+        done->added = summary.added;
+    }
+    runtime.message(lines.join(QLatin1Char('|')), importSheetTitle(),
         summary.valuesUnread() || summary.cut > 0 ? MessageIcon::Exclamation : MessageIcon::None);
     return true;
 }

@@ -61,9 +61,19 @@ QString sheetFilter(); // "Spreadsheet (CSV)|*.csv|ALL|*.*"
 QString importButtonText(); // "Import"
 QString notesChoiceText(); // "Notes (as Heading: value)"
 
+// What an import that added cards leaves for the window to take back.
+struct SheetImportDone
+{
+    QString backup; // the whole catalogue as it was before, in the backup folder; empty: none made
+    qint64 added = 0; // the cards the import added
+};
+
 // The import command on the main window's open catalogue. Returns whether it
 // wrote to the catalogue (or tried to), so that the window reloads its lists.
-bool importSheetCommand(Runtime& runtime, CatalogueFile& file, const LabelSlots& slots);
+// The summary names the backup made before; `done`, when given, is told it
+// and how many cards were added.
+bool importSheetCommand(
+    Runtime& runtime, CatalogueFile& file, const LabelSlots& slots, SheetImportDone* done = nullptr);
 
 // The export command: the cards at `positions` (the list's lines, in order).
 // Returns the status bar's text when the file was written ("12 cards went to

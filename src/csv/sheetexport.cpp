@@ -128,26 +128,44 @@ SheetExport exportSheet(CatalogueFile& file, const std::vector<qint32>& position
     WholeFile out(path, CsvText::tr("the CSV file"), replacing);
     if (!out.open(QIODevice::WriteOnly))
         return SheetExport::SheetUnwritten;
-    // The cards are read in one read transaction, as the CSV export reads its
-    // catalogue: one consistent whole, the file locked and checked once rather
-    // than once a card.
+    // The cards are read a few hundred at a time, each batch in one read of its
+    // own that ends before the batch is written out: the file is checked once a
+    // batch rather than once a card, and a save in the window is never held up
+    // for the whole export.
     sqlite3* const db = file.handle();
-    const bool ownRead = db && !file.inTransaction() && sqlite3_get_autocommit(db)
-        && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-    size_t next = 0;
+    std::vector<CardRecord> batch;
+    size_t next = 0; // the next position to read
+    size_t handed = 0; // the next card of the batch to hand out
     bool readFailed = false;
-    const bool written = writeSheet(out, slots, [&](CardRecord& card) {
-        if (next >= positions.size())
-            return false;
-        if (!file.get(positions[next++])) {
-            readFailed = true;
-            return false;
+    const auto readBatch = [&] {
+        batch.clear();
+        handed = 0;
+        const bool ownRead = db && !file.inTransaction() && sqlite3_get_autocommit(db)
+            && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        while (next < positions.size() && batch.size() < size_t(CatalogueFile::kReadPieceRecords)) {
+            if (!file.get(positions[next++])) {
+                readFailed = true;
+                break;
+            }
+            batch.push_back(file.record);
         }
-        card = file.record;
+        if (ownRead) {
+            const KeptError kept;
+            if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    };
+    const bool written = writeSheet(out, slots, [&](CardRecord& card) {
+        if (handed >= batch.size()) {
+            if (readFailed || next >= positions.size())
+                return false;
+            readBatch();
+            if (readFailed)
+                return false;
+        }
+        card = std::move(batch[handed++]);
         return true;
     });
-    if (ownRead && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     if (readFailed || !written || !out.commit()) { // a failed commit() has said why
         if (!readFailed && !written)
             setFileError(out.systemError(), FileUse::Write, CsvText::tr("the CSV file"), out.target());
@@ -176,18 +194,25 @@ std::optional<std::vector<qint32>> liveCardsInListOrder(CatalogueFile& file)
     };
     std::vector<Line> lines;
     // Only the columns the choice and the order need, in record order: the
-    // first record is the header record.
+    // first record is the header record. The records are those the file held
+    // when the walk began, with the deleted marks they had then, read a few
+    // hundred at a time, each batch in a short read of its own.
     const QByteArray sql = QByteArray("SELECT position, ") + field(F::Deleted).name + ", "
         + field(F::CardName).name + ", " + field(F::CardNameKey).name
-        + " FROM cards WHERE position > 0 ORDER BY position";
+        + " FROM cards WHERE position > ?1 AND position <= ?2 ORDER BY position LIMIT ?3";
     sqlite3_stmt* statement = nullptr;
     if (!file.handle()) {
         setError(Err::FileNotOpen);
         return std::nullopt;
     }
+    CatalogueFile::ReadSnapshot snapshot;
     int rc = sqlite3_prepare_v2(file.handle(), sql.constData(), int(sql.size()), &statement, nullptr);
     if (rc != SQLITE_OK) {
         reportSqliteError(file.handle(), rc);
+        sqlite3_finalize(statement);
+        return std::nullopt;
+    }
+    if (!snapshot.take(file)) {
         sqlite3_finalize(statement);
         return std::nullopt;
     }
@@ -196,29 +221,40 @@ std::optional<std::vector<qint32>> liveCardsInListOrder(CatalogueFile& file)
         return fitToWidth(QString::fromUtf8(bytes, sqlite3_column_bytes(statement, column)), width);
     };
     bool header = true;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        const sqlite3_int64 position = sqlite3_column_int64(statement, 0);
-        if (position > std::numeric_limits<qint32>::max()) {
-            // Positions are 32-bit: a file with one beyond is read no further, as its scans are.
+    qint64 after = 0;
+    for (bool more = true; more;) {
+        if (!snapshot.beginPiece(file)) {
             sqlite3_finalize(statement);
-            setDriverError(
-                SQLITE_CORRUPT, CatalogueText::tr("The record positions of the file are out of order"));
             return std::nullopt;
         }
-        if (header) {
-            header = false;
-            continue;
+        sqlite3_bind_int64(statement, 1, after);
+        sqlite3_bind_int(statement, 2, snapshot.last());
+        sqlite3_bind_int(statement, 3, CatalogueFile::kReadPieceRecords);
+        int rows = 0;
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            ++rows;
+            const sqlite3_int64 position = sqlite3_column_int64(statement, 0);
+            after = position;
+            if (header) {
+                header = false;
+                continue;
+            }
+            const quint8 deleted = snapshot.deletedMark(
+                qint32(position), static_cast<quint8>(sqlite3_column_int64(statement, 1)));
+            if (deleted != 0 || isBlank(text(2, field(F::CardName).width)))
+                continue;
+            lines.push_back({ text(3, field(F::CardNameKey).width), static_cast<qint32>(position) });
         }
-        if (static_cast<quint8>(sqlite3_column_int64(statement, 1)) != 0
-            || isBlank(text(2, field(F::CardName).width)))
-            continue;
-        lines.push_back({ text(3, field(F::CardNameKey).width), static_cast<qint32>(position) });
-    }
-    if (rc != SQLITE_DONE) {
-        // A damaged page (or a read the system refused) ends the walk before the end of the file.
-        reportSqliteError(file.handle(), rc);
-        sqlite3_finalize(statement);
-        return std::nullopt;
+        if (rc != SQLITE_DONE) {
+            // A damaged page (or a read the system refused) ends the walk before the end of the file.
+            reportSqliteError(file.handle(), rc);
+            sqlite3_finalize(statement);
+            snapshot.endPiece(file);
+            return std::nullopt;
+        }
+        sqlite3_reset(statement);
+        snapshot.endPiece(file);
+        more = rows == CatalogueFile::kReadPieceRecords;
     }
     sqlite3_finalize(statement);
     std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.key < b.key; });

@@ -6,6 +6,8 @@
 #include "runtime/formats.h"
 #include "runtime/texts.h"
 
+#include <QElapsedTimer>
+
 #include <sqlite3.h>
 
 #include <array>
@@ -46,7 +48,9 @@ namespace {
     };
 
     // The line of the current row; column 0 is the position, the fields follow.
-    Written writeRow(qint64 row, CsvWriter& writer, sqlite3_stmt* statement)
+    // The deleted mark is the one the row had when the export began.
+    Written writeRow(
+        qint64 row, CsvWriter& writer, sqlite3_stmt* statement, const CatalogueFile::ReadSnapshot& snapshot)
     {
         const auto fields = storedFields();
         std::array<std::string_view, kFieldCount> texts;
@@ -79,9 +83,13 @@ namespace {
             case FieldKind::Long:
                 out = csv::writeInteger(out, static_cast<qint32>(sqlite3_column_int64(statement, column)));
                 break;
-            case FieldKind::Byte:
-                out = csv::writeInteger(out, static_cast<quint8>(sqlite3_column_int64(statement, column)));
+            case FieldKind::Byte: {
+                quint8 value = static_cast<quint8>(sqlite3_column_int64(statement, column));
+                if (def.number == F::Deleted)
+                    value = snapshot.deletedMark(sqlite3_column_int(statement, 0), value);
+                out = csv::writeInteger(out, value);
                 break;
+            }
             case FieldKind::Group:
                 break;
             }
@@ -100,7 +108,43 @@ StoredRows::StoredRows(CatalogueFile& file)
 
 StoredRows::~StoredRows()
 {
+    endPiece();
     sqlite3_finalize(m_statement);
+}
+
+namespace {
+    qint64 nowMs()
+    {
+        static QElapsedTimer clock = [] {
+            QElapsedTimer c;
+            c.start();
+            return c;
+        }();
+        return clock.elapsed();
+    }
+} // namespace
+
+bool StoredRows::beginPiece()
+{
+    if (!m_snapshot.beginPiece(m_file))
+        return false;
+    m_inPiece = true;
+    m_pieceRows = 0;
+    m_pieceStart = nowMs();
+    sqlite3_reset(m_statement);
+    sqlite3_bind_int(m_statement, 1, m_lastPosition);
+    sqlite3_bind_int(m_statement, 2, m_snapshot.last());
+    sqlite3_bind_int(m_statement, 3, CatalogueFile::kReadPieceRecords);
+    return true;
+}
+
+void StoredRows::endPiece()
+{
+    if (!m_inPiece)
+        return;
+    sqlite3_reset(m_statement); // holds nothing of the file once reset
+    m_snapshot.endPiece(m_file);
+    m_inPiece = false;
 }
 
 StoredRows::Result StoredRows::writeNext(CsvWriter& writer)
@@ -110,31 +154,56 @@ StoredRows::Result StoredRows::writeNext(CsvWriter& writer)
         return Result::End;
     }
     if (!m_statement) {
-        const QByteArray sql = selectSql("ORDER BY position");
+        if (!m_file.handle()) {
+            setError(Err::FileNotOpen);
+            return Result::ReadFailed;
+        }
+        const QByteArray sql = recordPieceSql();
         const int rc
             = sqlite3_prepare_v2(m_file.handle(), sql.constData(), int(sql.size()), &m_statement, nullptr);
         if (rc != SQLITE_OK) {
             reportSqliteError(m_file.handle(), rc);
             return Result::ReadFailed;
         }
+        if (!m_snapshot.take(m_file))
+            return Result::ReadFailed;
     }
+    if (m_inPiece
+        && (m_pieceRows >= CatalogueFile::kReadPieceRecords
+            || (m_pieceRows % 64 == 0 && nowMs() - m_pieceStart >= CatalogueFile::kReadPieceMilliseconds))) {
+        endPiece(); // the next piece goes on after the row read last
+        // The lines of the piece go to the file now, with nothing of the
+        // catalogue held: a write the system holds up holds up no save.
+        if (!writer.flush())
+            return Result::WriteFailed;
+    }
+    if (!m_inPiece && !beginPiece())
+        return Result::ReadFailed;
+    // A piece that ends before its most rows has reached the snapshot's end.
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_DONE) {
+        endPiece();
         m_ended = true;
         setError(Err::RecordNotAvailable);
         return Result::End;
     }
     if (rc != SQLITE_ROW) {
         reportSqliteError(m_file.handle(), rc);
+        endPiece();
         return Result::ReadFailed;
     }
     ++m_row;
-    switch (writeRow(m_row, writer, m_statement)) {
+    ++m_pieceRows;
+    m_lastPosition = sqlite3_column_int(m_statement, 0);
+    const Written written = writeRow(m_row, writer, m_statement, m_snapshot);
+    switch (written) {
     case Written::Line:
         break;
     case Written::NotText:
+        endPiece();
         return Result::ReadFailed;
     case Written::Failed:
+        endPiece();
         return Result::WriteFailed;
     }
     clearError();

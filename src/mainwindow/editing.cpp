@@ -1,8 +1,10 @@
 #include "mainwindow/editing.h"
 
+#include "catalogue/backup.h"
 #include "catalogue/cataloguefile.h"
 #include "catalogue/errorcheck.h"
 #include "catalogue/labelslots.h"
+#include "mainwindow/filecommands.h"
 #include "mainwindow/find.h"
 #include "mainwindow/lists.h"
 #include "mainwindow/mainwindow.h"
@@ -17,8 +19,13 @@
 #include "windows/picturechoice.h"
 #include "windows/viewgraphic.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace lark {
 
@@ -379,15 +386,6 @@ namespace {
             on ? enableControl(w, c) : disableControl(w, c);
     }
 
-    // Undo stays off while the find tab is shown; leaving it turns Undo on again.
-    void enableUndo(MainWindow& w, bool on)
-    {
-        if (on && w.state.pendingFind != 0)
-            return;
-        for (Control c : { Control::Undo, Control::CardUndo })
-            on ? enableControl(w, c) : disableControl(w, c);
-    }
-
     // The card in the buffer (the file's current record), live, joins the lists
     // with its category and brand.
     void listLive(MainWindow& w)
@@ -414,7 +412,7 @@ namespace {
     }
 
     // The placeholder of a new entry, from the buffer. False when it could not be added.
-    bool addPlaceholder(MainWindow& w)
+    bool addPlaceholder(MainWindow& w, bool copy)
     {
         MainState& s = w.state;
         CardRecord& r = w.file.record;
@@ -436,11 +434,19 @@ namespace {
         w.view.selectListLine(activeQueue(w).count());
         displaySelection(w);
         w.view.setFocus(Control::CardName);
-        // A new entry counts as changed from the start: the focus the program gave
-        // the card-name entry marks nothing, and a click on another line must still save it.
+        // A new entry counts as changed from the start: a click on another line
+        // keeps it when it has a name. A copy may be saved as it is (a collector
+        // owns two of one card); a new card once a value is typed.
         s.recordChanged = true;
+        s.pendingIsCopy = copy;
+        enableSave(w, copy);
         return true;
     }
+
+    // The undo list's steps (below).
+    std::unique_ptr<UndoStep> startStep(const UndoRow& row, const CardRecord& started, bool copy);
+    std::unique_ptr<UndoStep> deleteStep(const UndoRow& row);
+    void pushSave(MainWindow& w, const UndoRow& row, bool newEntry);
 
     // A new entry still pending when another is started: kept (saved) when it has
     // a name, else discarded, as a click on another line would. False when it
@@ -478,13 +484,14 @@ namespace {
             if (s.binding == ListBinding::ShowTab)
                 setText(w.file.record, field(F::Category), s.currentText);
         }
-        if (!addPlaceholder(w))
+        const CardRecord started = w.file.record;
+        if (!addPlaceholder(w, !cleared))
             return;
         s.currentPointer = s.pendingAdd;
         undo.action = UndoAction::NewCard;
         undo.pointer = s.currentPointer;
-        s.undoQueue.append(undo);
-        enableUndo(w, true);
+        s.undoQueue.push(startStep(undo, started, !cleared));
+        updateUndoControls(w);
     }
 
     // The display after a discarded new entry: the line that stays selected, or
@@ -566,13 +573,13 @@ namespace {
         s.currentPointer = newPointer;
         s.currentSortKey = s.listByBrand ? saved.brandKey : saved.cardNameKey;
         undo.pointer = newPointer;
-        s.undoQueue.append(undo);
+        pushSave(w, undo, newEntry);
 
         // Adding to the full list showed its lines; a tab's lines are shown as the tab's list follows.
         s.pendingAdd = 0;
         refreshTabQueue(w, oldPointer, newPointer, newEntry);
         enableStart(w);
-        enableUndo(w, true);
+        updateUndoControls(w);
         selectCurrentEntry(w);
         displaySelection(w);
         return true;
@@ -604,79 +611,420 @@ namespace {
         return true;
     }
 
-    // Undo of a save (UndoAction::Save): the new version is marked deleted, the old one
-    // live again. Both must be there, or nothing changes.
-    bool undoSave(MainWindow& w, const UndoRow& undo)
+    // The card a step brings to the screen: selected by its record number (by
+    // its key when the number is not listed), then displayed.
+    void showStepCard(MainWindow& w, qint32 pointer, const QString& sortKey, quint8 keyType)
     {
-        CatalogueFile& f = w.file;
-        if (!f.get(undo.pointer))
+        MainState& s = w.state;
+        s.currentPointer = pointer;
+        s.currentSortKey = sortKey;
+        s.currentKeyType = keyType;
+        showActiveList(w);
+        selectCurrentEntry(w);
+        s.totalEntries = cardCount(s);
+        displaySelection(w);
+        showTotal(w);
+    }
+
+    // A save (UndoAction::Save): taken back, the version displayed before is
+    // live again and the saved one marked deleted; done again, the other way
+    // round. Both versions must be there, or nothing changes.
+    class SaveStep : public UndoStep
+    {
+    public:
+        explicit SaveStep(const UndoRow& row)
+            : m_row(row)
+        {
+        }
+        QList<UndoRow> rows() const override { return { m_row }; }
+
+        bool undo(MainWindow& w) override
+        {
+            if (!swapVersions(w, m_row.pointer, m_row.oldPointer))
+                return false;
+            showStepCard(w, m_row.oldPointer, m_row.sortKey, m_row.keyType);
+            return true;
+        }
+        bool redo(MainWindow& w) override
+        {
+            if (!swapVersions(w, m_row.oldPointer, m_row.pointer))
+                return false;
+            showStepCard(w, m_row.pointer, recordListKey(w.state, w.file.record), m_row.keyType);
+            return true;
+        }
+
+    private:
+        // `from` is marked deleted and leaves the lists; `to` is live and listed.
+        static bool swapVersions(MainWindow& w, qint32 from, qint32 to)
+        {
+            CatalogueFile& f = w.file;
+            if (!f.get(from))
+                return false;
+            if (!f.get(to)) {
+                checkError(CatalogueText::tr(CantCaption::GetUndoOldRecord));
+                return false;
+            }
+            if (!writeFlags(w, { { from, 1 }, { to, 0 } })) {
+                checkError(CatalogueText::tr(CantCaption::PutUndoSaveRecord));
+                return false;
+            }
+            // The buffer and the file's current record are `to`, live.
+            removeRowsOf(w, w.state.allQueue, from);
+            w.state.currentPointer = to;
+            listLive(w);
+            refreshTabQueue(w, from, to);
+            return true;
+        }
+
+        UndoRow m_row;
+    };
+
+    // A new card saved: a New or a Duplicate (UndoAction::NewCard) and the save
+    // that made its entry a card (UndoAction::Save), one action. Taken back, the
+    // card goes (its version marked deleted; its placeholder is never made live)
+    // and the card shown before the New is shown again; done again, the card is
+    // live again under its own record number.
+    class NewCardSavedStep : public UndoStep
+    {
+    public:
+        NewCardSavedStep(const UndoRow& start, const UndoRow& save)
+            : m_start(start)
+            , m_save(save)
+        {
+        }
+        QList<UndoRow> rows() const override { return { m_start, m_save }; }
+
+        bool undo(MainWindow& w) override
+        {
+            if (!markCard(w, 1))
+                return false;
+            removeRowsOf(w, w.state.allQueue, m_save.pointer);
+            refreshTabQueue(w, m_save.pointer, 0);
+            showStepCard(w, m_start.oldPointer, m_start.sortKey, m_start.keyType);
+            return true;
+        }
+        bool redo(MainWindow& w) override
+        {
+            if (!markCard(w, 0))
+                return false;
+            listLive(w);
+            refreshTabQueue(w, 0, 0);
+            showStepCard(w, m_save.pointer, recordListKey(w.state, w.file.record), m_save.keyType);
+            return true;
+        }
+
+    private:
+        bool markCard(MainWindow& w, quint8 deleted)
+        {
+            if (!w.file.get(m_save.pointer))
+                return false;
+            if (!writeFlags(w, { { m_save.pointer, deleted } })) {
+                checkError(CatalogueText::tr(CantCaption::PutUndoSaveRecord));
+                return false;
+            }
+            return true;
+        }
+
+        UndoRow m_start;
+        UndoRow m_save;
+    };
+
+    // A delete (UndoAction::Delete): taken back, the card is live again under
+    // its own record number; done again, it is marked deleted again, with what
+    // it held when it was deleted.
+    class DeleteStep : public UndoStep
+    {
+    public:
+        explicit DeleteStep(const UndoRow& row)
+            : m_row(row)
+        {
+        }
+        QList<UndoRow> rows() const override { return { m_row }; }
+
+        bool undo(MainWindow& w) override
+        {
+            if (!w.file.get(m_row.pointer))
+                return false;
+            if (!writeFlags(w, { { m_row.pointer, 0 } }))
+                return false; // no message, as the delete itself shows none
+            listLive(w);
+            refreshTabQueue(w, 0, 0);
+            showStepCard(w, m_row.pointer, m_row.sortKey, m_row.keyType);
+            return true;
+        }
+        bool redo(MainWindow& w) override
+        {
+            MainState& s = w.state;
+            if (!w.file.get(m_row.pointer))
+                return false;
+            if (!writeFlags(w, { { m_row.pointer, 1 } }))
+                return false;
+            // The card shown stays shown; the card deleted leaves its line to the next one.
+            const qint32 shown = s.currentPointer;
+            const int line = w.view.selectedListLine();
+            removeRowsOf(w, s.allQueue, m_row.pointer);
+            refreshTabQueue(w, m_row.pointer, 0);
+            showActiveList(w);
+            if (shown == m_row.pointer || !selectLineOf(w, shown)) {
+                const int lines = w.view.listRowCount();
+                w.view.selectListLine(line >= 1 && line <= lines ? line : lines);
+            }
+            s.totalEntries = cardCount(s);
+            displaySelection(w);
+            showTotal(w);
+            return true;
+        }
+
+    private:
+        UndoRow m_row;
+    };
+
+    // A New or a Duplicate whose entry was not saved (UndoAction::NewCard):
+    // taken back, the entry is discarded if it is still pending and the card
+    // shown before is shown again (it must still be there); done again, an
+    // entry taken back while pending starts again with what it held at its
+    // start. An entry that had ended before its step was taken back leaves
+    // nothing to do again.
+    class StartStep : public UndoStep
+    {
+    public:
+        StartStep(const UndoRow& row, const CardRecord& started, bool copy)
+            : m_row(row)
+            , m_started(started)
+            , m_copy(copy)
+        {
+        }
+        QList<UndoRow> rows() const override { return { m_row }; }
+        const UndoRow& row() const { return m_row; }
+
+        bool undo(MainWindow& w) override
+        {
+            // A new entry started in an empty catalogue had no entry before it.
+            if (m_row.oldPointer != 0 && !positionKeepingBuffer(w, m_row.oldPointer))
+                return false;
+            m_wasPending = w.state.pendingAdd == m_row.pointer;
+            if (m_wasPending)
+                deletePendingAdd(w);
+            showStepCard(w, m_row.oldPointer, m_row.sortKey, m_row.keyType);
+            return true;
+        }
+        bool redo(MainWindow& w) override
+        {
+            MainState& s = w.state;
+            if (!m_wasPending)
+                return true;
+            const UndoRow before = m_row;
+            m_row.sortKey = s.currentSortKey;
+            m_row.keyType = s.currentKeyType;
+            m_row.oldPointer = s.currentPointer;
+            w.file.record = m_started;
+            if (!addPlaceholder(w, m_copy)) {
+                m_row = before;
+                return false;
+            }
+            s.currentPointer = s.pendingAdd;
+            m_row.pointer = s.pendingAdd;
+            if (m_copy) {
+                enableControl(w, Control::CardNew);
+                enableControl(w, Control::CardDuplicate);
+            }
+            return true;
+        }
+
+    private:
+        UndoRow m_row;
+        CardRecord m_started; // the entry as it started: cleared, or the copy
+        bool m_copy;
+        bool m_wasPending = false; // when it was taken back
+    };
+
+    QString nativePath(const QString& path)
+    {
+        return QDir::toNativeSeparators(path);
+    }
+
+    // Puts the catalogue `source` (a backup) in place of the open catalogue,
+    // once the collector agreed to `question`: the backup is checked to be a
+    // catalogue and copied aside first (backing up may make room by removing
+    // old backups), the catalogue as it is goes to the backups (`kept`), and
+    // the copy is put in its place through the store. False when nothing was
+    // replaced: the collector said No, or a step failed (its message shown).
+    // The catalogue is closed when the copy was tried; the caller opens it.
+    bool putBackupInPlace(
+        MainWindow& w, const QString& source, const QString& caption, const QString& question, QString& kept)
+    {
+        const QString cant = MainWindowText::tr("Can't %1").arg(caption);
+        const QString stays = MainWindowText::tr("The catalogue stays as it is.");
+        {
+            CatalogueFile backup(source);
+            if (!QFileInfo::exists(source) || !backup.open(OpenMode::ReadOnly)) {
+                w.runtime.message(
+                    cannotOpenText(source) + QLatin1Char('|') + stays, cant, MessageIcon::Exclamation);
+                return false;
+            }
+        }
+        if (w.runtime.message(question, caption, MessageIcon::Question, Button::Yes | Button::No, Button::No)
+            != Button::Yes)
             return false;
-        if (!f.get(undo.oldPointer)) {
-            checkError(CatalogueText::tr(CantCaption::GetUndoOldRecord));
+
+        QTemporaryDir aside;
+        const QString copy = aside.filePath(QStringLiteral("catalogue.lkp"));
+        if (!aside.isValid() || !CatalogueFile(source).copyTo(copy)) {
+            const ErrorState error = lastError();
+            w.runtime.message(MainWindowText::tr("The backup %1 could not be read (%2).|%3")
+                                  .arg(nativePath(source), error.text, stays),
+                cant, MessageIcon::Exclamation);
             return false;
         }
-        if (!writeFlags(w, { { undo.pointer, 1 }, { undo.oldPointer, 0 } })) {
-            checkError(CatalogueText::tr(CantCaption::PutUndoSaveRecord));
+        const BackupOutcome before
+            = writeBackup(w.file, backupFolder(), backupMoment(w.runtime.today(), w.runtime.timeOfDay()));
+        if (!before.ok) {
+            w.runtime.message(
+                MainWindowText::tr("The catalogue could not be backed up (%1).|%2").arg(before.error, stays),
+                cant, MessageIcon::Exclamation);
             return false;
         }
-        // The buffer and the file's current record are the old version, live again.
-        removeRowsOf(w, w.state.allQueue, undo.pointer);
-        w.state.currentPointer = undo.oldPointer;
-        listLive(w);
-        refreshTabQueue(w, undo.pointer, undo.oldPointer);
+        kept = before.path;
+        const QString target = w.file.fullName();
+        clearError();
+        w.file.close();
+        if (!CatalogueFile(copy).copyTo(target, Replacing::anything())) {
+            checkError(cant); // the catalogue is as it was
+            return false;
+        }
         return true;
     }
 
-    // The undo entry (UndoAction::NewCard) of the New or Duplicate whose placeholder the
-    // save `save` (UndoAction::Save) superseded: the save that made the entry a card.
-    // 0 when the save was of a card that was already there.
-    int startOfSavedEntry(const MainState& s, const UndoRow& save)
+    // A spreadsheet import (UndoAction::Import): taken back, the catalogue is
+    // replaced by the backup the import made, and what was done after the
+    // import goes with it (kept here); done again, the catalogue as it was
+    // before it was taken back returns, and so do those steps.
+    class ImportStep : public UndoStep
     {
-        if (save.action != UndoAction::Save)
-            return 0;
-        const auto& rows = s.undoQueue.rows();
-        for (size_t i = rows.size(); i-- > 0;) {
-            if (rows[i].action == UndoAction::NewCard && rows[i].pointer == save.oldPointer)
-                return int(i) + 1;
+    public:
+        ImportStep(const QString& backup, qint64 added)
+            : m_backup(backup)
+            , m_added(added)
+        {
         }
-        return 0;
-    }
-
-    // Undo of the save that made a new entry a card: the card goes (its version
-    // marked deleted), and its placeholder is never made live again.
-    bool undoNewEntrySave(MainWindow& w, const UndoRow& undo)
-    {
-        if (!w.file.get(undo.pointer))
-            return false;
-        if (!writeFlags(w, { { undo.pointer, 1 } })) {
-            checkError(CatalogueText::tr(CantCaption::PutUndoSaveRecord));
-            return false;
+        QList<UndoRow> rows() const override
+        {
+            UndoRow row;
+            row.action = UndoAction::Import;
+            return { row };
         }
-        removeRowsOf(w, w.state.allQueue, undo.pointer);
-        refreshTabQueue(w, undo.pointer, 0);
-        return true;
+        QSet<qint32> records() const override
+        {
+            QSet<qint32> held;
+            for (const auto& step : m_followers)
+                held.unite(step->records());
+            return held;
+        }
+        bool reloads() const override { return true; }
+
+        bool undo(MainWindow& w) override
+        {
+            if (backupFolder().isEmpty())
+                return false;
+            const QString leaving = m_added == 1
+                ? MainWindowText::tr("The card the import added leaves the catalogue.")
+                : MainWindowText::tr("The %1 cards the import added leave the catalogue.").arg(m_added);
+            QString question
+                = MainWindowText::tr("Take the catalogue back to the backup made before the import?|%1||%2")
+                      .arg(nativePath(m_backup), leaving);
+            if (!m_followers.empty())
+                question += MainWindowText::tr("|What was done after the import is taken back with it.");
+            question
+                += MainWindowText::tr("|The catalogue as it is now is backed up first; Redo puts it back.");
+            return putBackupInPlace(w, m_backup, MainWindowText::tr("Undo Import"), question, m_undone);
+        }
+        bool redo(MainWindow& w) override
+        {
+            if (m_undone.isEmpty() || backupFolder().isEmpty())
+                return false;
+            const QString question
+                = MainWindowText::tr("Put the import back?|The catalogue returns to what it "
+                                     "held before Undo Import, kept in the backup %1.|The "
+                                     "catalogue as it is now is backed up first.")
+                      .arg(nativePath(m_undone));
+            // The catalogue as it was before the import again: the backup made
+            // now is the newest copy of it, should the older one have made room.
+            QString kept;
+            if (!putBackupInPlace(w, m_undone, MainWindowText::tr("Redo Import"), question, kept))
+                return false;
+            m_backup = kept;
+            return true;
+        }
+
+        void setFollowers(std::vector<std::unique_ptr<UndoStep>> steps) { m_followers = std::move(steps); }
+        std::vector<std::unique_ptr<UndoStep>> takeFollowers() override { return std::move(m_followers); }
+
+    private:
+        QString m_backup; // the catalogue before the import
+        qint64 m_added;
+        QString m_undone; // the catalogue before the import was taken back
+        std::vector<std::unique_ptr<UndoStep>> m_followers;
+    };
+
+    std::unique_ptr<UndoStep> startStep(const UndoRow& row, const CardRecord& started, bool copy)
+    {
+        return std::make_unique<StartStep>(row, started, copy);
     }
 
-    // Undo of a delete (UndoAction::Delete): the card is live again under its own position.
-    bool undoDelete(MainWindow& w, const UndoRow& undo)
+    std::unique_ptr<UndoStep> deleteStep(const UndoRow& row)
     {
-        if (!w.file.get(undo.pointer))
-            return false;
-        if (!writeFlags(w, { { undo.pointer, 0 } }))
-            return false; // no message, as the delete itself shows none
-        listLive(w);
-        refreshTabQueue(w, 0, 0);
-        return true;
+        return std::make_unique<DeleteStep>(row);
     }
 
-    // Undo of a New or Duplicate (UndoAction::NewCard): the entry is discarded if it is still
-    // pending; the entry displayed before it must still be there.
-    bool undoStart(MainWindow& w, const UndoRow& undo)
+    // A save joins the list: the save of a new entry makes one step with its start.
+    void pushSave(MainWindow& w, const UndoRow& row, bool newEntry)
     {
-        if (w.state.pendingAdd == undo.pointer)
-            deletePendingAdd(w);
-        // A new entry started in an empty catalogue had no entry before it.
-        return undo.oldPointer == 0 || w.file.get(undo.oldPointer);
+        UndoList& list = w.state.undoQueue;
+        const auto* start = newEntry ? dynamic_cast<const StartStep*>(list.lastDone()) : nullptr;
+        if (start && start->row().pointer == row.oldPointer) {
+            const UndoRow started = start->row();
+            list.takeLastDone();
+            list.push(std::make_unique<NewCardSavedStep>(started, row));
+            return;
+        }
+        list.push(std::make_unique<SaveStep>(row));
+    }
+
+    // The position among the steps done of the last import; -1 when there is none.
+    int lastImport(const UndoList& list)
+    {
+        for (int i = list.stepsDone(); i-- > 0;) {
+            if (dynamic_cast<const ImportStep*>(list.done(i)))
+                return i;
+        }
+        return -1;
+    }
+
+    // Runs a step back or forward. A step that could not be done leaves the
+    // displayed card as it was (one that reloads shows the catalogue afresh).
+    bool runStep(MainWindow& w, UndoStep& step, bool forward)
+    {
+        const CardRecord buffer = w.file.record;
+        const qint32 position = w.file.position();
+        const bool reloads = step.reloads();
+        const bool done = forward ? step.redo(w) : step.undo(w);
+        if (!done && !reloads) {
+            w.file.record = buffer;
+            positionKeepingBuffer(w, position);
+        }
+        return done;
+    }
+
+    // After a step: a catalogue the step closed (an import taken back or put
+    // back) opens and lists afresh, once the undo list holds what the purge
+    // must keep; the controls follow the list.
+    void afterStep(MainWindow& w, bool reloads, bool done)
+    {
+        if (reloads && !w.file.isOpen())
+            openCatalogue(w);
+        updateUndoControls(w);
+        if (done && w.state.pendingAdd == 0)
+            w.view.setFocus(Control::CardList);
     }
 
     QString identityOfOpenCatalogue(CatalogueFile& f)
@@ -714,7 +1062,8 @@ bool saveMarkedCard(MainWindow& w)
     if (!commitFocusedEntry(w))
         return false;
     const qint32 pending = s.pendingAdd;
-    bool save = s.recordChanged;
+    // Only a card whose values changed is saved, however the focus moved.
+    bool save = pending == 0 && cardEdited(w);
     if (pending != 0) {
         if (isBlank(w.file.record.cardName)) {
             deletePendingAdd(w);
@@ -733,7 +1082,7 @@ bool saveMarkedCard(MainWindow& w)
 
 void addRecord(MainWindow& w)
 {
-    addPlaceholder(w);
+    addPlaceholder(w, false);
 }
 
 bool saveRecord(MainWindow& w)
@@ -765,19 +1114,92 @@ void deletePendingAdd(MainWindow& w)
     showActiveList(w);
 }
 
-void changeMarking(MainWindow& w, const Event&)
+namespace {
+    // Whether the entries' fields of two cards hold the same values (texts
+    // equal but for trailing blanks).
+    bool sameEntryValues(const CardRecord& a, const CardRecord& b)
+    {
+        for (const EntryDef& entry : kEntries) {
+            const FieldDef& def = field(entry.field);
+            if (entry.picture.kind == Picture::Kind::Money) {
+                if (amountOf(a, def) != amountOf(b, def))
+                    return false;
+            } else if (!sameText(textOf(a, def), textOf(b, def))) {
+                return false;
+            }
+        }
+        return true;
+    }
+} // namespace
+
+bool entriesChanged(MainWindow& w, const Event* typed)
+{
+    const MainState& s = w.state;
+    CardRecord held = w.file.record;
+    // A text is in the buffer as it is typed; an amount or a date is read here
+    // as it would be stored. One that cannot be read differs.
+    const auto read = [&held](Control control, const QString& text) {
+        const EntryDef* entry = entryDef(control);
+        return !entry || entry->picture.kind == Picture::Kind::Text || storeEntry(held, *entry, text);
+    };
+    const Control edited = typed ? typed->control : Control::None;
+    if (typed && !read(edited, typed->text))
+        return true;
+    if (s.refusedEntry != Control::None && s.refusedEntry != edited
+        && !read(s.refusedEntry, w.view.text(s.refusedEntry)))
+        return true;
+    const FocusedEntry focused = w.view.focusedEntry();
+    if (focused.changed && focused.entry != edited && focused.entry != s.refusedEntry
+        && !read(focused.entry, focused.text))
+        return true;
+    return !sameEntryValues(held, s.currentRecord);
+}
+
+bool cardEdited(MainWindow& w)
+{
+    return w.state.recordChanged && entriesChanged(w);
+}
+
+void markChange(MainWindow& w, const Event* typed)
 {
     MainState& s = w.state;
-    if (s.pendingFind != 0) {
-        enableSave(w, false);
-        return;
-    }
-    if (!s.allQueue.empty()) {
-        enableSave(w, true);
+    if (s.allQueue.empty())
+        return; // no card to change
+    const bool changed = entriesChanged(w, typed);
+    if (s.pendingAdd != 0) {
+        // A new entry stays changed (a click elsewhere keeps it when it has a
+        // name); Save is on for a copy, and for a new card once it holds a value.
         s.recordChanged = true;
-        return;
+        enableSave(w, changed || s.pendingIsCopy);
+    } else {
+        s.recordChanged = changed;
+        enableSave(w, changed);
     }
-    pressAdd(w.runtime);
+    if (changed && s.undoQueue.canRedo()) {
+        s.undoQueue.clearRedo();
+        updateUndoControls(w);
+    }
+}
+
+void entryChanged(MainWindow& w, const Event& event)
+{
+    entryEdited(w, event);
+    markChange(w, &event);
+}
+
+void entryChangeGivenUp(MainWindow& w, const Event& event)
+{
+    entryReverted(w, event);
+    markChange(w);
+}
+
+void changeMarking(MainWindow& w, const Event&)
+{
+    // Entering a field is no edit. In a catalogue with no card there is
+    // nothing to edit: the collector is told to add one first.
+    const MainState& s = w.state;
+    if (s.pendingFind == 0 && s.allQueue.empty())
+        pressAdd(w.runtime);
 }
 
 void newEntry(MainWindow& w, const Event&)
@@ -807,9 +1229,11 @@ void saveEntry(MainWindow& w, const Event&)
         return;
     if (s.pendingAdd == 0 && (s.currentPointer == 0 || s.allQueue.empty()))
         return; // no card is displayed: nothing to save
+    if (s.pendingAdd == 0 && !cardEdited(w))
+        return; // the card is as displayed: nothing to save, no undo step
     if (s.pendingAdd != 0 && isBlank(w.file.record.cardName)) {
         deletePendingAdd(w);
-        s.totalEntries = s.allQueue.count();
+        s.totalEntries = cardCount(s);
         displayAfterDiscard(w);
         showTotal(w);
         return;
@@ -820,7 +1244,7 @@ void saveEntry(MainWindow& w, const Event&)
         s.pendingAdd = pending; // the edits stay, and so does the new entry
         return;
     }
-    s.totalEntries = s.allQueue.count();
+    s.totalEntries = cardCount(s);
     s.recordChanged = false;
     displaySelection(w);
     showTotal(w);
@@ -831,7 +1255,7 @@ void deleteEntry(MainWindow& w, const Event&)
     MainState& s = w.state;
     if (s.pendingAdd != 0) {
         deletePendingAdd(w);
-        s.totalEntries = s.allQueue.count();
+        s.totalEntries = cardCount(s);
         displayAfterDiscard(w);
         showTotal(w);
         return;
@@ -858,78 +1282,98 @@ void deleteEntry(MainWindow& w, const Event&)
     undo.pointer = s.currentPointer;
     undo.sortKey = s.currentSortKey;
     undo.keyType = s.currentKeyType;
-    s.undoQueue.append(undo);
+    s.undoQueue.push(deleteStep(undo));
 
     const int line = w.view.selectedListLine();
     removeRowsOf(w, s.allQueue, s.currentPointer);
     refreshTabQueue(w, s.currentPointer, 0);
-    enableUndo(w, true);
+    updateUndoControls(w);
     showActiveList(w);
     const int rows = w.view.listRowCount();
     w.view.selectListLine(line >= 1 && line <= rows ? line : rows);
-    s.totalEntries = s.allQueue.count();
+    s.totalEntries = cardCount(s);
     displaySelection(w);
     showTotal(w);
     w.view.setFocus(Control::CardList);
 }
 
+void updateUndoControls(MainWindow& w)
+{
+    const MainState& s = w.state;
+    const bool find = s.pendingFind != 0;
+    const auto set = [&w](Control c, bool on) { on ? enableControl(w, c) : disableControl(w, c); };
+    set(Control::Undo, !find && !s.undoQueue.empty());
+    set(Control::CardUndo, !find && !s.undoQueue.empty());
+    set(Control::CardRedo, !find && s.undoQueue.canRedo());
+    set(Control::UndoImport, !find && lastImport(s.undoQueue) >= 0);
+}
+
 void undoLast(MainWindow& w, const Event&)
 {
-    MainState& s = w.state;
-    if (s.undoQueue.empty())
+    UndoList& list = w.state.undoQueue;
+    UndoStep* step = list.lastDone();
+    if (!step)
         return;
-    const UndoRow undo = s.undoQueue.at(s.undoQueue.count());
-    // Undoing the save of a new entry undoes the New (or Duplicate) with it:
-    // the card goes, and the card shown before the New is shown again.
-    const int start = startOfSavedEntry(s, undo);
-    const UndoRow shownBefore = start != 0 ? s.undoQueue.at(start) : undo;
-    // An undo that cannot be made leaves the displayed card as it was.
-    const CardRecord buffer = w.file.record;
-    const qint32 position = w.file.position();
-    bool done = true;
-    switch (undo.action) {
-    case UndoAction::NewCard:
-        done = undoStart(w, undo);
-        break;
-    case UndoAction::Save:
-        done = start != 0 ? undoNewEntrySave(w, undo) : undoSave(w, undo);
-        break;
-    case UndoAction::Delete:
-        done = undoDelete(w, undo);
-        break;
-    default:
-        done = false;
-        break;
+    const bool reloads = step->reloads();
+    const bool done = runStep(w, *step, false);
+    if (done) {
+        // What was taken back after a catalogue was replaced is not in it.
+        if (reloads)
+            list.clearRedo();
+        list.stepBack(); // else the step stays: repeating Undo repeats the attempt
     }
-    if (undo.action == UndoAction::NewCard || undo.action == UndoAction::Save
-        || undo.action == UndoAction::Delete) {
-        if (!done) {
-            w.file.record = buffer;
-            positionKeepingBuffer(w, position);
-            return; // the entry stays: repeating Undo repeats the attempt
-        }
-        // The card the undo brings back is selected by its record number: the
-        // old version of a save, the deleted card, the card shown before a New
-        // (also when the save of the new card is undone with it).
-        s.currentPointer = undo.action == UndoAction::Delete ? undo.pointer : shownBefore.oldPointer;
-        s.currentSortKey = shownBefore.sortKey;
-        s.currentKeyType = shownBefore.keyType;
-        showActiveList(w);
-        selectCurrentEntry(w);
-        s.totalEntries = s.allQueue.count();
-        displaySelection(w);
-        showTotal(w);
+    afterStep(w, reloads, done);
+}
+
+void redoNext(MainWindow& w, const Event&)
+{
+    MainState& s = w.state;
+    // Edits on the screen are settled first, as a click on another line would
+    // settle them; a save so made is a new action, which leaves nothing to redo.
+    if (!saveMarkedCard(w))
+        return;
+    UndoStep* step = s.undoQueue.nextToRedo();
+    if (!step) {
+        updateUndoControls(w);
+        return;
     }
-    UndoRow last;
-    s.undoQueue.get(s.undoQueue.count(), last);
-    s.undoQueue.removeLast();
-    if (start != 0 && done) {
-        s.undoQueue.get(start, last);
-        s.undoQueue.removeLast();
+    const bool reloads = step->reloads();
+    const bool done = runStep(w, *step, true);
+    if (done) {
+        s.undoQueue.stepForward();
+        s.undoQueue.putBackDone(step->takeFollowers());
     }
-    if (s.undoQueue.empty())
-        enableUndo(w, false);
-    w.view.setFocus(Control::CardList);
+    afterStep(w, reloads, done);
+}
+
+void recordImport(MainWindow& w, const QString& backup, qint64 added)
+{
+    w.state.undoQueue.push(std::make_unique<ImportStep>(backup, added));
+    updateUndoControls(w);
+}
+
+void undoImportCommand(MainWindow& w, const Event&)
+{
+    UndoList& list = w.state.undoQueue;
+    if (lastImport(list) < 0)
+        return;
+    // Edits on the screen are saved first, so that they go with what followed
+    // the import (and come back with Redo) instead of being lost.
+    if (!saveMarkedCard(w))
+        return;
+    const int index = lastImport(list);
+    if (index < 0)
+        return;
+    auto* step = static_cast<ImportStep*>(list.done(index));
+    step->setFollowers(list.takeDoneAfter(index));
+    const bool done = runStep(w, *step, false);
+    if (done) {
+        list.clearRedo();
+        list.stepBack();
+    } else {
+        list.putBackDone(step->takeFollowers());
+    }
+    afterStep(w, true, done);
 }
 
 void endEditingForReload(MainWindow& w)
@@ -942,21 +1386,14 @@ void endEditingForReload(MainWindow& w)
     const QString identity = identityOfOpenCatalogue(w.file);
     if (identity.isEmpty() || identity != s.undoCatalogue) {
         s.undoQueue.clear();
-        enableUndo(w, false);
+        updateUndoControls(w);
     }
     s.undoCatalogue = identity;
 }
 
 QSet<qint32> recordsHeldForUndo(const MainWindow& w)
 {
-    QSet<qint32> held;
-    for (const UndoRow& row : w.state.undoQueue.rows()) {
-        if (row.pointer != 0)
-            held.insert(row.pointer);
-        if (row.oldPointer != 0)
-            held.insert(row.oldPointer);
-    }
-    return held;
+    return w.state.undoQueue.heldRecords();
 }
 
 // ---- The card's fields in windows of their own ----
@@ -981,6 +1418,20 @@ namespace {
         // What the entry holding the focus shows goes with the card.
         return commitFocusedEntry(w);
     }
+
+    // After a window of its own the card is saved when anything of it changed,
+    // there or in the entries before (a new entry always: it is kept). A card
+    // as displayed is never saved again: no new version, no undo step.
+    void saveAfterWindow(MainWindow& w)
+    {
+        const MainState& s = w.state;
+        const CardRecord& card = w.file.record;
+        const CardRecord& shown = s.currentRecord;
+        if (s.pendingAdd == 0 && sameEntryValues(card, shown) && sameText(card.notes, shown.notes)
+            && sameText(card.statistics, shown.statistics) && sameText(card.pictureFile, shown.pictureFile))
+            return;
+        saveRecord(w);
+    }
 } // namespace
 
 void notesCommand(MainWindow& w, const Event&)
@@ -988,7 +1439,7 @@ void notesCommand(MainWindow& w, const Event&)
     if (!haveCard(w))
         return;
     commentWindow(w.runtime, w.file.record);
-    saveRecord(w);
+    saveAfterWindow(w);
 }
 
 void statisticsCommand(MainWindow& w, const Event&)
@@ -996,7 +1447,7 @@ void statisticsCommand(MainWindow& w, const Event&)
     if (!haveCard(w))
         return;
     statisticsWindow(w.runtime, w.file.record);
-    saveRecord(w);
+    saveAfterWindow(w);
 }
 
 void viewGraphicThenSave(MainWindow& w, const Event&)
@@ -1007,7 +1458,7 @@ void viewGraphicThenSave(MainWindow& w, const Event&)
     viewGraphic(w.runtime, w.file.record);
     // Without a card there is nothing to save.
     if (shown)
-        saveRecord(w);
+        saveAfterWindow(w);
 }
 
 void newGraphicCommand(MainWindow& w, const Event&)
@@ -1015,7 +1466,7 @@ void newGraphicCommand(MainWindow& w, const Event&)
     if (!haveCard(w))
         return;
     if (newGraphic(w.runtime, w.file.record))
-        saveRecord(w);
+        saveAfterWindow(w);
 }
 
 } // namespace lark

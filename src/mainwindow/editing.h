@@ -177,6 +177,32 @@ bool saveMarkedCard(MainWindow& w);
 // that asked for a save which could not be made moved it).
 void selectDisplayedLine(MainWindow& w);
 
+// Change marking. The card displayed counts as changed while a value the
+// entries hold differs from it: the text typed into an entry is compared as it
+// would be stored (an amount or a date that cannot be read differs). Entering
+// a field changes nothing. Save is on while the card is changed, or while a new
+// entry may be saved (a copy at once, a new card once a value was typed); the
+// first change also ends what Redo could do again (the change is a new action).
+
+// Whether a value the entries hold differs from the card displayed. An entry
+// whose text is not yet read (an amount or a date being typed, or refused) is
+// read as it would be stored; `typed` is the text of an entry just edited.
+bool entriesChanged(MainWindow& w, const Event* typed = nullptr);
+// Whether the displayed card is to be saved: the collector changed a value
+// (the card is marked) and the entries still differ from the card.
+bool cardEdited(MainWindow& w);
+// Marks the card changed or unchanged, as entriesChanged() finds it.
+void markChange(MainWindow& w, const Event* typed = nullptr);
+// An entry's text changed as the user typed: the text goes to the buffer, and
+// the card is marked by what it now holds.
+void entryChanged(MainWindow& w, const Event& event);
+// Escape in an entry (entryReverted), and the marking follows.
+void entryChangeGivenUp(MainWindow& w, const Event& event);
+
+// Undo and Redo follow the undo list; both are off while the find tab is shown,
+// as is "Undo Import".
+void updateUndoControls(MainWindow& w);
+
 // Command actions.
 void changeMarking(MainWindow& w, const Event& event); // an entry got the focus from the user
 void newEntry(MainWindow& w, const Event& event); // "&New", "Add New Card", the Insert key
@@ -184,9 +210,20 @@ void duplicateEntry(MainWindow& w, const Event& event); // "Duplicate", "Create 
 void saveEntry(MainWindow& w, const Event& event); // "&Save", "Save Card Contents"
 void deleteEntry(MainWindow& w, const Event& event); // "&Delete", "Delete Card", the Delete key
 void undoLast(MainWindow& w, const Event& event); // "&Undo", "Undo Last Operation"
+void redoNext(MainWindow& w, const Event& event); // "&Redo"
+
+// The spreadsheet import: once it added its cards (and the window reloaded),
+// the undo list gains it, with the backup of the catalogue as it was.
+void recordImport(MainWindow& w, const QString& backup, qint64 added);
+// "Undo Import": after a question naming the backup and the cards that go, the
+// catalogue is backed up as it is, then replaced by the backup the last import
+// made (a copy through the store), and the lists reload. What was done after
+// the import goes with it; Redo puts all of it back the same way.
+void undoImportCommand(MainWindow& w, const Event& event);
 
 // The commands that edit a field of the displayed card in another window and
-// save the card when it closes, whether or not anything changed.
+// save the card when it closes, when anything of it changed (there, or in the
+// entries before).
 // With no card in the catalogue they show the notice to add a card first instead,
 // and nothing is saved.
 void notesCommand(MainWindow& w, const Event& event); // "Notes About Card"

@@ -126,8 +126,9 @@ namespace {
             v.removeTab(s.pendingFind);
         v.addTab(caption);
         s.pendingFind = v.tabCount();
-        for (Control c : { Control::Save, Control::CardSave, Control::Undo, Control::CardUndo })
+        for (Control c : { Control::Save, Control::CardSave })
             disableControl(w, c);
+        updateUndoControls(w); // off while the find tab is shown
         v.selectTab(s.pendingFind);
         s.currentTab = s.pendingFind;
         s.tabQueue = std::move(matches);
@@ -452,10 +453,7 @@ void leaveFindTab(MainWindow& w)
     // removed every tab but "ALL" has taken it already.
     if (tab == w.view.tabCount() && tab == s.categoryQueue.count() + 2)
         w.view.removeTab(tab);
-    if (!s.undoQueue.empty()) {
-        enableControl(w, Control::Undo);
-        enableControl(w, Control::CardUndo);
-    }
+    updateUndoControls(w);
 }
 
 void highlightFindMatches(MainWindow& w)

@@ -88,6 +88,15 @@ const Queue<IndexRow>& activeQueue(const MainState& s)
     return s.binding == ListBinding::ShowAll ? s.allQueue : s.tabQueue;
 }
 
+int cardCount(const MainState& s)
+{
+    const int rows = s.allQueue.count();
+    // A new entry's line is the last one of the list it was added to.
+    if (s.pendingAdd != 0 && rows > 0 && s.allQueue.at(rows).pointer == s.pendingAdd)
+        return rows - 1;
+    return rows;
+}
+
 int MainWindow::ActiveLines::lineCount() const
 {
     return activeQueue(m_state).count();
@@ -618,7 +627,7 @@ void displaySelection(MainWindow& w)
         w.view.setEntriesReadOnly(false);
         return;
     }
-    s.totalEntries = s.allQueue.count();
+    s.totalEntries = cardCount(s);
     // Under the find tab a found card is only looked at; a new card is typed.
     w.view.setEntriesReadOnly(s.pendingFind != 0 && s.pendingAdd == 0);
 
@@ -809,7 +818,8 @@ void listLineSelected(MainWindow& w, const Event& event)
     s.newSortKey = clicked ? activeSortKey(s, row) : QString();
     s.clickedPosition = clicked ? row.pointer : 0;
 
-    bool save = s.recordChanged;
+    // Only a card whose values changed is saved, however the focus moved.
+    bool save = s.pendingAdd == 0 && cardEdited(w);
     const qint32 pending = s.pendingAdd;
     if (pending != 0) {
         if (!isBlank(w.file.record.cardName)) {
@@ -872,7 +882,7 @@ void sortToggle(MainWindow& w, const Event&)
         s.currentSortKey = listKey(s, row);
         s.currentKeyType = row.keyType;
     }
-    s.totalEntries = s.allQueue.count();
+    s.totalEntries = cardCount(s);
     redrawWindow(w);
     s.currentRecord = w.file.record;
     s.recordChanged = false;

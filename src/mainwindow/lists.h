@@ -92,6 +92,10 @@ bool purgeListedCatalogue(MainWindow& w);
 // The shown list: every card under "ALL", the tab's list under a category tab or the find tab.
 Queue<IndexRow>& activeQueue(MainWindow& w);
 const Queue<IndexRow>& activeQueue(const MainState& s);
+
+// The cards of the catalogue, as "Total Cards:" counts them: the saved ones,
+// not the blank line of a new entry listed under "ALL".
+int cardCount(const MainState& s);
 // The text a line of the shown list shows: its sort key under the find tab;
 // else its brand key while "Sort by Brand:" is ticked, its card-name key otherwise.
 QString activeSortKey(const MainState& s, const IndexRow& row);

@@ -55,6 +55,7 @@ namespace {
         { Control::ConvertToCsv, "CONVERTTOCSV" },
         { Control::ConvertFromCsv, "CONVERTFROMCSV" },
         { Control::ImportSheet, "IMPORTSHEET" },
+        { Control::UndoImport, "UNDOIMPORT" },
         { Control::ExportSheet, "EXPORTSHEET" },
         { Control::FileExit, "FILEEXIT" },
         { Control::CardNew, "QUENBYNEW" },
@@ -62,6 +63,7 @@ namespace {
         { Control::CardDelete, "QUENBYDELETE" },
         { Control::CardSave, "QUENBYSAVE" },
         { Control::CardUndo, "QUENBYUNDO" },
+        { Control::CardRedo, "QUENBYREDO" },
         { Control::CardFind, "QUENBYFIND" },
         { Control::GraphicView, "GRAPHICVIEW" },
         { Control::GraphicNew, "GRAPHICNEW" },
@@ -267,6 +269,7 @@ namespace {
             QT_TRANSLATE_NOOP("MainWindow", "Convert From .CSV (comma-delimited) File..."), nullptr },
         { Control::ImportSheet, QT_TRANSLATE_NOOP("MainWindow", "Import Cards from a Spreadsheet (CSV)..."),
             nullptr },
+        { Control::UndoImport, QT_TRANSLATE_NOOP("MainWindow", "Undo Import"), nullptr },
         { Control::ExportSheet, QT_TRANSLATE_NOOP("MainWindow", "Export Cards to a Spreadsheet (CSV)..."),
             nullptr },
         kSeparator,
@@ -280,6 +283,7 @@ namespace {
         { Control::CardDelete, QT_TRANSLATE_NOOP("MainWindow", "&Delete"), "Ctrl+D" },
         { Control::CardSave, QT_TRANSLATE_NOOP("MainWindow", "&Save"), "Ctrl+S" },
         { Control::CardUndo, QT_TRANSLATE_NOOP("MainWindow", "&Undo"), "Ctrl+U" },
+        { Control::CardRedo, QT_TRANSLATE_NOOP("MainWindow", "&Redo"), "Ctrl+Y" },
         { Control::CardFind, QT_TRANSLATE_NOOP("MainWindow", "&Find"), "Ctrl+F" },
     };
 
@@ -548,14 +552,22 @@ namespace {
         // The conversions work on files of their own: nothing here is refreshed.
         { Control::ConvertToCsv, K::Accepted, [](MainWindow&, const Event&) { toCsv(); } },
         { Control::ConvertFromCsv, K::Accepted, [](MainWindow&, const Event&) { fromCsv(); } },
-        // The spreadsheet import adds cards to this catalogue: the lists reload.
-        // Both save the displayed card first, so the reload drops no edit and
-        // the export holds it.
+        // The spreadsheet import adds cards to this catalogue: the lists reload,
+        // and Undo Import can take the catalogue back to the backup the import
+        // made. Both save the displayed card first, so the reload drops no edit
+        // and the export holds it.
         { Control::ImportSheet, K::Accepted,
             [](MainWindow& w, const Event&) {
-                if (saveMarkedCard(w) && importSheetCommand(w.runtime, w.file, w.slots))
-                    openCatalogue(w);
+                if (!saveMarkedCard(w))
+                    return;
+                SheetImportDone done;
+                if (!importSheetCommand(w.runtime, w.file, w.slots, &done))
+                    return;
+                openCatalogue(w);
+                if (done.added > 0 && !done.backup.isEmpty())
+                    recordImport(w, done.backup, done.added);
             } },
+        { Control::UndoImport, K::Accepted, &undoImportCommand },
         { Control::ExportSheet, K::Accepted,
             [](MainWindow& w, const Event&) {
                 if (!saveMarkedCard(w))
@@ -572,6 +584,7 @@ namespace {
         { Control::CardDelete, K::Accepted, &deleteEntry },
         { Control::CardSave, K::Accepted, &saveEntry },
         { Control::CardUndo, K::Accepted, &undoLast },
+        { Control::CardRedo, K::Accepted, &redoNext },
         { Control::CardFind, K::Accepted, &findEntries },
         // Menu "&Graphics"
         { Control::GraphicView, K::Accepted, &viewGraphicThenSave },
@@ -639,9 +652,9 @@ namespace {
             [](MainWindow& w, const Event&) { postAccept(w, Control::CardDelete); } },
         { Control::ListByBrand, K::Accepted, &sortToggle },
         { Control::EntryArea, K::Selected, &changeMarking },
-        { Control::EntryArea, K::Edited, &entryEdited },
+        { Control::EntryArea, K::Edited, &entryChanged },
         { Control::EntryArea, K::Accepted, &entryAccepted },
-        { Control::EntryArea, K::Reverted, &entryReverted },
+        { Control::EntryArea, K::Reverted, &entryChangeGivenUp },
         { Control::Window, K::FocusGained, [](MainWindow& w, const Event&) { windowFocusGained(w); } },
         { Control::Window, K::FocusLost, [](MainWindow& w, const Event&) { windowFocusLost(w); } },
         { Control::Window, K::CloseRequested, [](MainWindow& w, const Event&) { closeSequence(w); } },
@@ -765,8 +778,7 @@ void startUp(MainWindow& w)
     w.view.open();
     fitToScreen(w);
 
-    disableControl(w, Control::Undo);
-    disableControl(w, Control::CardUndo);
+    updateUndoControls(w);
 
     showFieldPrintMenu(w.view, w.slots);
     showFieldComma(w.view, w.slots);

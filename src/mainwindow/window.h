@@ -6,6 +6,7 @@
 
 #include "catalogue/cardrecord.h"
 #include "catalogue/queues.h"
+#include "mainwindow/undolist.h"
 #include "runtime/wholefile.h"
 
 #include <QRect>
@@ -37,6 +38,7 @@ enum class Control : int
     ConvertToCsv,
     ConvertFromCsv,
     ImportSheet,
+    UndoImport,
     ExportSheet,
     FileExit,
     // Menu "&Card"
@@ -45,6 +47,7 @@ enum class Control : int
     CardDelete,
     CardSave,
     CardUndo,
+    CardRedo,
     CardFind,
     // Menu "&Graphics"
     GraphicView,
@@ -280,7 +283,8 @@ struct MainState
     // ---- Editing ----
     qint32 pendingAdd = 0; // the placeholder of an unsaved new entry; 0 = none
     int pendingFind = 0; // the find tab's number while it exists; 0 = none
-    bool recordChanged = false; // the user entered a field of the displayed entry
+    bool pendingIsCopy = false; // the pending new entry is a copy (Duplicate): it may be saved as it is
+    bool recordChanged = false; // a value the entries hold differs from the card displayed
     // An amount or a date entry whose text could not be read, until it is read,
     // given up or another card is shown; the status bar says why. None: no such entry.
     Control refusedEntry = Control::None;
@@ -296,7 +300,7 @@ struct MainState
     // ---- The in-memory lists ----
     Queue<IndexRow> allQueue; // one row per listed card
     Queue<IndexRow> tabQueue; // the rows of a category tab or of a find
-    Queue<UndoRow> undoQueue; // the actions Undo can take back, the last one last
+    UndoList undoQueue; // the actions Undo can take back and Redo can do again
     QString undoCatalogue; // the catalogue the undo list's records are in (endEditingForReload)
     Queue<CategoryRow> categoryQueue; // the distinct categories, one tab each
     Queue<BrandRow> brandQueue; // the distinct brands

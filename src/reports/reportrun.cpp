@@ -36,57 +36,40 @@ namespace {
     constexpr int kCancelled = 2;
 
     // The entries of a report, in its order: a key-ordered view, or the file in
-    // record order when the report names no key. The catalogue's first record,
-    // its header record, is never an entry, whatever it holds: a catalogue made
+    // record order when the report names no key. Either view reads the records
+    // the file held when it opened, in short reads, so that a save in another
+    // program is never held up for long. The catalogue's first record, its
+    // header record, is never an entry, whatever it holds: a catalogue made
     // from a CSV file keeps the file's line of column names there.
     class EntrySource
     {
     public:
         EntrySource(CatalogueFile& file, const ReportDefinition& report)
             : m_file(file)
-            , m_filter(report.filter)
+            , m_view(file, report.key, report.filter)
         {
-            if (report.key)
-                m_view = std::make_unique<CatalogueFile::View>(file, *report.key, report.filter);
         }
         bool open()
         {
             m_header = m_file.firstPosition();
             if (errorCode() != Err::None)
                 return false;
-            if (m_view)
-                return m_view->open();
-            m_file.set();
-            return true;
+            return m_view.open();
         }
         bool next()
         {
-            if (m_view) {
-                while (m_view->next()) {
-                    if (m_file.position() != m_header)
-                        return true;
-                }
-                return false;
-            }
-            while (m_file.next()) {
-                if (m_file.position() == m_header)
-                    continue;
-                if (!m_filter || m_filter(m_file.record))
+            while (m_view.next()) {
+                if (m_file.position() != m_header)
                     return true;
             }
             return false;
         }
-        void close()
-        {
-            if (m_view)
-                m_view->close();
-        }
+        void close() { m_view.close(); }
 
     private:
         CatalogueFile& m_file;
-        CatalogueFile::Filter m_filter;
         qint32 m_header = 0; // the header record's position; 0: the file holds none
-        std::unique_ptr<CatalogueFile::View> m_view;
+        CatalogueFile::View m_view;
     };
 
     // The number of entries a report's scan gives, read through a view of its own

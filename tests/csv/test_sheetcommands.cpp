@@ -84,14 +84,22 @@ TEST_F(SheetCommandTest, TheMappingWindowShowsTheColumnsAndItsChoiceIsImported)
         m.choose(1, F::Condition);
         return WindowResult::Completed;
     });
-    EXPECT_TRUE(importSheetCommand(rt, file, slots));
+    SheetImportDone done;
+    EXPECT_TRUE(importSheetCommand(rt, file, slots, &done));
+    EXPECT_EQ(done.added, 2);
+    ASSERT_EQ(backupsOf(path("cards.lkp"), path("backups")), QStringList { done.backup });
 
+    // The summary names the backup, and how to take the import back.
     const auto boxes = rt.messages();
     ASSERT_EQ(boxes.size(), 1u) << rt.transcript().toStdString();
     EXPECT_EQ(boxes[0].caption, importSheetTitle());
     EXPECT_EQ(boxes[0].icon, MessageIcon::Exclamation);
     EXPECT_EQ(boxes[0].text,
-        QStringLiteral("2 cards were added to cards.lkp.|1 value could not be read: row 3 Value \"abc\"."));
+        QStringLiteral(
+            "2 cards were added to cards.lkp.|1 value could not be read: row 3 Value \"abc\".||The "
+            "catalogue as it was before the import is kept in the backup %1. \"Undo Import\" in the "
+            "File menu takes it back.")
+            .arg(QDir::toNativeSeparators(done.backup)));
     EXPECT_EQ(rt.fileDialogs()[0].caption, importSheetTitle());
     EXPECT_EQ(rt.fileDialogs()[0].text, sheetFilter());
     EXPECT_EQ(backupsOf(path("cards.lkp"), path("backups")).size(), 1u)

@@ -78,9 +78,10 @@ Expectation cardCommand(
             } };
 }
 
-void enterAField(Session& s)
+void changeAField(Session& s)
 {
     s.view.send({ Control::Team, EventKind::Selected, 0, {} });
+    s.view.send({ Control::Team, EventKind::Edited, 0, QStringLiteral("Cubs") });
 }
 
 void deleteTheCard(Session& s)
@@ -213,10 +214,11 @@ std::vector<Expectation> expectations()
                 EXPECT_EQ(s.view.rows, QStringList { "" }); // a card without a brand
             } },
         // The card commands and the change marking
+        // Entering a field is no edit; the first changed value is.
         { Control::EntryArea, EventKind::Selected, none, { Control::CardName, EventKind::Selected, 0, {} },
             [](Session& s) {
-                EXPECT_TRUE(s.w->state.recordChanged);
-                EXPECT_TRUE(s.view.isEnabled(Control::Save));
+                EXPECT_FALSE(s.w->state.recordChanged);
+                EXPECT_FALSE(s.view.isEnabled(Control::Save));
             } },
         cardCommand(Control::CardNew, none,
             [](Session& s) {
@@ -228,26 +230,56 @@ std::vector<Expectation> expectations()
         cardCommand(Control::Duplicate, none, [](Session& s) { EXPECT_NE(s.w->state.pendingAdd, 0); }),
         cardCommand(Control::CardDelete, none, [](Session& s) { EXPECT_TRUE(s.view.rows.isEmpty()); }),
         cardCommand(Control::Delete, none, [](Session& s) { EXPECT_EQ(s.w->state.undoQueue.count(), 1); }),
-        cardCommand(Control::CardSave, &enterAField, &expectSaved),
-        cardCommand(Control::Save, &enterAField, &expectSaved),
+        cardCommand(Control::CardSave, &changeAField, &expectSaved),
+        cardCommand(Control::Save, &changeAField, &expectSaved),
         cardCommand(Control::CardUndo, &deleteTheCard,
             [](Session& s) { EXPECT_EQ(s.view.rows, QStringList { "Ace ()" }); }),
         cardCommand(
             Control::Undo, &deleteTheCard, [](Session& s) { EXPECT_TRUE(s.w->state.undoQueue.empty()); }),
+        cardCommand(
+            Control::CardRedo,
+            [](Session& s) {
+                deleteTheCard(s);
+                s.view.choose(Control::Undo);
+            },
+            [](Session& s) {
+                EXPECT_TRUE(s.view.rows.isEmpty());
+                EXPECT_EQ(s.w->state.undoQueue.count(), 1);
+            }),
+        // With no import in the undo list there is nothing to take back.
+        cardCommand(Control::UndoImport, none,
+            [](Session& s) {
+                EXPECT_FALSE(s.view.isEnabled(Control::UndoImport));
+                EXPECT_EQ(s.view.rows, QStringList { "Ace ()" });
+                EXPECT_TRUE(s.rt.messages().empty());
+            }),
         cardCommand(Control::CardFind, &findAce, &expectFindTab),
         cardCommand(Control::Find, &findAce, &expectFindTab),
         cardCommand(
             Control::NotesButton,
-            [](Session& s) { s.rt.answerWindow<CommentWindow>([](CommentWindow&) { return 1; }); },
+            [](Session& s) {
+                s.rt.answerWindow<CommentWindow>([](CommentWindow& m) {
+                    m.record->notes = QStringLiteral("Signed");
+                    return 1;
+                });
+            },
             &expectSaved),
         cardCommand(
             Control::StatisticsButton,
-            [](Session& s) { s.rt.answerWindow<StatisticsWindow>([](StatisticsWindow&) { return 1; }); },
+            [](Session& s) {
+                s.rt.answerWindow<StatisticsWindow>([](StatisticsWindow& m) {
+                    m.record->statistics = QStringLiteral(".312");
+                    return 1;
+                });
+            },
             &expectSaved),
-        // The menu's viewer saves the card afterwards; the button's does not.
+        // The menu's viewer saves a changed card afterwards; the button's does not.
         cardCommand(
             Control::GraphicView,
-            [](Session& s) { s.rt.answerWindow<ViewGraphicWindow>([](ViewGraphicWindow&) { return 1; }); },
+            [](Session& s) {
+                changeAField(s);
+                s.rt.answerWindow<ViewGraphicWindow>([](ViewGraphicWindow&) { return 1; });
+            },
             &expectSaved),
         cardCommand(Control::GraphicNew, &chooseAPicture, &expectSaved),
         cardCommand(Control::AddButton, &chooseAPicture, &expectSaved),
@@ -390,7 +422,8 @@ TEST(CommandTable, ControlsWithoutAnActionAreDisabledAndTheOthersEnabled)
             EXPECT_FALSE(s.view.isEnabled(c));
         } else if (c == Control::Save || c == Control::CardSave) {
             EXPECT_FALSE(s.view.isEnabled(c)); // the new catalogue is empty: nothing to save
-        } else if (c != Control::Undo && c != Control::CardUndo) {
+        } else if (c != Control::Undo && c != Control::CardUndo && c != Control::CardRedo
+            && c != Control::UndoImport) {
             EXPECT_TRUE(s.view.isEnabled(c));
         }
     }
@@ -499,13 +532,24 @@ TEST(HelpMenu, OpensOnlyWebAddressesFromTheSettingsFile)
     }
 }
 
-// Leaving the window saves nothing: the catalogue and the settings file stay
-// byte for byte as they were, edits of the displayed card are lost.
-TEST(CloseSequence, ExitClosesTheCatalogueAndWritesNothing)
+// Leaving the window writes nothing but a card whose values were changed,
+// saved as a click on another line saves it: a card only looked at, or
+// entered without a change, leaves the catalogue byte for byte as it was, and
+// the settings file stays as it was in every case.
+TEST(CloseSequence, ExitClosesTheCatalogueAndWritesOnlyAChangedCard)
 {
-    for (Event leave :
-        { accepted(Control::FileExit), Event { Control::Window, EventKind::CloseRequested, 0, {} } }) {
-        SCOPED_TRACE(eventKindName(leave.kind).toStdString());
+    struct Case
+    {
+        const char* name;
+        Event leave;
+        bool change;
+    };
+    const Event close { Control::Window, EventKind::CloseRequested, 0, {} };
+    for (const Case& c : { Case { "Exit, nothing changed", accepted(Control::FileExit), false },
+             Case { "closed, nothing changed", close, false },
+             Case { "Exit, a name changed", accepted(Control::FileExit), true },
+             Case { "closed, a name changed", close, true } }) {
+        SCOPED_TRACE(c.name);
         Session s;
         const QString example = s.path(QStringLiteral("Example.lkp"));
         makeCatalogue(example, { card("Ace", "Acme") });
@@ -513,11 +557,13 @@ TEST(CloseSequence, ExitClosesTheCatalogueAndWritesNothing)
         QByteArray settingsBefore;
         s.view.whileRunning = [&](RecordingView& v) {
             settingsBefore = bytesOf(s.settings.path());
-            v.send({ Control::CardName, EventKind::Edited, 0, "Changed" });
-            v.send({ Control::Value, EventKind::Accepted, 0, "$5.00" });
+            v.send({ Control::CardName, EventKind::Selected, 0, {} });
+            if (c.change)
+                v.send({ Control::CardName, EventKind::Edited, 0, "Changed" });
+            v.send({ Control::Value, EventKind::Selected, 0, {} });
             v.send({ Control::Window, EventKind::FocusGained, 0, {} });
             s.rt.clearLog();
-            v.send(leave);
+            v.send(c.leave);
         };
         mainWindow(*s.w);
 
@@ -526,11 +572,17 @@ TEST(CloseSequence, ExitClosesTheCatalogueAndWritesNothing)
         EXPECT_FALSE(s.file.isOpen());
         EXPECT_TRUE(s.rt.runningTimers().empty());
         EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
-        EXPECT_EQ(bytesOf(example), catalogueBefore);
         EXPECT_EQ(bytesOf(s.settings.path()), settingsBefore);
         const auto records = recordsIn(example);
-        ASSERT_EQ(records.size(), 2u);
-        EXPECT_EQ(records[1].record, card("Ace", "Acme"));
+        if (c.change) {
+            ASSERT_EQ(records.size(), 3u);
+            EXPECT_EQ(records[1].record.deleted, 1); // the version displayed, kept for undo
+            EXPECT_EQ(records[2].record.cardName, "Changed");
+        } else {
+            EXPECT_EQ(bytesOf(example), catalogueBefore);
+            ASSERT_EQ(records.size(), 2u);
+            EXPECT_EQ(records[1].record, card("Ace", "Acme"));
+        }
         // Events after the close reach nothing.
         s.view.choose(Control::HelpAbout);
         EXPECT_EQ(s.rt.timesShown<AboutWindow>(), 0);

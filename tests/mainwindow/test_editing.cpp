@@ -28,50 +28,86 @@ CardRecord stampedCard(const QString& name, const QString& brand = {}, const QSt
 
 // ---- Change marking ----
 
-TEST(ChangeMarking, EnteringAFieldEnablesSaveOnlyWhenThereIsACard)
+// Entering a field is no edit: Save turns on at the first value that differs
+// from the card shown (as it would be stored), and off again when the entries
+// hold the card as shown.
+TEST(ChangeMarking, SaveTurnsOnAtTheFirstChangedValueNotOnEnteringAField)
 {
+    struct Step
+    {
+        Control entry;
+        QString text; // empty: the entry is only entered
+        bool changed;
+    };
     struct Case
     {
         const char* name;
-        std::vector<CardRecord> cards;
-        bool saveEnabled;
-        int pressAddShown;
+        std::vector<Step> steps;
     };
     const std::vector<Case> cases = {
-        { "a catalogue with cards", { card("Ace") }, true, 0 },
-        { "a catalogue without cards", {}, false, 1 },
+        { "entering fields", { { Control::Team, {}, false }, { Control::Category, {}, false } } },
+        { "a name typed", { { Control::CardName, {}, false }, { Control::CardName, "Acer", true } } },
+        { "a name typed back as it was",
+            { { Control::CardName, "Acer", true }, { Control::CardName, "Ace", false } } },
+        { "trailing blanks only", { { Control::CardName, "Ace  ", false } } },
+        { "a brand chosen", { { Control::Brand, "Zeta", true } } },
+        { "an amount typed", { { Control::Value, "12.50", true } } },
+        { "the amount shown typed again", { { Control::Value, "$1.00", false } } },
+        { "an amount that cannot be read", { { Control::Value, "twelve", true } } },
+        { "a date typed", { { Control::CardDate, "12/25/1999", true } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Session s;
-        startWith(s, c.cards);
-        s.view.log.clear();
-        enter(s, Control::Team);
-        for (Control save : { Control::Save, Control::CardSave }) {
-            const QString enabled = QStringLiteral("setEnabled %1 1").arg(controlName(save));
-            EXPECT_EQ(s.view.log.contains(enabled), c.saveEnabled) << enabled.toStdString();
+        CardRecord ace = card("Ace");
+        ace.value = 100;
+        startWith(s, { ace });
+        for (const Step& step : c.steps) {
+            enter(s, step.entry);
+            if (!step.text.isEmpty())
+                type(s, step.entry, step.text);
+            EXPECT_EQ(s.w->state.recordChanged, step.changed);
+            EXPECT_EQ(s.view.isEnabled(Control::Save), step.changed);
+            EXPECT_EQ(s.view.isEnabled(Control::CardSave), step.changed);
         }
-        EXPECT_EQ(s.w->state.recordChanged, c.saveEnabled);
-        EXPECT_EQ(s.rt.timesShown<PressAddNotice>(), c.pressAddShown);
+        EXPECT_EQ(s.rt.timesShown<PressAddNotice>(), 0);
     }
+}
+
+TEST(ChangeMarking, EnteringAFieldOfAnEmptyCatalogueShowsTheNoticeToAddACard)
+{
+    Session s;
+    startWith(s, {});
+    enter(s, Control::Team);
+    EXPECT_FALSE(s.view.isEnabled(Control::Save));
+    EXPECT_FALSE(s.w->state.recordChanged);
+    EXPECT_EQ(s.rt.timesShown<PressAddNotice>(), 1);
 }
 
 // ---- The automatic save on a click ----
 
-TEST(AutomaticSave, ClickingAnotherLineAfterEnteringAFieldSavesANewVersion)
+// Only a changed value is saved when another line is clicked, however the
+// focus moved: a card only entered is left as it is, with no undo step.
+TEST(AutomaticSave, ClickingAnotherLineSavesANewVersionOnlyWhenAValueChanged)
 {
     struct Case
     {
         const char* name;
+        bool enterFirst;
         QString typedTitle; // empty: nothing typed
         int clicked;
         QString shown;
         QStringList lines;
+        bool saved;
     };
     const std::vector<Case> cases = {
-        { "nothing typed", {}, 3, "Cap", { "Ace (Acme)", "Bat ()", "Cap ()" } },
+        { "entered, nothing typed", true, {}, 3, "Cap", { "Ace (Acme)", "Bat ()", "Cap ()" }, false },
+        { "the name typed as it was", true, "Ace", 3, "Cap", { "Ace (Acme)", "Bat ()", "Cap ()" }, false },
+        { "a new name", true, "Acer", 3, "Cap", { "Acer (Acme)", "Bat ()", "Cap ()" }, true },
         // The saved card moves to the end; the card clicked is still the one shown.
-        { "the save moves the card", "Zed", 2, "Bat", { "Bat ()", "Cap ()", "Zed (Acme)" } },
+        { "the save moves the card", true, "Zed", 2, "Bat", { "Bat ()", "Cap ()", "Zed (Acme)" }, true },
+        { "typed with the focus where the program put it", false, "Zed", 2, "Bat",
+            { "Bat ()", "Cap ()", "Zed (Acme)" }, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,15 +115,30 @@ TEST(AutomaticSave, ClickingAnotherLineAfterEnteringAFieldSavesANewVersion)
         s.rt.setDayNumber(80100);
         s.rt.setTimeValue(500);
         startWith(s, { stampedCard("Ace", "Acme"), card("Bat"), card("Cap") });
-        enter(s, Control::CardName);
+        if (c.enterFirst)
+            enter(s, Control::CardName);
         if (!c.typedTitle.isEmpty())
             type(s, Control::CardName, c.typedTitle);
         s.rt.setTimeValue(900);
         clickLine(s, c.clicked);
 
-        const QString name = c.typedTitle.isEmpty() ? QStringLiteral("Ace") : c.typedTitle;
+        EXPECT_EQ(lines(s), c.lines);
+        ASSERT_TRUE(s.view.shown);
+        EXPECT_EQ(s.view.shown->cardName, c.shown);
+        EXPECT_EQ(selectedText(s), s.view.shown->cardNameKey);
+        EXPECT_FALSE(s.w->state.recordChanged);
+        EXPECT_FALSE(s.view.isEnabled(Control::Save));
+        EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+
         const auto records = stored(s);
-        ASSERT_EQ(livePositionsOf(s, name), QList<qint32> { 5 });
+        if (!c.saved) {
+            EXPECT_EQ(records.size(), 4u); // the header and the three cards, untouched
+            EXPECT_EQ(storedAt(records, 2)->deleted, 0);
+            EXPECT_TRUE(undoActions(s).isEmpty());
+            EXPECT_FALSE(s.view.isEnabled(Control::Undo));
+            continue;
+        }
+        ASSERT_EQ(livePositionsOf(s, c.typedTitle), QList<qint32> { 5 });
         EXPECT_EQ(storedAt(records, 2)->deleted, 1); // the version displayed, kept for undo
         const Stored* saved = storedAt(records, 5);
         EXPECT_EQ(saved->createdDate, 80000);
@@ -100,13 +151,6 @@ TEST(AutomaticSave, ClickingAnotherLineAfterEnteringAFieldSavesANewVersion)
         EXPECT_EQ(s.w->state.undoQueue.at(1).oldPointer, 2);
         EXPECT_EQ(s.w->state.undoQueue.at(1).sortKey, "Ace (Acme)");
         EXPECT_TRUE(s.view.isEnabled(Control::Undo));
-
-        EXPECT_EQ(lines(s), c.lines);
-        ASSERT_TRUE(s.view.shown);
-        EXPECT_EQ(s.view.shown->cardName, c.shown);
-        EXPECT_EQ(selectedText(s), s.view.shown->cardNameKey);
-        EXPECT_FALSE(s.w->state.recordChanged);
-        EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
     }
 }
 
@@ -133,16 +177,6 @@ TEST(AutomaticSave, ANewCategoryBeforeTheSelectedTabMovesTheSelectionWithIt)
     EXPECT_EQ(s.view.choices[Control::Category], QStringList({ "Autographs", "Inserts", "Rookies" }));
     s.rt.drainEvents();
     EXPECT_EQ(s.view.tab, 3); // no tab change was posted on the way
-}
-
-TEST(AutomaticSave, ClickingAnotherLineWithoutEnteringAFieldSavesNothing)
-{
-    Session s;
-    startWith(s, { card("Ace"), card("Bat") });
-    type(s, Control::CardName, QStringLiteral("Typed without a click into the field"));
-    clickLine(s, 2);
-    EXPECT_EQ(stored(s).size(), 3u);
-    EXPECT_TRUE(undoActions(s).isEmpty());
 }
 
 // ---- New ----
@@ -618,9 +652,14 @@ std::vector<WindowCase> windowCases()
                 });
             },
             true, [](const CardRecord& r) { EXPECT_EQ(r.statistics, ".312 average"); } },
-        { "the menu's viewer, even with nothing changed", Control::GraphicView,
+        // A card as displayed is never saved again.
+        { "the menu's viewer, nothing changed", Control::GraphicView,
             [](Session& s) { s.rt.answerWindow<ViewGraphicWindow>([](ViewGraphicWindow&) { return 1; }); },
-            true, [](const CardRecord&) {} },
+            false, [](const CardRecord&) {} },
+        { "the notes closed unchanged", Control::NotesButton,
+            [](Session& s) { s.rt.answerWindow<CommentWindow>([](CommentWindow&) { return 1; }); }, false,
+            [](const CardRecord& r) { EXPECT_EQ(r.notes, ""); } },
+
         { "a picture chosen from the menu", Control::GraphicNew,
             [](Session& s) { s.rt.answerOpenFile(QStringLiteral("/pictures/ace.gif")); }, true,
             [](const CardRecord& r) { EXPECT_EQ(r.pictureFile, "/pictures/ace.gif"); } },

@@ -175,6 +175,96 @@ TEST_F(QtEditingTest, TypingMoreAfterCtrlSMarksTheCardAgainAndAClickSavesIt)
     EXPECT_EQ(line(Control::CardName)->text(), "Bat");
 }
 
+// Clicking into a field (a text, a combo box, an amount) and out again, or
+// moving through the fields with Tab, changes nothing: no new version, no undo
+// step, Save stays grey.
+TEST_F(QtEditingTest, EnteringFieldsWithoutTypingSavesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Control> entries;
+        bool tabThrough;
+    };
+    const std::vector<Case> cases = {
+        { "a text", { Control::Team }, false },
+        { "the category and the brand", { Control::Category, Control::Brand }, false },
+        { "an amount and a date", { Control::Value, Control::CardDate }, false },
+        { "Tab through the fields", { Control::CardName }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        CardRecord ace = card("Ace", "Acme", "Rookies");
+        ace.value = 1250;
+        ace.cardDate = QStringLiteral("72680");
+        startWith({ ace, card("Bat") });
+        clickLine(1);
+        const int records = recordCount();
+        for (Control entry : c.entries)
+            clickInto(entry);
+        if (c.tabThrough) {
+            for (int i = 0; i < 6; ++i)
+                key(Qt::Key_Tab);
+        }
+        EXPECT_FALSE(saveEnabled());
+        clickLine(2);
+        EXPECT_EQ(line(Control::CardName)->text(), "Bat");
+        EXPECT_EQ(recordCount(), records);
+        EXPECT_TRUE(w->state.undoQueue.empty());
+        EXPECT_FALSE(view->widget(Control::Undo)->isEnabled());
+        EXPECT_FALSE(saveEnabled());
+    }
+}
+
+// A new card saved with Ctrl+S while the cursor is still in the category is
+// saved once: a click elsewhere writes nothing more, and one Undo takes it back.
+TEST_F(QtEditingTest, CtrlSWithTheCursorLeftInCategoryAddsACardThatOneUndoTakesBack)
+{
+    startWith({ card("Bat", "Bolt", "Rookies") });
+    press(Control::New);
+    typeKeys(QStringLiteral("Ace"));
+    clickInto(Control::Category);
+    typeKeys(QStringLiteral("Inserts"));
+    ctrl(Qt::Key_S);
+    EXPECT_FALSE(saveEnabled());
+    const int records = recordCount();
+    clickInto(Control::Brand);
+    clickLine(2);
+    EXPECT_EQ(recordCount(), records);
+    EXPECT_EQ(w->state.undoQueue.count(), 2); // the New and its save: one step
+
+    ctrl(Qt::Key_U);
+    EXPECT_EQ(live(), (std::vector<Live> { { "Bat", "", 0, "" } }));
+    EXPECT_EQ(lines(), QStringList { "Bat (Bolt)" });
+    EXPECT_TRUE(w->state.undoQueue.empty());
+}
+
+// A collector owns two of one card: the copy is saved as it is.
+TEST_F(QtEditingTest, DuplicateThenCtrlSStoresTheCopy)
+{
+    for (const bool button : { false, true }) {
+        SCOPED_TRACE(button ? "the Save button" : "Ctrl+S");
+        TearDown();
+        SetUp();
+        startWith({ card("Ace", "Acme"), card("Bat") });
+        clickLine(1);
+        ctrl(Qt::Key_M);
+        EXPECT_TRUE(saveEnabled());
+        EXPECT_EQ(view->text(Control::TotalEntries), "2"); // the copy counts once it is saved
+        if (button)
+            press(Control::Save);
+        else
+            ctrl(Qt::Key_S);
+        EXPECT_EQ(
+            live(), (std::vector<Live> { { "Ace", "", 0, "" }, { "Ace", "", 0, "" }, { "Bat", "", 0, "" } }));
+        EXPECT_EQ(lines(), QStringList({ "Ace (Acme)", "Ace (Acme)", "Bat ()" }));
+        EXPECT_EQ(view->text(Control::TotalEntries), "3");
+        EXPECT_FALSE(saveEnabled());
+    }
+}
+
 // ---- The entry being typed in reaches the card before the save ----
 
 TEST_F(QtEditingTest, CtrlSInAMoneyOrADateEntryStoresWhatItShows)
@@ -268,7 +358,10 @@ TEST_F(QtEditingTest, LeavingAnAmountThatCannotBeReadAsksOnceAndFixesOrGoesOn)
         { "a letter button", [](QtEditingTest& t) { t.press(letterRadio(2)); },
             [](QtEditingTest& t) { EXPECT_EQ(t.line(Control::CardName)->text(), "Bat"); } },
         { "the Save button", [](QtEditingTest& t) { t.press(Control::Save); },
-            [](QtEditingTest& t) { EXPECT_FALSE(t.saveEnabled()); } },
+            [](QtEditingTest& t) {
+                EXPECT_EQ(
+                    t.live(), (std::vector<Live> { { "Ace", "Hawks", 500, "" }, { "Bat", "", 0, "" } }));
+            } },
         { "File Exit", [](QtEditingTest& t) { t.trigger(Control::FileExit); },
             [](QtEditingTest& t) { EXPECT_TRUE(t.w->closed); } },
         { "the close box",
@@ -289,6 +382,8 @@ TEST_F(QtEditingTest, LeavingAnAmountThatCannotBeReadAsksOnceAndFixesOrGoesOn)
             CardRecord ace = card("Ace", "Acme");
             ace.value = 500;
             startWith({ ace, card("Bat", "Bolt", "Rookies") });
+            clickInto(Control::Team); // another change, which the answer keeps
+            typeKeys(QStringLiteral("Hawks"));
             clickInto(Control::Value);
             line(Control::Value)->selectAll();
             typeKeys(QStringLiteral("12..5"));
@@ -333,6 +428,10 @@ TEST_F(QtEditingTest, LeavingAnAmountThatCannotBeReadAsksOnceAndFixesOrGoesOn)
             for (const Live& card : liveAt(path(QStringLiteral("Example.lkp")))) {
                 if (card.cardName == "Ace") {
                     EXPECT_EQ(card.value, 500) << "never the text that could not be read";
+                    if (discard && std::string(c.name) != "Tab"
+                        && std::string(c.name) != "a click into another entry") {
+                        EXPECT_EQ(card.team, "Hawks") << "the other change kept";
+                    }
                 }
             }
         }
@@ -573,6 +672,34 @@ TEST_F(QtEditingTest, FoundCardsTakeNoTypingButANewCardThereDoes)
     EXPECT_FALSE(line(Control::CardName)->isReadOnly());
 }
 
+// Under a find tab a new card is saved with Ctrl+S as under any tab, and is
+// listed under its category and under "ALL".
+TEST_F(QtEditingTest, ANewCardUnderTheFindTabIsSavedWithCtrlS)
+{
+    startWith({ card("Smith", {}, "Rookies"), card("Jones") });
+    rt.answerWindow<FindPrompt>([](FindPrompt& m) {
+        m.findString = QStringLiteral("Smith");
+        return WindowResult::Completed;
+    });
+    press(Control::Find);
+    ASSERT_EQ(view->sheet()->count(), 3);
+    press(Control::New);
+    EXPECT_EQ(view->text(Control::TotalEntries), "2");
+    typeKeys(QStringLiteral("Ace"));
+    EXPECT_TRUE(saveEnabled());
+    typeInto(Control::Category, QStringLiteral("Rookies"));
+    ctrl(Qt::Key_S);
+    EXPECT_EQ(
+        live(), (std::vector<Live> { { "Ace", "", 0, "" }, { "Jones", "", 0, "" }, { "Smith", "", 0, "" } }));
+    EXPECT_EQ(view->text(Control::TotalEntries), "3");
+    EXPECT_FALSE(saveEnabled());
+
+    clickTab(QStringLiteral("Rookies"));
+    EXPECT_EQ(lines(), QStringList({ "Ace ()", "Smith ()" }));
+    clickTab(1);
+    EXPECT_EQ(lines(), QStringList({ "Ace ()", "Jones ()", "Smith ()" }));
+}
+
 // The last card listed deleted, under "ALL" or as the only card found: the
 // entry area shows no card that is gone, and the notes, the statistics and the
 // picture choice find no card to edit (a save there would bring it back).
@@ -645,6 +772,34 @@ TEST_F(QtEditingTest, UndoOfANewThatWasSavedRemovesTheCard)
     EXPECT_EQ(view->text(Control::TotalEntries), "1");
     EXPECT_EQ(live(), (std::vector<Live> { { "Bat", "", 0, "" } }));
     EXPECT_FALSE(view->widget(Control::Undo)->isEnabled());
+}
+
+// Ctrl+Y does again what Ctrl+U took back; a changed value ends what could
+// be done again.
+TEST_F(QtEditingTest, CtrlYRedoesWhatCtrlUTookBack)
+{
+    startWith({ card("Ace"), card("Bat") });
+    clickInto(Control::Team);
+    typeKeys(QStringLiteral("Hawks"));
+    ctrl(Qt::Key_S);
+    ctrl(Qt::Key_U);
+    EXPECT_EQ(live().front().team, "");
+    EXPECT_TRUE(view->action(Control::CardRedo)->isEnabled());
+
+    ctrl(Qt::Key_Y);
+    EXPECT_EQ(live().front().team, "Hawks");
+    EXPECT_EQ(line(Control::Team)->text(), "Hawks");
+    EXPECT_FALSE(view->action(Control::CardRedo)->isEnabled());
+
+    ctrl(Qt::Key_U);
+    clickInto(Control::Team);
+    typeKeys(QStringLiteral("Cubs"));
+    EXPECT_FALSE(view->action(Control::CardRedo)->isEnabled());
+    ctrl(Qt::Key_Y); // nothing to do again, and the typing stays
+    EXPECT_EQ(line(Control::Team)->text(), "Cubs");
+    EXPECT_EQ(live().front().team, "");
+    ctrl(Qt::Key_S);
+    EXPECT_EQ(live().front().team, "Cubs");
 }
 
 } // namespace

@@ -362,6 +362,7 @@ TEST(FindTab, SelectingAnotherTabRemovesItAndTurnsUndoOnAgain)
         startWith(s, { card("Smith"), card("Jones") });
         if (c.somethingToUndo) {
             enter(s, Control::Team);
+            type(s, Control::Team, QStringLiteral("Hawks"));
             clickLine(s, 2); // saves a new version
         }
         find(s, QStringLiteral("Smith"));
@@ -383,6 +384,7 @@ TEST(FindTab, AFindWithoutMatchesEndsTheEarlierOne)
     Session s;
     startWith(s, { card("Smith"), card("Jones") });
     enter(s, Control::Team);
+    type(s, Control::Team, QStringLiteral("Hawks"));
     clickLine(s, 2);
     find(s, QStringLiteral("Smith"));
     find(s, QStringLiteral("Nobody"));
@@ -394,7 +396,8 @@ TEST(FindTab, AFindWithoutMatchesEndsTheEarlierOne)
     EXPECT_TRUE(s.view.isEnabled(Control::Undo));
 }
 
-// A find without matches leaves the displayed card as it was, edits included.
+// A find without matches leaves the displayed card shown, its edits saved
+// first (as every find saves them).
 TEST(FindTab, AFindWithoutMatchesKeepsTheDisplayedCard)
 {
     Session s;
@@ -403,16 +406,19 @@ TEST(FindTab, AFindWithoutMatchesKeepsTheDisplayedCard)
     find(s, QStringLiteral("Nobody"));
     EXPECT_EQ(s.file.record.cardName, "Ace");
     EXPECT_EQ(s.file.record.team, "Typed");
-    EXPECT_EQ(s.file.position(), 2);
+    EXPECT_EQ(s.file.position(), s.w->state.currentPointer);
+    EXPECT_EQ(s.view.shown->team, "Typed");
 }
 
-TEST(FindTab, EnteringAFieldThereDisablesSaveAndMarksNothing)
+// A card found is only looked at: its entries take the focus but no typing,
+// and entering one marks nothing.
+TEST(FindTab, EnteringAFieldOfAFoundCardMarksNothing)
 {
     Session s;
     startWith(s, { card("Smith"), card("Smithers") });
     find(s, QStringLiteral("Smith"));
     enter(s, Control::Team);
-    type(s, Control::Team, QStringLiteral("Hawks"));
+    EXPECT_TRUE(s.view.entriesReadOnly);
     EXPECT_FALSE(s.view.isEnabled(Control::Save));
     EXPECT_FALSE(s.w->state.recordChanged);
     clickLine(s, 2); // another match: nothing is saved

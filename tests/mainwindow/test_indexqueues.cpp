@@ -451,15 +451,16 @@ TEST(TabChange, EmptiedCategoryTabIsRemovedOnSelection)
 
 // ---- The sort toggle ----
 
-TEST(SortToggle, RebuildsTheListInTheOtherOrderAndDropsEdits)
+// A changed card is saved first, as a click on another line saves it.
+TEST(SortToggle, RebuildsTheListInTheOtherOrderAfterSavingTheEdits)
 {
     Session s;
     startWith(s, { card("Zed", "Acme", "Rookies"), card("Ace", "Bolt", "Rookies"), card("Mid", "Cobb") });
-    clickLine(s, 3);
-    s.view.send({ Control::CardName, EventKind::Edited, 0, QStringLiteral("Typed but not saved") });
+    clickLine(s, 2);
+    s.view.send({ Control::CardName, EventKind::Edited, 0, QStringLiteral("Typed then toggled") });
 
     tickSortByBrand(s, true);
-    EXPECT_EQ(lines(s), QStringList({ "Acme (Zed)", "Bolt (Ace)", "Cobb (Mid)" }));
+    EXPECT_EQ(lines(s), QStringList({ "Acme (Zed)", "Bolt (Ace)", "Cobb (Typed then toggled)" }));
     EXPECT_EQ(s.view.line, 1);
     EXPECT_EQ(s.file.record.cardName, "Zed"); // the first line, read afresh
     EXPECT_EQ(s.w->state.currentSortKey, "Acme (Zed)");
@@ -475,9 +476,12 @@ TEST(SortToggle, RebuildsTheListInTheOtherOrderAndDropsEdits)
     EXPECT_EQ(s.w->state.currentTab, 2);
     EXPECT_FALSE(s.w->state.recordChanged);
 
+    EXPECT_EQ(s.w->state.undoQueue.count(), 1);
     s.file.close();
+    int saved = 0;
     for (const StoredRecord& r : recordsIn(example(s)))
-        EXPECT_NE(r.record.cardName, "Typed but not saved");
+        saved += r.record.cardName == "Typed then toggled" && r.record.deleted == 0;
+    EXPECT_EQ(saved, 1);
 }
 
 // A card whose name the collector cleared and saved leaves the list at the

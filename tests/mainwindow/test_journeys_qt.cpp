@@ -9,6 +9,7 @@
 #include "catalogue/labelslots.h"
 #include "catalogue/settings.h"
 #include "catalogue/sharedcatalogue.h"
+#include "csv/sheetcommands.h"
 #include "mainwindow/captions.h"
 #include "mainwindow/editing.h"
 #include "mainwindow/lists.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -156,6 +158,44 @@ TEST_F(QtJourney, FileNewWithTheOpenCataloguesNameKeepsABackup)
     while (backup.next())
         titles << clip(backup.record.cardName);
     EXPECT_EQ(titles, QStringList({ "", "Ace", "Bat" }));
+}
+
+// A spreadsheet imported from the File menu, taken back by Undo Import from
+// the menu after its question, and put back by Ctrl+Y: each time the lists
+// are read again, and the catalogue as it was is kept in a backup first.
+TEST_F(QtJourney, UndoImportFromTheMenuThenCtrlYPutsItBack)
+{
+    startWith({ card("Ace") });
+    const QString sheet = path(QStringLiteral("sheet.csv"));
+    QFile f(sheet);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Player,Category\nCal,Rookies\nDee,Rookies\n");
+    f.close();
+    rt.answerOpenFile(sheet);
+    rt.answerWindow<SheetMappingWindow>([](SheetMappingWindow&) { return WindowResult::Completed; });
+    EXPECT_FALSE(view->action(Control::UndoImport)->isEnabled());
+    view->action(Control::ImportSheet)->trigger();
+    settle();
+    ASSERT_EQ(lines(), QStringList({ "Ace ()", "Cal ()", "Dee ()" }));
+    EXPECT_EQ(tabs(), QStringList({ "ALL", "Rookies" }));
+    ASSERT_TRUE(view->action(Control::UndoImport)->isEnabled());
+
+    rt.answerMessage(Button::Yes, QStringLiteral("Undo Import"));
+    view->action(Control::UndoImport)->trigger();
+    settle();
+    EXPECT_EQ(lines(), QStringList { "Ace ()" });
+    EXPECT_EQ(tabs(), QStringList { "ALL" });
+    EXPECT_EQ(view->text(Control::TotalEntries), "1");
+    EXPECT_FALSE(view->action(Control::UndoImport)->isEnabled());
+    EXPECT_EQ(backupsOf(example(), backups->path()).size(), 2);
+
+    rt.answerMessage(Button::Yes, QStringLiteral("Redo Import"));
+    QTest::keyClick(view->list(), Qt::Key_Y, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(lines(), QStringList({ "Ace ()", "Cal ()", "Dee ()" }));
+    EXPECT_EQ(tabs(), QStringList({ "ALL", "Rookies" }));
+    EXPECT_EQ(view->text(Control::TotalEntries), "3");
+    EXPECT_EQ(rt.unusedAnswers(), 0u);
 }
 
 // A category or a brand typed as one that exists but for letter case is saved

@@ -105,11 +105,11 @@ std::vector<MenuRow> expectedMenus()
         { "&File", "File",
             { "&New Larkspur File...|", "&Open Larkspur File ...|", "&Save Larkspur File As ...|", "-",
                 "Convert To .CSV (comma-delimited) File...|", "Convert From .CSV (comma-delimited) File...|",
-                "Import Cards from a Spreadsheet (CSV)...|", "Export Cards to a Spreadsheet (CSV)...|", "-",
-                "-", "E&xit|" } },
+                "Import Cards from a Spreadsheet (CSV)...|", "Undo Import|",
+                "Export Cards to a Spreadsheet (CSV)...|", "-", "-", "E&xit|" } },
         { "&Card", "QUENBY",
             { "&New|Ctrl+N", "Duplicate|Ctrl+M", "&Delete|Ctrl+D", "&Save|Ctrl+S", "&Undo|Ctrl+U",
-                "&Find|Ctrl+F" } },
+                "&Redo|Ctrl+Y", "&Find|Ctrl+F" } },
         { "&Graphics", "Graphics", { "View Graphic|Ctrl+I", "-", "New Graphic|Ctrl+G" } },
         { "&Labels", "Labels",
             { "Print Address Labels (1\" x 2.63\")|", "Print Business Cards (2\" x 3.5\")|",
@@ -153,7 +153,7 @@ TEST_F(QtMainWindowTest, MenusHaveTheirTextsShortcutsSeparatorsAndOrder)
     }
 }
 
-// In the new, empty catalogue there is nothing to undo and nothing to save.
+// In the new, empty catalogue there is nothing to undo, redo or save.
 TEST_F(QtMainWindowTest, EveryMenuItemButUndoAndSaveIsEnabledAtStart)
 {
     start();
@@ -163,7 +163,8 @@ TEST_F(QtMainWindowTest, EveryMenuItemButUndoAndSaveIsEnabledAtStart)
                 continue;
             SCOPED_TRACE(controlName(item.control).toStdString());
             EXPECT_EQ(view->action(item.control)->isEnabled(),
-                item.control != Control::CardUndo && item.control != Control::CardSave);
+                item.control != Control::CardUndo && item.control != Control::CardSave
+                    && item.control != Control::CardRedo && item.control != Control::UndoImport);
         }
     }
 }

@@ -43,11 +43,13 @@ void answerFind(Session& s, const QString& text)
 }
 
 // The collector gives an entry the focus and types into it; the text stays in
-// the entry until it is committed (an amount or a date), as the window's does.
+// the entry until it is committed (an amount or a date), as the window's does,
+// and the window is told of the edit as it is typed.
 void typeInFocus(Session& s, Control entry, const QString& text)
 {
     enter(s, entry);
     s.view.focused = { entry, text, true };
+    type(s, entry, text);
 }
 
 // ---- The entry holding the focus is committed before the save ----
@@ -147,10 +149,16 @@ TEST(CommitBeforeSave, AnAmountThatCannotBeReadHoldsTheSaveBackUntilEscape)
     EXPECT_EQ(s.view.shown->cardName, "Ace");
     EXPECT_EQ(s.rt.messages().size(), 2u);
 
+    // Escape gives the amount up: the card is as displayed again, and nothing
+    // is left to save.
     s.view.send({ Control::Value, EventKind::Reverted, 0, {} });
     EXPECT_EQ(s.view.focused.text, "");
+    EXPECT_FALSE(s.view.isEnabled(Control::Save));
     press(s, Control::CardSave);
-    EXPECT_EQ(livePositionsOf(s, QStringLiteral("Ace")), QList<qint32> { 4 });
+    clickLine(s, 2);
+    EXPECT_EQ(stored(s).size(), before);
+    EXPECT_EQ(livePositionsOf(s, QStringLiteral("Ace")), QList<qint32> { 2 });
+    EXPECT_EQ(s.view.shown->cardName, "Bat");
     EXPECT_EQ(s.rt.messages().size(), 2u);
 }
 
@@ -269,7 +277,7 @@ TEST(SaveFirst, AnAmountThatCannotBeReadIsFixedOrDiscardedOnEveryWayOfLeaving)
             },
             [](Session& s) { EXPECT_EQ(s.rt.fileDialogs().size(), 1u); } },
         { "Save", [](Session& s) { press(s, Control::CardSave); },
-            [](Session& s) { EXPECT_EQ(livePositionsOf(s, QStringLiteral("Ace")), QList<qint32> { 4 }); } },
+            [](Session& s) { EXPECT_EQ(livePositionsOf(s, QStringLiteral("Ace")).size(), 1); } },
         { "Exit", [](Session& s) { press(s, Control::FileExit); },
             [](Session& s) { EXPECT_TRUE(s.w->closed); } },
         { "the window's close",
@@ -286,6 +294,8 @@ TEST(SaveFirst, AnAmountThatCannotBeReadIsFixedOrDiscardedOnEveryWayOfLeaving)
             CardRecord ace = card("Ace", "Acme");
             ace.value = 500;
             startWith(s, { ace, card("Bat", "Bolt", "Rookies") });
+            enter(s, Control::Team); // another change, which the answer keeps
+            type(s, Control::Team, QStringLiteral("Hawks"));
             typeInFocus(s, Control::Value, QStringLiteral("12..5"));
             s.rt.clearLog();
             s.rt.answerMessage(discard ? Button::Ignore : Button::Retry, QStringLiteral("Not an Amount"));
@@ -310,7 +320,8 @@ TEST(SaveFirst, AnAmountThatCannotBeReadIsFixedOrDiscardedOnEveryWayOfLeaving)
                 s.file.close();
                 for (const StoredRecord& r : recordsIn(example(s))) {
                     if (r.record.deleted == 0 && r.record.cardName == "Ace") {
-                        EXPECT_EQ(r.record.value, 500) << "the card as it was";
+                        EXPECT_EQ(r.record.value, 500) << "the amount as it was";
+                        EXPECT_EQ(r.record.team, "Hawks") << "the other change kept";
                     }
                 }
             } else {

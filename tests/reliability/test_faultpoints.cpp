@@ -77,6 +77,18 @@ const EditOperation kEditOperations[] = {
     { "UndoOfASave", saveFirstCard, [](Session& s) { press(s, Control::Undo); },
         CantCaption::PutUndoSaveRecord },
     { "UndoOfADelete", deleteSecondCard, [](Session& s) { press(s, Control::Undo); }, nullptr },
+    { "RedoOfASave",
+        [](Session& s) {
+            saveFirstCard(s);
+            press(s, Control::Undo);
+        },
+        [](Session& s) { press(s, Control::CardRedo); }, CantCaption::PutUndoSaveRecord },
+    { "RedoOfADelete",
+        [](Session& s) {
+            deleteSecondCard(s);
+            press(s, Control::Undo);
+        },
+        [](Session& s) { press(s, Control::CardRedo); }, nullptr },
     { "NewEntry", [](Session& s) { clickLine(s, 1); }, [](Session& s) { press(s, Control::New); }, nullptr },
     // Delete while a new entry is pending discards it.
     { "DiscardOfANewEntry", [](Session& s) { press(s, Control::New); },
