@@ -12,6 +12,7 @@ set(LARKSPUR_MANUAL_FILES
     graphicsmenu.html
     labelsmenu.html
     reportsmenu.html
+    summary.html
     customreport.html
     printing.html
     customfieldsmenu.html
