@@ -33,4 +33,5 @@ set(LARKSPUR_MANUAL_FILES
     images/help.png
     images/newfile.png
     images/viewgraphic.png
+    images/summary.png
 )

@@ -6,20 +6,35 @@
 #include "runtime/qt/windowparts.h"
 #include "runtime/texts.h"
 
+#include "runtime/errorstate.h"
+#include "runtime/wholefile.h"
+
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDateTimeAxis>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineSeries>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QSplitter>
+#include <QSvgGenerator>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 namespace lark {
 
@@ -139,10 +154,44 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setTabKeyNavigation(false); // Tab leaves the table; the arrows walk its cells
     m_table->horizontalHeader()->setSectionsClickable(true);
-    m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->verticalHeader()->setVisible(false);
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(m_table);
+
+    // The charts beside it.
+    auto* chartSide = new QWidget(split);
+    auto* chartLayout = new QVBoxLayout(chartSide);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    auto* chartTop = new QHBoxLayout;
+    auto* shows = new QLabel(WindowsText::tr("Chart &shows:"), chartSide);
+    m_chartChoice = new QComboBox(chartSide);
+    m_chartChoice->addItems({ WindowsText::tr("Value"), WindowsText::tr("Cards") });
+    m_chartChoice->setAccessibleName(WindowsText::tr("Chart shows"));
+    shows->setBuddy(m_chartChoice);
+    chartTop->addWidget(shows);
+    chartTop->addWidget(m_chartChoice);
+    chartTop->addStretch(1);
+    chartLayout->addLayout(chartTop);
+    m_charts = new QWidget(chartSide);
+    auto* chartsLayout = new QVBoxLayout(m_charts);
+    chartsLayout->setContentsMargins(0, 0, 0, 0);
+    m_bars = new QChartView(m_charts);
+    m_bars->setAccessibleName(WindowsText::tr("Bar chart of the groups"));
+    m_bars->setRenderHint(QPainter::Antialiasing);
+    m_bars->setFocusPolicy(Qt::TabFocus);
+    m_growth = new QChartView(m_charts);
+    m_growth->setAccessibleName(WindowsText::tr("Line chart of how the collection grew"));
+    m_growth->setRenderHint(QPainter::Antialiasing);
+    m_growth->setFocusPolicy(Qt::TabFocus);
+    chartsLayout->addWidget(m_bars, 1);
+    chartsLayout->addWidget(m_growth, 1);
+    chartLayout->addWidget(m_charts, 1);
+    split->addWidget(chartSide);
+    m_bars->setMinimumSize(320, 200);
+    m_growth->setMinimumSize(320, 160);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    split->setSizes({ 420, 560 });
     layout->addWidget(split, 1);
 
     // The totals and the most valuable cards.
@@ -172,9 +221,11 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     auto* buttons = new QHBoxLayout;
     m_copy = namedButton(WindowsText::tr("C&opy Table"), this);
     m_saveSheet = namedButton(WindowsText::tr("Save as &CSV..."), this);
+    m_saveChart = namedButton(WindowsText::tr("Save C&hart..."), this);
     m_close = namedButton(WindowsText::tr("Close"), this);
     buttons->addWidget(m_copy);
     buttons->addWidget(m_saveSheet);
+    buttons->addWidget(m_saveChart);
     buttons->addStretch(1);
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
@@ -182,15 +233,21 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     connect(m_grouping, &QComboBox::currentIndexChanged, this, &SummaryDialog::regroup);
     connect(m_copy, &QPushButton::clicked, this, &SummaryDialog::copyTable);
     connect(m_saveSheet, &QPushButton::clicked, this, &SummaryDialog::saveSheet);
+    connect(m_saveChart, &QPushButton::clicked, this, &SummaryDialog::saveChart);
+    connect(m_chartChoice, &QComboBox::currentIndexChanged, this, &SummaryDialog::showBars);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_top, &QListWidget::itemDoubleClicked, this,
         [this](QListWidgetItem* item) { chooseCard(m_top->row(item)); });
 
     setTabOrder(m_grouping, m_table);
-    setTabOrder(m_table, m_top);
+    setTabOrder(m_table, m_chartChoice);
+    setTabOrder(m_chartChoice, m_bars);
+    setTabOrder(m_bars, m_growth);
+    setTabOrder(m_growth, m_top);
     setTabOrder(m_top, m_copy);
     setTabOrder(m_copy, m_saveSheet);
-    setTabOrder(m_saveSheet, m_close);
+    setTabOrder(m_saveSheet, m_saveChart);
+    setTabOrder(m_saveChart, m_close);
 
     for (int i = 0; i < int(window.contents.topCards.size()); ++i) {
         const ValuableCard& card = window.contents.topCards[size_t(i)];
@@ -200,8 +257,9 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     if (m_top->count() > 0)
         m_top->setCurrentRow(0);
     showContents();
+    showGrowth();
     m_table->setSortingEnabled(true);
-    resize(760, 560);
+    resize(1000, 720);
 }
 
 QLabel* SummaryDialog::totalValue(int line) const
@@ -221,6 +279,76 @@ void SummaryDialog::showContents()
         byTime ? Qt::AscendingOrder : Qt::DescendingOrder);
     m_table->resizeColumnsToContents();
     showTotals();
+    showBars();
+}
+
+void SummaryDialog::showBars()
+{
+    const SummaryContents& contents = m_window.contents;
+    const bool byValue = m_chartChoice->currentIndex() == 0;
+    const std::vector<SummaryBar> bars = summaryBars(contents.groups, byValue);
+    const QString choiceName = contents.choices[size_t(contents.choice)].name;
+    auto* set = new QBarSet(byValue ? WindowsText::tr("Value") : WindowsText::tr("Cards"));
+    QStringList names;
+    for (const SummaryBar& bar : bars) {
+        *set << (byValue ? double(bar.amount) / 100.0 : double(bar.amount));
+        names << (bar.name.isEmpty() ? WindowsText::tr("(none)") : bar.name);
+    }
+    auto* series = new QBarSeries;
+    series->append(set);
+    auto* chart = new QChart;
+    chart->addSeries(series);
+    chart->setTitle(byValue ? WindowsText::tr("Value by %1").arg(choiceName)
+                            : WindowsText::tr("Cards by %1").arg(choiceName));
+    chart->legend()->hide();
+    auto* axisX = new QBarCategoryAxis;
+    axisX->append(names);
+    axisX->setLabelsAngle(-45);
+    chart->addAxis(axisX, Qt::AlignBottom);
+    series->attachAxis(axisX);
+    auto* axisY = new QValueAxis;
+    axisY->setLabelFormat(byValue ? QStringLiteral("$%.0f") : QStringLiteral("%.0f"));
+    axisY->setMin(0);
+    chart->addAxis(axisY, Qt::AlignLeft);
+    series->attachAxis(axisY);
+    QChart* old = m_bars->chart();
+    m_bars->setChart(chart);
+    delete old;
+    m_bars->setAccessibleDescription(barChartDescription(bars, choiceName, byValue));
+}
+
+void SummaryDialog::showGrowth()
+{
+    const std::vector<GrowthPoint> growth = summaryGrowth(m_window.contents.months);
+    auto* paid = new QLineSeries;
+    paid->setName(WindowsText::tr("Buy price"));
+    auto* worth = new QLineSeries;
+    worth->setName(WindowsText::tr("Value"));
+    for (const GrowthPoint& point : growth) {
+        const QDate month = QDate::fromString(point.month + QStringLiteral("-01"), Qt::ISODate);
+        const double x = double(QDateTime(month, QTime(0, 0)).toMSecsSinceEpoch());
+        paid->append(x, double(point.buyPrice) / 100.0);
+        worth->append(x, double(point.value) / 100.0);
+    }
+    auto* chart = new QChart;
+    chart->addSeries(paid);
+    chart->addSeries(worth);
+    chart->setTitle(WindowsText::tr("How the collection grew"));
+    auto* axisX = new QDateTimeAxis;
+    axisX->setFormat(QStringLiteral("yyyy-MM"));
+    chart->addAxis(axisX, Qt::AlignBottom);
+    paid->attachAxis(axisX);
+    worth->attachAxis(axisX);
+    auto* axisY = new QValueAxis;
+    axisY->setLabelFormat(QStringLiteral("$%.0f"));
+    axisY->setMin(0);
+    chart->addAxis(axisY, Qt::AlignLeft);
+    paid->attachAxis(axisY);
+    worth->attachAxis(axisY);
+    QChart* old = m_growth->chart();
+    m_growth->setChart(chart);
+    delete old;
+    m_growth->setAccessibleDescription(growthChartDescription(growth));
 }
 
 void SummaryDialog::showTotals()
@@ -276,6 +404,46 @@ void SummaryDialog::saveSheet()
     SummaryContents shown = m_window.contents;
     shown.groups = m_model->groups();
     saveSummarySheet(m_runtime, shown, *m_window.slots);
+}
+
+bool SummaryDialog::writeCharts(const QString& path)
+{
+    WholeFile out(path, WindowsText::tr("the picture"));
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    bool drawn = false;
+    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&out);
+        svg.setSize(m_charts->size());
+        svg.setViewBox(QRect(QPoint(0, 0), m_charts->size()));
+        svg.setTitle(summaryTitle());
+        svg.setDescription(
+            m_bars->accessibleDescription() + QLatin1Char(' ') + m_growth->accessibleDescription());
+        QPainter painter;
+        drawn = painter.begin(&svg);
+        if (drawn) {
+            m_charts->render(&painter);
+            drawn = painter.end();
+        }
+    } else {
+        drawn = m_charts->grab().toImage().save(&out, "PNG");
+    }
+    if (!drawn) {
+        setError(Err::FileSystemError, WindowsText::tr("The picture could not be drawn."));
+        return false;
+    }
+    return out.commit();
+}
+
+void SummaryDialog::saveChart()
+{
+    const auto chosen = m_runtime.saveFileDialog(
+        WindowsText::tr("Save the Charts"), WindowsText::tr("PNG picture|*.png|SVG drawing|*.svg|ALL|*.*"));
+    if (!chosen)
+        return;
+    if (!writeCharts(*chosen))
+        checkError(WindowsText::tr("Can't Save the Summary"));
 }
 
 void registerSummaryWindow(Runtime& runtime)

@@ -11,6 +11,7 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 
+class QChartView;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -59,11 +60,19 @@ public:
     QPushButton* copyButton() const { return m_copy; }
     QPushButton* saveSheetButton() const { return m_saveSheet; }
     QPushButton* closeButton() const { return m_close; }
+    QComboBox* chartChoice() const { return m_chartChoice; } // the bars' value or count
+    QChartView* barChart() const { return m_bars; }
+    QChartView* growthChart() const { return m_growth; }
+    QPushButton* saveChartButton() const { return m_saveChart; }
 
     // The table to the clipboard, tab-separated.
     void copyTable();
     // The groups to a spreadsheet CSV file the collector names.
     void saveSheet();
+    // Both charts as a PNG picture, or an SVG drawing for a name ending in ".svg".
+    void saveChart();
+    // Writes the charts to `path` whole; false with the error state set.
+    bool writeCharts(const QString& path);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,6 +82,8 @@ private:
     void showTotals();
     void regroup(int choice);
     void chooseCard(int row);
+    void showBars();
+    void showGrowth();
 
     Runtime& m_runtime;
     SummaryWindow& m_window;
@@ -84,6 +95,11 @@ private:
     QPushButton* m_copy = nullptr;
     QPushButton* m_saveSheet = nullptr;
     QPushButton* m_close = nullptr;
+    QComboBox* m_chartChoice = nullptr;
+    QWidget* m_charts = nullptr;
+    QChartView* m_bars = nullptr;
+    QChartView* m_growth = nullptr;
+    QPushButton* m_saveChart = nullptr;
 };
 
 // Registers the window's procedure with the runtime.
