@@ -10,6 +10,8 @@
 #include "windows/qt/summarydialog.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
+#include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QFile>
@@ -183,6 +185,22 @@ TEST_F(SummaryDialogTest, EveryControlIsReachedByTabAndNamed)
                 dialog.barChart(), dialog.growthChart(), dialog.topCards(), dialog.copyButton(),
                 dialog.saveSheetButton(), dialog.saveChartButton(), dialog.closeButton() })
             EXPECT_EQ(reached.count(control), 1u) << control->accessibleName().toStdString();
+    });
+}
+
+// A name from the catalogue is drawn as written, never as markup.
+TEST_F(SummaryDialogTest, NamesFromTheCatalogueAreNoMarkupInTheCharts)
+{
+    std::vector<CardRecord> cards { card("Ace", "Acme", "<b>Rookies</b>") };
+    cards[0].value = 500;
+    startWith(cards);
+    openWithShortcut([](SummaryDialog& dialog, SummaryWindow&) {
+        const auto axes = dialog.barChart()->chart()->axes(Qt::Horizontal);
+        ASSERT_EQ(axes.size(), 1);
+        auto* names = qobject_cast<QBarCategoryAxis*>(axes[0]);
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(names->categories(), QStringList({ "&lt;b&gt;Rookies&lt;/b&gt;" }));
+        EXPECT_EQ(dialog.table()->model()->index(0, 0).data().toString(), "<b>Rookies</b>");
     });
 }
 

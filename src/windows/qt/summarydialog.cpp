@@ -292,14 +292,17 @@ void SummaryDialog::showBars()
     QStringList names;
     for (const SummaryBar& bar : bars) {
         *set << (byValue ? double(bar.amount) / 100.0 : double(bar.amount));
-        names << (bar.name.isEmpty() ? WindowsText::tr("(none)") : bar.name);
+        // A chart draws its labels and titles as rich text: names from the
+        // catalogue and the captions are escaped, so they show as written.
+        names << (bar.name.isEmpty() ? WindowsText::tr("(none)") : bar.name).toHtmlEscaped();
     }
     auto* series = new QBarSeries;
     series->append(set);
     auto* chart = new QChart;
     chart->addSeries(series);
-    chart->setTitle(byValue ? WindowsText::tr("Value by %1").arg(choiceName)
-                            : WindowsText::tr("Cards by %1").arg(choiceName));
+    chart->setTitle((byValue ? WindowsText::tr("Value by %1") : WindowsText::tr("Cards by %1"))
+                        .arg(choiceName)
+                        .toHtmlEscaped());
     chart->legend()->hide();
     auto* axisX = new QBarCategoryAxis;
     axisX->append(names);
@@ -333,7 +336,7 @@ void SummaryDialog::showGrowth()
     auto* chart = new QChart;
     chart->addSeries(paid);
     chart->addSeries(worth);
-    chart->setTitle(WindowsText::tr("How the collection grew"));
+    chart->setTitle(WindowsText::tr("How the collection grew").toHtmlEscaped());
     auto* axisX = new QDateTimeAxis;
     axisX->setFormat(QStringLiteral("yyyy-MM"));
     chart->addAxis(axisX, Qt::AlignBottom);
