@@ -79,19 +79,26 @@ bool readSummary(CatalogueFile& file, SummaryContents& contents)
     const auto top = mostValuableCards(file, kTopCardCount);
     if (!top)
         return false;
-    std::vector<SummaryGroup> months;
-    if (const auto grouping = buyMonths(contents.choices)) {
-        auto read = *grouping == contents.choices[size_t(contents.choice)].grouping
-            ? groups
-            : summaryGroups(file, *grouping);
-        if (!read)
-            return false;
-        months = std::move(*read);
-    }
     contents.groups = std::move(*groups);
     contents.topCards = std::move(*top);
-    contents.months = std::move(months);
     contents.totals = summaryTotalsOf(contents.groups, mostValuableOf(contents.topCards));
+    return true;
+}
+
+bool readGrowth(CatalogueFile& file, SummaryContents& contents)
+{
+    contents.monthsRead = true;
+    const auto grouping = buyMonths(contents.choices);
+    if (!grouping)
+        return true;
+    if (!contents.choices.empty() && *grouping == contents.choices[size_t(contents.choice)].grouping) {
+        contents.months = contents.groups;
+        return true;
+    }
+    auto months = summaryGroups(file, *grouping);
+    if (!months)
+        return false;
+    contents.months = std::move(*months);
     return true;
 }
 

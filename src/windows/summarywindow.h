@@ -34,13 +34,17 @@ struct SummaryContents
     std::vector<ValuableCard> topCards; // the most valuable first
     SummaryTotals totals; // what the groups add up to
     std::vector<SummaryGroup> months; // the cards by buy month, for the growth chart
+    bool monthsRead = false; // read once the window shows (readGrowth)
 };
 
 inline constexpr int kTopCardCount = 10;
 
-// Reads the groups of `contents.choice`, the most valuable cards and the buy
-// months: false (the error state set) when the catalogue cannot be read.
+// Reads the groups of `contents.choice` and the most valuable cards: false
+// (the error state set) when the catalogue cannot be read.
 bool readSummary(CatalogueFile& file, SummaryContents& contents);
+// Reads the cards by buy month for the growth chart; the window does so once
+// it shows, so that it opens in the time of one read of the cards.
+bool readGrowth(CatalogueFile& file, SummaryContents& contents);
 // Reads the groups of another choice and the totals they add up to; false,
 // with `contents` as it was, when the catalogue cannot be read.
 bool regroupSummary(CatalogueFile& file, SummaryContents& contents, int choice);

@@ -11,6 +11,7 @@
 #include "support/session.h"
 #include "windows/summarywindow.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -137,6 +138,36 @@ TEST_F(SummaryCommandTest, AnUnreadableCatalogueIsToldAndNoWindowOpens)
     EXPECT_EQ(s.rt.timesShown<SummaryWindow>(), 0);
     ASSERT_EQ(s.rt.messages().size(), 1u) << s.rt.transcript().toStdString();
     EXPECT_EQ(s.rt.messages()[0].caption, "Can't Show the Summary");
+}
+
+// The growth chart's months are read apart, and taken from the groups when
+// they are the buy months.
+TEST_F(SummaryCommandTest, GrowthIsReadByBuyMonth)
+{
+    std::vector<CardRecord> cards = smallCollection();
+    cards[0].buyDate = QString::number(dayNumber(QDate(1990, 2, 14)));
+    cards[1].buyDate = QString::number(dayNumber(QDate(1989, 12, 1)));
+    cards[2].buyDate = QString::number(dayNumber(QDate(1990, 2, 28)));
+    start(cards);
+    SummaryContents contents;
+    contents.choices = summaryChoices(s.slots);
+    ASSERT_TRUE(readSummary(s.file, contents));
+    EXPECT_FALSE(contents.monthsRead);
+    for (bool byMonth : { false, true }) {
+        SCOPED_TRACE(byMonth);
+        if (byMonth)
+            for (size_t i = 0; i < contents.choices.size(); ++i)
+                if (contents.choices[i].grouping.part == SummaryGrouping::Part::Month)
+                    ASSERT_TRUE(regroupSummary(s.file, contents, int(i)));
+        ASSERT_TRUE(readGrowth(s.file, contents)) << describeError().toStdString();
+        const std::vector<GrowthPoint> growth = summaryGrowth(contents.months);
+        ASSERT_EQ(growth.size(), 2u); // Dot has no buy date
+        EXPECT_EQ(growth[0].month, "1989-12");
+        EXPECT_EQ(growth[0].value, 1000);
+        EXPECT_EQ(growth[1].month, "1990-02");
+        EXPECT_EQ(growth[1].value, 1900);
+        EXPECT_EQ(growth[1].buyPrice, 2800);
+    }
 }
 
 // ---- The table ----

@@ -33,6 +33,7 @@
 #include <QSplitter>
 #include <QSvgGenerator>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -259,6 +260,14 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     showContents();
     showGrowth();
     m_table->setSortingEnabled(true);
+    // The buy months are read once the window shows, so it opens in the time
+    // of one read of the cards; the growth chart follows.
+    if (!window.contents.monthsRead)
+        QTimer::singleShot(0, this, [this] {
+            if (!readGrowth(*m_window.file, m_window.contents))
+                checkError(WindowsText::tr("Can't Show the Summary"));
+            showGrowth();
+        });
     resize(1000, 720);
 }
 
