@@ -174,7 +174,7 @@ TEST_F(ManualShots, Summary)
     window.contents.choices = summaryChoices(slots);
     ASSERT_TRUE(readSummary(file, window.contents));
     SummaryDialog dialog(rt, window);
-    dialog.resize(1000, 720);
+    dialog.resize(1000, 800);
     save(dialog, "summary");
     file.close();
 }

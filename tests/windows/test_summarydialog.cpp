@@ -5,6 +5,7 @@
 // and read back.
 
 #include "catalogue/sharedcatalogue.h"
+#include "runtime/formats.h"
 #include "support/modalwindows.h"
 #include "support/realwindow.h"
 #include "windows/qt/summarydialog.h"
@@ -14,6 +15,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QDate>
 #include <QFile>
 #include <QHeaderView>
 #include <QImage>
@@ -23,6 +25,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +204,30 @@ TEST_F(SummaryDialogTest, NamesFromTheCatalogueAreNoMarkupInTheCharts)
         ASSERT_NE(names, nullptr);
         EXPECT_EQ(names->categories(), QStringList({ "&lt;b&gt;Rookies&lt;/b&gt;" }));
         EXPECT_EQ(dialog.table()->model()->index(0, 0).data().toString(), "<b>Rookies</b>");
+    });
+}
+
+// The value axes reach the largest bar and the higher of the two lines, so no
+// line runs off the top of its chart.
+TEST_F(SummaryDialogTest, ChartAxesHoldEveryBarAndBothLines)
+{
+    std::vector<CardRecord> cards = teams();
+    cards[0].buyDate = QString::number(dayNumber(QDate(1990, 1, 5)));
+    cards[0].buyPrice = 100; // Ace: worth $100.00, bought for $1.00
+    cards[1].buyDate = QString::number(dayNumber(QDate(1991, 6, 5)));
+    cards[1].buyPrice = 200;
+    startWith(cards);
+    openWithShortcut([](SummaryDialog& dialog, SummaryWindow&) {
+        QApplication::processEvents(); // the buy months read after the window shows
+        const auto top = [](QChartView* view) {
+            const auto axes = view->chart()->axes(Qt::Vertical);
+            auto* axis = axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes[0]);
+            return axis ? axis->max() : -1.0;
+        };
+        EXPECT_GE(top(dialog.barChart()), 119.0); // the one group, "(none)", holds $119.00
+        EXPECT_GE(top(dialog.growthChart()), 109.0); // the value by mid-1991; the buy price only $3.00
+        EXPECT_TRUE(dialog.growthChart()->accessibleDescription().contains("from 1990-01 to 1991-06"))
+            << dialog.growthChart()->accessibleDescription().toStdString();
     });
 }
 

@@ -35,7 +35,9 @@
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+
 #include <QValueAxis>
+#include <algorithm>
 
 namespace lark {
 
@@ -188,8 +190,8 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     chartsLayout->addWidget(m_growth, 1);
     chartLayout->addWidget(m_charts, 1);
     split->addWidget(chartSide);
-    m_bars->setMinimumSize(320, 200);
-    m_growth->setMinimumSize(320, 160);
+    m_bars->setMinimumSize(320, 230);
+    m_growth->setMinimumSize(320, 230);
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
     split->setSizes({ 420, 560 });
@@ -201,9 +203,10 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     auto* form = new QFormLayout(totalsBox);
     for (const SummaryLine& line : summaryTotalLines(window.contents.totals, *window.slots)) {
         QLabel* value = plainLabel(line.value, totalsBox);
-        value->setAccessibleName(line.label);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        form->addRow(plainLabel(line.label, totalsBox), value);
+        QLabel* caption = plainLabel(line.label, totalsBox);
+        caption->setBuddy(value); // a screen reader reads the figure with its caption
+        form->addRow(caption, value);
         m_totals.push_back(value);
     }
     bottom->addWidget(totalsBox, 1);
@@ -268,7 +271,7 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
                 checkError(WindowsText::tr("Can't Show the Summary"));
             showGrowth();
         });
-    resize(1000, 720);
+    resize(1000, 800);
 }
 
 QLabel* SummaryDialog::totalValue(int line) const
@@ -320,9 +323,13 @@ void SummaryDialog::showBars()
     series->attachAxis(axisX);
     auto* axisY = new QValueAxis;
     axisY->setLabelFormat(byValue ? QStringLiteral("$%.0f") : QStringLiteral("%.0f"));
-    axisY->setMin(0);
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);
+    qint64 largest = 0;
+    for (const SummaryBar& bar : bars)
+        largest = std::max(largest, bar.amount);
+    axisY->setRange(0, std::max(1.0, byValue ? double(largest) / 100.0 : double(largest)));
+    axisY->applyNiceNumbers();
     QChart* old = m_bars->chart();
     m_bars->setChart(chart);
     delete old;
@@ -346,17 +353,22 @@ void SummaryDialog::showGrowth()
     chart->addSeries(paid);
     chart->addSeries(worth);
     chart->setTitle(WindowsText::tr("How the collection grew").toHtmlEscaped());
+    chart->legend()->setAlignment(Qt::AlignBottom);
     auto* axisX = new QDateTimeAxis;
     axisX->setFormat(QStringLiteral("yyyy-MM"));
+    axisX->setTickCount(4);
     chart->addAxis(axisX, Qt::AlignBottom);
     paid->attachAxis(axisX);
     worth->attachAxis(axisX);
     auto* axisY = new QValueAxis;
     axisY->setLabelFormat(QStringLiteral("$%.0f"));
-    axisY->setMin(0);
     chart->addAxis(axisY, Qt::AlignLeft);
     paid->attachAxis(axisY);
     worth->attachAxis(axisY);
+    // Both lines grow to their last month: the axis reaches the higher of them.
+    const qint64 highest = growth.empty() ? 0 : std::max(growth.back().buyPrice, growth.back().value);
+    axisY->setRange(0, std::max(1.0, double(highest) / 100.0));
+    axisY->applyNiceNumbers();
     QChart* old = m_growth->chart();
     m_growth->setChart(chart);
     delete old;
