@@ -14,6 +14,7 @@
 #include <QBarCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
@@ -188,6 +189,34 @@ TEST_F(SummaryDialogTest, EveryControlIsReachedByTabAndNamed)
                 dialog.barChart(), dialog.growthChart(), dialog.topCards(), dialog.copyButton(),
                 dialog.saveSheetButton(), dialog.saveChartButton(), dialog.closeButton() })
             EXPECT_EQ(reached.count(control), 1u) << control->accessibleName().toStdString();
+    });
+}
+
+// An empty catalogue opens on zeros and no cards; the table copies as its
+// headings alone, and a full one as its rows in the order shown.
+TEST_F(SummaryDialogTest, OpensOnAnEmptyCatalogueAndCopiesTheTableAsShown)
+{
+    startWith({});
+    openWithShortcut([](SummaryDialog& dialog, SummaryWindow&) {
+        EXPECT_EQ(dialog.totalValue(0)->text(), "0");
+        EXPECT_EQ(dialog.topCards()->count(), 0);
+        EXPECT_EQ(dialog.table()->model()->rowCount(), 0);
+        QTest::mouseClick(dialog.copyButton(), Qt::LeftButton);
+        EXPECT_EQ(QApplication::clipboard()->text(), "Category\tCards\tValue\tBuy Price\tGain\tShare\n");
+    });
+}
+
+TEST_F(SummaryDialogTest, TheTableCopiesInTheOrderItShows)
+{
+    startWith(teams());
+    openWithShortcut([](SummaryDialog& dialog, SummaryWindow&) {
+        dialog.grouping()->setCurrentText(QStringLiteral("Team"));
+        dialog.table()->sortByColumn(int(SummaryColumn::Cards), Qt::DescendingOrder);
+        QTest::mouseClick(dialog.copyButton(), Qt::LeftButton);
+        const QStringList lines = QApplication::clipboard()->text().split('\n');
+        ASSERT_EQ(lines.size(), 5); // the headings, three teams, the end of the last line
+        EXPECT_EQ(lines[1], "Sox\t10\t$9.00\t$0.00\t$0.00\t7.6%");
+        EXPECT_TRUE(lines[2].startsWith("Cubs\t1\t$100.00")) << lines[2].toStdString();
     });
 }
 
