@@ -15,7 +15,7 @@ if [ "${1:-}" = "--program-only" ]; then
     exit 0
 fi
 
-packages=(g++ cmake make qt6-base-dev libsqlite3-dev libgtest-dev libgmock-dev fonts-liberation fonts-noto-core fonts-noto-cjk poppler-utils libwmf-dev fonts-urw-base35 sqlite3 clang-format qt6-svg-dev qt6-qpa-plugins desktop-file-utils appstream shared-mime-info libglib2.0-bin dpkg-dev)
+packages=(g++ cmake make qt6-base-dev libsqlite3-dev libgtest-dev libgmock-dev fonts-liberation fonts-noto-core fonts-noto-cjk poppler-utils libwmf-dev fonts-urw-base35 sqlite3 clang-format qt6-svg-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins desktop-file-utils appstream shared-mime-info libglib2.0-bin dpkg-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

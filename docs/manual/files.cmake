@@ -12,6 +12,7 @@ set(LARKSPUR_MANUAL_FILES
     graphicsmenu.html
     labelsmenu.html
     reportsmenu.html
+    summary.html
     customreport.html
     printing.html
     customfieldsmenu.html
@@ -32,4 +33,5 @@ set(LARKSPUR_MANUAL_FILES
     images/help.png
     images/newfile.png
     images/viewgraphic.png
+    images/summary.png
 )

@@ -12,6 +12,7 @@
 #include "mainwindow/find.h"
 #include "mainwindow/lists.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/summarycommand.h"
 #include "reports/customoptions.h"
 #include "reports/labels.h"
 #include "reports/listings.h"
@@ -89,6 +90,7 @@ namespace {
         { Control::JustValueReport, "JUSTVALUEREPORT" },
         { Control::AllFieldsReport, "TITLEREPORT" },
         { Control::NotesIncludedReport, "TITLEREVIEWREPORT" },
+        { Control::CollectionSummary, "COLLECTIONSUMMARY" },
         { Control::CustomFields, "CUSTOMFIELDS" },
         { Control::HelpContents, "HELPCONTENTS" },
         { Control::HelpSearch, "HELPSEARCH" },
@@ -323,6 +325,8 @@ namespace {
         kSeparator,
         { Control::AllFieldsReport, nullptr, nullptr },
         { Control::NotesIncludedReport, nullptr, nullptr },
+        kSeparator,
+        { Control::CollectionSummary, QT_TRANSLATE_NOOP("MainWindow", "Collection &Summary..."), "Ctrl+T" },
     };
 
     constexpr MenuItemDef kCustomFields[] = {
@@ -621,6 +625,8 @@ namespace {
         { Control::JustValueReport, K::Accepted, &thenReload<&report::justValueReport> },
         { Control::AllFieldsReport, K::Accepted, &thenReload<&report::allFieldsReport> },
         { Control::NotesIncludedReport, K::Accepted, &thenReload<&report::notesIncludedReport> },
+        // The summary only reads the catalogue: nothing is reloaded after it.
+        { Control::CollectionSummary, K::Accepted, &summaryCommand },
         // Menu "&Custom Fields"
         { Control::CustomFields, K::Accepted, [](MainWindow& w, const Event&) { customFieldsCommand(w); } },
         // Menu "&Help"

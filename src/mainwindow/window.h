@@ -76,6 +76,7 @@ enum class Control : int
     JustValueReport,
     AllFieldsReport,
     NotesIncludedReport,
+    CollectionSummary,
     // Menu "&Custom Fields"
     CustomFields,
     // Menu "&Help"

@@ -14,6 +14,7 @@
 #include "windows/about.h"
 #include "windows/editors.h"
 #include "windows/help.h"
+#include "windows/summarywindow.h"
 #include "windows/viewgraphic.h"
 
 #include <QFile>
@@ -318,6 +319,13 @@ std::vector<Expectation> expectations()
             } },
         { Control::HelpAbout, EventKind::Accepted, none, accepted(Control::HelpAbout),
             [](Session& s) { EXPECT_EQ(s.rt.timesShown<AboutWindow>(), 1); } },
+        // The summary reads the catalogue and shows its window; nothing reloads.
+        { Control::CollectionSummary, EventKind::Accepted, [](Session& s) { s.view.log.clear(); },
+            accepted(Control::CollectionSummary),
+            [](Session& s) {
+                EXPECT_EQ(s.rt.timesShown<SummaryWindow>(), 1);
+                EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+            } },
         { Control::CustomReport, EventKind::Accepted,
             [](Session& s) {
                 s.view.log.clear();

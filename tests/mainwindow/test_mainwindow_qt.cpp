@@ -125,7 +125,7 @@ std::vector<MenuRow> expectedMenus()
                 "Print Sorted by Position - Short Report|", "Print Sorted by Buy Date - Short Report|", "-",
                 "Print Sorted by Value - Short Report|", "-",
                 "Print Sorted by Card Name - All Fields Included|",
-                "Print Sorted by Card Name - Notes Included|" } },
+                "Print Sorted by Card Name - Notes Included|", "-", "Collection &Summary...|Ctrl+T" } },
         { "&Custom Fields", "Custom Fields", { "Set up Custom Field Names|" } },
         { "&Help", "HELP",
             { "How to Use Larkspur ...|", "Search Larkspur Help...|", "-", "Go to Larkspur Home Page...|",

@@ -5,6 +5,7 @@
 //
 // Without LARKSPUR_MANUAL_SHOTS the test skips.
 
+#include "catalogue/cataloguefile.h"
 #include "catalogue/labelslots.h"
 #include "catalogue/settings.h"
 #include "catalogue/sharedcatalogue.h"
@@ -34,8 +35,10 @@
 #include "windows/qt/aboutdialog.h"
 #include "windows/qt/helpdialog.h"
 #include "windows/qt/noticedialog.h"
+#include "windows/qt/summarydialog.h"
 #include "windows/qt/textfielddialog.h"
 #include "windows/qt/viewgraphicdialog.h"
+#include "windows/summarywindow.h"
 #include "windows/viewgraphic.h"
 
 #include <QApplication>
@@ -159,6 +162,21 @@ TEST_F(ManualShots, SmallWindows)
     help.start(HelpWindow { HelpStart::Search, QStringLiteral("duplicate") });
     Q_EMIT help.searchField()->returnPressed();
     save(help, "help");
+}
+
+TEST_F(ManualShots, Summary)
+{
+    CatalogueFile file(catalogue);
+    ASSERT_TRUE(file.open(OpenMode::ReadOnly));
+    SummaryWindow window;
+    window.file = &file;
+    window.slots = &slots;
+    window.contents.choices = summaryChoices(slots);
+    ASSERT_TRUE(readSummary(file, window.contents));
+    SummaryDialog dialog(rt, window);
+    dialog.resize(1000, 800);
+    save(dialog, "summary");
+    file.close();
 }
 
 // The value report of the example catalogue, as its run hands it to the preview.

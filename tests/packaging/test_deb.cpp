@@ -79,6 +79,7 @@ TEST_F(DebianPackage, DependsNamesWhatTheProgramLinksAndLoads)
         "libqt6gui6", // xcb, offscreen and the GIF, JPEG and ICO picture plugins
         "libqt6printsupport6", // the printer plugin
         "libqt6svg6", // the icons
+        "libqt6charts6", // the summary's charts
         "libqt6core6",
         "libqt6widgets6",
         "libsqlite3-0",

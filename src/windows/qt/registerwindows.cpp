@@ -5,6 +5,7 @@
 #include "windows/qt/helpdialog.h"
 #include "windows/qt/noticedialog.h"
 #include "windows/qt/splashdialog.h"
+#include "windows/qt/summarydialog.h"
 #include "windows/qt/textfielddialog.h"
 #include "windows/qt/viewgraphicdialog.h"
 
@@ -56,6 +57,7 @@ void registerStandardWindows(Runtime& runtime)
     registerNotice<PressAddNotice>(runtime);
     registerEditor<CommentWindow>(runtime);
     registerEditor<StatisticsWindow>(runtime);
+    registerSummaryWindow(runtime);
     runtime.registerWindow<ViewGraphicWindow>([](ViewGraphicWindow& window) {
         ViewGraphicDialog dialog(window, QApplication::activeWindow());
         dialog.setModal(true);

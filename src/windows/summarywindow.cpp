@@ -1,0 +1,330 @@
+#include "windows/summarywindow.h"
+
+#include "catalogue/cataloguefile.h"
+#include "catalogue/errorcheck.h"
+#include "catalogue/labelslots.h"
+#include "csv/summarysheet.h"
+#include "runtime/errorstate.h"
+#include "runtime/filelock.h"
+#include "runtime/formats.h"
+#include "runtime/texts.h"
+#include "runtime/wholefile.h"
+
+#include <algorithm>
+
+namespace lark {
+
+namespace {
+    constexpr int kValueSlot = 8;
+    constexpr int kBuyPriceSlot = 14;
+
+    QString captionOf(const LabelSlots& slots, int slot)
+    {
+        const QString caption = slots.caption(slot).trimmed();
+        return caption.isEmpty() ? slots.defaultOf(slot) : caption;
+    }
+
+    std::optional<SummaryGrouping> buyMonths(const std::vector<SummaryChoice>& choices)
+    {
+        for (const SummaryChoice& choice : choices)
+            if (choice.grouping.part == SummaryGrouping::Part::Month)
+                return choice.grouping;
+        return std::nullopt;
+    }
+
+    std::optional<ValuableCard> mostValuableOf(const std::vector<ValuableCard>& top)
+    {
+        return top.empty() ? std::nullopt : std::optional(top.front());
+    }
+
+    qint64 figureOf(const SummaryFigures& figures, SummaryColumn column)
+    {
+        switch (column) {
+        case SummaryColumn::Cards:
+            return figures.cards;
+        case SummaryColumn::Value:
+        case SummaryColumn::Share: // a share is the value over one whole
+            return figures.value;
+        case SummaryColumn::BuyPrice:
+            return figures.buyPrice;
+        case SummaryColumn::Gain:
+            return figures.gain;
+        case SummaryColumn::Name:
+            break;
+        }
+        return 0;
+    }
+
+    // A cell pasted into a spreadsheet stays one cell.
+    QString pastedCell(QString text)
+    {
+        for (QChar& c : text)
+            if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+                c = QLatin1Char(' ');
+        return text;
+    }
+
+    const char* const kCantShow = QT_TRANSLATE_NOOP("Windows", "Can't Show the Summary");
+    const char* const kCantSave = QT_TRANSLATE_NOOP("Windows", "Can't Save the Summary");
+} // namespace
+
+bool readSummary(CatalogueFile& file, SummaryContents& contents)
+{
+    if (contents.choices.empty())
+        return false;
+    contents.choice = std::clamp(contents.choice, 0, int(contents.choices.size()) - 1);
+    const auto groups = summaryGroups(file, contents.choices[size_t(contents.choice)].grouping);
+    if (!groups)
+        return false;
+    const auto top = mostValuableCards(file, kTopCardCount);
+    if (!top)
+        return false;
+    contents.groups = std::move(*groups);
+    contents.topCards = std::move(*top);
+    contents.totals = summaryTotalsOf(contents.groups, mostValuableOf(contents.topCards));
+    return true;
+}
+
+bool readGrowth(CatalogueFile& file, SummaryContents& contents)
+{
+    contents.monthsRead = true;
+    const auto grouping = buyMonths(contents.choices);
+    if (!grouping)
+        return true;
+    if (!contents.choices.empty() && *grouping == contents.choices[size_t(contents.choice)].grouping) {
+        contents.months = contents.groups;
+        return true;
+    }
+    auto months = summaryGroups(file, *grouping);
+    if (!months)
+        return false;
+    contents.months = std::move(*months);
+    return true;
+}
+
+bool regroupSummary(CatalogueFile& file, SummaryContents& contents, int choice)
+{
+    if (choice < 0 || size_t(choice) >= contents.choices.size())
+        return false;
+    auto groups = summaryGroups(file, contents.choices[size_t(choice)].grouping);
+    if (!groups)
+        return false;
+    contents.choice = choice;
+    contents.groups = std::move(*groups);
+    contents.totals = summaryTotalsOf(contents.groups, mostValuableOf(contents.topCards));
+    return true;
+}
+
+qint32 summaryWindow(Runtime& runtime, CatalogueFile& file, const LabelSlots& slots)
+{
+    SummaryWindow window;
+    window.file = &file;
+    window.slots = &slots;
+    window.contents.choices = summaryChoices(slots);
+    if (!readSummary(file, window.contents)) {
+        checkError(WindowsText::tr(kCantShow));
+        return 0;
+    }
+    if (runtime.runWindow(window) != WindowResult::Completed)
+        return 0;
+    return window.cardToShow;
+}
+
+QString summaryTitle()
+{
+    return WindowsText::tr("Collection Summary");
+}
+
+QString summaryMoney(qint64 cents)
+{
+    return cents == 0 ? WindowsText::tr("$0.00") : formatMoney(cents);
+}
+
+std::vector<SummaryLine> summaryTotalLines(const SummaryTotals& totals, const LabelSlots& slots)
+{
+    const SummaryFigures& all = totals.figures;
+    const QString value = captionOf(slots, kValueSlot), paid = captionOf(slots, kBuyPriceSlot);
+    std::vector<SummaryLine> lines {
+        { WindowsText::tr("Cards:"), QString::number(all.cards) },
+        { WindowsText::tr("Total %1:").arg(value), summaryMoney(all.value) },
+        { WindowsText::tr("Total %1:").arg(paid), summaryMoney(all.buyPrice) },
+        { WindowsText::tr("Gain:"),
+            WindowsText::tr("%1 over the %2 cards with both a %3 and a %4")
+                .arg(summaryMoney(all.gain))
+                .arg(all.cardsWithBoth)
+                .arg(value, paid) },
+        { WindowsText::tr("Average %1:").arg(value),
+            WindowsText::tr("%1 over the %2 cards with one")
+                .arg(summaryMoney(totals.averageValue))
+                .arg(all.cards - all.cardsWithoutValue) },
+        { WindowsText::tr("No value:"), WindowsText::tr("%1 cards").arg(all.cardsWithoutValue) },
+    };
+    lines.push_back({ WindowsText::tr("Most valuable card:"),
+        totals.mostValuable ? WindowsText::tr("%1, %2").arg(
+            totals.mostValuable->name, summaryMoney(totals.mostValuable->value))
+                            : WindowsText::tr("none has a value") });
+    return lines;
+}
+
+QStringList summaryHeadings(const SummaryChoice& choice, const LabelSlots& slots)
+{
+    return { choice.name, WindowsText::tr("Cards"), captionOf(slots, kValueSlot),
+        captionOf(slots, kBuyPriceSlot), WindowsText::tr("Gain"), WindowsText::tr("Share") };
+}
+
+QString summaryCell(const SummaryGroup& group, SummaryColumn column, qint64 wholeValue)
+{
+    switch (column) {
+    case SummaryColumn::Name:
+        return groupShownName(group);
+    case SummaryColumn::Cards:
+        return QString::number(group.figures.cards);
+    case SummaryColumn::Share:
+        return shareText(group.figures.value, wholeValue);
+    case SummaryColumn::Value:
+    case SummaryColumn::BuyPrice:
+    case SummaryColumn::Gain:
+        return summaryMoney(figureOf(group.figures, column));
+    }
+    return {};
+}
+
+void sortSummaryGroups(std::vector<SummaryGroup>& groups, SummaryColumn column, bool ascending)
+{
+    std::stable_sort(groups.begin(), groups.end(), [&](const SummaryGroup& a, const SummaryGroup& b) {
+        if (column != SummaryColumn::Name) {
+            const qint64 x = figureOf(a.figures, column), y = figureOf(b.figures, column);
+            if (x != y)
+                return ascending ? x < y : x > y;
+            return a.name < b.name;
+        }
+        return ascending ? a.name < b.name : b.name < a.name;
+    });
+}
+
+QString summaryTableText(
+    const QStringList& headings, const std::vector<SummaryGroup>& groups, qint64 wholeValue)
+{
+    QStringList lines;
+    QStringList cells;
+    for (const QString& heading : headings)
+        cells << pastedCell(heading);
+    lines << cells.join(QLatin1Char('\t'));
+    for (const SummaryGroup& group : groups) {
+        cells.clear();
+        for (int column = 0; column < kSummaryColumns; ++column)
+            cells << pastedCell(summaryCell(group, SummaryColumn(column), wholeValue));
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString topCardText(int rank, const ValuableCard& card)
+{
+    const QString name = card.brand.trimmed().isEmpty()
+        ? card.name
+        : WindowsText::tr("%1 (%2)").arg(card.name, card.brand.trimmed());
+    return WindowsText::tr("%1. %2  %3").arg(rank).arg(name, summaryMoney(card.value));
+}
+
+QString otherBarName()
+{
+    return WindowsText::tr("Other");
+}
+
+std::vector<SummaryBar> summaryBars(const std::vector<SummaryGroup>& groups, bool byValue, int most)
+{
+    std::vector<SummaryBar> bars;
+    bars.reserve(groups.size());
+    for (const SummaryGroup& group : groups)
+        bars.push_back({ groupShownName(group), byValue ? group.figures.value : group.figures.cards });
+    std::stable_sort(bars.begin(), bars.end(), [](const SummaryBar& a, const SummaryBar& b) {
+        if (a.amount != b.amount)
+            return a.amount > b.amount;
+        return a.name < b.name;
+    });
+    most = std::max(most, 2);
+    if (int(bars.size()) > most) {
+        SummaryBar other { otherBarName(), 0 };
+        for (size_t i = size_t(most - 1); i < bars.size(); ++i)
+            other.amount += bars[i].amount;
+        bars.resize(size_t(most - 1));
+        bars.push_back(other);
+    }
+    return bars;
+}
+
+std::vector<GrowthPoint> summaryGrowth(const std::vector<SummaryGroup>& months)
+{
+    std::vector<const SummaryGroup*> dated;
+    for (const SummaryGroup& month : months)
+        if (!month.name.isEmpty())
+            dated.push_back(&month);
+    std::stable_sort(dated.begin(), dated.end(),
+        [](const SummaryGroup* a, const SummaryGroup* b) { return a->name < b->name; });
+    std::vector<GrowthPoint> growth;
+    GrowthPoint sum;
+    for (const SummaryGroup* month : dated) {
+        sum.month = month->name;
+        sum.buyPrice += month->figures.buyPrice;
+        sum.value += month->figures.value;
+        growth.push_back(sum);
+    }
+    return growth;
+}
+
+QString barChartDescription(const std::vector<SummaryBar>& bars, const QString& choiceName, bool byValue)
+{
+    if (bars.empty())
+        return WindowsText::tr("A bar chart by %1: no cards.").arg(choiceName);
+    QStringList parts;
+    for (const SummaryBar& bar : bars)
+        parts << WindowsText::tr("%1 %2").arg(bar.name.isEmpty() ? WindowsText::tr("(none)") : bar.name,
+            byValue ? summaryMoney(bar.amount) : WindowsText::tr("%n cards", nullptr, int(bar.amount)));
+    return (byValue ? WindowsText::tr("A bar chart of the value by %1, the largest first: %2.")
+                    : WindowsText::tr("A bar chart of the cards by %1, the most first: %2."))
+        .arg(choiceName, parts.join(QStringLiteral("; ")));
+}
+
+QString growthChartDescription(const std::vector<GrowthPoint>& growth)
+{
+    if (growth.empty())
+        return WindowsText::tr("A line chart of how the collection grew: no card has a buy date.");
+    const GrowthPoint& last = growth.back();
+    return WindowsText::tr("A line chart of how the collection grew, month by month from %1 to %2: by then "
+                           "the cards bought had cost %3 and are worth %4.")
+        .arg(growth.front().month, last.month, summaryMoney(last.buyPrice), summaryMoney(last.value));
+}
+
+bool writeSummarySheetFile(const QString& path, const SummaryContents& contents, const LabelSlots& slots)
+{
+    if (contents.choices.empty())
+        return false;
+    WholeFile out(path, CsvText::tr("the CSV file"));
+    return out.open(QIODevice::WriteOnly)
+        && writeSummarySheet(
+            out, contents.totals, contents.choices[size_t(contents.choice)], contents.groups, slots)
+        && out.commit();
+}
+
+QString saveSummarySheet(
+    Runtime& runtime, const SummaryContents& contents, const LabelSlots& slots, const QString& start)
+{
+    const auto chosen = runtime.saveFileDialog(
+        WindowsText::tr("Save the Summary as a Spreadsheet"), WindowsText::tr("CSV|*.csv|ALL|*.*"), start);
+    if (!chosen)
+        return {};
+    if (FileLock::heldHere(*chosen)) {
+        // A catalogue open here is never written over.
+        setError(Err::AccessDenied);
+        checkError(WindowsText::tr(kCantSave));
+        return {};
+    }
+    if (!writeSummarySheetFile(*chosen, contents, slots)) {
+        checkError(WindowsText::tr(kCantSave));
+        return {};
+    }
+    return *chosen;
+}
+
+} // namespace lark

@@ -1,0 +1,295 @@
+// The Collection Summary window as the collector uses it: opened with its
+// shortcut from the real main window, the grouping changed with the keyboard,
+// a column sorted by a click on its heading, a card double-clicked into the
+// main window, every control reached by Tab and named, and the charts saved
+// and read back.
+
+#include "catalogue/sharedcatalogue.h"
+#include "runtime/formats.h"
+#include "support/modalwindows.h"
+#include "support/realwindow.h"
+#include "windows/qt/summarydialog.h"
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QValueAxis>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace lark;
+using namespace lark::test;
+
+namespace {
+
+CardRecord teamCard(const QString& name, const QString& team, const QString& brand, qint64 value)
+{
+    CardRecord r = card(name, brand);
+    r.team = team;
+    r.value = value;
+    return r;
+}
+
+// Values and counts whose text sorts otherwise than their size: $9.00 < $10.00 < $100.00.
+std::vector<CardRecord> teams()
+{
+    std::vector<CardRecord> cards { teamCard("Ace", "Cubs", "Acme", 10000),
+        teamCard("Bat", "Sox", "Bolt", 900), teamCard("Cap", "Jays", "Acme", 1000) };
+    for (int i = 0; i < 9; ++i)
+        cards.push_back(teamCard(QStringLiteral("Sox %1").arg(i), "Sox", "Bolt", 0));
+    return cards;
+}
+
+class SummaryDialogTest : public RealWindowTest
+{
+protected:
+    // Runs `act` on the real window once the main window's shortcut opens it.
+    void openWithShortcut(std::function<void(SummaryDialog&, SummaryWindow&)> act)
+    {
+        rt.answerWindow<SummaryWindow>([this, act](SummaryWindow& window) {
+            SummaryDialog dialog(rt, window, view.get());
+            whenModalShown([&](QWidget*) {
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                act(dialog, window);
+                if (dialog.isVisible())
+                    dialog.reject();
+            });
+            return dialog.exec() == QDialog::Accepted ? WindowResult::Completed : WindowResult::Cancelled;
+        });
+        view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        QTest::keyClick(view.get(), Qt::Key_T, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(rt.timesShown<SummaryWindow>(), 1);
+        rt.clearLog();
+    }
+
+    static QStringList column(const SummaryDialog& dialog, SummaryColumn c)
+    {
+        QStringList cells;
+        const QAbstractItemModel* model = dialog.table()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            cells << model->index(row, int(c)).data().toString();
+        return cells;
+    }
+
+    static void clickHeading(SummaryDialog& dialog, SummaryColumn c)
+    {
+        QHeaderView* header = dialog.table()->horizontalHeader();
+        const int section = int(c);
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+            header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
+};
+
+TEST_F(SummaryDialogTest, GroupingChangesWithTheKeyboardAndColumnsSortByValue)
+{
+    startWith(teams());
+    openWithShortcut([&](SummaryDialog& dialog, SummaryWindow& window) {
+        // Category first; Down moves to the next choice and the table follows.
+        ASSERT_EQ(dialog.grouping()->currentText(), "Category");
+        dialog.grouping()->setFocus();
+        int team = -1;
+        for (size_t i = 0; i < window.contents.choices.size(); ++i)
+            if (window.contents.choices[i].name == "Team")
+                team = int(i);
+        ASSERT_GT(team, 0);
+        for (int i = 0; i < team; ++i)
+            QTest::keyClick(dialog.grouping(), Qt::Key_Down);
+        EXPECT_EQ(window.contents.choice, team);
+        EXPECT_EQ(dialog.table()->model()->headerData(0, Qt::Horizontal).toString(), "Team");
+        // The most valuable first, as the summary orders them.
+        EXPECT_EQ(column(dialog, SummaryColumn::Name), QStringList({ "Cubs", "Jays", "Sox" }));
+
+        // A click on a heading sorts by that column's figures, a second turns the order round.
+        for (SummaryColumn c : { SummaryColumn::Value, SummaryColumn::Cards }) {
+            clickHeading(dialog, c);
+            const bool up = dialog.table()->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder;
+            const QStringList expected = c == SummaryColumn::Value
+                ? (up ? QStringList { "Sox", "Jays", "Cubs" } : QStringList { "Cubs", "Jays", "Sox" })
+                : (up ? QStringList { "Cubs", "Jays", "Sox" } : QStringList { "Sox", "Cubs", "Jays" });
+            EXPECT_EQ(column(dialog, SummaryColumn::Name), expected) << int(c) << " up " << up;
+            clickHeading(dialog, c);
+            QStringList reversed = column(dialog, SummaryColumn::Name);
+            EXPECT_NE(reversed, expected) << int(c);
+        }
+        clickHeading(dialog, SummaryColumn::Value);
+        const QStringList values = column(dialog, SummaryColumn::Value);
+        EXPECT_TRUE(values == QStringList({ "$9.00", "$10.00", "$100.00" })
+            || values == QStringList({ "$100.00", "$10.00", "$9.00" }))
+            << values.join(' ').toStdString();
+
+        // The totals count the cards with no value apart.
+        EXPECT_EQ(dialog.totalValue(0)->text(), "12");
+        EXPECT_EQ(dialog.totalValue(5)->text(), "9 cards");
+        EXPECT_EQ(dialog.totalValue(0)->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(dialog.barChart()->accessibleDescription().contains("Cubs $100.00"))
+            << dialog.barChart()->accessibleDescription().toStdString();
+    });
+}
+
+// A double-click on one of the most valuable cards closes the window and the
+// main window shows that card; Return does the same.
+TEST_F(SummaryDialogTest, ACardDoubleClickedOrEnteredIsShownInTheMainWindow)
+{
+    startWith(teams());
+    ASSERT_EQ(sharedCatalogue().record.cardName, "Ace");
+    openWithShortcut([](SummaryDialog& dialog, SummaryWindow&) {
+        QListWidget* top = dialog.topCards();
+        ASSERT_EQ(top->count(), 3); // the cards without a value are not listed
+        EXPECT_EQ(top->item(1)->text(), "2. Cap (Acme)  $10.00");
+        const QRect rect = top->visualItemRect(top->item(2));
+        QTest::mouseClick(top->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(top->viewport(), Qt::LeftButton, {}, rect.center());
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(sharedCatalogue().record.cardName, "Bat");
+
+    rt.clearLog();
+    openWithShortcut([](SummaryDialog& dialog, SummaryWindow&) {
+        dialog.topCards()->setFocus();
+        dialog.topCards()->setCurrentRow(1);
+        QTest::keyClick(dialog.topCards(), Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    EXPECT_EQ(sharedCatalogue().record.cardName, "Cap");
+}
+
+TEST_F(SummaryDialogTest, EveryControlIsReachedByTabAndNamed)
+{
+    startWith(teams());
+    openWithShortcut([](SummaryDialog& dialog, SummaryWindow&) {
+        dialog.grouping()->setFocus();
+        std::set<QWidget*> reached;
+        for (int i = 0; i < 20; ++i) {
+            QWidget* focus = dialog.focusWidget();
+            ASSERT_NE(focus, nullptr);
+            EXPECT_FALSE(focus->accessibleName().isEmpty()) << focus->metaObject()->className();
+            reached.insert(focus);
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        for (QWidget* control :
+            std::initializer_list<QWidget*> { dialog.grouping(), dialog.table(), dialog.chartChoice(),
+                dialog.barChart(), dialog.growthChart(), dialog.topCards(), dialog.copyButton(),
+                dialog.saveSheetButton(), dialog.saveChartButton(), dialog.closeButton() })
+            EXPECT_EQ(reached.count(control), 1u) << control->accessibleName().toStdString();
+    });
+}
+
+// An empty catalogue opens on zeros and no cards; the table copies as its
+// headings alone, and a full one as its rows in the order shown.
+TEST_F(SummaryDialogTest, OpensOnAnEmptyCatalogueAndCopiesTheTableAsShown)
+{
+    startWith({});
+    openWithShortcut([](SummaryDialog& dialog, SummaryWindow&) {
+        EXPECT_EQ(dialog.totalValue(0)->text(), "0");
+        EXPECT_EQ(dialog.topCards()->count(), 0);
+        EXPECT_EQ(dialog.table()->model()->rowCount(), 0);
+        QTest::mouseClick(dialog.copyButton(), Qt::LeftButton);
+        EXPECT_EQ(QApplication::clipboard()->text(), "Category\tCards\tValue\tBuy Price\tGain\tShare\n");
+    });
+}
+
+TEST_F(SummaryDialogTest, TheTableCopiesInTheOrderItShows)
+{
+    startWith(teams());
+    openWithShortcut([](SummaryDialog& dialog, SummaryWindow&) {
+        dialog.grouping()->setCurrentText(QStringLiteral("Team"));
+        dialog.table()->sortByColumn(int(SummaryColumn::Cards), Qt::DescendingOrder);
+        QTest::mouseClick(dialog.copyButton(), Qt::LeftButton);
+        const QStringList lines = QApplication::clipboard()->text().split('\n');
+        ASSERT_EQ(lines.size(), 5); // the headings, three teams, the end of the last line
+        EXPECT_EQ(lines[1], "Sox\t10\t$9.00\t$0.00\t$0.00\t7.6%");
+        EXPECT_TRUE(lines[2].startsWith("Cubs\t1\t$100.00")) << lines[2].toStdString();
+    });
+}
+
+// A name from the catalogue is drawn as written, never as markup.
+TEST_F(SummaryDialogTest, NamesFromTheCatalogueAreNoMarkupInTheCharts)
+{
+    std::vector<CardRecord> cards { card("Ace", "Acme", "<b>Rookies</b>") };
+    cards[0].value = 500;
+    startWith(cards);
+    openWithShortcut([](SummaryDialog& dialog, SummaryWindow&) {
+        const auto axes = dialog.barChart()->chart()->axes(Qt::Horizontal);
+        ASSERT_EQ(axes.size(), 1);
+        auto* names = qobject_cast<QBarCategoryAxis*>(axes[0]);
+        ASSERT_NE(names, nullptr);
+        EXPECT_EQ(names->categories(), QStringList({ "&lt;b&gt;Rookies&lt;/b&gt;" }));
+        EXPECT_EQ(dialog.table()->model()->index(0, 0).data().toString(), "<b>Rookies</b>");
+    });
+}
+
+// The value axes reach the largest bar and the higher of the two lines, so no
+// line runs off the top of its chart.
+TEST_F(SummaryDialogTest, ChartAxesHoldEveryBarAndBothLines)
+{
+    std::vector<CardRecord> cards = teams();
+    cards[0].buyDate = QString::number(dayNumber(QDate(1990, 1, 5)));
+    cards[0].buyPrice = 100; // Ace: worth $100.00, bought for $1.00
+    cards[1].buyDate = QString::number(dayNumber(QDate(1991, 6, 5)));
+    cards[1].buyPrice = 200;
+    startWith(cards);
+    openWithShortcut([](SummaryDialog& dialog, SummaryWindow&) {
+        QApplication::processEvents(); // the buy months read after the window shows
+        const auto top = [](QChartView* view) {
+            const auto axes = view->chart()->axes(Qt::Vertical);
+            auto* axis = axes.isEmpty() ? nullptr : qobject_cast<QValueAxis*>(axes[0]);
+            return axis ? axis->max() : -1.0;
+        };
+        EXPECT_GE(top(dialog.barChart()), 119.0); // the one group, "(none)", holds $119.00
+        EXPECT_GE(top(dialog.growthChart()), 109.0); // the value by mid-1991; the buy price only $3.00
+        EXPECT_TRUE(dialog.growthChart()->accessibleDescription().contains("from 1990-01 to 1991-06"))
+            << dialog.growthChart()->accessibleDescription().toStdString();
+    });
+}
+
+// The charts save as a PNG picture of their size and as an SVG drawing that
+// says what it shows; a folder that is not there is told and nothing written.
+TEST_F(SummaryDialogTest, ChartsSaveAsPngAndSvg)
+{
+    startWith(teams());
+    QTemporaryDir out;
+    openWithShortcut([&](SummaryDialog& dialog, SummaryWindow&) {
+        const QString png = out.filePath(QStringLiteral("charts.png"));
+        const QString svg = out.filePath(QStringLiteral("charts.svg"));
+        for (const QString& path : { png, svg }) {
+            rt.answerSaveFile(path);
+            QTest::mouseClick(dialog.saveChartButton(), Qt::LeftButton);
+        }
+        QImage image;
+        ASSERT_TRUE(image.load(png));
+        EXPECT_GT(image.width(), 100);
+        EXPECT_GT(image.height(), 100);
+        QFile drawing(svg);
+        ASSERT_TRUE(drawing.open(QIODevice::ReadOnly));
+        const QByteArray text = drawing.readAll();
+        EXPECT_TRUE(text.contains("<svg"));
+        EXPECT_TRUE(text.contains("(none) $119.00")) << text.left(400).toStdString();
+        EXPECT_TRUE(rt.messages().empty()) << rt.transcript().toStdString();
+
+        rt.answerSaveFile(out.filePath(QStringLiteral("missing/charts.png")));
+        QTest::mouseClick(dialog.saveChartButton(), Qt::LeftButton);
+        ASSERT_EQ(rt.messages().size(), 1u);
+        EXPECT_EQ(rt.messages()[0].caption, "Can't Save the Summary");
+    });
+    EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("missing"))));
+}
+
+} // namespace
