@@ -155,10 +155,13 @@ TEST_F(SummaryCommandTest, GrowthIsReadByBuyMonth)
     EXPECT_FALSE(contents.monthsRead);
     for (bool byMonth : { false, true }) {
         SCOPED_TRACE(byMonth);
-        if (byMonth)
-            for (size_t i = 0; i < contents.choices.size(); ++i)
-                if (contents.choices[i].grouping.part == SummaryGrouping::Part::Month)
+        if (byMonth) {
+            for (size_t i = 0; i < contents.choices.size(); ++i) {
+                if (contents.choices[i].grouping.part == SummaryGrouping::Part::Month) {
                     ASSERT_TRUE(regroupSummary(s.file, contents, int(i)));
+                }
+            }
+        }
         ASSERT_TRUE(readGrowth(s.file, contents)) << describeError().toStdString();
         const std::vector<GrowthPoint> growth = summaryGrowth(contents.months);
         ASSERT_EQ(growth.size(), 2u); // Dot has no buy date
