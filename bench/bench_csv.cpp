@@ -80,10 +80,10 @@ CardMix variedCards()
     return mix;
 }
 
-// The best time of each of up to three contenders, measured in turns.
+// The best time of each of up to four contenders, measured in turns.
 struct Best
 {
-    double seconds[3] = { 1e9, 1e9, 1e9 };
+    double seconds[4] = { 1e9, 1e9, 1e9, 1e9 };
     bool time(int contender, const std::function<bool()>& run)
     {
         QElapsedTimer timer;
@@ -247,6 +247,17 @@ bool measure(const QString& shell, int cards, Part part)
             job.step(5000);
         return job.done();
     };
+    // The fixed-column export of the same catalogue: what the sheet export is set beside.
+    const QString toCsv = dir.filePath(QStringLiteral("tocsv.CSV"));
+    const auto toCsvRun = [&] {
+        QFile::remove(toCsv);
+        CsvExport job(catalogue, toCsv);
+        if (!job.openSource() || !job.openTarget())
+            return false;
+        while (job.running())
+            job.step(5000);
+        return job.done();
+    };
     Best sheets;
     for (int run = 0; run < runs && part != Part::Conversions; ++run) {
         if (!sheets.time(0, exportSheetRun) || !sheets.time(1, importSheetRun))
@@ -260,7 +271,7 @@ bool measure(const QString& shell, int cards, Part part)
             if (!job.done())
                 return false;
         }
-        if (!sheets.time(2, importSameCardsRun))
+        if (!sheets.time(2, importSameCardsRun) || !sheets.time(3, toCsvRun))
             return false;
     }
     if (part != Part::Conversions) {
@@ -269,6 +280,20 @@ bool measure(const QString& shell, int cards, Part part)
         char aim[80];
         std::snprintf(aim, sizeof aim, "under %g s on 2 cores", 2.0 * cards / 100000);
         printTime("export_sheet_" + size, sheets.seconds[0], aim);
+        printTime("to_csv_same_catalogue_" + size, sheets.seconds[3], "the fixed-column export of it");
+        print(("export_sheet_ratio_to_csv_export_" + size).c_str(), sheets.seconds[0] / sheets.seconds[3],
+            "x (aim: at most 1.5x)");
+        // Its memory, in a process of its own.
+        bench::inChild([&] {
+            bench::resetPeak();
+            const double before = bench::residentMegabytes();
+            if (!exportSheetRun())
+                return 1;
+            std::printf("export_sheet_peak_%s: %.1f MB (aim: under 100 MB at 1m; %.1f MB before it)\n",
+                size.c_str(), bench::peakMegabytes(), before);
+            std::fflush(stdout);
+            return 0;
+        });
         printTime("import_sheet_" + size, sheets.seconds[1], aim);
         printTime("import_same_cards_csv_" + size, sheets.seconds[2], "the CSV import of the sheet's cards");
         print(("import_sheet_ratio_to_csv_import_" + size).c_str(), sheets.seconds[1] / sheets.seconds[2],

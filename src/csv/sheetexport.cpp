@@ -12,11 +12,17 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
 
 namespace lark {
 
@@ -83,27 +89,129 @@ bool sheetNeedsQuotes(const QString& text)
     return false;
 }
 
-bool writeSheet(QIODevice& device, const LabelSlots& slots, const std::function<bool(CardRecord&)>& nextCard)
-{
-    const auto fields = sheet::sheetFields();
-    QByteArray line("\xEF\xBB\xBF");
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0)
-            line += ',';
-        appendValue(line, sheet::guardedCell(sheet::fieldHeading(fields[i], slots)));
-    }
-    line += "\r\n";
-    QByteArray block;
-    block.reserve(1 << 20);
-    block += line;
-    CardRecord card;
-    while (nextCard(card)) {
+namespace {
+
+    void appendHeadingLine(QByteArray& out, const LabelSlots& slots)
+    {
+        const auto fields = sheet::sheetFields();
         for (size_t i = 0; i < fields.size(); ++i) {
             if (i > 0)
-                block += ',';
-            appendValue(block, cellOf(card, fields[i]));
+                out += ',';
+            appendValue(out, sheet::guardedCell(sheet::fieldHeading(fields[i], slots)));
         }
-        block += "\r\n";
+        out += "\r\n";
+    }
+
+    void appendCardLine(QByteArray& out, const CardRecord& card)
+    {
+        const auto fields = sheet::sheetFields();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            appendValue(out, cellOf(card, fields[i]));
+        }
+        out += "\r\n";
+    }
+
+} // namespace
+
+SheetLinesInOrder::SheetLinesInOrder(size_t cards, size_t cardsAtOnce)
+    : m_cards(cards)
+    , m_atOnce(std::max<size_t>(1, cardsAtOnce))
+    , m_groups(std::max<size_t>(1, (cards + m_atOnce - 1) / m_atOnce))
+{
+}
+
+SheetLinesInOrder::~SheetLinesInOrder() = default;
+
+bool SheetLinesInOrder::start()
+{
+    if (m_groups.size() == 1)
+        return true;
+    for (Group& group : m_groups) {
+        group.spill = std::make_unique<QTemporaryFile>();
+        if (!group.spill->open()) {
+            setFileError(group.spill->error() == QFileDevice::OpenError ? EACCES : EIO, FileUse::Write,
+                CsvText::tr("a temporary file"), group.spill->fileName());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SheetLinesInOrder::add(size_t place, const CardRecord& card)
+{
+    Group& group = m_groups[place / m_atOnce];
+    const qsizetype start = group.lines.size();
+    group.lines.append(sizeof(Entry), '\0');
+    appendCardLine(group.lines, card);
+    const Entry entry { quint32(place % m_atOnce), quint32(group.lines.size() - start) };
+    std::memcpy(group.lines.data() + start, &entry, sizeof entry);
+    return !group.spill || group.lines.size() < (1 << 16) || flush(group);
+}
+
+bool SheetLinesInOrder::writeTo(QIODevice& out)
+{
+    for (size_t g = 0; g < m_groups.size(); ++g) {
+        Group& group = m_groups[g];
+        if (group.spill) {
+            if (!flush(group) || !group.spill->seek(0))
+                return false;
+            group.lines = group.spill->readAll();
+            group.spill.reset();
+        }
+        const size_t cards = std::min(m_atOnce, m_cards - g * m_atOnce);
+        std::vector<qsizetype> at(cards, -1);
+        for (qsizetype i = 0; i + qsizetype(sizeof(Entry)) <= group.lines.size();) {
+            Entry entry;
+            std::memcpy(&entry, group.lines.constData() + i, sizeof entry);
+            if (entry.place >= cards)
+                return false;
+            at[entry.place] = i;
+            i += qsizetype(entry.bytes);
+        }
+        QByteArray block;
+        block.reserve(1 << 20);
+        for (const qsizetype i : at) {
+            if (i < 0) {
+                setError(Err::RecordNotAvailable); // a card of the list the file no longer holds
+                return false;
+            }
+            Entry entry;
+            std::memcpy(&entry, group.lines.constData() + i, sizeof entry);
+            block.append(group.lines.constData() + i + sizeof entry, qsizetype(entry.bytes - sizeof entry));
+            if (block.size() >= (1 << 20)) {
+                if (out.write(block) != block.size())
+                    return false;
+                block.clear();
+            }
+        }
+        group.lines = QByteArray();
+        if (out.write(block) != block.size())
+            return false;
+    }
+    return true;
+}
+
+bool SheetLinesInOrder::flush(Group& group)
+{
+    if (group.spill->write(group.lines) != group.lines.size()) {
+        setFileError(
+            errno ? errno : EIO, FileUse::Write, CsvText::tr("a temporary file"), group.spill->fileName());
+        return false;
+    }
+    group.lines.clear();
+    return true;
+}
+
+bool writeSheet(QIODevice& device, const LabelSlots& slots, const std::function<bool(CardRecord&)>& nextCard)
+{
+    QByteArray block("\xEF\xBB\xBF");
+    appendHeadingLine(block, slots);
+    block.reserve(1 << 20);
+    CardRecord card;
+    while (nextCard(card)) {
+        appendCardLine(block, card);
         if (block.size() >= (1 << 20)) {
             if (device.write(block) != block.size())
                 return false;
@@ -128,44 +236,45 @@ SheetExport exportSheet(CatalogueFile& file, const std::vector<qint32>& position
     WholeFile out(path, CsvText::tr("the CSV file"), replacing);
     if (!out.open(QIODevice::WriteOnly))
         return SheetExport::SheetUnwritten;
-    // The cards are read a few hundred at a time, each batch in one read of its
-    // own that ends before the batch is written out: the file is checked once a
-    // batch rather than once a card, and a save in the window is never held up
-    // for the whole export.
-    sqlite3* const db = file.handle();
-    std::vector<CardRecord> batch;
-    size_t next = 0; // the next position to read
-    size_t handed = 0; // the next card of the batch to hand out
-    bool readFailed = false;
-    const auto readBatch = [&] {
-        batch.clear();
-        handed = 0;
-        const bool ownRead = db && !file.inTransaction() && sqlite3_get_autocommit(db)
-            && sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-        while (next < positions.size() && batch.size() < size_t(CatalogueFile::kReadPieceRecords)) {
-            if (!file.get(positions[next++])) {
-                readFailed = true;
+    // The list's places of the cards, by position: the catalogue is read once in
+    // the order it stores its cards (in short reads, so that a save in the
+    // window is never held up for the whole export), and each card's line is
+    // put at its place.
+    std::vector<std::pair<qint32, quint32>> wanted;
+    wanted.reserve(positions.size());
+    for (size_t place = 0; place < positions.size(); ++place)
+        wanted.emplace_back(positions[place], quint32(place));
+    std::sort(wanted.begin(), wanted.end());
+    SheetLinesInOrder lines(positions.size());
+    bool readFailed = !lines.start();
+    bool written = !readFailed;
+    if (!readFailed && !wanted.empty()) {
+        CatalogueFile::View view(file, std::nullopt);
+        readFailed = !view.open();
+        size_t next = 0;
+        while (!readFailed && written && next < wanted.size()) {
+            if (!view.next()) {
+                // The end before every card of the list was met leaves a place
+                // empty, which writeTo() reports; any other failure is the catalogue's.
+                readFailed = errorCode() != Err::RecordNotAvailable;
                 break;
             }
-            batch.push_back(file.record);
+            while (next < wanted.size() && wanted[next].first < file.position())
+                ++next; // a card the file no longer holds: its place stays empty
+            while (next < wanted.size() && wanted[next].first == file.position())
+                written = lines.add(wanted[next++].second, file.record);
         }
-        if (ownRead) {
-            const KeptError kept;
-            if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        view.close();
+    }
+    QByteArray heading("\xEF\xBB\xBF");
+    appendHeadingLine(heading, slots);
+    if (!readFailed && written) {
+        written = out.write(heading) == heading.size();
+        if (written && !lines.writeTo(out)) {
+            written = false;
+            readFailed = errorCode() == Err::RecordNotAvailable;
         }
-    };
-    const bool written = writeSheet(out, slots, [&](CardRecord& card) {
-        if (handed >= batch.size()) {
-            if (readFailed || next >= positions.size())
-                return false;
-            readBatch();
-            if (readFailed)
-                return false;
-        }
-        card = std::move(batch[handed++]);
-        return true;
-    });
+    }
     if (readFailed || !written || !out.commit()) { // a failed commit() has said why
         if (!readFailed && !written)
             setFileError(out.systemError(), FileUse::Write, CsvText::tr("the CSV file"), out.target());
@@ -185,14 +294,90 @@ QString sheetWrittenText(size_t cards, const QString& path)
                       : CsvText::tr("%1 cards went to %2").arg(cards).arg(file);
 }
 
+namespace {
+
+    // The list sorts its lines by their title keys as texts of UTF-16 units.
+    // The keys are held here as UTF-8, a few bytes a card: their order is
+    // the same as their bytes' but where a character past U+FFFF (held in
+    // UTF-16 as two units from U+D800) meets one from U+E000 to U+FFFF, which
+    // the units put after it. The lead bytes of those (0xEE, 0xEF) are moved
+    // above those of the longer ones (0xF0 to 0xF4) to give the same order.
+    int compareAsUtf16(std::string_view a, std::string_view b)
+    {
+        const size_t common = std::min(a.size(), b.size());
+        for (size_t i = 0; i < common; ++i) {
+            if (a[i] == b[i])
+                continue;
+            const auto weight = [](char c) {
+                const auto byte = static_cast<unsigned char>(c);
+                return byte == 0xEE || byte == 0xEF ? byte + 0x10 : unsigned(byte);
+            };
+            return weight(a[i]) < weight(b[i]) ? -1 : 1;
+        }
+        return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    }
+
+    // The title keys of the list's lines, as UTF-8, one after another in
+    // blocks of 1 MB that are never moved: a few bytes a card, whatever their number.
+    class ListKeys
+    {
+    public:
+        struct Key
+        {
+            quint32 where;
+            quint16 size;
+        };
+
+        // Adds a title key as the list holds it (cut to its width, its trailing
+        // blanks dropped, bytes that are not UTF-8 read as the replacement
+        // character). Most keys are ASCII that fits: those are taken as they are.
+        Key add(const char* bytes, int size, int width)
+        {
+            bool plain = size <= width && (size == 0 || bytes[size - 1] != ' ');
+            for (int i = 0; plain && i < size; ++i)
+                plain = static_cast<unsigned char>(bytes[i]) < 0x80;
+            if (plain)
+                return add(std::string_view(bytes, size_t(size)));
+            const QByteArray key = fitToWidth(QString::fromUtf8(bytes, size), width).toUtf8();
+            return add(std::string_view(key.constData(), size_t(key.size())));
+        }
+
+        std::string_view text(Key key) const
+        {
+            return { m_blocks[key.where >> kBlockBits].get() + (key.where & (kBlockSize - 1)), key.size };
+        }
+
+    private:
+        static constexpr int kBlockBits = 20;
+        static constexpr quint32 kBlockSize = 1u << kBlockBits;
+
+        Key add(std::string_view key)
+        {
+            if (m_blocks.empty() || m_used + key.size() > kBlockSize) {
+                m_blocks.push_back(std::make_unique<char[]>(kBlockSize));
+                m_used = 0;
+            }
+            std::memcpy(m_blocks.back().get() + m_used, key.data(), key.size());
+            const quint32 where = quint32((m_blocks.size() - 1) << kBlockBits) + m_used;
+            m_used += quint32(key.size());
+            return { where, quint16(key.size()) };
+        }
+
+        std::vector<std::unique_ptr<char[]>> m_blocks;
+        quint32 m_used = 0;
+    };
+
+} // namespace
+
 std::optional<std::vector<qint32>> liveCardsInListOrder(CatalogueFile& file)
 {
     struct Line
     {
-        QString key;
+        ListKeys::Key key;
         qint32 position;
     };
     std::vector<Line> lines;
+    ListKeys keys;
     // Only the columns the choice and the order need, in record order: the
     // first record is the header record. The records are those the file held
     // when the walk began, with the deleted marks they had then, read a few
@@ -243,7 +428,10 @@ std::optional<std::vector<qint32>> liveCardsInListOrder(CatalogueFile& file)
                 qint32(position), static_cast<quint8>(sqlite3_column_int64(statement, 1)));
             if (deleted != 0 || isBlank(text(2, field(F::CardName).width)))
                 continue;
-            lines.push_back({ text(3, field(F::CardNameKey).width), static_cast<qint32>(position) });
+            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 3));
+            const int bytes = sqlite3_column_bytes(statement, 3);
+            lines.push_back(
+                { keys.add(key, bytes, field(F::CardNameKey).width), static_cast<qint32>(position) });
         }
         if (rc != SQLITE_DONE) {
             // A damaged page (or a read the system refused) ends the walk before the end of the file.
@@ -257,7 +445,11 @@ std::optional<std::vector<qint32>> liveCardsInListOrder(CatalogueFile& file)
         more = rows == CatalogueFile::kReadPieceRecords;
     }
     sqlite3_finalize(statement);
-    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.key < b.key; });
+    // By key, then by position: the order a stable sort of the walk gives, with no room of its own.
+    std::sort(lines.begin(), lines.end(), [&](const Line& a, const Line& b) {
+        const int order = compareAsUtf16(keys.text(a.key), keys.text(b.key));
+        return order != 0 ? order < 0 : a.position < b.position;
+    });
     std::vector<qint32> positions;
     positions.reserve(lines.size());
     for (const Line& line : lines)

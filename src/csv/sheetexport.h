@@ -18,13 +18,16 @@
 #include "catalogue/cardrecord.h"
 #include "runtime/wholefile.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QIODevice;
+class QTemporaryFile;
 
 namespace lark {
 
@@ -34,6 +37,49 @@ struct LabelSlots;
 // Writes the heading line and the cards `nextCard` hands out (false: no more)
 // to `device`. False when a write failed.
 bool writeSheet(QIODevice& device, const LabelSlots& slots, const std::function<bool(CardRecord&)>& nextCard);
+
+// The cards' lines in the list's order, made while the catalogue is read in
+// the order it stores them: a read in list order would fetch nearly every
+// card from another place of the file. Each line goes to the group of
+// `cardsAtOnce` places in the list it falls in, a group kept in a temporary
+// file of its own when there is more than one; each group is then put in
+// order in memory and written out, so the memory taken does not grow with the
+// catalogue (some 16 MB of lines at the default).
+class SheetLinesInOrder
+{
+public:
+    static constexpr size_t kCardsAtOnce = 32768;
+    explicit SheetLinesInOrder(size_t cards, size_t cardsAtOnce = kCardsAtOnce);
+    ~SheetLinesInOrder();
+    SheetLinesInOrder(const SheetLinesInOrder&) = delete;
+    SheetLinesInOrder& operator=(const SheetLinesInOrder&) = delete;
+
+    // False with the error state set when a temporary file could not be made.
+    bool start();
+    // The line of the card at `place` (0-based) in the list's order.
+    bool add(size_t place, const CardRecord& card);
+    // Writes every line to `out` in the list's order. False when a write
+    // failed, or when a place was left without a card (the error state is then
+    // 33 "Record Not Available").
+    bool writeTo(QIODevice& out);
+
+private:
+    struct Entry
+    {
+        quint32 place; // within the group
+        quint32 bytes; // the entry's, itself included
+    };
+    struct Group
+    {
+        QByteArray lines; // entries, each followed by its line
+        std::unique_ptr<QTemporaryFile> spill;
+    };
+    bool flush(Group& group);
+
+    size_t m_cards;
+    size_t m_atOnce;
+    std::vector<Group> m_groups;
+};
 
 // How an export ended: the spreadsheet written, or which of the two files
 // failed, the error state saying why (so that the message names that file).

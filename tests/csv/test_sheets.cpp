@@ -737,6 +737,89 @@ TEST_F(SheetImportTest, TheExportUsesTheCurrentCaptionsAndTheListsOrder)
     EXPECT_TRUE(lines[3].startsWith("ann,")) << "byte order, as the list sorts";
 }
 
+// The export reads the catalogue in the order it stores the cards and puts
+// each line at its place in the list, one group of places at a time: whatever
+// the order the cards arrive in and however many groups there are (each but a
+// lone one kept in a temporary file), the lines come out in the list's order.
+TEST(SheetLinesInOrder, PutEveryLineAtItsPlaceInAnyNumberOfGroups)
+{
+    const std::vector<size_t> arrival { 4, 0, 6, 2, 5, 1, 3 }; // as the file stores them
+    for (const size_t atOnce : { size_t(1), size_t(2), size_t(3), size_t(7), size_t(100) }) {
+        SCOPED_TRACE(atOnce);
+        SheetLinesInOrder lines(arrival.size(), atOnce);
+        ASSERT_TRUE(lines.start());
+        for (const size_t place : arrival)
+            ASSERT_TRUE(lines.add(place, test::card(QStringLiteral("Card %1").arg(place))));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(lines.writeTo(out));
+        // What the export writes of the cards in the list's order, after its heading line.
+        QBuffer inOrder;
+        inOrder.open(QIODevice::WriteOnly);
+        size_t next = 0;
+        ASSERT_TRUE(writeSheet(inOrder, defaultLabelSlots(), [&](CardRecord& card) {
+            if (next == arrival.size())
+                return false;
+            card = test::card(QStringLiteral("Card %1").arg(next++));
+            return true;
+        }));
+        const QByteArray expected = inOrder.data().mid(inOrder.data().indexOf("\r\n") + 2);
+        ASSERT_TRUE(expected.startsWith("Card 0,"));
+        EXPECT_EQ(out.data(), expected);
+    }
+}
+
+TEST(SheetLinesInOrder, APlaceNoCardCameToFailsTheWrite)
+{
+    for (const size_t atOnce : { size_t(2), size_t(100) }) {
+        SheetLinesInOrder lines(3, atOnce);
+        ASSERT_TRUE(lines.start());
+        ASSERT_TRUE(lines.add(0, test::card(QStringLiteral("a"))));
+        ASSERT_TRUE(lines.add(2, test::card(QStringLiteral("c"))));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        EXPECT_FALSE(lines.writeTo(out));
+        EXPECT_EQ(errorCode(), Err::RecordNotAvailable);
+    }
+}
+
+// The list sorts its lines as texts of UTF-16 units; the export holds the keys
+// as UTF-8 and must give the same order, also where a character past U+FFFF
+// meets one from U+E000 (the two encodings order those apart), and for a key
+// too long for its width.
+TEST_F(SheetImportTest, TheExportsOrderIsTheListsForEveryCharacter)
+{
+    const QStringList names { QStringLiteral("\U0001F600 face"), QStringLiteral("\uE000 private"),
+        QStringLiteral("\uFF21 wide"), QStringLiteral("z"), QStringLiteral("\u00E9t\u00E9"),
+        QStringLiteral("Z"), QString(60, QLatin1Char('k')) + QStringLiteral("a"),
+        QString(60, QLatin1Char('k')) };
+    std::vector<CardRecord> records { headerRecord(81000, 1) };
+    for (const QString& name : names)
+        records.push_back(test::card(name));
+    makeCatalogue(path("cards.lkp"), records);
+    CatalogueFile source(path("cards.lkp"));
+    ASSERT_TRUE(source.open(OpenMode::ReadOnly));
+    const std::optional<std::vector<qint32>> listed = liveCardsInListOrder(source);
+    ASSERT_TRUE(listed.has_value());
+
+    // The list's own order: by the title key as the file gives it back, then by position.
+    std::vector<std::pair<QString, qint32>> expected;
+    for (qint32 position = 2; position < qint32(records.size()) + 1; ++position) {
+        ASSERT_TRUE(source.get(position));
+        expected.emplace_back(source.record.cardNameKey, position);
+    }
+    std::stable_sort(
+        expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<qint32> order;
+    for (const auto& line : expected)
+        order.push_back(line.second);
+    EXPECT_EQ(*listed, order);
+    const auto at
+        = [&](qint32 position) { return std::find(order.begin(), order.end(), position) - order.begin(); };
+    EXPECT_EQ(at(8) + 1, at(9)) << "the long keys are cut alike and keep their positions' order";
+    EXPECT_LT(at(2), at(3)) << "a character past U+FFFF before one from U+E000, as in UTF-16";
+}
+
 TEST_F(SheetImportTest, AFailedExportLeavesTheFileItWasToReplace)
 {
     makeCatalogue(path("cards.lkp"), { headerRecord(81000, 1), test::card("Ann") });
