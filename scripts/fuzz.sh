@@ -5,10 +5,13 @@
 #
 #     scripts/fuzz.sh                 build, then run each fuzzer for 60 seconds
 #     scripts/fuzz.sh 600 csv         run the CSV reader's fuzzer for 10 minutes
-#     scripts/fuzz.sh 5               what CI runs: 5 seconds each
+#     scripts/fuzz.sh 5               5 seconds each
+#     scripts/fuzz.sh seeds           what CI runs: every seed once, each program
 #     scripts/fuzz.sh 0 catalogue     build only (0 seconds: no run)
 #
-# The first argument is the seconds per fuzzer, the second "csv", "sheet",
+# The first argument is the seconds per fuzzer (or "seeds": each program runs
+# every input of its seed corpus once and makes no new ones, so a run gives the
+# same answer every time), the second "csv", "sheet",
 # "catalogue" or "all" (the default). Installs clang-14 and libclang-rt-14-dev
 # (libFuzzer and the sanitizer runtimes) from Debian when they are missing.
 # The build goes to build-fuzz/ (or $LARKSPUR_FUZZ_BUILD), with
@@ -50,9 +53,17 @@ cmake -S "$root" -B "$build" $generator \
     "-DCMAKE_PROJECT_Larkspur_INCLUDE=$root/fuzz/fuzzers.cmake"
 cmake --build "$build" --parallel "${LARKSPUR_FUZZ_JOBS:-$(nproc)}" --target fuzz_csv fuzz_sheet fuzz_catalogue
 
-[ "$seconds" -gt 0 ] || exit 0
+[ "$seconds" = seeds ] || [ "$seconds" -gt 0 ] || exit 0
 mkdir -p "$build/artifacts"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
+if [ "$seconds" = seeds ]; then
+    for fuzzer in $fuzzers; do
+        echo "== fuzz_$fuzzer on its seeds"
+        "$build/fuzz_$fuzzer" -runs=0 -max_len=65536 -timeout=10 \
+            -artifact_prefix="$build/artifacts/$fuzzer-" "$root/fuzz/corpus/$fuzzer"
+    done
+    exit 0
+fi
 for fuzzer in $fuzzers; do
     work="$build/corpus/$fuzzer"
     mkdir -p "$work"

@@ -50,8 +50,9 @@ QString dateText(const QString& stored)
     }
     const QDate date = dateOfDay(day);
     // Only the day's own digits: "00082000" or " 82000" would come back from
-    // the sheet as "82000", so such a text is written as it is.
-    if (!date.isValid() || text != QString::number(day))
+    // the sheet as "82000", so such a text is written as it is. So is a day
+    // before 1 January 1801, which no date read from a sheet names.
+    if (!date.isValid() || date.year() < 1801 || text != QString::number(day))
         return text;
     char iso[16];
     std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year(), date.month(), date.day());

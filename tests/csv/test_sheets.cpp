@@ -179,9 +179,11 @@ TEST(SheetValues, TheExportWritesPlainAmountsAndIsoDates)
     EXPECT_EQ(sheet::dateText(QStringLiteral("1989")), QStringLiteral("1989"))
         << "a year is no day number here";
     EXPECT_EQ(sheet::dateText(QStringLiteral("Summer 1990")), QStringLiteral("Summer 1990"));
-    // Digits that are not the day's own would come back from the sheet as other digits.
-    for (const char* text : { "00001989", "082000", " 82000" })
+    // Digits that are not the day's own would come back from the sheet as other
+    // digits; a day before 1801 ("1" is 29 December 1800) would not be read as a date.
+    for (const char* text : { "00001989", "082000", " 82000", "1", "3" })
         EXPECT_EQ(sheet::dateText(QString::fromLatin1(text)), QString::fromLatin1(text)) << text;
+    EXPECT_EQ(sheet::dateText(QStringLiteral("4")), QStringLiteral("1801-01-01"));
 }
 
 // ---- Reading the file ----------------------------------------------------------
