@@ -64,7 +64,7 @@ namespace {
         { Control::CardDelete, "QUENBYDELETE" },
         { Control::CardSave, "QUENBYSAVE" },
         { Control::CardUndo, "QUENBYUNDO" },
-        { Control::CardRedo, "QUENBYREDO" },
+        { Control::CardRedo, "CARDREDO" },
         { Control::CardFind, "QUENBYFIND" },
         { Control::GraphicView, "GRAPHICVIEW" },
         { Control::GraphicNew, "GRAPHICNEW" },
