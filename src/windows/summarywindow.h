@@ -11,8 +11,10 @@
 // valuable closes it, and the main window then shows that card.
 
 #include "catalogue/summary.h"
+#include "reports/page.h"
 #include "runtime/runtime.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -132,6 +134,31 @@ std::vector<GrowthPoint> summaryGrowth(const std::vector<SummaryGroup>& months);
 // What each chart shows, for a screen reader.
 QString barChartDescription(const std::vector<SummaryBar>& bars, const QString& choiceName, bool byValue);
 QString growthChartDescription(const std::vector<GrowthPoint>& growth);
+
+// ---- Printed ----
+// The summary as printed pages, for the print preview: the title and the
+// grouping, the totals, the table of `groups` in the order given (the table's
+// sort) with its headings again atop each page it runs onto, then a page with
+// the two charts, each scaled into its half of the sheet keeping its shape (a
+// null picture is left out). Every page is numbered at its foot.
+struct SummaryPrintout
+{
+    std::vector<SummaryLine> totals;
+    QString grouping; // the choice's name
+    QStringList headings;
+    std::vector<SummaryGroup> groups;
+    qint64 wholeValue = 0;
+    QImage barChart;
+    QImage growthChart;
+};
+// Where the page's parts lie, in thousandths of an inch.
+inline constexpr int kSummaryMargin = 750;
+inline constexpr int kSummaryPrintWidth = report::kPageWidth - 2 * kSummaryMargin;
+inline constexpr int kSummaryRowHeight = 210;
+inline constexpr int kSummaryChartHeight = 4500; // the box each chart is fitted into
+report::Pages summaryPages(const SummaryPrintout& printout);
+// The box a chart of `size` takes inside `box`, its shape kept, centred.
+QRect fittedChartBox(const QSize& size, const QRect& box);
 
 // ---- Out of the window ----
 // Asks for a CSV file and writes the groups there as the summary's spreadsheet,

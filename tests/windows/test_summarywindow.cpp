@@ -234,6 +234,107 @@ TEST(SummaryTable, CopiesAsTabSeparatedLinesThatPasteAsCells)
         "(none)\t1\t$0.00\t$0.00\t$0.00\t0.0%\n");
 }
 
+// ---- Printed ----
+
+std::vector<const report::TextItem*> textsOf(const report::Page& page)
+{
+    std::vector<const report::TextItem*> texts;
+    for (const report::DrawItem& item : page.items)
+        if (const auto* t = std::get_if<report::TextItem>(&item))
+            texts.push_back(t);
+    return texts;
+}
+
+const report::TextItem* textNamed(const report::Page& page, const QString& text)
+{
+    for (const report::TextItem* t : textsOf(page))
+        if (t->text == text)
+            return t;
+    return nullptr;
+}
+
+SummaryPrintout printoutOf(int groupCount, bool charts)
+{
+    SummaryPrintout p;
+    p.totals = { { "Cards:", "12" }, { "Total Value:", "$119.00" } };
+    p.grouping = "Team";
+    p.headings = QStringList { "Team", "Cards", "Value", "Buy Price", "Gain", "Share" };
+    for (int i = 0; i < groupCount; ++i)
+        p.groups.push_back(
+            group(QStringLiteral("Group %1").arg(i, 3, 10, QLatin1Char('0')).toUtf8(), 1, 100));
+    p.wholeValue = 100 * groupCount;
+    if (charts) {
+        p.barChart = QImage(400, 200, QImage::Format_RGB32); // wider than its box's shape
+        p.growthChart = QImage(100, 200, QImage::Format_RGB32); // taller
+    }
+    return p;
+}
+
+// The pages hold the title, the totals and the table in the order given, its
+// headings atop every page it runs onto, nothing below the foot, then the two
+// charts in their boxes, shaped as drawn; every page numbered.
+TEST(SummaryPrint, PagesHoldTheTotalsTheTableInItsOrderAndTheCharts)
+{
+    struct Case
+    {
+        int groups;
+        bool charts;
+        int tablePages;
+    };
+    for (const Case c : { Case { 3, true, 1 }, Case { 0, false, 1 }, Case { 120, true, 4 } }) {
+        SCOPED_TRACE(c.groups);
+        const SummaryPrintout printout = printoutOf(c.groups, c.charts);
+        const report::Pages pages = summaryPages(printout);
+        const int count = c.tablePages + (c.charts ? 1 : 0);
+        ASSERT_EQ(int(pages.size()), count);
+
+        ASSERT_NE(textNamed(pages[0], "Collection Summary"), nullptr);
+        EXPECT_EQ(textNamed(pages[0], "Collection Summary")->box.top(), kSummaryMargin);
+        EXPECT_NE(textNamed(pages[0], "Grouped by Team"), nullptr);
+        const report::TextItem* total = textNamed(pages[0], "$119.00");
+        ASSERT_NE(total, nullptr);
+        EXPECT_EQ(total->box.top(), textNamed(pages[0], "Total Value:")->box.top()); // beside its label
+
+        QStringList names;
+        for (int i = 0; i < c.tablePages; ++i) {
+            const report::TextItem* heading = textNamed(pages[size_t(i)], "Buy Price");
+            ASSERT_NE(heading, nullptr) << "page " << i + 1;
+            EXPECT_EQ(heading->align, report::Align::Right);
+            for (const report::TextItem* t : textsOf(pages[size_t(i)])) {
+                EXPECT_LE(t->box.bottom(), report::kPageHeight - kSummaryMargin) << t->text.toStdString();
+                if (t->text.startsWith("Group ")) {
+                    EXPECT_GT(t->box.top(), heading->box.top());
+                    names << t->text;
+                }
+            }
+            EXPECT_NE(
+                textNamed(pages[size_t(i)], QStringLiteral("Page %1 of %2").arg(i + 1).arg(count)), nullptr);
+        }
+        QStringList expected;
+        for (const SummaryGroup& g : printout.groups)
+            expected << g.name;
+        EXPECT_EQ(names, expected); // each once, in the order given
+
+        if (!c.charts)
+            continue;
+        std::vector<QRect> boxes;
+        for (const report::DrawItem& item : pages.back().items)
+            if (const auto* picture = std::get_if<report::PictureItem>(&item)) {
+                EXPECT_FALSE(picture->image.isNull());
+                boxes.push_back(picture->rect);
+                // Its shape kept: width over height as the image's, to a thousandth of an inch.
+                EXPECT_NEAR(double(picture->rect.width()) / picture->rect.height(),
+                    double(picture->image.width()) / picture->image.height(), 0.01);
+            }
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].width(), kSummaryPrintWidth); // the wide chart fills the width
+        EXPECT_EQ(boxes[1].height(), kSummaryChartHeight); // the tall one the height
+        EXPECT_LT(boxes[0].bottom(), boxes[1].top());
+        for (const QRect& box : boxes)
+            EXPECT_TRUE(QRect(0, 0, report::kPageWidth, report::kPageHeight - kSummaryMargin).contains(box));
+    }
+}
+
 // ---- The charts ----
 
 TEST(SummaryCharts, BarsAreTheLargestGroupsAndOneForTheRest)

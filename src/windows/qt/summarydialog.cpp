@@ -2,6 +2,8 @@
 
 #include "catalogue/errorcheck.h"
 #include "catalogue/labelslots.h"
+#include "reports/preview.h"
+#include "reports/reportwindows.h"
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/windowparts.h"
 #include "runtime/texts.h"
@@ -226,10 +228,12 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     m_copy = namedButton(WindowsText::tr("C&opy Table"), this);
     m_saveSheet = namedButton(WindowsText::tr("Save as &CSV..."), this);
     m_saveChart = namedButton(WindowsText::tr("Save C&hart..."), this);
+    m_print = namedButton(WindowsText::tr("&Print..."), this);
     m_close = namedButton(WindowsText::tr("Close"), this);
     buttons->addWidget(m_copy);
     buttons->addWidget(m_saveSheet);
     buttons->addWidget(m_saveChart);
+    buttons->addWidget(m_print);
     buttons->addStretch(1);
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
@@ -238,6 +242,7 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     connect(m_copy, &QPushButton::clicked, this, &SummaryDialog::copyTable);
     connect(m_saveSheet, &QPushButton::clicked, this, &SummaryDialog::saveSheet);
     connect(m_saveChart, &QPushButton::clicked, this, &SummaryDialog::saveChart);
+    connect(m_print, &QPushButton::clicked, this, &SummaryDialog::print);
     connect(m_chartChoice, &QComboBox::currentIndexChanged, this, &SummaryDialog::showBars);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_top, &QListWidget::itemDoubleClicked, this,
@@ -251,7 +256,8 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     setTabOrder(m_top, m_copy);
     setTabOrder(m_copy, m_saveSheet);
     setTabOrder(m_saveSheet, m_saveChart);
-    setTabOrder(m_saveChart, m_close);
+    setTabOrder(m_saveChart, m_print);
+    setTabOrder(m_print, m_close);
 
     for (int i = 0; i < int(window.contents.topCards.size()); ++i) {
         const ValuableCard& card = window.contents.topCards[size_t(i)];
@@ -468,6 +474,47 @@ void SummaryDialog::saveChart()
         return;
     if (!writeCharts(*chosen))
         checkError(WindowsText::tr("Can't Save the Summary"));
+}
+
+namespace {
+    // A chart as the page shows it: drawn through the painter (its texts and
+    // lines as sharp as the scale allows) at about 200 dots an inch across the
+    // printed width, on white, in the shape it has on the screen.
+    QImage printedChart(QChartView* view)
+    {
+        const QSize shown = view->size().expandedTo(QSize(320, 230));
+        constexpr double dotsAcross = kSummaryPrintWidth / 1000.0 * 200.0;
+        const double scale = dotsAcross / shown.width();
+        QImage image(QSize(int(shown.width() * scale), int(shown.height() * scale)), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        view->render(&painter, QRectF(image.rect()), QRect(QPoint(0, 0), view->size()));
+        painter.end();
+        return image;
+    }
+} // namespace
+
+SummaryPrintout SummaryDialog::printout() const
+{
+    const SummaryContents& contents = m_window.contents;
+    SummaryPrintout out;
+    out.totals = summaryTotalLines(contents.totals, *m_window.slots);
+    out.grouping = contents.choices[size_t(contents.choice)].name;
+    out.headings = m_model->headings();
+    out.groups = m_model->groups(); // in the table's sort
+    out.wholeValue = m_model->wholeValue();
+    out.barChart = printedChart(m_bars);
+    out.growthChart = printedChart(m_growth);
+    return out;
+}
+
+void SummaryDialog::print()
+{
+    const report::Pages pages = summaryPages(printout());
+    if (report::reportPreview(m_runtime, pages) == WindowResult::Completed)
+        report::printReport(m_runtime, pages, summaryTitle());
 }
 
 void registerSummaryWindow(Runtime& runtime)

@@ -64,6 +64,7 @@ public:
     QChartView* barChart() const { return m_bars; }
     QChartView* growthChart() const { return m_growth; }
     QPushButton* saveChartButton() const { return m_saveChart; }
+    QPushButton* printButton() const { return m_print; }
 
     // The table to the clipboard, tab-separated.
     void copyTable();
@@ -73,6 +74,11 @@ public:
     void saveChart();
     // Writes the charts to `path` whole; false with the error state set.
     bool writeCharts(const QString& path);
+    // The table as shown (in its sort), the totals and both charts through the
+    // print preview, printed when the collector chooses Print there.
+    void print();
+    // What print() shows: the charts drawn at the print resolution.
+    SummaryPrintout printout() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,6 +106,7 @@ private:
     QChartView* m_bars = nullptr;
     QChartView* m_growth = nullptr;
     QPushButton* m_saveChart = nullptr;
+    QPushButton* m_print = nullptr;
 };
 
 // Registers the window's procedure with the runtime.
