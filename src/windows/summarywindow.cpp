@@ -85,34 +85,89 @@ bool readSummary(CatalogueFile& file, SummaryContents& contents)
     return true;
 }
 
-bool readGrowth(CatalogueFile& file, SummaryContents& contents)
+bool readGrowth(CatalogueFile& file, SummaryContents& contents, const std::function<bool()>& keepGoing)
 {
-    contents.monthsRead = true;
     const auto grouping = buyMonths(contents.choices);
-    if (!grouping)
-        return true;
-    if (!contents.choices.empty() && *grouping == contents.choices[size_t(contents.choice)].grouping) {
-        contents.months = contents.groups;
+    if (!grouping) {
+        contents.monthsRead = true;
         return true;
     }
-    auto months = summaryGroups(file, *grouping);
+    if (!contents.choices.empty() && *grouping == contents.choices[size_t(contents.choice)].grouping) {
+        contents.months = contents.groups;
+        contents.monthsRead = true;
+        return true;
+    }
+    auto months = summaryGroups(file, *grouping, keepGoing);
+    contents.monthsRead = true;
     if (!months)
         return false;
     contents.months = std::move(*months);
     return true;
 }
 
-bool regroupSummary(CatalogueFile& file, SummaryContents& contents, int choice)
+bool regroupSummary(
+    CatalogueFile& file, SummaryContents& contents, int choice, const std::function<bool()>& keepGoing)
 {
     if (choice < 0 || size_t(choice) >= contents.choices.size())
         return false;
-    auto groups = summaryGroups(file, contents.choices[size_t(choice)].grouping);
+    auto groups = summaryGroups(file, contents.choices[size_t(choice)].grouping, keepGoing);
     if (!groups)
         return false;
     contents.choice = choice;
     contents.groups = std::move(*groups);
     contents.totals = summaryTotalsOf(contents.groups, mostValuableOf(contents.topCards));
     return true;
+}
+
+QString SummaryProgress::cancelText()
+{
+    return WindowsText::tr("Cancel");
+}
+
+SummaryReading readShowingProgress(
+    Runtime& runtime, const QString& text, const std::function<bool(const std::function<bool()>&)>& read)
+{
+    SummaryProgress progress;
+    progress.text = text;
+    const qint64 started = runtime.steadyMilliseconds();
+    bool opened = false, cancelled = false;
+    const std::function<bool()> keepGoing = [&] {
+        if (!opened) {
+            if (runtime.steadyMilliseconds() - started < SummaryProgress::kShownAfter)
+                return true;
+            opened = true;
+            runtime.runWindow(progress);
+        }
+        if (progress.keepUp && !progress.keepUp())
+            cancelled = true;
+        return !cancelled;
+    };
+    const bool done = read(keepGoing);
+    if (progress.close)
+        progress.close();
+    if (cancelled) {
+        clearError(); // the stop was the collector's, not the file's
+        return SummaryReading::Cancelled;
+    }
+    return done ? SummaryReading::Done : SummaryReading::Failed;
+}
+
+SummaryReading regroupShowingProgress(
+    Runtime& runtime, CatalogueFile& file, SummaryContents& contents, int choice)
+{
+    if (choice < 0 || size_t(choice) >= contents.choices.size())
+        return SummaryReading::Failed;
+    return readShowingProgress(runtime,
+        WindowsText::tr("Grouping the cards by %1...").arg(contents.choices[size_t(choice)].name),
+        [&](const std::function<bool()>& keepGoing) {
+            return regroupSummary(file, contents, choice, keepGoing);
+        });
+}
+
+SummaryReading readGrowthShowingProgress(Runtime& runtime, CatalogueFile& file, SummaryContents& contents)
+{
+    return readShowingProgress(runtime, WindowsText::tr("Reading the cards by buy month..."),
+        [&](const std::function<bool()>& keepGoing) { return readGrowth(file, contents, keepGoing); });
 }
 
 qint32 summaryWindow(Runtime& runtime, CatalogueFile& file, const LabelSlots& slots)

@@ -295,6 +295,38 @@ TEST_F(SummaryDialogTest, ChartsSaveAsPngAndSvg)
     EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("missing"))));
 }
 
+// A long grouping shows the progress window over the summary; a click on its
+// Cancel stops the reading, and the grouping and table shown before stay.
+TEST_F(SummaryDialogTest, CancelInTheProgressWindowKeepsTheGroupingShown)
+{
+    std::vector<CardRecord> cards = teams();
+    for (int i = 0; i < 3000; ++i)
+        cards.push_back(teamCard(QStringLiteral("More %1").arg(i), "Jays", "Acme", 100));
+    startWith(cards);
+    openWithShortcut([&](SummaryDialog& dialog, SummaryWindow& window) {
+        QApplication::processEvents(); // the growth chart's months, read at once
+        const QStringList shown = column(dialog, SummaryColumn::Name);
+        const int choice = window.contents.choice;
+        QString seen;
+        rt.answerWindow<SummaryProgress>(showSummaryProgress);
+        whenModalShown([&](QWidget* modal) {
+            auto* progress = qobject_cast<SummaryProgressDialog*>(modal);
+            ASSERT_NE(progress, nullptr) << modal->metaObject()->className();
+            seen = progress->findChild<QLabel*>()->text();
+            QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+        });
+        rt.setSteadyStep(100); // the reading runs past half a second
+        dialog.grouping()->setCurrentText(QStringLiteral("Team"));
+        rt.setSteadyStep(0);
+        EXPECT_EQ(seen, "Grouping the cards by Team...");
+        EXPECT_EQ(window.contents.choice, choice);
+        EXPECT_EQ(dialog.grouping()->currentIndex(), choice);
+        EXPECT_EQ(column(dialog, SummaryColumn::Name), shown);
+        EXPECT_TRUE(rt.messages().empty()) << rt.transcript().toStdString();
+        EXPECT_EQ(dialog.findChildren<SummaryProgressDialog*>().size(), 0); // closed and gone
+    });
+}
+
 QString run(const QString& tool, const QStringList& arguments)
 {
     QProcess process;

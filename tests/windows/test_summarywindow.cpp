@@ -173,6 +173,98 @@ TEST_F(SummaryCommandTest, GrowthIsReadByBuyMonth)
     }
 }
 
+// A long grouping shows the progress window after half a second and goes on
+// until it ends or the collector cancels; cancelled, the grouping shown stays
+// and nothing is told. A short one shows no window.
+TEST_F(SummaryCommandTest, ALongGroupingShowsItsProgressAndCancelKeepsTheGroupingShown)
+{
+    enum class Window
+    {
+        None, // done before half a second
+        GoesOn,
+        Cancelled,
+        Unanswered, // a window that gave no way to answer: the reading goes on
+    };
+    std::vector<CardRecord> cards;
+    for (int i = 0; i < 600; ++i)
+        cards.push_back(priced(QStringLiteral("Card %1").arg(i), i % 3 ? "Stars" : "Rookies", 100 + i));
+    start(cards);
+    SummaryContents before;
+    before.choices = summaryChoices(s.slots);
+    ASSERT_TRUE(readSummary(s.file, before));
+    for (const Window window : { Window::None, Window::GoesOn, Window::Cancelled, Window::Unanswered }) {
+        SCOPED_TRACE(int(window));
+        s.rt.clearLog();
+        SummaryContents contents = before;
+        int team = -1;
+        for (size_t i = 0; i < contents.choices.size(); ++i)
+            if (contents.choices[i].name == "Team")
+                team = int(i);
+        ASSERT_GT(team, 0);
+
+        s.rt.setSteadyStep(window == Window::None ? 0 : 100); // each reading of the clock 0.1 s on
+        int checks = 0, closed = 0;
+        QString text;
+        if (window == Window::GoesOn || window == Window::Cancelled)
+            s.rt.answerWindow<SummaryProgress>([&](SummaryProgress& progress) {
+                text = progress.text;
+                progress.keepUp = [&] { return ++checks < 3 || window == Window::GoesOn; };
+                progress.close = [&] { ++closed; };
+                return int(WindowResult::Completed);
+            });
+        const SummaryReading read = regroupShowingProgress(s.rt, s.file, contents, team);
+        s.rt.setSteadyStep(0);
+
+        EXPECT_EQ(s.rt.timesShown<SummaryProgress>(), window == Window::None ? 0 : 1);
+        EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+        if (window == Window::Cancelled) {
+            EXPECT_EQ(read, SummaryReading::Cancelled);
+            EXPECT_EQ(checks, 3); // none after the one that said stop
+            EXPECT_EQ(contents.choice, before.choice);
+            ASSERT_EQ(contents.groups.size(), before.groups.size());
+            EXPECT_EQ(contents.groups[0].name, before.groups[0].name);
+            EXPECT_EQ(contents.totals.figures.value, before.totals.figures.value);
+            EXPECT_EQ(errorCode(), 0) << describeError().toStdString();
+        } else {
+            EXPECT_EQ(read, SummaryReading::Done);
+            EXPECT_EQ(contents.choice, team);
+            ASSERT_EQ(contents.groups.size(), 1u); // no card has a team
+            EXPECT_EQ(contents.groups[0].figures.cards, 600);
+        }
+        if (window == Window::GoesOn || window == Window::Cancelled) {
+            EXPECT_EQ(text, "Grouping the cards by Team...");
+            EXPECT_EQ(closed, 1);
+            EXPECT_GE(checks, 3);
+        }
+    }
+}
+
+// Cancelled, the growth chart's months are left unread, and the window says
+// nothing; the next reading is not hindered by the last one's check.
+TEST_F(SummaryCommandTest, ACancelledGrowthReadingLeavesTheMonthsAndTheNextReadingWhole)
+{
+    std::vector<CardRecord> cards;
+    for (int i = 0; i < 600; ++i) {
+        cards.push_back(priced(QStringLiteral("Card %1").arg(i), "Stars", 100, 50));
+        cards.back().buyDate = QString::number(dayNumber(QDate(1990, 1 + i % 12, 1)));
+    }
+    start(cards);
+    SummaryContents contents;
+    contents.choices = summaryChoices(s.slots);
+    ASSERT_TRUE(readSummary(s.file, contents));
+    s.rt.setSteadyStep(100);
+    s.rt.answerWindow<SummaryProgress>([](SummaryProgress& progress) {
+        progress.keepUp = [] { return false; };
+        return int(WindowResult::Completed);
+    });
+    EXPECT_EQ(readGrowthShowingProgress(s.rt, s.file, contents), SummaryReading::Cancelled);
+    EXPECT_TRUE(contents.months.empty());
+    s.rt.setSteadyStep(0);
+    ASSERT_TRUE(readGrowth(s.file, contents)) << describeError().toStdString(); // no check left behind
+    EXPECT_EQ(contents.months.size(), 12u);
+    EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+}
+
 // ---- The table ----
 
 SummaryGroup group(const char* name, qint64 cards, qint64 value, qint64 buyPrice = 0, qint64 gain = 0)

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,6 +32,8 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QSvgGenerator>
@@ -273,7 +276,8 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     // of one read of the cards; the growth chart follows.
     if (!window.contents.monthsRead)
         QTimer::singleShot(0, this, [this] {
-            if (!readGrowth(*m_window.file, m_window.contents))
+            if (readGrowthShowingProgress(m_runtime, *m_window.file, m_window.contents)
+                == SummaryReading::Failed)
                 checkError(WindowsText::tr("Can't Show the Summary"));
             showGrowth();
         });
@@ -392,8 +396,11 @@ void SummaryDialog::regroup(int choice)
 {
     if (choice == m_window.contents.choice)
         return;
-    if (!regroupSummary(*m_window.file, m_window.contents, choice)) {
-        checkError(WindowsText::tr("Can't Show the Summary"));
+    const SummaryReading read = regroupShowingProgress(m_runtime, *m_window.file, m_window.contents, choice);
+    if (read != SummaryReading::Done) {
+        // Cancelled, the grouping shown before stays.
+        if (read == SummaryReading::Failed)
+            checkError(WindowsText::tr("Can't Show the Summary"));
         const QSignalBlocker blocker(m_grouping);
         m_grouping->setCurrentIndex(m_window.contents.choice);
         return;
@@ -517,8 +524,70 @@ void SummaryDialog::print()
         report::printReport(m_runtime, pages, summaryTitle());
 }
 
+// ---- The progress of a long reading ----
+
+SummaryProgressDialog::SummaryProgressDialog(const QString& text, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(summaryTitle());
+    setAccessibleName(summaryTitle());
+    setWindowModality(Qt::ApplicationModal); // nothing else reads the catalogue meanwhile
+    auto* layout = new QVBoxLayout(this);
+    QLabel* label = plainLabel(text, this);
+    label->setAccessibleName(text);
+    layout->addWidget(label);
+    auto* bar = new QProgressBar(this);
+    bar->setRange(0, 0); // busy: a grouping does not say how far it has come
+    bar->setAccessibleName(text);
+    layout->addWidget(bar);
+    auto* buttons = new QHBoxLayout;
+    m_cancel = namedButton(SummaryProgress::cancelText(), this);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    layout->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &SummaryProgressDialog::reject);
+    setMinimumWidth(360);
+    m_clock.start();
+}
+
+bool SummaryProgressDialog::keepUp()
+{
+    // A turn of the loop costs more than a thousand steps of SQLite's: a few
+    // hundredths of a second apart keeps the window lively and the reading fast.
+    const qint64 now = m_clock.elapsed();
+    if (m_lastTurn < 0 || now - m_lastTurn >= 30) {
+        m_lastTurn = now;
+        QCoreApplication::processEvents();
+    }
+    return !m_cancelled;
+}
+
+void SummaryProgressDialog::reject()
+{
+    m_cancelled = true;
+    QDialog::reject();
+}
+
+int showSummaryProgress(SummaryProgress& model)
+{
+    // Shown and left open: the reading goes on, calling keepUp, until it closes the window.
+    QPointer<SummaryProgressDialog> dialog
+        = new SummaryProgressDialog(model.text, QApplication::activeWindow());
+    centreOnScreen(dialog);
+    dialog->show();
+    model.keepUp = [dialog] { return dialog && !dialog->cancelled() ? dialog->keepUp() : false; };
+    model.close = [dialog] {
+        if (dialog) {
+            dialog->hide();
+            delete dialog.data();
+        }
+    };
+    return WindowResult::Completed;
+}
+
 void registerSummaryWindow(Runtime& runtime)
 {
+    runtime.registerWindow<SummaryProgress>(showSummaryProgress);
     runtime.registerWindow<SummaryWindow>([&runtime](SummaryWindow& window) {
         SummaryDialog dialog(runtime, window, QApplication::activeWindow());
         dialog.setModal(true);
