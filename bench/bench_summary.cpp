@@ -1,6 +1,8 @@
 // Measures the Collection Summary window at 10,000 and 100,000 cards (and
 // 1,000,000 with --large): opening it (the catalogue read for the groups and
 // the most valuable cards, the window drawn with its table and bar chart),
+// how soon a long grouping's progress window opens and how long it waits
+// between the reading's checks,
 // then the growth chart's buy months read and drawn after it, and changing its grouping (the groups read
 // again, the table and the bar chart redrawn). Beside each, the command line's summary of the same catalogue
 // (`larkspur --summary`, its text form) as the peer: the window should cost little more than the figures
@@ -23,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace lark;
@@ -157,6 +160,44 @@ int main(int argc, char** argv)
             dialog.grab();
         });
         print("summary regroup " + size, regroup, "s", aimFor(cards));
+
+        // A grouping read as the window reads it, showing its progress: when
+        // the reading first checks in, when the progress window opens (after
+        // half a second of reading, so only where it takes that long), and the
+        // longest the window waits between two checks while it shows.
+        {
+            QElapsedTimer timer;
+            double opened = -1, longestGap = 0, lastCheck = -1, firstCheck = -1;
+            runtime.registerWindow<SummaryProgress>([&](SummaryProgress& progress) {
+                opened = double(timer.nsecsElapsed()) / 1e9;
+                lastCheck = opened;
+                progress.keepUp = [&] {
+                    const double now = double(timer.nsecsElapsed()) / 1e9;
+                    longestGap = std::max(longestGap, now - lastCheck);
+                    lastCheck = now;
+                    return true;
+                };
+                return int(WindowResult::Completed);
+            });
+            SummaryContents contents = window.contents;
+            timer.start();
+            readShowingProgress(runtime, QString(), [&](const std::function<bool()>& keepGoing) {
+                return regroupSummary(file, contents, team, [&] {
+                    if (firstCheck < 0)
+                        firstCheck = double(timer.nsecsElapsed()) / 1e9;
+                    return keepGoing();
+                });
+            });
+            const double whole = double(timer.nsecsElapsed()) / 1e9;
+            if (lastCheck >= 0)
+                longestGap = std::max(longestGap, whole - lastCheck);
+            print("summary grouping first check " + size, firstCheck, "s", "under 0.01 s");
+            if (opened >= 0) {
+                print("summary progress window opens " + size, opened, "s", "0.5 s, under 0.55 s");
+                print("summary progress longest wait " + size, longestGap, "s", "under 0.1 s", 4);
+            }
+            print("summary grouping with its checks " + size, whole, "s", "as summary regroup");
+        }
         dialog.close();
         file.close();
     }

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <functional>
 
 namespace lark {
 
@@ -72,14 +73,48 @@ namespace {
             sqlite3_column_bytes(statement, column));
     }
 
+    // SQLite's steps between two calls of the check a reading is given.
+    constexpr int kStepsPerCheck = 1000;
+
+    int askToGoOn(void* keepGoing)
+    {
+        return (*static_cast<const std::function<bool()>*>(keepGoing))() ? 0 : 1;
+    }
+
+    // The check, called by SQLite while the reading runs, for as long as it runs.
+    class CheckedReading
+    {
+    public:
+        CheckedReading(sqlite3* handle, const std::function<bool()>& keepGoing)
+            : m_handle(keepGoing ? handle : nullptr)
+        {
+            if (m_handle)
+                sqlite3_progress_handler(m_handle, kStepsPerCheck, askToGoOn,
+                    const_cast<void*>(static_cast<const void*>(&keepGoing)));
+        }
+        ~CheckedReading()
+        {
+            if (m_handle)
+                sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+        }
+        CheckedReading(const CheckedReading&) = delete;
+        CheckedReading& operator=(const CheckedReading&) = delete;
+
+    private:
+        sqlite3* m_handle;
+    };
+
     // Runs `sql` on the open catalogue, handing each row to `row`; false with the
-    // error state set when the file cannot be read.
-    template <typename Row> bool eachRow(CatalogueFile& file, const QByteArray& sql, Row row)
+    // error state set when the file cannot be read or `keepGoing` stopped it.
+    template <typename Row>
+    bool eachRow(
+        CatalogueFile& file, const QByteArray& sql, Row row, const std::function<bool()>& keepGoing = {})
     {
         if (!file.handle()) {
             setError(Err::FileNotOpen);
             return false;
         }
+        const CheckedReading checked(file.handle(), keepGoing);
         sqlite3_stmt* statement = nullptr;
         int rc = sqlite3_prepare_v2(file.handle(), sql.constData(), int(sql.size()), &statement, nullptr);
         while (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -180,7 +215,8 @@ std::optional<SummaryTotals> summaryTotals(CatalogueFile& file)
     return summaryTotalsOf({ all }, most->empty() ? std::nullopt : std::optional(most->front()));
 }
 
-std::optional<std::vector<SummaryGroup>> summaryGroups(CatalogueFile& file, const SummaryGrouping& grouping)
+std::optional<std::vector<SummaryGroup>> summaryGroups(
+    CatalogueFile& file, const SummaryGrouping& grouping, const std::function<bool()>& keepGoing)
 {
     std::vector<SummaryGroup> groups;
     const QByteArray group = groupExpression(grouping);
@@ -188,9 +224,12 @@ std::optional<std::vector<SummaryGroup>> summaryGroups(CatalogueFile& file, cons
     const bool byDate = grouping.part != SummaryGrouping::Part::Text;
     const QByteArray sql = "SELECT min(" + group + "), " + figureColumns() + listedCards() + " GROUP BY "
         + group + (byDate ? " ORDER BY 1" : " ORDER BY 3 DESC, 1 COLLATE NOCASE");
-    const bool read = eachRow(file, sql, [&](sqlite3_stmt* statement) {
-        groups.push_back({ textAt(statement, 0), figuresAt(statement, 1) });
-    });
+    const bool read = eachRow(
+        file, sql,
+        [&](sqlite3_stmt* statement) {
+            groups.push_back({ textAt(statement, 0), figuresAt(statement, 1) });
+        },
+        keepGoing);
     if (!read)
         return std::nullopt;
     return groups;

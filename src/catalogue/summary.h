@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -89,8 +90,11 @@ std::optional<SummaryTotals> summaryTotals(CatalogueFile& file);
 SummaryTotals summaryTotalsOf(
     const std::vector<SummaryGroup>& groups, const std::optional<ValuableCard>& mostValuable);
 // The groups: a date's in the order of time, any other the most valuable
-// first (ties by name).
-std::optional<std::vector<SummaryGroup>> summaryGroups(CatalogueFile& file, const SummaryGrouping& grouping);
+// first (ties by name). A `keepGoing` given is called every thousand or so of
+// SQLite's steps while the reading runs; its false stops the reading, which
+// then gives nothing (the error state set).
+std::optional<std::vector<SummaryGroup>> summaryGroups(
+    CatalogueFile& file, const SummaryGrouping& grouping, const std::function<bool()>& keepGoing = {});
 // The `count` most valuable cards, the most valuable first (ties by name, then position).
 std::optional<std::vector<ValuableCard>> mostValuableCards(CatalogueFile& file, int count);
 

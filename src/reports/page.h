@@ -1,10 +1,11 @@
 #pragma once
-// A rendered page: a list of drawing items in thousandths of an inch, measured
-// from the sheet's top left corner. Every page is US Letter. The renderer makes
-// pages without painting; one painter draws them on any device (the preview at
-// any zoom, a thumbnail, the printer, a PDF file).
+// A rendered page: a list of drawing items (texts, lines, boxes, pictures) in thousandths of an inch,
+// measured from the sheet's top left corner. Every page is US Letter. The renderer makes pages without
+// painting; one painter draws them on any device (the preview at any zoom, a thumbnail, the printer, a PDF
+// file).
 
 #include <QColor>
+#include <QImage>
 #include <QRect>
 #include <QString>
 
@@ -67,7 +68,16 @@ struct BoxItem
     bool operator==(const BoxItem&) const = default;
 };
 
-using DrawItem = std::variant<TextItem, LineItem, BoxItem>;
+// A picture scaled into its box (a chart drawn at the print resolution); a
+// null image draws nothing.
+struct PictureItem
+{
+    QRect rect;
+    QImage image;
+    bool operator==(const PictureItem&) const = default;
+};
+
+using DrawItem = std::variant<TextItem, LineItem, BoxItem, PictureItem>;
 
 struct Page
 {

@@ -11,6 +11,7 @@ namespace {
         TextTag = 0,
         LineTag = 1,
         BoxTag = 2,
+        PictureTag = 3,
     };
 
     // Numbers as zigzag varints: a coordinate of a Letter sheet takes two bytes.
@@ -150,6 +151,12 @@ void PageBook::add(const Page& page)
             putNumber(out, line->to.y());
             putNumber(out, line->width);
             putNumber(out, colorIndex(line->color));
+        } else if (const auto* picture = std::get_if<PictureItem>(&item)) {
+            // The image is kept once, shared with the page it came from.
+            out.append(char(PictureTag));
+            putRect(out, picture->rect);
+            putNumber(out, qint64(m_pictures.size()));
+            m_pictures.push_back(picture->image);
         } else {
             const auto& box = std::get<BoxItem>(item);
             out.append(char(BoxTag));
@@ -207,6 +214,14 @@ Page PageBook::page(size_t index) const
             page.items.emplace_back(box);
             break;
         }
+        case PictureTag: {
+            PictureItem picture;
+            picture.rect = in.rect();
+            if (const qint64 i = in.number(); i >= 0 && size_t(i) < m_pictures.size())
+                picture.image = m_pictures[size_t(i)];
+            page.items.emplace_back(std::move(picture));
+            break;
+        }
         default:
             return page; // cannot happen: the book wrote every byte itself
         }
@@ -228,6 +243,8 @@ size_t PageBook::bytes() const
     size_t total = m_pages.capacity() * sizeof(QByteArray);
     for (const QByteArray& page : m_pages)
         total += size_t(page.capacity()) + 16;
+    for (const QImage& image : m_pictures)
+        total += size_t(image.sizeInBytes());
     return total;
 }
 

@@ -43,6 +43,7 @@ private:
     std::vector<QByteArray> m_pages;
     std::vector<FontSpec> m_fonts;
     std::vector<QColor> m_colors;
+    std::vector<QImage> m_pictures; // the pictures' images, in the order added
     QByteArray m_scratch; // the page being packed
 };
 

@@ -183,6 +183,16 @@ namespace {
         }
     }
 
+    void drawPicture(QPainter& painter, const PictureItem& item)
+    {
+        if (item.rect.isEmpty() || item.image.isNull())
+            return;
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(item.rect), item.image);
+        painter.restore();
+    }
+
     // Passes the bytes on to the device it stands for and remembers the first
     // refusal; the PDF writer itself never says when a write failed. It also
     // takes the writer's close, which a save file must not get.
@@ -238,6 +248,8 @@ namespace {
                 drawLine(painter, *line);
             else if (const auto* boxItem = std::get_if<BoxItem>(&item))
                 drawBox(painter, *boxItem);
+            else if (const auto* picture = std::get_if<PictureItem>(&item))
+                drawPicture(painter, *picture);
         }
         painter.restore();
     }

@@ -85,34 +85,89 @@ bool readSummary(CatalogueFile& file, SummaryContents& contents)
     return true;
 }
 
-bool readGrowth(CatalogueFile& file, SummaryContents& contents)
+bool readGrowth(CatalogueFile& file, SummaryContents& contents, const std::function<bool()>& keepGoing)
 {
-    contents.monthsRead = true;
     const auto grouping = buyMonths(contents.choices);
-    if (!grouping)
-        return true;
-    if (!contents.choices.empty() && *grouping == contents.choices[size_t(contents.choice)].grouping) {
-        contents.months = contents.groups;
+    if (!grouping) {
+        contents.monthsRead = true;
         return true;
     }
-    auto months = summaryGroups(file, *grouping);
+    if (!contents.choices.empty() && *grouping == contents.choices[size_t(contents.choice)].grouping) {
+        contents.months = contents.groups;
+        contents.monthsRead = true;
+        return true;
+    }
+    auto months = summaryGroups(file, *grouping, keepGoing);
+    contents.monthsRead = true;
     if (!months)
         return false;
     contents.months = std::move(*months);
     return true;
 }
 
-bool regroupSummary(CatalogueFile& file, SummaryContents& contents, int choice)
+bool regroupSummary(
+    CatalogueFile& file, SummaryContents& contents, int choice, const std::function<bool()>& keepGoing)
 {
     if (choice < 0 || size_t(choice) >= contents.choices.size())
         return false;
-    auto groups = summaryGroups(file, contents.choices[size_t(choice)].grouping);
+    auto groups = summaryGroups(file, contents.choices[size_t(choice)].grouping, keepGoing);
     if (!groups)
         return false;
     contents.choice = choice;
     contents.groups = std::move(*groups);
     contents.totals = summaryTotalsOf(contents.groups, mostValuableOf(contents.topCards));
     return true;
+}
+
+QString SummaryProgress::cancelText()
+{
+    return WindowsText::tr("Cancel");
+}
+
+SummaryReading readShowingProgress(
+    Runtime& runtime, const QString& text, const std::function<bool(const std::function<bool()>&)>& read)
+{
+    SummaryProgress progress;
+    progress.text = text;
+    const qint64 started = runtime.steadyMilliseconds();
+    bool opened = false, cancelled = false;
+    const std::function<bool()> keepGoing = [&] {
+        if (!opened) {
+            if (runtime.steadyMilliseconds() - started < SummaryProgress::kShownAfter)
+                return true;
+            opened = true;
+            runtime.runWindow(progress);
+        }
+        if (progress.keepUp && !progress.keepUp())
+            cancelled = true;
+        return !cancelled;
+    };
+    const bool done = read(keepGoing);
+    if (progress.close)
+        progress.close();
+    if (cancelled) {
+        clearError(); // the stop was the collector's, not the file's
+        return SummaryReading::Cancelled;
+    }
+    return done ? SummaryReading::Done : SummaryReading::Failed;
+}
+
+SummaryReading regroupShowingProgress(
+    Runtime& runtime, CatalogueFile& file, SummaryContents& contents, int choice)
+{
+    if (choice < 0 || size_t(choice) >= contents.choices.size())
+        return SummaryReading::Failed;
+    return readShowingProgress(runtime,
+        WindowsText::tr("Grouping the cards by %1...").arg(contents.choices[size_t(choice)].name),
+        [&](const std::function<bool()>& keepGoing) {
+            return regroupSummary(file, contents, choice, keepGoing);
+        });
+}
+
+SummaryReading readGrowthShowingProgress(Runtime& runtime, CatalogueFile& file, SummaryContents& contents)
+{
+    return readShowingProgress(runtime, WindowsText::tr("Reading the cards by buy month..."),
+        [&](const std::function<bool()>& keepGoing) { return readGrowth(file, contents, keepGoing); });
 }
 
 qint32 summaryWindow(Runtime& runtime, CatalogueFile& file, const LabelSlots& slots)
@@ -294,6 +349,100 @@ QString growthChartDescription(const std::vector<GrowthPoint>& growth)
     return WindowsText::tr("A line chart of how the collection grew, month by month from %1 to %2: by then "
                            "the cards bought had cost %3 and are worth %4.")
         .arg(growth.front().month, last.month, summaryMoney(last.buyPrice), summaryMoney(last.value));
+}
+
+QRect fittedChartBox(const QSize& size, const QRect& box)
+{
+    if (size.isEmpty() || box.isEmpty())
+        return {};
+    const QSize fitted = size.scaled(box.size(), Qt::KeepAspectRatio);
+    return QRect(box.x() + (box.width() - fitted.width()) / 2, box.y() + (box.height() - fitted.height()) / 2,
+        fitted.width(), fitted.height());
+}
+
+report::Pages summaryPages(const SummaryPrintout& printout)
+{
+    using namespace report;
+    constexpr int left = kSummaryMargin, width = kSummaryPrintWidth, row = kSummaryRowHeight;
+    constexpr int bottom = kPageHeight - kSummaryMargin - 300; // above the page number
+    // The table's columns: the name takes what the figures leave.
+    constexpr int figureWidth = 1000, shareWidth = 700;
+    const int columnWidths[kSummaryColumns] = { width - 4 * figureWidth - shareWidth, figureWidth,
+        figureWidth, figureWidth, figureWidth, shareWidth };
+    FontSpec body;
+    body.pointSize = 9;
+    FontSpec bold = body;
+    bold.bold = true;
+    FontSpec title;
+    title.pointSize = 16;
+    title.bold = true;
+
+    Pages pages;
+    int y = 0;
+    const auto newPage = [&] {
+        pages.emplace_back();
+        y = kSummaryMargin;
+    };
+    const auto text = [&](int x, int w, const QString& s, const FontSpec& font, Align align = Align::Left) {
+        pages.back().items.push_back(TextItem { QRect(x, y, w, row), s, font, align, false });
+    };
+    const auto tableRow = [&](const QStringList& cells, const FontSpec& font) {
+        int x = left;
+        for (int c = 0; c < kSummaryColumns && c < cells.size(); ++c) {
+            // A little room between the columns, the figures set to the right.
+            text(x + 40, columnWidths[c] - 80, cells[c], font, c == 0 ? Align::Left : Align::Right);
+            x += columnWidths[c];
+        }
+        y += row;
+    };
+    const auto headings = [&] {
+        tableRow(printout.headings, bold);
+        pages.back().items.push_back(LineItem { QPoint(left, y), QPoint(left + width, y), 10 });
+        y += 40;
+    };
+
+    newPage();
+    pages.back().items.push_back(
+        TextItem { QRect(left, y, width, 400), summaryTitle(), title, Align::Left, false });
+    y += 450;
+    text(left, width, WindowsText::tr("Grouped by %1").arg(printout.grouping), body);
+    y += row * 3 / 2;
+    for (const SummaryLine& line : printout.totals) {
+        text(left, 2200, line.label, bold);
+        text(left + 2200, width - 2200, line.value, body);
+        y += row;
+    }
+    y += row;
+    headings();
+    for (const SummaryGroup& group : printout.groups) {
+        if (y + row > bottom) {
+            newPage();
+            headings();
+        }
+        QStringList cells;
+        for (int c = 0; c < kSummaryColumns; ++c)
+            cells << summaryCell(group, SummaryColumn(c), printout.wholeValue);
+        tableRow(cells, body);
+    }
+
+    // The charts on a page of their own, one above the other.
+    if (!printout.barChart.isNull() || !printout.growthChart.isNull()) {
+        newPage();
+        for (const QImage* chart : { &printout.barChart, &printout.growthChart }) {
+            if (chart->isNull())
+                continue;
+            const QRect box(left, y, width, kSummaryChartHeight);
+            pages.back().items.push_back(PictureItem { fittedChartBox(chart->size(), box), *chart });
+            y += kSummaryChartHeight + 250;
+        }
+    }
+
+    const int count = int(pages.size());
+    for (int i = 0; i < count; ++i)
+        pages[size_t(i)].items.push_back(
+            TextItem { QRect(left, kPageHeight - kSummaryMargin - row, width, row),
+                WindowsText::tr("Page %1 of %2").arg(i + 1).arg(count), body, Align::Center, false });
+    return pages;
 }
 
 bool writeSummarySheetFile(const QString& path, const SummaryContents& contents, const LabelSlots& slots)

@@ -11,11 +11,14 @@
 // valuable closes it, and the main window then shows that card.
 
 #include "catalogue/summary.h"
+#include "reports/page.h"
 #include "runtime/runtime.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -44,10 +47,47 @@ inline constexpr int kTopCardCount = 10;
 bool readSummary(CatalogueFile& file, SummaryContents& contents);
 // Reads the cards by buy month for the growth chart; the window does so once
 // it shows, so that it opens in the time of one read of the cards.
-bool readGrowth(CatalogueFile& file, SummaryContents& contents);
+// A `keepGoing` given is called now and then while the reading runs, and its
+// false stops it (summaryGroups()).
+bool readGrowth(CatalogueFile& file, SummaryContents& contents, const std::function<bool()>& keepGoing = {});
 // Reads the groups of another choice and the totals they add up to; false,
 // with `contents` as it was, when the catalogue cannot be read.
-bool regroupSummary(CatalogueFile& file, SummaryContents& contents, int choice);
+bool regroupSummary(
+    CatalogueFile& file, SummaryContents& contents, int choice, const std::function<bool()>& keepGoing = {});
+
+// The window a reading of the summary shows once it has run half a second:
+// "Collection Summary", what is read, and "Cancel". It opens and returns at
+// once (Completed), filling `keepUp` and `close`; the reading calls `keepUp`
+// now and then, which lets the window answer the collector and says false
+// once Cancel was chosen (or the window closed); `close` closes it.
+struct SummaryProgress
+{
+    static constexpr std::string_view windowName = "SUMMARYPROGRESS";
+    static constexpr int kShownAfter = 500; // milliseconds a reading runs before the window shows
+
+    QString text; // "Grouping the cards by Team..."
+    std::function<bool()> keepUp;
+    std::function<void()> close;
+
+    static QString cancelText(); // "Cancel"
+};
+
+enum class SummaryReading
+{
+    Done,
+    Cancelled, // by the collector: nothing changed
+    Failed, // the error state set
+};
+// `read` runs with the check it is to call now and then; after half a second
+// of it the progress window shows `text`, and its Cancel stops the reading.
+SummaryReading readShowingProgress(
+    Runtime& runtime, const QString& text, const std::function<bool(const std::function<bool()>&)>& read);
+// The groups of another choice, as regroupSummary() reads them, showing the
+// progress window on a long reading: cancelled, `contents` stays as it was.
+SummaryReading regroupShowingProgress(
+    Runtime& runtime, CatalogueFile& file, SummaryContents& contents, int choice);
+// The growth chart's months, as readGrowth() reads them; cancelled, none are read.
+SummaryReading readGrowthShowingProgress(Runtime& runtime, CatalogueFile& file, SummaryContents& contents);
 
 struct SummaryWindow
 {
@@ -132,6 +172,31 @@ std::vector<GrowthPoint> summaryGrowth(const std::vector<SummaryGroup>& months);
 // What each chart shows, for a screen reader.
 QString barChartDescription(const std::vector<SummaryBar>& bars, const QString& choiceName, bool byValue);
 QString growthChartDescription(const std::vector<GrowthPoint>& growth);
+
+// ---- Printed ----
+// The summary as printed pages, for the print preview: the title and the
+// grouping, the totals, the table of `groups` in the order given (the table's
+// sort) with its headings again atop each page it runs onto, then a page with
+// the two charts, each scaled into its half of the sheet keeping its shape (a
+// null picture is left out). Every page is numbered at its foot.
+struct SummaryPrintout
+{
+    std::vector<SummaryLine> totals;
+    QString grouping; // the choice's name
+    QStringList headings;
+    std::vector<SummaryGroup> groups;
+    qint64 wholeValue = 0;
+    QImage barChart;
+    QImage growthChart;
+};
+// Where the page's parts lie, in thousandths of an inch.
+inline constexpr int kSummaryMargin = 750;
+inline constexpr int kSummaryPrintWidth = report::kPageWidth - 2 * kSummaryMargin;
+inline constexpr int kSummaryRowHeight = 210;
+inline constexpr int kSummaryChartHeight = 4500; // the box each chart is fitted into
+report::Pages summaryPages(const SummaryPrintout& printout);
+// The box a chart of `size` takes inside `box`, its shape kept, centred.
+QRect fittedChartBox(const QSize& size, const QRect& box);
 
 // ---- Out of the window ----
 // Asks for a CSV file and writes the groups there as the summary's spreadsheet,

@@ -22,6 +22,9 @@ TEST(PageBook, EveryPageComesBackAsItWasAdded)
     odd.underline = true;
     odd.weight = 900;
     odd.color = QColor::fromRgbF(0.1f, 0.2f, 0.3f, 0.5f); // not a plain RGB colour: kept as it is
+    QImage chart(30, 20, QImage::Format_RGB32);
+    chart.fill(Qt::white);
+    chart.setPixel(7, 3, qRgb(200, 0, 40));
     Page full;
     full.items = {
         TextItem { QRect(729, 354, 3250, 240), QStringLiteral("Larkspur sorted by -"), heading },
@@ -34,6 +37,8 @@ TEST(PageBook, EveryPageComesBackAsItWasAdded)
         BoxItem { QRect(813, 1413, 5979, 260), 10, QColor(255, 255, 128) },
         BoxItem { QRect(0, 0, 8500, 11000), 0, std::nullopt, QColor(Qt::blue) },
         BoxItem { QRect(1, 2, 3, 4), 2000000000, QColor(Qt::transparent) },
+        PictureItem { QRect(500, 6000, 7500, 4000), chart },
+        PictureItem { QRect(0, 0, 10, 10), QImage() }, // a null image stays null
     };
     Page one;
     const QChar halfAPair[] = { QChar(0xD83D), QChar(u'x') }; // not UTF-8's to carry: kept as it is

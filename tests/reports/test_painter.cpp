@@ -117,6 +117,26 @@ TEST(ReportPainter, APageFillsItsTargetAndStaysInIt)
     EXPECT_EQ(image.pixel(184, 159), qRgb(0, 0, 0));
 }
 
+TEST(ReportPainter, APictureIsScaledIntoItsBoxAndNoFurther)
+{
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    Page page;
+    // A quarter of the sheet's width and height, a quarter in from its corner.
+    page.items.push_back(
+        PictureItem { QRect(kPageWidth / 4, kPageHeight / 4, kPageWidth / 4, kPageHeight / 4), picture });
+    page.items.push_back(PictureItem { QRect(0, 0, kPageWidth, kPageHeight), QImage() }); // nothing
+    QImage image = blank(400, 400);
+    {
+        QPainter painter(&image);
+        paintPage(painter, page, QRectF(0, 0, 400, 400));
+    }
+    const QRect box(100, 100, 100, 100);
+    EXPECT_EQ(inkOutside(image, box), 0);
+    EXPECT_EQ(image.pixel(150, 150), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(101, 198), qRgb(255, 0, 0));
+}
+
 // ---- PDF ----
 
 // A device that takes `room` bytes and refuses the rest.

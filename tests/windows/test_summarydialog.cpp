@@ -5,6 +5,8 @@
 // and read back.
 
 #include "catalogue/sharedcatalogue.h"
+#include "reports/preview.h"
+#include "reports/reportwindows.h"
 #include "runtime/formats.h"
 #include "support/modalwindows.h"
 #include "support/realwindow.h"
@@ -22,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -184,10 +187,10 @@ TEST_F(SummaryDialogTest, EveryControlIsReachedByTabAndNamed)
             reached.insert(focus);
             QTest::keyClick(focus, Qt::Key_Tab);
         }
-        for (QWidget* control :
-            std::initializer_list<QWidget*> { dialog.grouping(), dialog.table(), dialog.chartChoice(),
-                dialog.barChart(), dialog.growthChart(), dialog.topCards(), dialog.copyButton(),
-                dialog.saveSheetButton(), dialog.saveChartButton(), dialog.closeButton() })
+        for (QWidget* control : std::initializer_list<QWidget*> { dialog.grouping(), dialog.table(),
+                 dialog.chartChoice(), dialog.barChart(), dialog.growthChart(), dialog.topCards(),
+                 dialog.copyButton(), dialog.saveSheetButton(), dialog.saveChartButton(),
+                 dialog.printButton(), dialog.closeButton() })
             EXPECT_EQ(reached.count(control), 1u) << control->accessibleName().toStdString();
     });
 }
@@ -290,6 +293,120 @@ TEST_F(SummaryDialogTest, ChartsSaveAsPngAndSvg)
         EXPECT_EQ(rt.messages()[0].caption, "Can't Save the Summary");
     });
     EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("missing"))));
+}
+
+// A long grouping shows the progress window over the summary; a click on its
+// Cancel stops the reading, and the grouping and table shown before stay.
+TEST_F(SummaryDialogTest, CancelInTheProgressWindowKeepsTheGroupingShown)
+{
+    std::vector<CardRecord> cards = teams();
+    for (int i = 0; i < 3000; ++i)
+        cards.push_back(teamCard(QStringLiteral("More %1").arg(i), "Jays", "Acme", 100));
+    startWith(cards);
+    openWithShortcut([&](SummaryDialog& dialog, SummaryWindow& window) {
+        QApplication::processEvents(); // the growth chart's months, read at once
+        const QStringList shown = column(dialog, SummaryColumn::Name);
+        const int choice = window.contents.choice;
+        QString seen;
+        rt.answerWindow<SummaryProgress>(showSummaryProgress);
+        whenModalShown([&](QWidget* modal) {
+            auto* progress = qobject_cast<SummaryProgressDialog*>(modal);
+            ASSERT_NE(progress, nullptr) << modal->metaObject()->className();
+            seen = progress->findChild<QLabel*>()->text();
+            QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+        });
+        rt.setSteadyStep(100); // the reading runs past half a second
+        dialog.grouping()->setCurrentText(QStringLiteral("Team"));
+        rt.setSteadyStep(0);
+        EXPECT_EQ(seen, "Grouping the cards by Team...");
+        EXPECT_EQ(window.contents.choice, choice);
+        EXPECT_EQ(dialog.grouping()->currentIndex(), choice);
+        EXPECT_EQ(column(dialog, SummaryColumn::Name), shown);
+        EXPECT_TRUE(rt.messages().empty()) << rt.transcript().toStdString();
+        EXPECT_EQ(dialog.findChildren<SummaryProgressDialog*>().size(), 0); // closed and gone
+    });
+}
+
+QString run(const QString& tool, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Print goes through the print preview with the table in the order it shows,
+// the totals and both charts: the preview's Save as PDF writes them, read back
+// as text and as a picture whose chart boxes hold ink. Print there goes to the
+// printer; closing the preview prints nothing.
+TEST_F(SummaryDialogTest, PrintsTheTableAsSortedAndTheChartsThroughThePreview)
+{
+    std::vector<CardRecord> cards = teams();
+    cards[0].buyDate = QString::number(dayNumber(QDate(1990, 1, 5)));
+    cards[0].buyPrice = 100;
+    cards[1].buyDate = QString::number(dayNumber(QDate(1991, 6, 5)));
+    cards[1].buyPrice = 200;
+    startWith(cards);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("summary.pdf"));
+    int pageCount = 0;
+    openWithShortcut([&](SummaryDialog& dialog, SummaryWindow&) {
+        QApplication::processEvents(); // the growth chart's months
+        dialog.grouping()->setCurrentText(QStringLiteral("Team"));
+        dialog.table()->sortByColumn(int(SummaryColumn::Cards), Qt::DescendingOrder);
+        rt.answerWindow<report::ReportPreview>([&](report::ReportPreview& preview) {
+            pageCount = int(preview.pages.size());
+            rt.answerSaveFile(pdf);
+            EXPECT_TRUE(report::savePagesAsPdf(rt, preview.pages));
+            return int(WindowResult::Cancelled);
+        });
+        QTest::mouseClick(dialog.printButton(), Qt::LeftButton);
+        EXPECT_EQ(rt.timesShown<report::ReportPreview>(), 1);
+        EXPECT_EQ(rt.timesShown<report::PrintReport>(), 0);
+
+        rt.answerWindow<report::ReportPreview>(
+            [](report::ReportPreview&) { return int(WindowResult::Completed); });
+        QString documentName;
+        rt.answerWindow<report::PrintReport>([&](report::PrintReport& printing) {
+            documentName = printing.documentName;
+            return int(WindowResult::Completed);
+        });
+        QTest::mouseClick(dialog.printButton(), Qt::LeftButton);
+        EXPECT_EQ(rt.timesShown<report::PrintReport>(), 1);
+        EXPECT_EQ(documentName, "Collection Summary");
+        EXPECT_TRUE(rt.messages().empty()) << rt.transcript().toStdString();
+    });
+    ASSERT_EQ(pageCount, 2); // the table, the charts
+    const QString text
+        = run(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), pdf, QStringLiteral("-") });
+    ASSERT_FALSE(text.isEmpty()) << "pdftotext could not read " << pdf.toStdString();
+    for (const char* shown :
+        { "Collection Summary", "Grouped by Team", "$119.00", "Page 1 of 2", "Page 2 of 2" })
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
+    // By cards, the most first: Sox (10), then Cubs and Jays (1 each, by name).
+    const qsizetype sox = text.indexOf(QStringLiteral("Sox ")), cubs = text.indexOf(QStringLiteral("Cubs ")),
+                    jays = text.indexOf(QStringLiteral("Jays "));
+    EXPECT_TRUE(sox >= 0 && sox < cubs && cubs < jays) << text.toStdString();
+
+    // The charts' page at 40 dots an inch: ink in the top chart's box and the lower one's.
+    const QString prefix = out.filePath(QStringLiteral("page"));
+    run(QStringLiteral("pdftoppm"),
+        { QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-f"), QStringLiteral("2"),
+            QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix });
+    QImage page;
+    ASSERT_TRUE(page.load(prefix + QStringLiteral(".png")));
+    const auto inkIn = [&page](double topInches, double bottomInches) {
+        int ink = 0;
+        for (int y = int(topInches * 40); y < int(bottomInches * 40) && y < page.height(); ++y)
+            for (int x = 40; x < page.width() - 40; ++x)
+                if (qGray(page.pixel(x, y)) < 200)
+                    ++ink;
+        return ink;
+    };
+    const double chart = kSummaryChartHeight / 1000.0, top = kSummaryMargin / 1000.0;
+    EXPECT_GT(inkIn(top, top + chart), 200);
+    EXPECT_GT(inkIn(top + chart + 0.25, top + 2 * chart + 0.25), 200);
 }
 
 } // namespace

@@ -173,6 +173,98 @@ TEST_F(SummaryCommandTest, GrowthIsReadByBuyMonth)
     }
 }
 
+// A long grouping shows the progress window after half a second and goes on
+// until it ends or the collector cancels; cancelled, the grouping shown stays
+// and nothing is told. A short one shows no window.
+TEST_F(SummaryCommandTest, ALongGroupingShowsItsProgressAndCancelKeepsTheGroupingShown)
+{
+    enum class Window
+    {
+        None, // done before half a second
+        GoesOn,
+        Cancelled,
+        Unanswered, // a window that gave no way to answer: the reading goes on
+    };
+    std::vector<CardRecord> cards;
+    for (int i = 0; i < 600; ++i)
+        cards.push_back(priced(QStringLiteral("Card %1").arg(i), i % 3 ? "Stars" : "Rookies", 100 + i));
+    start(cards);
+    SummaryContents before;
+    before.choices = summaryChoices(s.slots);
+    ASSERT_TRUE(readSummary(s.file, before));
+    for (const Window window : { Window::None, Window::GoesOn, Window::Cancelled, Window::Unanswered }) {
+        SCOPED_TRACE(int(window));
+        s.rt.clearLog();
+        SummaryContents contents = before;
+        int team = -1;
+        for (size_t i = 0; i < contents.choices.size(); ++i)
+            if (contents.choices[i].name == "Team")
+                team = int(i);
+        ASSERT_GT(team, 0);
+
+        s.rt.setSteadyStep(window == Window::None ? 0 : 100); // each reading of the clock 0.1 s on
+        int checks = 0, closed = 0;
+        QString text;
+        if (window == Window::GoesOn || window == Window::Cancelled)
+            s.rt.answerWindow<SummaryProgress>([&](SummaryProgress& progress) {
+                text = progress.text;
+                progress.keepUp = [&] { return ++checks < 3 || window == Window::GoesOn; };
+                progress.close = [&] { ++closed; };
+                return int(WindowResult::Completed);
+            });
+        const SummaryReading read = regroupShowingProgress(s.rt, s.file, contents, team);
+        s.rt.setSteadyStep(0);
+
+        EXPECT_EQ(s.rt.timesShown<SummaryProgress>(), window == Window::None ? 0 : 1);
+        EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+        if (window == Window::Cancelled) {
+            EXPECT_EQ(read, SummaryReading::Cancelled);
+            EXPECT_EQ(checks, 3); // none after the one that said stop
+            EXPECT_EQ(contents.choice, before.choice);
+            ASSERT_EQ(contents.groups.size(), before.groups.size());
+            EXPECT_EQ(contents.groups[0].name, before.groups[0].name);
+            EXPECT_EQ(contents.totals.figures.value, before.totals.figures.value);
+            EXPECT_EQ(errorCode(), 0) << describeError().toStdString();
+        } else {
+            EXPECT_EQ(read, SummaryReading::Done);
+            EXPECT_EQ(contents.choice, team);
+            ASSERT_EQ(contents.groups.size(), 1u); // no card has a team
+            EXPECT_EQ(contents.groups[0].figures.cards, 600);
+        }
+        if (window == Window::GoesOn || window == Window::Cancelled) {
+            EXPECT_EQ(text, "Grouping the cards by Team...");
+            EXPECT_EQ(closed, 1);
+            EXPECT_GE(checks, 3);
+        }
+    }
+}
+
+// Cancelled, the growth chart's months are left unread, and the window says
+// nothing; the next reading is not hindered by the last one's check.
+TEST_F(SummaryCommandTest, ACancelledGrowthReadingLeavesTheMonthsAndTheNextReadingWhole)
+{
+    std::vector<CardRecord> cards;
+    for (int i = 0; i < 600; ++i) {
+        cards.push_back(priced(QStringLiteral("Card %1").arg(i), "Stars", 100, 50));
+        cards.back().buyDate = QString::number(dayNumber(QDate(1990, 1 + i % 12, 1)));
+    }
+    start(cards);
+    SummaryContents contents;
+    contents.choices = summaryChoices(s.slots);
+    ASSERT_TRUE(readSummary(s.file, contents));
+    s.rt.setSteadyStep(100);
+    s.rt.answerWindow<SummaryProgress>([](SummaryProgress& progress) {
+        progress.keepUp = [] { return false; };
+        return int(WindowResult::Completed);
+    });
+    EXPECT_EQ(readGrowthShowingProgress(s.rt, s.file, contents), SummaryReading::Cancelled);
+    EXPECT_TRUE(contents.months.empty());
+    s.rt.setSteadyStep(0);
+    ASSERT_TRUE(readGrowth(s.file, contents)) << describeError().toStdString(); // no check left behind
+    EXPECT_EQ(contents.months.size(), 12u);
+    EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+}
+
 // ---- The table ----
 
 SummaryGroup group(const char* name, qint64 cards, qint64 value, qint64 buyPrice = 0, qint64 gain = 0)
@@ -232,6 +324,107 @@ TEST(SummaryTable, CopiesAsTabSeparatedLinesThatPasteAsCells)
         "Team\tCards\tValue\tBuy Price\tGain\tShare\n"
         "Tab here\t2\t$1,500.00\t$0.00\t$0.00\t100.0%\n"
         "(none)\t1\t$0.00\t$0.00\t$0.00\t0.0%\n");
+}
+
+// ---- Printed ----
+
+std::vector<const report::TextItem*> textsOf(const report::Page& page)
+{
+    std::vector<const report::TextItem*> texts;
+    for (const report::DrawItem& item : page.items)
+        if (const auto* t = std::get_if<report::TextItem>(&item))
+            texts.push_back(t);
+    return texts;
+}
+
+const report::TextItem* textNamed(const report::Page& page, const QString& text)
+{
+    for (const report::TextItem* t : textsOf(page))
+        if (t->text == text)
+            return t;
+    return nullptr;
+}
+
+SummaryPrintout printoutOf(int groupCount, bool charts)
+{
+    SummaryPrintout p;
+    p.totals = { { "Cards:", "12" }, { "Total Value:", "$119.00" } };
+    p.grouping = "Team";
+    p.headings = QStringList { "Team", "Cards", "Value", "Buy Price", "Gain", "Share" };
+    for (int i = 0; i < groupCount; ++i)
+        p.groups.push_back(
+            group(QStringLiteral("Group %1").arg(i, 3, 10, QLatin1Char('0')).toUtf8(), 1, 100));
+    p.wholeValue = 100 * groupCount;
+    if (charts) {
+        p.barChart = QImage(400, 200, QImage::Format_RGB32); // wider than its box's shape
+        p.growthChart = QImage(100, 200, QImage::Format_RGB32); // taller
+    }
+    return p;
+}
+
+// The pages hold the title, the totals and the table in the order given, its
+// headings atop every page it runs onto, nothing below the foot, then the two
+// charts in their boxes, shaped as drawn; every page numbered.
+TEST(SummaryPrint, PagesHoldTheTotalsTheTableInItsOrderAndTheCharts)
+{
+    struct Case
+    {
+        int groups;
+        bool charts;
+        int tablePages;
+    };
+    for (const Case c : { Case { 3, true, 1 }, Case { 0, false, 1 }, Case { 120, true, 4 } }) {
+        SCOPED_TRACE(c.groups);
+        const SummaryPrintout printout = printoutOf(c.groups, c.charts);
+        const report::Pages pages = summaryPages(printout);
+        const int count = c.tablePages + (c.charts ? 1 : 0);
+        ASSERT_EQ(int(pages.size()), count);
+
+        ASSERT_NE(textNamed(pages[0], "Collection Summary"), nullptr);
+        EXPECT_EQ(textNamed(pages[0], "Collection Summary")->box.top(), kSummaryMargin);
+        EXPECT_NE(textNamed(pages[0], "Grouped by Team"), nullptr);
+        const report::TextItem* total = textNamed(pages[0], "$119.00");
+        ASSERT_NE(total, nullptr);
+        EXPECT_EQ(total->box.top(), textNamed(pages[0], "Total Value:")->box.top()); // beside its label
+
+        QStringList names;
+        for (int i = 0; i < c.tablePages; ++i) {
+            const report::TextItem* heading = textNamed(pages[size_t(i)], "Buy Price");
+            ASSERT_NE(heading, nullptr) << "page " << i + 1;
+            EXPECT_EQ(heading->align, report::Align::Right);
+            for (const report::TextItem* t : textsOf(pages[size_t(i)])) {
+                EXPECT_LE(t->box.bottom(), report::kPageHeight - kSummaryMargin) << t->text.toStdString();
+                if (t->text.startsWith("Group ")) {
+                    EXPECT_GT(t->box.top(), heading->box.top());
+                    names << t->text;
+                }
+            }
+            EXPECT_NE(
+                textNamed(pages[size_t(i)], QStringLiteral("Page %1 of %2").arg(i + 1).arg(count)), nullptr);
+        }
+        QStringList expected;
+        for (const SummaryGroup& g : printout.groups)
+            expected << g.name;
+        EXPECT_EQ(names, expected); // each once, in the order given
+
+        if (!c.charts)
+            continue;
+        std::vector<QRect> boxes;
+        for (const report::DrawItem& item : pages.back().items)
+            if (const auto* picture = std::get_if<report::PictureItem>(&item)) {
+                EXPECT_FALSE(picture->image.isNull());
+                boxes.push_back(picture->rect);
+                // Its shape kept: width over height as the image's, to a thousandth of an inch.
+                EXPECT_NEAR(double(picture->rect.width()) / picture->rect.height(),
+                    double(picture->image.width()) / picture->image.height(), 0.01);
+            }
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].width(), kSummaryPrintWidth); // the wide chart fills the width
+        EXPECT_EQ(boxes[1].height(), kSummaryChartHeight); // the tall one the height
+        EXPECT_LT(boxes[0].bottom(), boxes[1].top());
+        for (const QRect& box : boxes)
+            EXPECT_TRUE(QRect(0, 0, report::kPageWidth, report::kPageHeight - kSummaryMargin).contains(box));
+    }
 }
 
 // ---- The charts ----

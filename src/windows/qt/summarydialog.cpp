@@ -2,6 +2,8 @@
 
 #include "catalogue/errorcheck.h"
 #include "catalogue/labelslots.h"
+#include "reports/preview.h"
+#include "reports/reportwindows.h"
 #include "runtime/qt/pictures.h"
 #include "runtime/qt/windowparts.h"
 #include "runtime/texts.h"
@@ -19,6 +21,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +32,8 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QSvgGenerator>
@@ -226,10 +231,12 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     m_copy = namedButton(WindowsText::tr("C&opy Table"), this);
     m_saveSheet = namedButton(WindowsText::tr("Save as &CSV..."), this);
     m_saveChart = namedButton(WindowsText::tr("Save C&hart..."), this);
+    m_print = namedButton(WindowsText::tr("&Print..."), this);
     m_close = namedButton(WindowsText::tr("Close"), this);
     buttons->addWidget(m_copy);
     buttons->addWidget(m_saveSheet);
     buttons->addWidget(m_saveChart);
+    buttons->addWidget(m_print);
     buttons->addStretch(1);
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
@@ -238,6 +245,7 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     connect(m_copy, &QPushButton::clicked, this, &SummaryDialog::copyTable);
     connect(m_saveSheet, &QPushButton::clicked, this, &SummaryDialog::saveSheet);
     connect(m_saveChart, &QPushButton::clicked, this, &SummaryDialog::saveChart);
+    connect(m_print, &QPushButton::clicked, this, &SummaryDialog::print);
     connect(m_chartChoice, &QComboBox::currentIndexChanged, this, &SummaryDialog::showBars);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_top, &QListWidget::itemDoubleClicked, this,
@@ -251,7 +259,8 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     setTabOrder(m_top, m_copy);
     setTabOrder(m_copy, m_saveSheet);
     setTabOrder(m_saveSheet, m_saveChart);
-    setTabOrder(m_saveChart, m_close);
+    setTabOrder(m_saveChart, m_print);
+    setTabOrder(m_print, m_close);
 
     for (int i = 0; i < int(window.contents.topCards.size()); ++i) {
         const ValuableCard& card = window.contents.topCards[size_t(i)];
@@ -267,7 +276,8 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     // of one read of the cards; the growth chart follows.
     if (!window.contents.monthsRead)
         QTimer::singleShot(0, this, [this] {
-            if (!readGrowth(*m_window.file, m_window.contents))
+            if (readGrowthShowingProgress(m_runtime, *m_window.file, m_window.contents)
+                == SummaryReading::Failed)
                 checkError(WindowsText::tr("Can't Show the Summary"));
             showGrowth();
         });
@@ -386,8 +396,11 @@ void SummaryDialog::regroup(int choice)
 {
     if (choice == m_window.contents.choice)
         return;
-    if (!regroupSummary(*m_window.file, m_window.contents, choice)) {
-        checkError(WindowsText::tr("Can't Show the Summary"));
+    const SummaryReading read = regroupShowingProgress(m_runtime, *m_window.file, m_window.contents, choice);
+    if (read != SummaryReading::Done) {
+        // Cancelled, the grouping shown before stays.
+        if (read == SummaryReading::Failed)
+            checkError(WindowsText::tr("Can't Show the Summary"));
         const QSignalBlocker blocker(m_grouping);
         m_grouping->setCurrentIndex(m_window.contents.choice);
         return;
@@ -470,8 +483,111 @@ void SummaryDialog::saveChart()
         checkError(WindowsText::tr("Can't Save the Summary"));
 }
 
+namespace {
+    // A chart as the page shows it: drawn through the painter (its texts and
+    // lines as sharp as the scale allows) at about 200 dots an inch across the
+    // printed width, on white, in the shape it has on the screen.
+    QImage printedChart(QChartView* view)
+    {
+        const QSize shown = view->size().expandedTo(QSize(320, 230));
+        constexpr double dotsAcross = kSummaryPrintWidth / 1000.0 * 200.0;
+        const double scale = dotsAcross / shown.width();
+        QImage image(QSize(int(shown.width() * scale), int(shown.height() * scale)), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        view->render(&painter, QRectF(image.rect()), QRect(QPoint(0, 0), view->size()));
+        painter.end();
+        return image;
+    }
+} // namespace
+
+SummaryPrintout SummaryDialog::printout() const
+{
+    const SummaryContents& contents = m_window.contents;
+    SummaryPrintout out;
+    out.totals = summaryTotalLines(contents.totals, *m_window.slots);
+    out.grouping = contents.choices[size_t(contents.choice)].name;
+    out.headings = m_model->headings();
+    out.groups = m_model->groups(); // in the table's sort
+    out.wholeValue = m_model->wholeValue();
+    out.barChart = printedChart(m_bars);
+    out.growthChart = printedChart(m_growth);
+    return out;
+}
+
+void SummaryDialog::print()
+{
+    const report::Pages pages = summaryPages(printout());
+    if (report::reportPreview(m_runtime, pages) == WindowResult::Completed)
+        report::printReport(m_runtime, pages, summaryTitle());
+}
+
+// ---- The progress of a long reading ----
+
+SummaryProgressDialog::SummaryProgressDialog(const QString& text, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(summaryTitle());
+    setAccessibleName(summaryTitle());
+    setWindowModality(Qt::ApplicationModal); // nothing else reads the catalogue meanwhile
+    auto* layout = new QVBoxLayout(this);
+    QLabel* label = plainLabel(text, this);
+    label->setAccessibleName(text);
+    layout->addWidget(label);
+    auto* bar = new QProgressBar(this);
+    bar->setRange(0, 0); // busy: a grouping does not say how far it has come
+    bar->setAccessibleName(text);
+    layout->addWidget(bar);
+    auto* buttons = new QHBoxLayout;
+    m_cancel = namedButton(SummaryProgress::cancelText(), this);
+    buttons->addStretch(1);
+    buttons->addWidget(m_cancel);
+    layout->addLayout(buttons);
+    connect(m_cancel, &QPushButton::clicked, this, &SummaryProgressDialog::reject);
+    setMinimumWidth(360);
+    m_clock.start();
+}
+
+bool SummaryProgressDialog::keepUp()
+{
+    // A turn of the loop costs more than a thousand steps of SQLite's: a few
+    // hundredths of a second apart keeps the window lively and the reading fast.
+    const qint64 now = m_clock.elapsed();
+    if (m_lastTurn < 0 || now - m_lastTurn >= 30) {
+        m_lastTurn = now;
+        QCoreApplication::processEvents();
+    }
+    return !m_cancelled;
+}
+
+void SummaryProgressDialog::reject()
+{
+    m_cancelled = true;
+    QDialog::reject();
+}
+
+int showSummaryProgress(SummaryProgress& model)
+{
+    // Shown and left open: the reading goes on, calling keepUp, until it closes the window.
+    QPointer<SummaryProgressDialog> dialog
+        = new SummaryProgressDialog(model.text, QApplication::activeWindow());
+    centreOnScreen(dialog);
+    dialog->show();
+    model.keepUp = [dialog] { return dialog && !dialog->cancelled() ? dialog->keepUp() : false; };
+    model.close = [dialog] {
+        if (dialog) {
+            dialog->hide();
+            delete dialog.data();
+        }
+    };
+    return WindowResult::Completed;
+}
+
 void registerSummaryWindow(Runtime& runtime)
 {
+    runtime.registerWindow<SummaryProgress>(showSummaryProgress);
     runtime.registerWindow<SummaryWindow>([&runtime](SummaryWindow& window) {
         SummaryDialog dialog(runtime, window, QApplication::activeWindow());
         dialog.setModal(true);

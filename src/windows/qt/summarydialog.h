@@ -10,6 +10,7 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QChartView;
 class QComboBox;
@@ -64,6 +65,7 @@ public:
     QChartView* barChart() const { return m_bars; }
     QChartView* growthChart() const { return m_growth; }
     QPushButton* saveChartButton() const { return m_saveChart; }
+    QPushButton* printButton() const { return m_print; }
 
     // The table to the clipboard, tab-separated.
     void copyTable();
@@ -73,6 +75,11 @@ public:
     void saveChart();
     // Writes the charts to `path` whole; false with the error state set.
     bool writeCharts(const QString& path);
+    // The table as shown (in its sort), the totals and both charts through the
+    // print preview, printed when the collector chooses Print there.
+    void print();
+    // What print() shows: the charts drawn at the print resolution.
+    SummaryPrintout printout() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -100,7 +107,36 @@ private:
     QChartView* m_bars = nullptr;
     QChartView* m_growth = nullptr;
     QPushButton* m_saveChart = nullptr;
+    QPushButton* m_print = nullptr;
 };
+
+// The progress of a long reading: what is read, a busy bar and "Cancel". It
+// shows modal over the program and stays open while the reading runs; the
+// reading's checks let it repaint and take the click on Cancel.
+class SummaryProgressDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit SummaryProgressDialog(const QString& text, QWidget* parent = nullptr);
+
+    QPushButton* cancelButton() const { return m_cancel; }
+    bool cancelled() const { return m_cancelled; }
+    // Lets the window answer the collector, at most every few hundredths of a
+    // second however often it is called; false once cancelled.
+    bool keepUp();
+
+protected:
+    void reject() override; // Cancel, Escape or the window's close button
+
+private:
+    QPushButton* m_cancel = nullptr;
+    bool m_cancelled = false;
+    QElapsedTimer m_clock;
+    qint64 m_lastTurn = -1;
+};
+
+// The progress window's procedure: shows it and returns at once.
+int showSummaryProgress(SummaryProgress& model);
 
 // Registers the window's procedure with the runtime.
 void registerSummaryWindow(Runtime& runtime);
