@@ -1407,6 +1407,30 @@ bool CatalogueFile::View::open()
     return true;
 }
 
+CatalogueFile::WalkCache::WalkCache(CatalogueFile& file)
+{
+    if (!file.m_db || file.m_inTransaction)
+        return;
+    sqlite3_stmt* size = nullptr;
+    if (sqlite3_prepare_v2(file.m_db, "PRAGMA cache_size", -1, &size, nullptr) == SQLITE_OK
+        && sqlite3_step(size) == SQLITE_ROW)
+        m_restore = "PRAGMA cache_size=" + QByteArray::number(sqlite3_column_int64(size, 0)) + ";";
+    sqlite3_finalize(size);
+    if (m_restore.isEmpty())
+        return;
+    const KeptError kept;
+    if (exec(file.m_db, kStreamCacheSize))
+        m_db = file.m_db;
+}
+
+CatalogueFile::WalkCache::~WalkCache()
+{
+    if (!m_db)
+        return;
+    const KeptError kept;
+    exec(m_db, m_restore);
+}
+
 // A key in the program's order (card numbers, dates): SQLite sorts the key's
 // positions alone, spilling to a temporary file when they outgrow its cache;
 // the records are then read by position (readSortedPiece). A sort of whole

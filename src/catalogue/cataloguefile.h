@@ -189,6 +189,23 @@ public:
     static constexpr int kReadPieceRecords = 512;
     static constexpr int kReadPieceMilliseconds = 20;
 
+    // A small page cache while this lives, for a read that takes each page of
+    // the file once (an export's walk): the pages it has read are not kept, so
+    // the memory it takes does not grow with the file. The size the cache had
+    // comes back after. Within a transaction the cache is left as it is.
+    class WalkCache
+    {
+    public:
+        explicit WalkCache(CatalogueFile& file);
+        ~WalkCache();
+        WalkCache(const WalkCache&) = delete;
+        WalkCache& operator=(const WalkCache&) = delete;
+
+    private:
+        sqlite3* m_db = nullptr;
+        QByteArray m_restore;
+    };
+
     // A key-ordered view: only records that the key holds and the filter passes,
     // in key order (ties in position order); card numbers and dates in the
     // program's orders of them (catalogue/sortorder.h); without a key, every

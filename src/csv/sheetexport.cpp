@@ -1,5 +1,7 @@
 #include "csv/sheetexport.h"
 
+#include "csv/sheetcells.h"
+
 #include "catalogue/cataloguefile.h"
 #include "catalogue/schema.h"
 #include "csv/sheetheadings.h"
@@ -11,6 +13,7 @@
 #include "runtime/wholefile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
@@ -25,55 +28,6 @@
 #include <string_view>
 
 namespace lark {
-
-namespace {
-
-    // Appends `text` as UTF-8, in quotes with every quote inside doubled when
-    // `quoted`. ASCII, the common case, is written straight into the line.
-    void appendText(QByteArray& line, const QString& text, bool quoted)
-    {
-        const qsizetype start = line.size();
-        qsizetype quotes = 0;
-        for (const QChar c : text) {
-            if (c.unicode() >= 0x80) {
-                QString doubled = text;
-                if (quoted)
-                    doubled.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-                line += quoted ? '"' + doubled.toUtf8() + '"' : doubled.toUtf8();
-                return;
-            }
-            quotes += c == QLatin1Char('"');
-        }
-        line.resize(start + text.size() + (quoted ? 2 + quotes : 0));
-        char* out = line.data() + start;
-        if (quoted)
-            *out++ = '"';
-        for (const QChar c : text) {
-            if (quoted && c == QLatin1Char('"'))
-                *out++ = '"';
-            *out++ = static_cast<char>(c.unicode());
-        }
-        if (quoted)
-            *out++ = '"';
-    }
-
-    void appendValue(QByteArray& line, const QString& text)
-    {
-        appendText(line, text, sheetNeedsQuotes(text));
-    }
-
-    QString cellOf(const CardRecord& card, int number)
-    {
-        const FieldDef& def = field(number);
-        if (def.kind == FieldKind::Decimal)
-            return sheet::amountText(card.*std::get<qint64 CardRecord::*>(def.member));
-        const QString text = clip(textOf(card, def));
-        if (number == F::BuyDate || number == F::CardDate)
-            return sheet::guardedCell(sheet::dateText(text)); // a date text that is no day number, as it is
-        return sheet::guardedCell(text);
-    }
-
-} // namespace
 
 bool sheetNeedsQuotes(const QString& text)
 {
@@ -97,18 +51,7 @@ namespace {
         for (size_t i = 0; i < fields.size(); ++i) {
             if (i > 0)
                 out += ',';
-            appendValue(out, sheet::guardedCell(sheet::fieldHeading(fields[i], slots)));
-        }
-        out += "\r\n";
-    }
-
-    void appendCardLine(QByteArray& out, const CardRecord& card)
-    {
-        const auto fields = sheet::sheetFields();
-        for (size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0)
-                out += ',';
-            appendValue(out, cellOf(card, fields[i]));
+            sheet::appendValue(out, sheet::guardedCell(sheet::fieldHeading(fields[i], slots)));
         }
         out += "\r\n";
     }
@@ -139,15 +82,35 @@ bool SheetLinesInOrder::start()
     return true;
 }
 
-bool SheetLinesInOrder::add(size_t place, const CardRecord& card)
+template <class Line>
+SheetLinesInOrder::Group& SheetLinesInOrder::addLine(size_t place, const Line& appendLine)
 {
     Group& group = m_groups[place / m_atOnce];
     const qsizetype start = group.lines.size();
     group.lines.append(sizeof(Entry), '\0');
-    appendCardLine(group.lines, card);
+    appendLine(group.lines);
     const Entry entry { quint32(place % m_atOnce), quint32(group.lines.size() - start) };
     std::memcpy(group.lines.data() + start, &entry, sizeof entry);
-    return !group.spill || group.lines.size() < (1 << 16) || flush(group);
+    return group;
+}
+
+bool SheetLinesInOrder::add(size_t place, const CardRecord& card)
+{
+    Group& group = addLine(place, [&](QByteArray& line) { sheet::appendCardLine(line, card); });
+    return !group.spill || group.lines.size() < kSpillBytes || flush(group);
+}
+
+void SheetLinesInOrder::addStored(size_t place, const sheet::StoredCells& cells)
+{
+    addLine(place, [&](QByteArray& line) { sheet::appendStoredLine(line, cells); });
+}
+
+bool SheetLinesInOrder::spillFull()
+{
+    for (Group& group : m_groups)
+        if (group.spill && group.lines.size() >= kSpillBytes && !flush(group))
+            return false;
+    return true;
 }
 
 bool SheetLinesInOrder::writeTo(QIODevice& out)
@@ -211,7 +174,7 @@ bool writeSheet(QIODevice& device, const LabelSlots& slots, const std::function<
     block.reserve(1 << 20);
     CardRecord card;
     while (nextCard(card)) {
-        appendCardLine(block, card);
+        sheet::appendCardLine(block, card);
         if (block.size() >= (1 << 20)) {
             if (device.write(block) != block.size())
                 return false;
@@ -220,6 +183,112 @@ bool writeSheet(QIODevice& device, const LabelSlots& slots, const std::function<
     }
     return device.write(block) == block.size();
 }
+
+namespace {
+
+    // The sheet's fields of the records of a piece of the walk, in position order.
+    QByteArray sheetPieceSql()
+    {
+        QByteArray sql = "SELECT position";
+        for (const int number : sheet::sheetFields())
+            sql += QByteArray(", ") + field(number).name;
+        return sql + " FROM cards WHERE position > ?1 AND position <= ?2 ORDER BY position LIMIT ?3";
+    }
+
+    enum class Walk
+    {
+        Done,
+        ReadFailed, // the catalogue's error is set
+        WriteFailed, // a temporary file's
+    };
+
+    // Reads the records the file holds, once, in the order it stores them, and
+    // puts the line of each of `wanted` (positions in order, with their places
+    // in the list) at its place, from the bytes of the table: no card is built.
+    // The read goes in short pieces (ReadSnapshot), each of at most a few
+    // hundred records or a few milliseconds; the lines go to their temporary
+    // files between pieces, with nothing of the catalogue held.
+    Walk addStoredLines(
+        CatalogueFile& file, const std::vector<std::pair<qint32, quint32>>& wanted, SheetLinesInOrder& lines)
+    {
+        if (!file.handle()) {
+            setError(Err::FileNotOpen);
+            return Walk::ReadFailed;
+        }
+        const QByteArray sql = sheetPieceSql();
+        sqlite3_stmt* prepared = nullptr;
+        int rc = sqlite3_prepare_v2(file.handle(), sql.constData(), int(sql.size()), &prepared, nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(prepared, &sqlite3_finalize);
+        if (rc != SQLITE_OK) {
+            reportSqliteError(file.handle(), rc);
+            return Walk::ReadFailed;
+        }
+        CatalogueFile::ReadSnapshot snapshot;
+        if (!snapshot.take(file))
+            return Walk::ReadFailed;
+        const auto fields = sheet::sheetFields();
+        sheet::StoredCells cells;
+        size_t next = 0;
+        qint64 after = 0;
+        QElapsedTimer clock;
+        while (next < wanted.size()) {
+            if (!snapshot.beginPiece(file))
+                return Walk::ReadFailed;
+            clock.start();
+            sqlite3_bind_int64(statement.get(), 1, after);
+            sqlite3_bind_int(statement.get(), 2, snapshot.last());
+            sqlite3_bind_int(statement.get(), 3, CatalogueFile::kReadPieceRecords);
+            int rows = 0;
+            bool cut = false; // the piece was ended before its last row
+            while (true) {
+                if (next == wanted.size()
+                    || (rows % 64 == 63 && clock.elapsed() >= CatalogueFile::kReadPieceMilliseconds)) {
+                    cut = true;
+                    break;
+                }
+                rc = sqlite3_step(statement.get());
+                if (rc != SQLITE_ROW)
+                    break;
+                ++rows;
+                const qint64 position = sqlite3_column_int64(statement.get(), 0);
+                after = position;
+                while (next < wanted.size() && wanted[next].first < position)
+                    ++next; // a card the file no longer holds: its place stays empty
+                if (next == wanted.size() || wanted[next].first != position)
+                    continue;
+                for (size_t i = 0; i < fields.size(); ++i) {
+                    const int column = int(i) + 1;
+                    if (field(fields[i]).kind == FieldKind::Decimal) {
+                        cells.amounts[i] = sqlite3_column_int64(statement.get(), column);
+                    } else {
+                        const auto* text
+                            = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), column));
+                        cells.texts[i] = text
+                            ? std::string_view(text, size_t(sqlite3_column_bytes(statement.get(), column)))
+                            : std::string_view();
+                    }
+                }
+                while (next < wanted.size() && wanted[next].first == position)
+                    lines.addStored(wanted[next++].second, cells);
+            }
+            if (!cut && rc != SQLITE_DONE) {
+                // A damaged page (or a read the system refused) ends the walk before the end of the file.
+                reportSqliteError(file.handle(), rc);
+                sqlite3_reset(statement.get());
+                snapshot.endPiece(file);
+                return Walk::ReadFailed;
+            }
+            sqlite3_reset(statement.get()); // holds nothing of the file once reset
+            snapshot.endPiece(file);
+            if (!lines.spillFull())
+                return Walk::WriteFailed;
+            if (!cut && rows < CatalogueFile::kReadPieceRecords)
+                break; // the end of the records the snapshot takes
+        }
+        return Walk::Done;
+    }
+
+} // namespace
 
 SheetExport exportSheet(CatalogueFile& file, const std::vector<qint32>& positions, const QString& path,
     const LabelSlots& slots, const Replacing& replacing)
@@ -249,22 +318,17 @@ SheetExport exportSheet(CatalogueFile& file, const std::vector<qint32>& position
     bool readFailed = !lines.start();
     bool written = !readFailed;
     if (!readFailed && !wanted.empty()) {
-        CatalogueFile::View view(file, std::nullopt);
-        readFailed = !view.open();
-        size_t next = 0;
-        while (!readFailed && written && next < wanted.size()) {
-            if (!view.next()) {
-                // The end before every card of the list was met leaves a place
-                // empty, which writeTo() reports; any other failure is the catalogue's.
-                readFailed = errorCode() != Err::RecordNotAvailable;
-                break;
-            }
-            while (next < wanted.size() && wanted[next].first < file.position())
-                ++next; // a card the file no longer holds: its place stays empty
-            while (next < wanted.size() && wanted[next].first == file.position())
-                written = lines.add(wanted[next++].second, file.record);
+        const CatalogueFile::WalkCache cache(file);
+        switch (addStoredLines(file, wanted, lines)) {
+        case Walk::Done:
+            break;
+        case Walk::ReadFailed:
+            readFailed = true;
+            break;
+        case Walk::WriteFailed:
+            written = false;
+            break;
         }
-        view.close();
     }
     QByteArray heading("\xEF\xBB\xBF");
     appendHeadingLine(heading, slots);
@@ -390,6 +454,7 @@ std::optional<std::vector<qint32>> liveCardsInListOrder(CatalogueFile& file)
         setError(Err::FileNotOpen);
         return std::nullopt;
     }
+    const CatalogueFile::WalkCache cache(file);
     CatalogueFile::ReadSnapshot snapshot;
     int rc = sqlite3_prepare_v2(file.handle(), sql.constData(), int(sql.size()), &statement, nullptr);
     if (rc != SQLITE_OK) {

@@ -33,6 +33,9 @@ namespace lark {
 
 class CatalogueFile;
 struct LabelSlots;
+namespace sheet {
+    struct StoredCells;
+}
 
 // Writes the heading line and the cards `nextCard` hands out (false: no more)
 // to `device`. False when a write failed.
@@ -58,6 +61,13 @@ public:
     bool start();
     // The line of the card at `place` (0-based) in the list's order.
     bool add(size_t place, const CardRecord& card);
+    // The same from what the catalogue stores for the card. It writes nothing
+    // to a temporary file (so it may run inside a read of the catalogue):
+    // spillFull() does, after the read.
+    void addStored(size_t place, const sheet::StoredCells& cells);
+    // Writes out the groups that hold enough lines to be spilled. False with
+    // the error state set when a write failed.
+    bool spillFull();
     // Writes every line to `out` in the list's order. False when a write
     // failed, or when a place was left without a card (the error state is then
     // 33 "Record Not Available").
@@ -74,7 +84,9 @@ private:
         QByteArray lines; // entries, each followed by its line
         std::unique_ptr<QTemporaryFile> spill;
     };
+    static constexpr qsizetype kSpillBytes = 1 << 16;
     bool flush(Group& group);
+    template <class Line> Group& addLine(size_t place, const Line& appendLine);
 
     size_t m_cards;
     size_t m_atOnce;

@@ -7,6 +7,7 @@
 #include "catalogue/cataloguefile.h"
 #include "catalogue/labelslots.h"
 #include "csv/csvtesting.h"
+#include "csv/sheetcells.h"
 #include "csv/sheetexport.h"
 #include "csv/sheetheadings.h"
 #include "csv/sheetimport.h"
@@ -20,6 +21,9 @@
 #include <QBuffer>
 #include <QTextStream>
 
+#include <sqlite3.h>
+
+#include <limits>
 #include <random>
 
 using namespace lark;
@@ -835,3 +839,191 @@ TEST_F(SheetImportTest, AFailedExportLeavesTheFileItWasToReplace)
 }
 
 } // namespace
+
+// ---- Cells from the stored bytes ----------------------------------------------
+
+// Texts that meet every rule of a cell, as a catalogue may store them (another
+// tool may have put any bytes there, over the field's width too).
+std::vector<QByteArray> trickyTexts(int width)
+{
+    std::vector<QByteArray> texts {
+        "",
+        "plain text",
+        "   ",
+        "  leading blanks",
+        "trailing blanks   ",
+        "inner  blanks",
+        "=SUM(A1)",
+        "+1",
+        "@cell",
+        "\tTab",
+        "\rReturn",
+        "-5",
+        "-5.00",
+        "-.5",
+        "-",
+        "--",
+        "-cmd",
+        "- 5",
+        "'=x",
+        "''x",
+        "'x",
+        "'",
+        "say \"hi\"",
+        "\"",
+        "a,b",
+        "a;b",
+        "line\nbreak",
+        "line\r\nbreak",
+        QByteArray("nul\0byte", 8),
+        "control\x1a",
+        "delete\x7f",
+        "M\xc3\xbcller",
+        "\xe6\x97\xa5\xe6\x9c\xac",
+        "\xf0\x9f\x98\x80 smile",
+        "\xc2\xa0no-break blank\xc2\xa0",
+        "\xff",
+        "ab\xc3",
+        "\xc3(",
+        "\xed\xa0\x80 surrogate",
+        "\xf4\x90\x80\x80 past the last",
+        "=\xc3\xa9",
+        // Date texts: day numbers, years, other texts, days before 1801.
+        "82000",
+        "1",
+        "0",
+        "3",
+        "4",
+        "100",
+        "00082000",
+        "082000",
+        "1999",
+        "12345",
+        "123456789",
+        "999999999",
+        "1234567890",
+        " 82000",
+        "82000 ",
+        "8200a",
+        "+82000",
+        "-82000",
+        "82 000",
+        "2001-03-04",
+        "\xd9\xa3",
+    };
+    // At the width: exactly full, over it, a blank or a character of two bytes
+    // across the cut, bytes that are not UTF-8 after it.
+    const auto repeated = [](int count, const QByteArray& piece) {
+        QByteArray text;
+        for (int i = 0; i < std::max(count, 0); ++i)
+            text += piece;
+        return text;
+    };
+    texts.push_back(repeated(width, "x"));
+    texts.push_back(repeated(width + 5, "y"));
+    texts.push_back(repeated(width - 1, "x") + "  z");
+    texts.push_back(repeated(width - 1, "x") + "\xc3\xa9z");
+    texts.push_back(repeated(width + 1, "\xc3\xa9"));
+    texts.push_back(repeated(width, "x") + "\xff\xfe");
+    texts.push_back(repeated(width - 2, "x") + "\xff\xfe\xfd");
+    texts.push_back("-" + repeated(width, "1"));
+    return texts;
+}
+
+TEST(SheetStoredCells, GiveTheBytesOfTheCellsOfTheCardARead)
+{
+    for (const int number : sheet::sheetFields()) {
+        const FieldDef& def = field(number);
+        if (def.kind != FieldKind::Text)
+            continue;
+        for (const QByteArray& bytes : trickyTexts(def.width)) {
+            CardRecord card; // as a read of the catalogue gives it
+            textOf(card, def) = fitToWidth(QString::fromUtf8(bytes), def.width);
+            QByteArray expected = "x,";
+            sheet::appendCell(expected, card, number);
+            QByteArray raw = "x,";
+            sheet::appendStoredText(raw, number, std::string_view(bytes.constData(), size_t(bytes.size())));
+            EXPECT_EQ(raw, expected) << def.name << " holding " << bytes.toHex().constData();
+        }
+    }
+    const FieldDef& price = field(F::BuyPrice);
+    for (const qint64 cents : { qint64(0), qint64(5), qint64(-5), qint64(99), qint64(100), qint64(-100),
+             qint64(123450), qint64(-123456), std::numeric_limits<qint64>::max(),
+             std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min() + 1 }) {
+        CardRecord card;
+        card.*std::get<qint64 CardRecord::*>(price.member) = cents;
+        QByteArray expected;
+        sheet::appendCell(expected, card, F::BuyPrice);
+        QByteArray raw;
+        sheet::appendStoredAmount(raw, cents);
+        EXPECT_EQ(raw, expected) << cents;
+    }
+}
+
+// Every tricky text in every field of a card, written into the table with raw
+// SQL: the export, which reads the table's bytes, gives the file that the
+// cards read one by one through the store give, in any order of the list.
+TEST_F(SheetImportTest, TheExportOfStoredBytesIsTheExportOfTheCardsRead)
+{
+    const std::vector<QByteArray> texts = trickyTexts(20);
+    const std::vector<qint64> amounts { 0, -1, 123450, std::numeric_limits<qint64>::max(),
+        std::numeric_limits<qint64>::min() };
+    std::vector<CardRecord> records { headerRecord(81000, 1) };
+    for (size_t i = 0; i < texts.size(); ++i)
+        records.push_back(card(QStringLiteral("card %1").arg(i)));
+    makeCatalogue(path("cards.lkp"), records);
+
+    CatalogueFile file(path("cards.lkp"));
+    ASSERT_TRUE(file.open());
+    QByteArray sql = "UPDATE cards SET ";
+    const char* separator = "";
+    for (const int number : sheet::sheetFields()) {
+        sql += separator + QByteArray(field(number).name)
+            + (field(number).kind == FieldKind::Decimal ? " = ?2" : " = ?1");
+        separator = ", ";
+    }
+    sql += " WHERE position = ?3";
+    sqlite3_stmt* update = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(file.handle(), sql.constData(), -1, &update, nullptr), SQLITE_OK);
+    std::vector<qint32> positions;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const qint32 position = qint32(i) + 2;
+        sqlite3_bind_text(update, 1, texts[i].constData(), int(texts[i].size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(update, 2, amounts[i % amounts.size()]);
+        sqlite3_bind_int(update, 3, position);
+        EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
+        EXPECT_EQ(sqlite3_changes(file.handle()), 1);
+        sqlite3_reset(update);
+        positions.insert(positions.begin(), position); // the list's order is not the file's
+    }
+    sqlite3_finalize(update);
+    positions.push_back(positions.front()); // a card the list shows twice
+
+    const auto cacheSize = [&] {
+        sqlite3_stmt* size = nullptr;
+        sqlite3_prepare_v2(file.handle(), "PRAGMA cache_size", -1, &size, nullptr);
+        sqlite3_step(size);
+        const qint64 kib = sqlite3_column_int64(size, 0);
+        sqlite3_finalize(size);
+        return kib;
+    };
+    const qint64 cacheBefore = cacheSize();
+    ASSERT_EQ(exportSheet(file, positions, path("raw.csv"), slots), SheetExport::Written)
+        << describeError().toStdString();
+    EXPECT_EQ(cacheSize(), cacheBefore) << "the page cache has its size back";
+
+    QBuffer expected;
+    ASSERT_TRUE(expected.open(QIODevice::WriteOnly));
+    size_t next = 0;
+    ASSERT_TRUE(writeSheet(expected, slots, [&](CardRecord& read) {
+        if (next == positions.size())
+            return false;
+        EXPECT_TRUE(file.get(positions[next++]));
+        read = file.record;
+        return true;
+    }));
+    file.close();
+    const QByteArray raw = bytesOf(path("raw.csv"));
+    ASSERT_EQ(next, positions.size());
+    EXPECT_EQ(raw, expected.data());
+}
