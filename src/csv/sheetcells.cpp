@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
+#include <cstring>
 
 namespace lark::sheet {
 
@@ -58,59 +58,190 @@ namespace {
         return guardedCell(clipped);
     }
 
-    // Whether `text` (ASCII without its trailing blanks) is a cell that goes
-    // out as it is: nothing to quote (no blank at its start, no comma,
-    // semicolon, quote or control character) and no start that the formula
-    // guard looks at.
-    bool isPlainCell(std::string_view text)
+    // The rules of guardedCell() and sheetNeedsQuotes() for ASCII, where a
+    // character is a byte.
+
+    bool isPlainNumber(std::string_view text)
     {
+        bool digit = false;
+        bool point = false;
+        for (const char c : text) {
+            if (c >= '0' && c <= '9')
+                digit = true;
+            else if (c == '.' && !point)
+                point = true;
+            else
+                return false;
+        }
+        return digit;
+    }
+
+    bool startsFormula(std::string_view text)
+    {
+        if (text.empty())
+            return false;
         switch (text.front()) {
-        case ' ':
         case '=':
         case '+':
         case '@':
+        case '\t':
+        case '\r':
+            return true;
         case '-':
-        case '\'':
-            return false;
+            return text.size() > 1 && !isPlainNumber(text.substr(1));
         default:
-            break;
+            return false;
         }
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte >= 0x7F || c == ',' || c == ';' || c == '"')
-                return false;
-        }
-        return true;
     }
 
-    void appendBytes(QByteArray& line, std::string_view bytes)
+    bool isGuarded(std::string_view text)
     {
-        line.append(bytes.data(), qsizetype(bytes.size()));
+        return startsFormula(text)
+            || (text.size() >= 2 && text[0] == '\'' && (text[1] == '\'' || startsFormula(text.substr(1))));
     }
 
-    // A plain date text: a day number of its own digits (no leading zero, not
-    // four of them, at most nine) goes out as its date from 1801 on; any other
-    // text as it is.
-    void appendPlainDate(QByteArray& line, std::string_view text)
+    // What the rules need to know of a text (not empty, without its trailing blanks).
+    struct Scan
+    {
+        bool ascii = true;
+        bool quoted = false; // a blank first, a comma, a semicolon, a quote or a control character
+        size_t quotes = 0; // of an ASCII text
+    };
+
+    // What each byte says of its text: not ASCII, or a cell to quote (a
+    // comma, a semicolon, a quote, a control character).
+    enum : quint8
+    {
+        kNotAscii = 1,
+        kQuoted = 2,
+    };
+    constexpr std::array<quint8, 256> kByteClass = [] {
+        std::array<quint8, 256> classes {};
+        for (int byte = 0; byte < 0x20; ++byte)
+            classes[size_t(byte)] = kQuoted;
+        classes[size_t(',')] = classes[size_t(';')] = classes[size_t('"')] = kQuoted;
+        for (int byte = 0x80; byte < 0x100; ++byte)
+            classes[size_t(byte)] = kNotAscii;
+        return classes;
+    }();
+
+    Scan scan(std::string_view text)
+    {
+        quint8 classes = text.front() == ' ' ? kQuoted : 0;
+        for (const char c : text)
+            classes |= kByteClass[static_cast<unsigned char>(c)];
+        Scan found;
+        found.ascii = (classes & kNotAscii) == 0;
+        found.quoted = (classes & kQuoted) != 0;
+        if (found.quoted && found.ascii)
+            found.quotes = size_t(std::count(text.begin(), text.end(), '"'));
+        return found;
+    }
+
+    // The most bytes the cell of an ASCII text of `size` bytes takes: a
+    // guard, the quotes, every byte a doubled quote; or a date of ten
+    // (from a day number of a single digit).
+    constexpr size_t cellBound(size_t size)
+    {
+        return 10 + 2 * size;
+    }
+
+    // An ASCII text (not empty, without its trailing blanks) as its cell. The
+    // guard never comes before a blank: the cell's first character is a blank
+    // only when the text's is.
+    char* writeAsciiCell(char* out, std::string_view text, const Scan& found)
+    {
+        const bool guarded = isGuarded(text);
+        if (found.quoted)
+            *out++ = '"';
+        if (guarded)
+            *out++ = '\'';
+        if (found.quotes == 0) {
+            std::memcpy(out, text.data(), text.size());
+            out += text.size();
+        } else {
+            for (const char c : text) {
+                if (c == '"')
+                    *out++ = '"';
+                *out++ = c;
+            }
+        }
+        if (found.quoted)
+            *out++ = '"';
+        return out;
+    }
+
+    char* writeBytes(char* out, std::string_view bytes)
+    {
+        std::memcpy(out, bytes.data(), bytes.size());
+        return out + bytes.size();
+    }
+
+    // An ASCII date text: a day number of its own digits (no leading zero,
+    // not four of them, at most nine) goes out as its date from 1801 on; any
+    // other text as a text.
+    char* writeAsciiDate(char* out, std::string_view text, const Scan& found)
     {
         const bool digits
             = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (!digits || text.size() == 4 || text.size() > 9 || (text.front() == '0' && text.size() > 1)) {
-            appendBytes(line, text);
-            return;
-        }
+        if (!digits)
+            return writeAsciiCell(out, text, found);
+        if (text.size() == 4 || text.size() > 9 || (text.front() == '0' && text.size() > 1))
+            return writeBytes(out, text);
         qint32 day = 0;
         for (const char c : text)
             day = day * 10 + (c - '0');
-        const QDate date = dateOfDay(day);
-        if (!date.isValid() || date.year() < 1801) {
-            appendBytes(line, text);
-            return;
-        }
-        char iso[16];
-        const int size
-            = std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year(), date.month(), date.day());
-        line.append(iso, size);
+        int year = 0;
+        int month = 0;
+        int dayOfMonth = 0;
+        dateOfDay(day).getDate(&year, &month, &dayOfMonth); // all 0 for no day
+        if (year < 1801)
+            return writeBytes(out, text);
+        const auto writeDigits = [&](int value, int count) {
+            for (int i = count - 1; i >= 0; --i, value /= 10)
+                out[i] = char('0' + value % 10);
+            out += count;
+        };
+        writeDigits(year, 4); // the calendar ends with 9999
+        *out++ = '-';
+        writeDigits(month, 2);
+        *out++ = '-';
+        writeDigits(dayOfMonth, 2);
+        return out;
+    }
+
+    constexpr size_t kAmountBound = 24; // a sign, 20 digits, a point and two
+
+    // As amountText() writes it: the sign, the whole dollars, a point and two digits of cents.
+    char* writeAmount(char* out, qint64 cents)
+    {
+        const quint64 magnitude = cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
+        if (cents < 0)
+            *out++ = '-';
+        out = std::to_chars(out, out + 20, magnitude / 100).ptr;
+        *out++ = '.';
+        *out++ = char('0' + magnitude % 100 / 10);
+        *out++ = char('0' + magnitude % 10);
+        return out;
+    }
+
+    // The part of the stored bytes that an ASCII text keeps: an ASCII text's
+    // characters are its bytes, so its cut is a cut of bytes, whatever follows
+    // the cut; then its trailing blanks go.
+    std::string_view keptPart(const FieldDef& def, std::string_view bytes)
+    {
+        size_t size = std::min(bytes.size(), size_t(std::max(def.width, 0)));
+        while (size > 0 && bytes[size - 1] == ' ')
+            --size;
+        return bytes.substr(0, size);
+    }
+
+    // A text that is not ASCII, by the path of appendCell().
+    void appendOtherText(QByteArray& line, int number, const FieldDef& def, std::string_view bytes)
+    {
+        appendValue(line,
+            textCell(
+                number, fitToWidth(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())), def.width)));
     }
 
 } // namespace
@@ -132,53 +263,72 @@ void appendCell(QByteArray& line, const CardRecord& card, int number)
 void appendStoredText(QByteArray& line, int number, std::string_view bytes)
 {
     const FieldDef& def = field(number);
-    // An ASCII text's characters are its bytes: its cut is a cut of bytes,
-    // whatever follows the cut.
-    size_t size = std::min(bytes.size(), size_t(std::max(def.width, 0)));
-    while (size > 0 && bytes[size - 1] == ' ')
-        --size;
-    const std::string_view text = bytes.substr(0, size);
+    const std::string_view text = keptPart(def, bytes);
     if (text.empty())
         return;
-    if (!isPlainCell(text)) {
-        appendValue(line,
-            textCell(
-                number, fitToWidth(QString::fromUtf8(bytes.data(), qsizetype(bytes.size())), def.width)));
+    const Scan found = scan(text);
+    if (!found.ascii) {
+        appendOtherText(line, number, def, bytes);
         return;
     }
-    if (isDate(number))
-        appendPlainDate(line, text);
-    else
-        appendBytes(line, text);
+    const qsizetype start = line.size();
+    line.resize(start + qsizetype(cellBound(text.size())));
+    char* out = line.data() + start;
+    out = isDate(number) ? writeAsciiDate(out, text, found) : writeAsciiCell(out, text, found);
+    line.resize(out - line.constData());
 }
 
 void appendStoredAmount(QByteArray& line, qint64 cents)
 {
-    // As amountText() writes it: the sign, the whole dollars, a point and two digits of cents.
-    const quint64 magnitude = cents < 0 ? 0 - static_cast<quint64>(cents) : static_cast<quint64>(cents);
-    char text[32];
-    char* out = text;
-    if (cents < 0)
-        *out++ = '-';
-    out = std::to_chars(out, text + 24, magnitude / 100).ptr; // at most 20 digits
-    *out++ = '.';
-    *out++ = char('0' + magnitude % 100 / 10);
-    *out++ = char('0' + magnitude % 10);
-    line.append(text, qsizetype(out - text));
+    const qsizetype start = line.size();
+    line.resize(start + qsizetype(kAmountBound));
+    line.resize(writeAmount(line.data() + start, cents) - line.constData());
 }
 
 void appendStoredLine(QByteArray& line, const StoredCells& cells)
 {
     const auto fields = sheetFields();
+    // Room for the whole line at once, every cell written straight into it; a
+    // text that is not ASCII is appended as a value, and the room made again.
+    std::array<std::string_view, kFieldCount> texts;
+    size_t bound = 2 + fields.size();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const FieldDef& def = field(fields[i]);
+        if (def.kind == FieldKind::Decimal) {
+            bound += kAmountBound;
+        } else {
+            texts[i] = keptPart(def, cells.texts[i]);
+            bound += cellBound(texts[i].size());
+        }
+    }
+    qsizetype start = line.size();
+    line.resize(start + qsizetype(bound));
+    char* out = line.data() + start;
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i > 0)
-            line += ',';
-        if (field(fields[i]).kind == FieldKind::Decimal)
-            appendStoredAmount(line, cells.amounts[i]);
-        else
-            appendStoredText(line, fields[i], cells.texts[i]);
+            *out++ = ',';
+        const FieldDef& def = field(fields[i]);
+        if (def.kind == FieldKind::Decimal) {
+            out = writeAmount(out, cells.amounts[i]);
+            continue;
+        }
+        const std::string_view text = texts[i];
+        if (text.empty())
+            continue;
+        const Scan found = scan(text);
+        if (found.ascii) {
+            out = isDate(fields[i]) ? writeAsciiDate(out, text, found) : writeAsciiCell(out, text, found);
+            continue;
+        }
+        line.resize(out - line.constData());
+        appendOtherText(line, fields[i], def, cells.texts[i]);
+        start = line.size();
+        line.resize(start + qsizetype(bound));
+        out = line.data() + start;
     }
-    line += "\r\n";
+    *out++ = '\r';
+    *out++ = '\n';
+    line.resize(out - line.constData());
 }
 
 void appendCardLine(QByteArray& line, const CardRecord& card)

@@ -23,9 +23,9 @@ void appendValue(QByteArray& line, const QString& text);
 // The cell of field `number` of `card`.
 void appendCell(QByteArray& line, const CardRecord& card, int number);
 
-// The cell of text field `number` that stores `bytes`. Plain ASCII that no
-// rule touches (most cells) is copied as it is; any other text takes the path
-// of appendCell().
+// The cell of text field `number` that stores `bytes`. An ASCII text (most
+// cells) is made from its bytes, by the same rules; any other text takes the
+// path of appendCell().
 void appendStoredText(QByteArray& line, int number, std::string_view bytes);
 
 // The cell of an amount field that stores `cents`.

@@ -115,12 +115,21 @@ bool SheetLinesInOrder::spillFull()
 
 bool SheetLinesInOrder::writeTo(QIODevice& out)
 {
+    // One room for a spilled group's lines and one for the block written,
+    // used for every group in turn.
+    QByteArray spilled;
+    QByteArray block;
+    block.reserve(1 << 20);
     for (size_t g = 0; g < m_groups.size(); ++g) {
         Group& group = m_groups[g];
         if (group.spill) {
             if (!flush(group) || !group.spill->seek(0))
                 return false;
-            group.lines = group.spill->readAll();
+            group.lines = QByteArray();
+            spilled.resize(group.spill->size());
+            if (group.spill->read(spilled.data(), spilled.size()) != spilled.size())
+                return false;
+            group.lines.swap(spilled);
             group.spill.reset();
         }
         const size_t cards = std::min(m_atOnce, m_cards - g * m_atOnce);
@@ -133,8 +142,6 @@ bool SheetLinesInOrder::writeTo(QIODevice& out)
             at[entry.place] = i;
             i += qsizetype(entry.bytes);
         }
-        QByteArray block;
-        block.reserve(1 << 20);
         for (const qsizetype i : at) {
             if (i < 0) {
                 setError(Err::RecordNotAvailable); // a card of the list the file no longer holds
@@ -146,12 +153,14 @@ bool SheetLinesInOrder::writeTo(QIODevice& out)
             if (block.size() >= (1 << 20)) {
                 if (out.write(block) != block.size())
                     return false;
-                block.clear();
+                block.resize(0);
             }
         }
+        spilled.swap(group.lines); // its room, for the next group
         group.lines = QByteArray();
         if (out.write(block) != block.size())
             return false;
+        block.resize(0);
     }
     return true;
 }
@@ -163,7 +172,7 @@ bool SheetLinesInOrder::flush(Group& group)
             errno ? errno : EIO, FileUse::Write, CsvText::tr("a temporary file"), group.spill->fileName());
         return false;
     }
-    group.lines.clear();
+    group.lines.resize(0); // its room kept for the next lines
     return true;
 }
 
@@ -366,19 +375,32 @@ namespace {
     // UTF-16 as two units from U+D800) meets one from U+E000 to U+FFFF, which
     // the units put after it. The lead bytes of those (0xEE, 0xEF) are moved
     // above those of the longer ones (0xF0 to 0xF4) to give the same order.
+    unsigned weight(char c)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte == 0xEE || byte == 0xEF ? byte + 0x10 : unsigned(byte);
+    }
+
     int compareAsUtf16(std::string_view a, std::string_view b)
     {
         const size_t common = std::min(a.size(), b.size());
         for (size_t i = 0; i < common; ++i) {
             if (a[i] == b[i])
                 continue;
-            const auto weight = [](char c) {
-                const auto byte = static_cast<unsigned char>(c);
-                return byte == 0xEE || byte == 0xEF ? byte + 0x10 : unsigned(byte);
-            };
             return weight(a[i]) < weight(b[i]) ? -1 : 1;
         }
         return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+    }
+
+    // The weights of a key's first four bytes as one number, 0 for each byte
+    // past its end: keys whose numbers differ are in that order, and only
+    // keys of equal numbers (a NUL weighs as the end does) need their bytes compared.
+    quint32 leadOf(std::string_view key)
+    {
+        quint32 lead = 0;
+        for (size_t i = 0; i < 4; ++i)
+            lead = lead << 8 | (i < key.size() ? weight(key[i]) & 0xFF : 0);
+        return lead;
     }
 
     // The title keys of the list's lines, as UTF-8, one after another in
@@ -439,6 +461,7 @@ std::optional<std::vector<qint32>> liveCardsInListOrder(CatalogueFile& file)
     {
         ListKeys::Key key;
         qint32 position;
+        quint32 lead; // leadOf() its key
     };
     std::vector<Line> lines;
     ListKeys keys;
@@ -466,9 +489,12 @@ std::optional<std::vector<qint32>> liveCardsInListOrder(CatalogueFile& file)
         sqlite3_finalize(statement);
         return std::nullopt;
     }
-    const auto text = [&](int column, int width) {
-        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-        return fitToWidth(QString::fromUtf8(bytes, sqlite3_column_bytes(statement, column)), width);
+    // A name is blank when no character but a blank comes before its width:
+    // the bytes before its first other character are blanks, one a character.
+    const auto isBlankName = [&] {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+        const int size = std::min(sqlite3_column_bytes(statement, 2), field(F::CardName).width);
+        return std::all_of(bytes, bytes + std::max(size, 0), [](char c) { return c == ' '; });
     };
     bool header = true;
     qint64 after = 0;
@@ -491,12 +517,12 @@ std::optional<std::vector<qint32>> liveCardsInListOrder(CatalogueFile& file)
             }
             const quint8 deleted = snapshot.deletedMark(
                 qint32(position), static_cast<quint8>(sqlite3_column_int64(statement, 1)));
-            if (deleted != 0 || isBlank(text(2, field(F::CardName).width)))
+            if (deleted != 0 || isBlankName())
                 continue;
             const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 3));
             const int bytes = sqlite3_column_bytes(statement, 3);
-            lines.push_back(
-                { keys.add(key, bytes, field(F::CardNameKey).width), static_cast<qint32>(position) });
+            const ListKeys::Key added = keys.add(key, bytes, field(F::CardNameKey).width);
+            lines.push_back({ added, static_cast<qint32>(position), leadOf(keys.text(added)) });
         }
         if (rc != SQLITE_DONE) {
             // A damaged page (or a read the system refused) ends the walk before the end of the file.
@@ -512,6 +538,8 @@ std::optional<std::vector<qint32>> liveCardsInListOrder(CatalogueFile& file)
     sqlite3_finalize(statement);
     // By key, then by position: the order a stable sort of the walk gives, with no room of its own.
     std::sort(lines.begin(), lines.end(), [&](const Line& a, const Line& b) {
+        if (a.lead != b.lead)
+            return a.lead < b.lead;
         const int order = compareAsUtf16(keys.text(a.key), keys.text(b.key));
         return order != 0 ? order < 0 : a.position < b.position;
     });
