@@ -7,6 +7,7 @@
 #include "fitslayout.h"
 
 #include "catalogue/labelslots.h"
+#include "csv/sheetcells.h"
 #include "csv/sheetexport.h"
 #include "csv/sheetheadings.h"
 #include "csv/sheetimport.h"
@@ -112,6 +113,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const CardRecord& card : first.cards)
         if (!isBlank(card.cardName))
             named.push_back(card);
+    // Each card's line made from the bytes a catalogue would store for it is
+    // the line made from its values.
+    for (const CardRecord& card : named) {
+        const auto fields = sheet::sheetFields();
+        std::vector<QByteArray> stored(fields.size());
+        sheet::StoredCells cells;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const FieldDef& def = field(fields[i]);
+            if (def.kind == FieldKind::Decimal) {
+                cells.amounts[i] = card.*std::get<qint64 CardRecord::*>(def.member);
+            } else {
+                stored[i] = textOf(card, def).toUtf8();
+                cells.texts[i] = std::string_view(stored[i].constData(), size_t(stored[i].size()));
+            }
+        }
+        QByteArray fromValues;
+        QByteArray fromBytes;
+        sheet::appendCardLine(fromValues, card);
+        sheet::appendStoredLine(fromBytes, cells);
+        if (fromBytes != fromValues)
+            stop("a line made from the stored bytes differs from the card's");
+    }
+
     QByteArray written;
     QBuffer out(&written);
     out.open(QIODevice::WriteOnly);

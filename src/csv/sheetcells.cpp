@@ -108,32 +108,21 @@ namespace {
         size_t quotes = 0; // of an ASCII text
     };
 
-    // What each byte says of its text: not ASCII, or a cell to quote (a
-    // comma, a semicolon, a quote, a control character).
-    enum : quint8
-    {
-        kNotAscii = 1,
-        kQuoted = 2,
-    };
-    constexpr std::array<quint8, 256> kByteClass = [] {
-        std::array<quint8, 256> classes {};
-        for (int byte = 0; byte < 0x20; ++byte)
-            classes[size_t(byte)] = kQuoted;
-        classes[size_t(',')] = classes[size_t(';')] = classes[size_t('"')] = kQuoted;
-        for (int byte = 0x80; byte < 0x100; ++byte)
-            classes[size_t(byte)] = kNotAscii;
-        return classes;
-    }();
-
     Scan scan(std::string_view text)
     {
-        quint8 classes = text.front() == ' ' ? kQuoted : 0;
-        for (const char c : text)
-            classes |= kByteClass[static_cast<unsigned char>(c)];
+        // Written as two reductions over the bytes, with no branch, so that
+        // the compiler may take many bytes at once.
+        bool other = false;
+        bool quoted = text.front() == ' ';
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            other |= byte >= 0x80;
+            quoted |= (byte < 0x20) | (byte == ',') | (byte == ';') | (byte == '"');
+        }
         Scan found;
-        found.ascii = (classes & kNotAscii) == 0;
-        found.quoted = (classes & kQuoted) != 0;
-        if (found.quoted && found.ascii)
+        found.ascii = !other;
+        found.quoted = quoted;
+        if (quoted && !other)
             found.quotes = size_t(std::count(text.begin(), text.end(), '"'));
         return found;
     }
