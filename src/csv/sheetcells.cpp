@@ -61,45 +61,6 @@ namespace {
     // The rules of guardedCell() and sheetNeedsQuotes() for ASCII, where a
     // character is a byte.
 
-    bool isPlainNumber(std::string_view text)
-    {
-        bool digit = false;
-        bool point = false;
-        for (const char c : text) {
-            if (c >= '0' && c <= '9')
-                digit = true;
-            else if (c == '.' && !point)
-                point = true;
-            else
-                return false;
-        }
-        return digit;
-    }
-
-    bool startsFormula(std::string_view text)
-    {
-        if (text.empty())
-            return false;
-        switch (text.front()) {
-        case '=':
-        case '+':
-        case '@':
-        case '\t':
-        case '\r':
-            return true;
-        case '-':
-            return text.size() > 1 && !isPlainNumber(text.substr(1));
-        default:
-            return false;
-        }
-    }
-
-    bool isGuarded(std::string_view text)
-    {
-        return startsFormula(text)
-            || (text.size() >= 2 && text[0] == '\'' && (text[1] == '\'' || startsFormula(text.substr(1))));
-    }
-
     // What the rules need to know of a text (not empty, without its trailing blanks).
     struct Scan
     {
@@ -140,7 +101,7 @@ namespace {
     // only when the text's is.
     char* writeAsciiCell(char* out, std::string_view text, const Scan& found)
     {
-        const bool guarded = isGuarded(text);
+        const bool guarded = sheet::needsGuard(text);
         if (found.quoted)
             *out++ = '"';
         if (guarded)

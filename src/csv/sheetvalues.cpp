@@ -59,56 +59,21 @@ QString dateText(const QString& stored)
     return QString::fromLatin1(iso);
 }
 
+QString guardedCell(const QString& text)
+{
+    return needsGuard(QStringView(text)) ? QLatin1Char('\'') + text : text;
+}
+
 namespace {
-
-    // Digits with at most one decimal point among or after them: "5", "5.00", "0.5", ".5".
-    bool isPlainNumber(QStringView text)
-    {
-        bool digit = false;
-        bool point = false;
-        for (const QChar c : text) {
-            if (isAsciiDigit(c))
-                digit = true;
-            else if (c == QLatin1Char('.') && !point)
-                point = true;
-            else
-                return false;
-        }
-        return digit;
-    }
-
-    // Whether a spreadsheet takes a cell beginning so for a formula.
-    bool startsFormula(QStringView text)
-    {
-        if (text.isEmpty())
-            return false;
-        switch (text.front().unicode()) {
-        case '=':
-        case '+':
-        case '@':
-        case '\t':
-        case '\r':
-            return true;
-        case '-':
-            return text.size() > 1 && !isPlainNumber(text.mid(1));
-        default:
-            return false;
-        }
-    }
 
     // Whether the text's first character is a guard the import takes off.
     bool startsWithGuard(QStringView text)
     {
         return text.size() >= 2 && text.front() == QLatin1Char('\'')
-            && (text[1] == QLatin1Char('\'') || startsFormula(text.mid(1)));
+            && (text[1] == QLatin1Char('\'') || detail::startsFormula(text.mid(1)));
     }
 
 } // namespace
-
-QString guardedCell(const QString& text)
-{
-    return startsFormula(text) || startsWithGuard(text) ? QLatin1Char('\'') + text : text;
-}
 
 QString unguardedCell(const QString& text)
 {

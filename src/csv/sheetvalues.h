@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include <optional>
+#include <string_view>
 
 namespace lark::sheet {
 
@@ -36,5 +37,72 @@ QString dateText(const QString& stored);
 // off again, so unguardedCell(guardedCell(text)) == text for every text.
 QString guardedCell(const QString& text);
 QString unguardedCell(const QString& text);
+
+// Whether guardedCell() puts an apostrophe before `text`: for a QStringView,
+// and for a std::string_view of ASCII (the export's cells made from their bytes).
+template <typename Text> bool needsGuard(Text text);
+
+namespace detail {
+    inline char16_t code(QChar c)
+    {
+        return c.unicode();
+    }
+    inline char16_t code(char c)
+    {
+        return static_cast<unsigned char>(c);
+    }
+    // The text after its first character.
+    inline QStringView rest(QStringView text)
+    {
+        return text.mid(1);
+    }
+    inline std::string_view rest(std::string_view text)
+    {
+        return text.substr(1);
+    }
+
+    // Digits with at most one decimal point among or after them: "5", "5.00", "0.5", ".5".
+    template <typename Text> bool isPlainNumber(Text text)
+    {
+        bool digit = false;
+        bool point = false;
+        for (const auto c : text) {
+            if (code(c) >= '0' && code(c) <= '9')
+                digit = true;
+            else if (code(c) == '.' && !point)
+                point = true;
+            else
+                return false;
+        }
+        return digit;
+    }
+
+    // Whether a spreadsheet takes a cell beginning so for a formula.
+    template <typename Text> bool startsFormula(Text text)
+    {
+        if (text.empty())
+            return false;
+        switch (code(text.front())) {
+        case '=':
+        case '+':
+        case '@':
+        case '\t':
+        case '\r':
+            return true;
+        case '-':
+            return text.size() > 1 && !isPlainNumber(rest(text));
+        default:
+            return false;
+        }
+    }
+} // namespace detail
+
+template <typename Text> bool needsGuard(Text text)
+{
+    // A formula, or a text whose own first apostrophe the import would take off.
+    return detail::startsFormula(text)
+        || (text.size() >= 2 && detail::code(text[0]) == '\''
+            && (detail::code(text[1]) == '\'' || detail::startsFormula(detail::rest(text))));
+}
 
 } // namespace lark::sheet
