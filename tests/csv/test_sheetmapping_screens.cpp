@@ -11,9 +11,10 @@
 #include "csv/qt/sheetmappingdialog.h"
 #include "csv/sheetheadings.h"
 
+#include "support/screens.h"
+
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,7 +22,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -160,17 +160,5 @@ INSTANTIATE_TEST_SUITE_P(Screens, MappingWindowOnScreen,
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    QTemporaryDir config;
-    if (!config.isValid())
-        return 2;
-    const QString path = config.filePath(QStringLiteral("screens.json"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(screensConfiguration()) < 0)
-        return 2;
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("Noto Sans"), 9));
-    return RUN_ALL_TESTS();
+    return lark::test::runTestsOnScreens(argc, argv, screensConfiguration());
 }

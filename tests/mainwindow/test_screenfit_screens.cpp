@@ -14,6 +14,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/qt/mainview.h"
 #include "mainwindow/window.h"
+#include "support/screens.h"
 #include "support/scriptedruntime.h"
 
 #include <QApplication>
@@ -293,19 +294,5 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScrolledScreen, ::testing::Values(kScreens[1],
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    QTemporaryDir config;
-    if (!config.isValid())
-        return 2;
-    const QString path = config.filePath(QStringLiteral("screens.json"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(screensConfiguration()) < 0)
-        return 2;
-    file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toLocal8Bit());
-    QApplication app(argc, argv);
-    // The figures above hold for this font (the set-up installs it), whatever the
-    // machine's default font is.
-    QApplication::setFont(QFont(QStringLiteral("Noto Sans"), 9));
-    return RUN_ALL_TESTS();
+    return lark::test::runTestsOnScreens(argc, argv, screensConfiguration());
 }
