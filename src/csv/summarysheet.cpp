@@ -7,18 +7,13 @@
 #include "csv/sheetexport.h"
 #include "csv/sheetvalues.h"
 #include "runtime/errorstate.h"
-#include "runtime/filelock.h"
 #include "runtime/formats.h"
 #include "runtime/texts.h"
 #include "runtime/wholefile.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
-
-#include <cerrno>
-#include <cstring>
 
 namespace lark {
 
@@ -157,6 +152,14 @@ bool writeSummarySheet(QIODevice& device, const SummaryTotals& totals, const Sum
     return device.write(out) == out.size();
 }
 
+bool writeSummarySheetFile(const QString& path, const SummaryTotals& totals, const SummaryChoice& choice,
+    const std::vector<SummaryGroup>& groups, const LabelSlots& slots, const Replacing& replacing)
+{
+    WholeFile out(path, CsvText::tr("the CSV file"), replacing);
+    return out.open(QIODevice::WriteOnly) && writeSummarySheet(out, totals, choice, groups, slots)
+        && out.commit();
+}
+
 int summaryOfFile(const QString& cataloguePath, const QString& by, const QString& csvPath, bool replace,
     const LabelSlots& slots, QTextStream& out, QTextStream& errors)
 {
@@ -203,26 +206,9 @@ int summaryOfFile(const QString& cataloguePath, const QString& by, const QString
     if (QFileInfo::exists(target) && !replace) {
         return refuseExisting(errors, target);
     }
-    const QString what = CsvText::tr("the CSV file");
-    std::unique_ptr<FileLock> replaced;
-    if (!holdReplaced(target, what, replaced))
+    if (!writeSummarySheetFile(
+            target, *totals, choice, *groups, slots, replace ? Replacing::anything() : Replacing::nothing()))
         return failNamingFile(errors, target);
-    const FileState seen = FileState::of(target);
-    std::unique_ptr<FileLock> temporary = temporaryBeside(target, seen, what);
-    if (!temporary)
-        return failNamingFile(errors, target);
-    QFile sheet;
-    bool written = sheet.open(temporary->descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle)
-        && writeSummarySheet(sheet, *totals, choice, *groups, slots) && sheet.flush();
-    if (!written)
-        setDriverError(errno, QString::fromLocal8Bit(std::strerror(errno)));
-    sheet.close();
-    if (!written
-        || !putInPlace(
-            *temporary, target, replace ? Replacing::anything() : Replacing::nothing(), what, false)) {
-        removeTemporary(temporary->path());
-        return failNamingFile(errors, target);
-    }
     return 0;
 }
 

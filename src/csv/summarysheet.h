@@ -30,6 +30,7 @@ class QTextStream;
 namespace lark {
 
 struct LabelSlots;
+class Replacing;
 
 // The summary as lines of text in the collector's words: the totals, then the
 // groups under the choice's name, in columns.
@@ -41,6 +42,12 @@ QStringList summaryText(const QString& catalogueName, const SummaryTotals& total
 // then one of the whole collection. False when a write failed.
 bool writeSummarySheet(QIODevice& device, const SummaryTotals& totals, const SummaryChoice& choice,
     const std::vector<SummaryGroup>& groups, const LabelSlots& slots);
+
+// The same to the file at `path`, written whole through a temporary file put
+// in place when complete (never through a link), as `replacing` allows; false
+// with the error state set.
+bool writeSummarySheetFile(const QString& path, const SummaryTotals& totals, const SummaryChoice& choice,
+    const std::vector<SummaryGroup>& groups, const LabelSlots& slots, const Replacing& replacing);
 
 // Runs the summary of `cataloguePath` grouped by `by` (a choice's name or a
 // caption; empty for Category), to `out` or, when `csvPath` is not empty, to

@@ -445,17 +445,6 @@ report::Pages summaryPages(const SummaryPrintout& printout)
     return pages;
 }
 
-bool writeSummarySheetFile(const QString& path, const SummaryContents& contents, const LabelSlots& slots)
-{
-    if (contents.choices.empty())
-        return false;
-    WholeFile out(path, CsvText::tr("the CSV file"));
-    return out.open(QIODevice::WriteOnly)
-        && writeSummarySheet(
-            out, contents.totals, contents.choices[size_t(contents.choice)], contents.groups, slots)
-        && out.commit();
-}
-
 QString saveSummarySheet(
     Runtime& runtime, const SummaryContents& contents, const LabelSlots& slots, const QString& start)
 {
@@ -469,7 +458,9 @@ QString saveSummarySheet(
         checkError(WindowsText::tr(kCantSave));
         return {};
     }
-    if (!writeSummarySheetFile(*chosen, contents, slots)) {
+    if (contents.choices.empty()
+        || !writeSummarySheetFile(*chosen, contents.totals, contents.choices[size_t(contents.choice)],
+            contents.groups, slots, Replacing::anything())) {
         checkError(WindowsText::tr(kCantSave));
         return {};
     }

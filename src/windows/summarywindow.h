@@ -204,7 +204,5 @@ QRect fittedChartBox(const QSize& size, const QRect& box);
 // cancelled or failed (a box says why).
 QString saveSummarySheet(
     Runtime& runtime, const SummaryContents& contents, const LabelSlots& slots, const QString& start = {});
-// Writes the groups as the summary's spreadsheet to `path`; false with the error state set.
-bool writeSummarySheetFile(const QString& path, const SummaryContents& contents, const LabelSlots& slots);
 
 } // namespace lark
