@@ -206,6 +206,14 @@ int summaryOfFile(const QString& cataloguePath, const QString& by, const QString
     if (QFileInfo::exists(target) && !replace) {
         return refuseExisting(errors, target);
     }
+    // The spreadsheet never takes the place of its catalogue, by whatever
+    // path (a link, another name) it reaches it.
+    if (FileState::of(target).sameFileAs(FileState::of(file.name))) {
+        setError(Err::AccessDenied);
+        const QString reason = CsvText::tr("it is the catalogue being summed up");
+        setErrorDetail(CsvText::tr("Can't write the CSV file %1: %2").arg(target, reason), reason);
+        return failNamingFile(errors, target);
+    }
     if (!writeSummarySheetFile(
             target, *totals, choice, *groups, slots, replace ? Replacing::anything() : Replacing::nothing()))
         return failNamingFile(errors, target);

@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -286,6 +287,27 @@ TEST_F(SummaryBatchTest, WritesTheGroupsAsASpreadsheetThatNeverRunsAFormula)
     file.close();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("\r\n'=1+1,1,1.00,0.00,0.00,100.0\r\n"));
+}
+
+// The CSV file named may be the catalogue itself, by its own name or a link:
+// it is refused, with --replace too, and the catalogue stays as it was.
+TEST_F(SummaryBatchTest, NeverWritesOverItsOwnCatalogue)
+{
+    const QString link = dir.filePath(QStringLiteral("link.csv"));
+    ASSERT_TRUE(QFile::link(catalogue, link));
+    QFile file(catalogue);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    for (const QString& target : { catalogue, link }) {
+        EXPECT_EQ(run(QStringLiteral("Category"), target, true), kBatchFailed) << target.toStdString();
+        EXPECT_TRUE(errorText.contains(QStringLiteral("it is the catalogue being summed up")))
+            << errorText.toStdString();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+    }
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 TEST_F(SummaryBatchTest, AMissingCatalogueIsNamed)
