@@ -39,7 +39,6 @@ namespace {
     // The page cache: 32 MB, up to 256 MB for a change that touches many pages,
     // and 2 MB for a new file written in one stream.
     constexpr const char* kCacheSize = "PRAGMA cache_size=-32768;";
-    constexpr const char* kSortCacheSize = "PRAGMA cache_size=-8192;"; // while a view sorts
     constexpr const char* kLargeChangeCacheSize = "PRAGMA cache_size=-262144;";
     constexpr const char* kStreamCacheSize = "PRAGMA cache_size=-2000;";
     // SQLite sorts a key's entries within the page cache's size, in pieces it
@@ -1340,9 +1339,10 @@ bool CatalogueFile::View::open()
     if (!m_file.requireOpen())
         return false;
     sqlite3* db = m_file.m_db;
-    // The key's index may be missing (a file another tool changed): its order
-    // is then a sort of the whole file, made in one read. A key in the
-    // program's order is sorted by the program's rules, with or without it.
+    // A key in the program's order, and a key whose index the file lacks (a
+    // newer catalogue stores only the keys something reads along; another tool
+    // may have dropped one), is sorted in the program: its components are read
+    // in pieces in record order, sorted, then the records read by position.
     bool indexed = true;
     if (m_key && !orderedByProgram(keyDef(*m_key))) {
         int rc = SQLITE_OK;
@@ -1354,30 +1354,17 @@ bool CatalogueFile::View::open()
         if (rc != SQLITE_OK)
             return m_file.failWithDb(rc);
     }
-    if (!indexed) {
-        const QByteArray sql = keyOrderSql(keyDef(*m_key));
-        const int rc
-            = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &m_statement, nullptr);
-        if (rc != SQLITE_OK) {
-            close();
-            return m_file.failWithDb(rc);
-        }
-        clearError();
-        return true;
-    }
     auto pieces = std::make_unique<Pieces>();
-    if (m_key && orderedByProgram(keyDef(*m_key))) {
-        // The program's order: the positions sorted in one read, then the
-        // records read by position, a piece at a time.
-        if (!registerSortOrders(db))
-            return m_file.failWithDb(sqlite3_errcode(db));
-        const QByteArray lookup = selectSql("WHERE position = ?1");
-        sqlite3_stmt* statement = nullptr;
-        const int rc = sqlite3_prepare_v3(db, lookup.constData(), static_cast<int>(lookup.size()),
-            SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-        if (rc != SQLITE_OK)
-            return m_file.failWithDb(rc);
-        pieces->statements.push_back(statement);
+    if (m_key && (!indexed || orderedByProgram(keyDef(*m_key)))) {
+        for (const QByteArray& text :
+            { selectSql("WHERE position = ?1"), keyComponentsPieceSql(keyDef(*m_key)) }) {
+            sqlite3_stmt* statement = nullptr;
+            const int rc = sqlite3_prepare_v3(db, text.constData(), static_cast<int>(text.size()),
+                SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+            if (rc != SQLITE_OK)
+                return m_file.failWithDb(rc); // `pieces` finalizes what was prepared
+            pieces->statements.push_back(statement);
+        }
         pieces->sorted = true;
         m_pieces = std::move(pieces); // the snapshot and the sort are made at the first next()
         clearError();
@@ -1431,48 +1418,123 @@ CatalogueFile::WalkCache::~WalkCache()
     exec(m_db, m_restore);
 }
 
-// A key in the program's order (card numbers, dates): SQLite sorts the key's
-// positions alone, spilling to a temporary file when they outgrow its cache;
-// the records are then read by position (readSortedPiece). A sort of whole
-// records would carry every card's notes through the sort. SQLite lets a sort
-// hold as much memory as the page cache may before it writes runs to a
-// temporary file; the sort is held to 8 MB, so that the two together stay near
-// what a scan of an index holds, and the cache is as large again once the
-// sort is made.
+namespace {
+    // One record's place in a sort made in the program: the first bytes of its
+    // order (OrderBytes) as a number, where most comparisons end, and where the
+    // whole of them lies.
+    struct SortEntry
+    {
+        quint64 head;
+        quint32 offset; // into the sort's bytes: a 4-byte length, then the order's bytes
+        qint32 position;
+    };
+
+    quint64 headOf(const char* bytes, quint32 size)
+    {
+        quint64 head = 0;
+        for (quint32 i = 0; i < 8; ++i)
+            head = (head << 8) | (i < size ? uchar(bytes[i]) : 0u);
+        return head;
+    }
+} // namespace
+
+// A key sorted in the program: the key's components of every record up to the
+// snapshot's last position are read in record order, a piece at a time in a
+// read of its own (as any view reads), each record's order kept as a few bytes;
+// those are sorted, ties in position order, and only the positions kept. The
+// records are then read by position (readSortedPiece). Each piece reads a run
+// of the table by position, so the whole sort reads the table once.
 bool CatalogueFile::View::sortPositions(const KeyDef& key)
 {
     Pieces& p = *m_pieces;
-    sqlite3* db = m_file.m_db;
-    if (!p.snapshot.beginPiece(m_file))
-        return false;
-    const QByteArray sql = keyOrderPositionsSql(key);
-    sqlite3_stmt* statement = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr);
-    QByteArray restore;
-    if (rc == SQLITE_OK) {
-        sqlite3_stmt* size = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA cache_size", -1, &size, nullptr) == SQLITE_OK
-            && sqlite3_step(size) == SQLITE_ROW)
-            restore = "PRAGMA cache_size=" + QByteArray::number(sqlite3_column_int64(size, 0)) + ";";
-        sqlite3_finalize(size);
-        if (!restore.isEmpty())
-            exec(db, kSortCacheSize);
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            const qint64 position = sqlite3_column_int64(statement, 0);
-            if (position <= p.snapshot.last())
-                p.order.push_back(qint32(position));
-        }
-        if (!restore.isEmpty()) {
-            const KeptError kept;
-            exec(db, restore);
-        }
+    sqlite3_stmt* read = p.statements[1];
+    std::array<std::pair<int, TextOrder>, 3> components {};
+    int count = 0;
+    for (int number : key.components) {
+        if (number != 0)
+            components[size_t(count++)] = { number, textOrderOf(number) };
     }
-    sqlite3_finalize(statement);
-    p.snapshot.endPiece(m_file);
-    if (rc != SQLITE_DONE && rc != SQLITE_OK) {
-        p.order.clear();
-        return m_file.failWithDb(rc);
+    std::vector<SortEntry> entries;
+    std::string bytes; // each entry's length and order, one after another
+    OrderBytes order;
+    qint32 after = 0;
+    const WalkCache cache(m_file); // the table is read once: its pages need not stay
+    for (bool more = true; more;) {
+        if (!p.snapshot.beginPiece(m_file))
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        sqlite3_reset(read);
+        sqlite3_bind_int(read, 1, after);
+        sqlite3_bind_int(read, 2, p.snapshot.last());
+        sqlite3_bind_int(read, 3, kReadPieceRecords);
+        int rc;
+        int rows = 0;
+        while ((rc = sqlite3_step(read)) == SQLITE_ROW) {
+            ++rows;
+            after = sqlite3_column_int(read, 0);
+            if (keyHolds(key, read, 1)) {
+                order.clear();
+                for (int i = 0; i < count; ++i) {
+                    const auto [number, textOrder] = components[size_t(i)];
+                    if (field(number).kind != FieldKind::Text) {
+                        order.appendNumber(sqlite3_column_int64(read, i + 1));
+                        continue;
+                    }
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(read, i + 1));
+                    const std::string_view utf8(text ? text : "", size_t(sqlite3_column_bytes(read, i + 1)));
+                    switch (textOrder) {
+                    case TextOrder::Letters:
+                        order.appendText(utf8, key.noCase);
+                        break;
+                    case TextOrder::Natural:
+                        order.appendNatural(utf8);
+                        break;
+                    case TextOrder::Dates:
+                        order.appendDate(utf8, key.noCase);
+                        break;
+                    }
+                }
+                const std::string& made = order.bytes();
+                if (bytes.size() + made.size() + 4 > std::numeric_limits<quint32>::max()) {
+                    rc = SQLITE_NOMEM;
+                    break;
+                }
+                const auto size = quint32(made.size());
+                entries.push_back({ headOf(made.data(), size), quint32(bytes.size()), after });
+                bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
+                bytes.append(made);
+            }
+            if (rows % 64 == 0 && clock.elapsed() >= kReadPieceMilliseconds) {
+                rc = SQLITE_ROW;
+                break;
+            }
+        }
+        sqlite3_reset(read); // holds nothing of the file once reset
+        p.snapshot.endPiece(m_file);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            return m_file.failWithDb(rc);
+        more = rows > 0 && (rc == SQLITE_ROW || rows == kReadPieceRecords);
     }
+
+    const char* all = bytes.data();
+    std::sort(entries.begin(), entries.end(), [all](const SortEntry& a, const SortEntry& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        quint32 sizeA, sizeB;
+        std::memcpy(&sizeA, all + a.offset, sizeof sizeA);
+        std::memcpy(&sizeB, all + b.offset, sizeof sizeB);
+        const int at = std::memcmp(all + a.offset + 4, all + b.offset + 4, std::min(sizeA, sizeB));
+        if (at != 0)
+            return at < 0;
+        if (sizeA != sizeB)
+            return sizeA < sizeB;
+        return a.position < b.position;
+    });
+    std::string().swap(bytes);
+    p.order.reserve(entries.size());
+    for (const SortEntry& entry : entries)
+        p.order.push_back(entry.position);
     return true;
 }
 

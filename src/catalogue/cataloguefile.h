@@ -211,10 +211,11 @@ public:
     // program's orders of them (catalogue/sortorder.h); without a key, every
     // record in position order. The filter sees the record buffer. The records
     // are those the file held when the first was asked for (ReadSnapshot), read in
-    // short pieces along the key's index (a key in the program's order sorts
-    // the positions in one read, then reads the records by position in
-    // pieces), so that a save in another program never waits long for it; a
-    // file that lacks the key's index is read in one read.
+    // short pieces along the key's index, so that a save in another program
+    // never waits long for it. A key in the program's order, or one whose index
+    // the file does not hold, is sorted in the program: its components are read
+    // in short pieces in record order and sorted, then the records are read by
+    // position in pieces.
     class View
     {
     public:

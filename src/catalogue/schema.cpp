@@ -230,13 +230,30 @@ bool orderedByProgram(const KeyDef& key)
         [](int number) { return number != 0 && textOrderOf(number) != TextOrder::Letters; });
 }
 
-QByteArray keyOrderPositionsSql(const KeyDef& key)
+QByteArray keyComponentsPieceSql(const KeyDef& key)
 {
-    QByteArray sql = "SELECT position FROM cards";
-    const QByteArray condition = keyCondition(key);
-    if (!condition.isEmpty())
-        sql += " WHERE " + condition;
-    return sql + " ORDER BY " + orderList(key) + ", position";
+    QByteArray sql = "SELECT position";
+    for (int number : key.components)
+        if (number != 0)
+            sql += QByteArray(", ") + field(number).name;
+    return sql + " FROM cards WHERE position > ?1 AND position <= ?2 ORDER BY position LIMIT ?3";
+}
+
+bool keyHolds(const KeyDef& key, sqlite3_stmt* statement, int first)
+{
+    if (!key.optional)
+        return true;
+    int column = first;
+    for (int number : key.components) {
+        if (number == 0)
+            continue;
+        const bool blank = isText(number) ? sqlite3_column_bytes(statement, column) == 0
+                                          : sqlite3_column_int64(statement, column) == 0;
+        if (!blank)
+            return true;
+        ++column;
+    }
+    return false;
 }
 
 int keyComponentCount(const KeyDef& key)

@@ -39,11 +39,18 @@ QByteArray updateSql(); // binds the fields as ?1..?31, the position as ?32
 QByteArray selectSql(const char* tail); // position, then the fields
 QByteArray keyOrderSql(const KeyDef& key); // the records the key holds, in its order, as selectSql
 // Whether a key's order is the program's own (a card number or a date among its
-// components): no index holds it, so a view sorts the key's records, and the
-// connection must know the functions of catalogue/sortorder.h.
+// components): no index holds it, so a view sorts the key's records in the
+// program (catalogue/sortorder.h: OrderBytes). keyOrderSql gives the same order
+// only on a connection that knows the functions of registerSortOrders().
 bool orderedByProgram(const KeyDef& key);
-// The positions of the records the key holds, in its order.
-QByteArray keyOrderPositionsSql(const KeyDef& key);
+// A piece of a read of the key's components in record order, for a sort made
+// in the program: the position, then the components, of the records after
+// position ?1 up to ?2, at most ?3, whether the key holds them or not.
+QByteArray keyComponentsPieceSql(const KeyDef& key);
+// Whether the key holds the record whose components a statement reads from
+// column `first` on (as keyComponentsPieceSql reads them): not all of them
+// blank or zero, when the key leaves such records out.
+bool keyHolds(const KeyDef& key, sqlite3_stmt* statement, int first);
 
 // A piece of a key-ordered read that resumes after the record last read: the
 // key's components of that record bound as ?1..?3 (as its columns hold them),

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace lark {
@@ -35,9 +36,9 @@ namespace {
     // characters), the count of its digits without leading zeros in two bytes,
     // then those digits: a longer number is a larger one, equal lengths compare
     // digit by digit. Every other byte is itself, ASCII letters in lower case.
-    void appendNatural(std::string_view text, QByteArray& key)
+    template <class Bytes> void appendNatural(std::string_view text, Bytes& key)
     {
-        key.reserve(key.size() + qsizetype(text.size()) + 4);
+        key.reserve(key.size() + decltype(key.size())(text.size()) + 4);
         size_t i = 0;
         while (i < text.size()) {
             const char c = text[i];
@@ -56,7 +57,7 @@ namespace {
             key += '0';
             key += char(count >> 8);
             key += char(count & 0xff);
-            key.append(text.data() + first, qsizetype(count));
+            key.append(text.data() + first, decltype(key.size())(count));
             i = end;
         }
     }
@@ -72,16 +73,37 @@ namespace {
     // After every day a date field can name (31 December 9999 is under 3,000,000).
     constexpr sqlite3_int64 kNoDayOrder = sqlite3_int64(1) << 40;
 
+    // The order of a date field's text: nothing for blank, else its day, or
+    // kNoDayOrder for text that names none.
+    std::optional<qint64> dayOrder(std::string_view utf8)
+    {
+        // Most fields hold a few ASCII digits: read as UTF-16 without a QString.
+        std::array<char16_t, 32> ascii {};
+        if (utf8.size() <= ascii.size()
+            && std::all_of(utf8.begin(), utf8.end(), [](char c) { return uchar(c) < 0x80; })) {
+            std::copy(utf8.begin(), utf8.end(), ascii.begin());
+            const QStringView stored(ascii.data(), qsizetype(utf8.size()));
+            if (clippedView(stored).isEmpty())
+                return std::nullopt;
+            const std::optional<qint32> day = dayOfDateField(stored);
+            return day ? qint64(*day) : kNoDayOrder;
+        }
+        const QString stored = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        if (isBlank(stored))
+            return std::nullopt;
+        const std::optional<qint32> day = dayOfDateField(stored);
+        return day ? qint64(*day) : kNoDayOrder;
+    }
+
     void dayFunction(sqlite3_context* context, int, sqlite3_value** argv)
     {
         const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-        const QString stored = QString::fromUtf8(text ? text : "", text ? sqlite3_value_bytes(argv[0]) : 0);
-        if (isBlank(stored)) {
+        const std::optional<qint64> day
+            = dayOrder(std::string_view(text ? text : "", size_t(text ? sqlite3_value_bytes(argv[0]) : 0)));
+        if (day)
+            sqlite3_result_int64(context, *day);
+        else
             sqlite3_result_null(context);
-            return;
-        }
-        const std::optional<qint32> day = dayOfDateField(stored);
-        sqlite3_result_int64(context, day ? sqlite3_int64(*day) : kNoDayOrder);
     }
 } // namespace
 
@@ -131,6 +153,55 @@ std::optional<qint32> dayOfDateField(QStringView stored)
     if (value <= 0 || !dateOfDay(value).isValid())
         return std::nullopt;
     return value;
+}
+
+void OrderBytes::appendEscaped(std::string_view bytes, bool foldCase)
+{
+    // 0 ends a component, so the bytes 0 and 1 are written as 1 followed by 1
+    // and 2: both still sort below every other byte, in their own order.
+    for (const char c : bytes) {
+        const uchar b = uchar(c);
+        if (b <= 1) {
+            m_bytes += char(1);
+            m_bytes += char(b + 1);
+        } else {
+            m_bytes += foldCase && b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : c;
+        }
+    }
+    m_bytes += char(0);
+}
+
+void OrderBytes::appendText(std::string_view utf8, bool foldCase)
+{
+    appendEscaped(utf8, foldCase);
+}
+
+void OrderBytes::appendNatural(std::string_view utf8)
+{
+    m_natural.clear();
+    lark::appendNatural(utf8, m_natural);
+    appendEscaped(m_natural, false);
+}
+
+void OrderBytes::appendDate(std::string_view utf8, bool foldCase)
+{
+    // SQLite puts NULL (a blank date) before every number.
+    const std::optional<qint64> day = dayOrder(utf8);
+    if (!day) {
+        m_bytes += char(0);
+    } else {
+        m_bytes += char(1);
+        appendNumber(*day);
+    }
+    appendEscaped(utf8, foldCase);
+}
+
+void OrderBytes::appendNumber(qint64 value)
+{
+    // Big-endian with the sign bit flipped: the bytes compare as the values.
+    const quint64 bits = quint64(value) ^ (quint64(1) << 63);
+    for (int shift = 56; shift >= 0; shift -= 8)
+        m_bytes += char((bits >> shift) & 0xff);
 }
 
 bool registerSortOrders(sqlite3* db)

@@ -6,14 +6,15 @@
 // catalogue's keys ignore it (ASCII letters, as SQLite's NOCASE folds them).
 //
 // The catalogue's indexes stay plain SQLite indexes: these orders exist only in
-// the program, as SQL functions made known to its own connection when a view
-// needs them, never in the file's schema, so any SQLite tool still reads it.
+// the program (a view sorts by them itself, OrderBytes), never in the file's
+// schema, so any SQLite tool still reads it.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 struct sqlite3;
@@ -41,6 +42,30 @@ int compareNaturalKeys(const QByteArray& a, const QByteArray& b);
 // year alone, which counts as 1 January of that year. Nothing for blank or for
 // text that names no day ("Spring 1987").
 std::optional<qint32> dayOfDateField(QStringView stored);
+
+// A record's place in a key's order as bytes, for a sort made in the program:
+// each component of the key is appended in turn, and the bytes of two records
+// compare (as unsigned bytes, the shorter first) as SQLite orders the key's
+// components: a text by its UTF-8 bytes, ASCII letters folded as NOCASE folds
+// them; a card number by its natural key; a date by its day (blank first, text
+// that names no day after every day), then by its text; a number by value.
+// Each component ends in a byte below any it holds, so a shorter text comes
+// first and the next component only counts on a tie.
+class OrderBytes
+{
+public:
+    void clear() { m_bytes.clear(); }
+    void appendText(std::string_view utf8, bool foldCase);
+    void appendNatural(std::string_view utf8);
+    void appendDate(std::string_view utf8, bool foldCase);
+    void appendNumber(qint64 value);
+    const std::string& bytes() const { return m_bytes; }
+
+private:
+    void appendEscaped(std::string_view bytes, bool foldCase);
+    std::string m_bytes;
+    std::string m_natural;
+};
 
 // Makes the orders known to `db` as SQL functions: larkspur_natural(text), the
 // natural key as a blob, and larkspur_day(text), the day as an integer (NULL

@@ -3,6 +3,7 @@
 // to read the file beside.
 
 #include "catalogue/cataloguefile.h"
+#include "catalogue/schema.h"
 #include "catalogue/sortorder.h"
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
@@ -172,6 +173,115 @@ TEST_F(SortedViewTest, DatesComeByDayWithAYearAloneOnTheFirstDayOfItsYear)
     EXPECT_EQ(namesInOrder(file, Key::CardDate), expected) << "text naming no day comes last";
     EXPECT_EQ(namesInOrder(file, Key::BuyDate), expected);
 }
+
+// The positions SQLite gives for the key in one statement, on a connection that
+// knows the program's orders: what the views gave when SQLite sorted them.
+std::vector<qint32> sqlitePositions(CatalogueFile& file, Key key)
+{
+    EXPECT_TRUE(registerSortOrders(file.handle()));
+    const QByteArray sql = keyOrderSql(keyDef(key));
+    std::vector<qint32> positions;
+    sqlite3_stmt* statement = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(file.handle(), sql.constData(), -1, &statement, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(file.handle());
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        positions.push_back(sqlite3_column_int(statement, 0));
+    sqlite3_finalize(statement);
+    return positions;
+}
+
+std::vector<qint32> viewPositions(CatalogueFile& file, Key key)
+{
+    std::vector<qint32> positions;
+    CatalogueFile::View view(file, key);
+    EXPECT_TRUE(view.open()) << describeError().toStdString();
+    while (view.next())
+        positions.push_back(file.position());
+    EXPECT_EQ(errorCode(), Err::RecordNotAvailable) << describeError().toStdString();
+    return positions;
+}
+
+// Texts that sort differently by case, by byte and by number: letter case
+// alone, letters between "Z" and "a" in code order ("_", "["), accents and
+// other scripts (NOCASE folds ASCII only), blanks and texts that only start
+// alike, control bytes, runs of digits, leading zeros, years alone, day
+// numbers, dates that name no day.
+const char* const kTrickyTexts[]
+    = { "", "abc", "ABC", "Abd", "ab", "a b", "_x", "[", "Zeta", "zeta", "É", "é", "e", "f", "ü", "日本",
+          "\t", "\x01", "~", "7", "07", "007a", "RC-9", "rc-12", "RC-100", "1955", "1950", "72680", "72679",
+          " 72680 ", "0", "0000", "Spring 1987", "12/25/1999", "999999999", "2950000", "9x9" };
+const qint64 kTrickyAmounts[] = { 0, -5, 5, 100, -100000, 250, 99, 1 };
+
+struct SortedKey
+{
+    const char* name;
+    Key key;
+    bool dropIndex; // the file lacks the key's index: the view sorts in the program
+};
+
+void PrintTo(const SortedKey& key, std::ostream* out)
+{
+    *out << key.name;
+}
+
+class ProgramSortTest : public SortedViewTest, public ::testing::WithParamInterface<SortedKey>
+{
+};
+
+// Whatever sorts a key, the program or SQLite, the order is the same: every
+// component as the key compares it, ties by position, the records the key
+// leaves out (all components blank) left out. More cards than one piece reads,
+// so the sort's reads are cut among equal keys.
+TEST_P(ProgramSortTest, GivesTheOrderSqliteGives)
+{
+    constexpr int n = int(std::size(kTrickyTexts));
+    std::vector<CardRecord> cards;
+    for (int i = 0; i < 1300; ++i) {
+        const auto text = [i](int stride, int offset) {
+            return QString::fromUtf8(kTrickyTexts[(i * stride + offset) % n]);
+        };
+        CardRecord r = test::card(text(1, 0), text(3, 1), text(5, 2));
+        r.cardNumber = text(7, 3);
+        r.cardDate = text(11, 4);
+        r.buyDate = text(13, 5);
+        r.condition = text(17, 6);
+        r.theme = text(19, 7);
+        r.drafted = i % 3 ? QString() : text(23, 8); // mostly blank: left out when the name is too
+        r.value = kTrickyAmounts[i % std::size(kTrickyAmounts)];
+        r.buyPrice = kTrickyAmounts[(i / 3) % std::size(kTrickyAmounts)];
+        if (i % 10 == 0)
+            r.cardName.clear();
+        buildKeys(r);
+        cards.push_back(r);
+    }
+    const QString path = test::makeCatalogue(dir.filePath(QStringLiteral("tricky.lkp")), cards);
+    // Stored as another program may store them: trailing blanks, blanks alone.
+    test::runSql(path,
+        "UPDATE cards SET length = length || ' ', copydate = '   ', lenddate = ' ' || lenddate, "
+        "condition = condition || '  ' WHERE position % 9 = 4");
+    CatalogueFile file(path);
+    ASSERT_TRUE(file.open()) << describeError().toStdString();
+    if (GetParam().dropIndex) { // as another tool might, with the file open here
+        ASSERT_EQ(sqlite3_exec(file.handle(),
+                      (QByteArray("DROP INDEX IF EXISTS ") + keyDef(GetParam().key).name).constData(),
+                      nullptr, nullptr, nullptr),
+            SQLITE_OK);
+    }
+    const std::vector<qint32> expected = sqlitePositions(file, GetParam().key);
+    ASSERT_GT(expected.size(), 1000u);
+    EXPECT_EQ(viewPositions(file, GetParam().key), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ProgramSortTest,
+    ::testing::Values(SortedKey { "CardNumber", Key::CardNumber, false },
+        SortedKey { "CardDate", Key::CardDate, false }, SortedKey { "BuyDate", Key::BuyDate, false },
+        SortedKey { "ConditionUnindexed", Key::Condition, true },
+        SortedKey { "ThemeByNameAndBrandUnindexed", Key::Theme, true },
+        SortedKey { "DraftedUnindexed", Key::Drafted, true },
+        SortedKey { "BuyPriceUnindexed", Key::BuyPrice, true },
+        SortedKey { "ValueUnindexed", Key::Value, true },
+        SortedKey { "CardNameUnindexed", Key::CardName, true }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A damaged page under a sorted view is an error, never a quiet end of the
 // cards: the sort reads the key, and the damage shows when a card is read.

@@ -121,4 +121,16 @@ int damageCardsMidway(const QString& path)
     return read;
 }
 
+bool runSql(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    char* message = nullptr;
+    const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK;
+    EXPECT_TRUE(ok) << (message ? message : sqlite3_errmsg(db));
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return ok;
+}
+
 } // namespace lark::test

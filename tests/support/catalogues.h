@@ -28,4 +28,8 @@ QString makeCatalogue(const QString& path, const std::vector<CardRecord>& cards,
 // scan still reads before the damaged page; 0 when the file could not be damaged.
 int damageCardsMidway(const QString& path);
 
+// Runs `sql` on the closed catalogue at `path` as another SQLite tool would;
+// false, with SQLite's message in the test's output, when it fails.
+bool runSql(const QString& path, const char* sql);
+
 } // namespace lark::test
