@@ -51,30 +51,57 @@ const std::array<FieldDef, kFieldCount> kFields { {
     { 33, "songs", T, 2000, &R::statistics },
 } };
 
+// Who reads each key's index (what SQLite's query plans show), so that a new
+// catalogue stores only those: the short reports, the listings, the labels and
+// the custom report read a view along their key; the summary's groupings walk
+// the key of their field. An order made in the program (card numbers, dates)
+// and a key stored no more are sorted in the program (CatalogueFile::View).
 const std::array<KeyDef, kKeyCount> kKeys { {
+    // Read by nothing.
     { "createdkey", { F::CreatedDate, F::CreatedTime, F::Deleted }, false, false, true, false },
-    { "field14key", { F::BuyPrice, F::CardName, 0 }, true, true, true, true },
-    { "field16key", { F::BuyDate, F::CardName, 0 }, true, true, true, true },
+    // Read by nothing: the custom report sorts by it in the program.
+    { "field14key", { F::BuyPrice, F::CardName, 0 }, true, true, true, false },
+    // Read by nothing: dates sort by day in the program.
+    { "field16key", { F::BuyDate, F::CardName, 0 }, true, true, true, false },
+    // Read by the purge and by every piecewise read's snapshot.
     { "deletekey", { F::Deleted, 0, 0 }, true, true, true, true },
     { "starskey", { 0, 0, 0 }, true, true, false, false },
+    // Read by nothing.
     { "giventokey", { F::GivenTo, F::CardName, 0 }, true, true, true, false },
+    // Read by nothing.
     { "dategivenkey", { F::DateGiven, F::CardName, 0 }, true, true, true, false },
     { "starskeykey", { 0, 0, 0 }, true, true, false, false },
+    // Read by the card-name report, the listings, the labels, the custom report.
     { "titlekeykey", { F::CardName, F::Category, F::Brand }, true, true, true, true },
+    // Read by the brand report, the custom report, the summary's grouping.
     { "artistkeykey", { F::Brand, F::CardName, F::Category }, true, true, true, true },
+    // Read by the location report, the custom report, the summary's grouping.
     { "locationkey", { F::Location, F::CardName, F::Category }, true, true, true, true },
+    // Read by the series report, the custom report, the summary's grouping.
     { "mediakey", { F::Series, F::CardName, F::Category }, true, true, true, true },
-    { "copydatekey", { F::CardDate, F::CardName, 0 }, true, true, true, true },
+    // Read by nothing: dates sort by day in the program.
+    { "copydatekey", { F::CardDate, F::CardName, 0 }, true, true, true, false },
+    // Read by the category report, the custom report, the summary's grouping.
     { "categorykey", { F::Category, F::CardName, 0 }, true, true, true, true },
+    // Read by the position report, the custom report, the summary's grouping.
     { "lenttokey", { F::Position, F::CardName, 0 }, true, true, true, true },
+    // Read by the second custom field's report, the custom report, the summary's grouping.
     { "custom2key", { F::Custom2, F::CardName, 0 }, true, true, true, true },
-    { "lengthkey", { F::CardNumber, F::CardName, 0 }, true, true, true, true },
-    { "producerkey", { F::Drafted, F::CardName, 0 }, true, true, true, true },
-    { "engineerkey", { F::Acquired, F::CardName, 0 }, true, true, true, true },
+    // Read by nothing: card numbers sort in natural order in the program.
+    { "lengthkey", { F::CardNumber, F::CardName, 0 }, true, true, true, false },
+    // Read by nothing: the custom report sorts by it in the program.
+    { "producerkey", { F::Drafted, F::CardName, 0 }, true, true, true, false },
+    // Read by nothing: the custom report sorts by it in the program.
+    { "engineerkey", { F::Acquired, F::CardName, 0 }, true, true, true, false },
+    // Read by the team report, the custom report, the summary's grouping.
     { "labelkey", { F::Team, F::CardName, 0 }, true, true, true, true },
+    // Read by the first custom field's report, the custom report, the summary's grouping.
     { "custom1key", { F::Custom1, F::CardName, 0 }, true, true, true, true },
-    { "conditionkey", { F::Condition, F::CardName, 0 }, true, true, true, true },
-    { "ratingkey", { F::Theme, F::CardName, F::Brand }, true, true, true, true },
+    // Read by nothing: the custom report sorts by it in the program.
+    { "conditionkey", { F::Condition, F::CardName, 0 }, true, true, true, false },
+    // Read by nothing: the custom report sorts by it in the program.
+    { "ratingkey", { F::Theme, F::CardName, F::Brand }, true, true, true, false },
+    // Read by the value report, the summary's most valuable cards, the custom report.
     { "valuekey", { F::Value, F::CardName, 0 }, true, true, true, true },
 } };
 

@@ -131,7 +131,7 @@ struct KeyDef
     bool optional; // leaves out records whose components are all blank or zero
     bool noCase; // text components compare without regard to letter case
     bool built; // false for the two keys that are chosen when built and never are
-    // Whether something reads the key (a list, a report, find, the purge). A key
+    // Whether something reads the key's index (a report, the purge). A key
     // that nothing reads is left out of a new catalogue; an older catalogue that
     // holds it keeps it, kept up to date as any index is.
     bool read;

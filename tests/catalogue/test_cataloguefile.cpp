@@ -835,7 +835,7 @@ TEST_F(CatalogueFileTest, ANewCatalogueHoldsTheKeysSomethingReads)
 {
     makeCatalogue(path(), { card(QStringLiteral("a")) });
     EXPECT_EQ(indexesOf(path()), keyNames(false));
-    EXPECT_EQ(keyNames(false).size(), 19);
+    EXPECT_EQ(keyNames(false).size(), 11);
     CatalogueFile file(path());
     EXPECT_TRUE(file.open()) << describeError().toStdString();
 }

@@ -97,8 +97,8 @@ TEST_F(SnapshotReadTest, PiecesGiveTheOrderOfOneReadAlongEveryKey)
 }
 
 // A key whose index went after the file was opened (another tool dropped it)
-// is still read whole, in its order.
-TEST_F(SnapshotReadTest, AKeyWhoseIndexWentIsReadInOneRead)
+// is still read in its order, sorted in the program.
+TEST_F(SnapshotReadTest, AKeyWhoseIndexWentIsSortedInTheProgram)
 {
     makeCatalogue(path(), tiedCards());
     CatalogueFile file(path());
@@ -199,15 +199,23 @@ TEST_F(SnapshotReadTest, AViewReadsTheCardsAsTheyStoodWhenItOpened)
     gone.deleted = 1;
     cards.push_back(gone);
 
-    for (const Meanwhile& c : cases) {
-        SCOPED_TRACE(c.name);
+    // Along an index, and sorted in the program (the cards have no card
+    // numbers: their names order them).
+    for (const auto& [c, key] : [&] {
+             std::vector<std::pair<const Meanwhile&, Key>> runs;
+             for (const Meanwhile& c : cases)
+                 for (Key key : { Key::CardName, Key::CardNumber })
+                     runs.emplace_back(c, key);
+             return runs;
+         }()) {
+        SCOPED_TRACE(std::string(c.name) + ", " + keyDef(key).name);
         makeCatalogue(path(), cards);
         CatalogueFile writer(path());
         ASSERT_TRUE(writer.open());
         CatalogueFile reader(path());
         ASSERT_TRUE(reader.open(OpenMode::ReadOnly));
         std::vector<QString> names;
-        CatalogueFile::View view(reader, Key::CardName, [](const CardRecord& r) { return r.deleted == 0; });
+        CatalogueFile::View view(reader, key, [](const CardRecord& r) { return r.deleted == 0; });
         ASSERT_TRUE(view.open());
         for (int i = 0; i < 10 && view.next(); ++i)
             names.push_back(reader.record.cardName);

@@ -337,10 +337,13 @@ TEST_F(SortedViewTest, TheFileNeedsNothingOfTheProgramToBeRead)
     };
     EXPECT_EQ(single("PRAGMA integrity_check"), QStringLiteral("ok"));
     EXPECT_EQ(single("SELECT count(*) FROM sqlite_schema WHERE sql LIKE '%larkspur_%'"), QStringLiteral("0"));
-    EXPECT_EQ(single("SELECT title FROM cards INDEXED BY lengthkey WHERE (length <> '' OR title <> '') "
-                     "ORDER BY length COLLATE NOCASE, title COLLATE NOCASE LIMIT 1"),
-        QStringLiteral("Thirty"))
-        << "a standard tool reads the key in its text order";
+    EXPECT_EQ(single("SELECT title FROM cards INDEXED BY titlekeykey WHERE (title <> '' OR category <> '' "
+                     "OR artist <> '') ORDER BY title COLLATE NOCASE, category COLLATE NOCASE, "
+                     "artist COLLATE NOCASE LIMIT 1"),
+        QStringLiteral("Six"))
+        << "a standard tool reads a key in its order";
+    EXPECT_EQ(single("SELECT count(*) FROM sqlite_schema WHERE name = 'lengthkey'"), QStringLiteral("0"))
+        << "no index holds the card numbers' order: none is stored";
     // Nor can a file's own schema call them: they answer only the program's statements.
     EXPECT_EQ(single("SELECT larkspur_natural('7')"), QStringLiteral("no such function: larkspur_natural"));
     sqlite3_close(db);
