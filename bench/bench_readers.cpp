@@ -2,10 +2,11 @@
 // 100,000 cards (and 1,000,000 with --large; --cards N measures N alone,
 // --reader NAME one reader; --make PATH N only writes a catalogue of N such
 // cards at PATH, to try the readers on by hand):
-// the custom report sorted by team, the card-name and card-number short
-// reports (the card numbers in the program's order), the CSV
-// export and the sheet export, each run as its command line runs it, in a
-// child process (this program started again with --child).
+// the custom report sorted by team and by condition (a key no index holds),
+// the card-name and card-number short reports (the card numbers in the
+// program's order), the CSV export and the sheet export, each run as its
+// command line runs it, in a child process (this program started again with
+// --child).
 //
 // For each reader, twice:
 //  - alone: its total time, its peak memory and, for the reports, pages per
@@ -81,6 +82,7 @@ struct Reader
 
 constexpr Reader kReaders[] = {
     { "custom_report_by_team", true },
+    { "custom_report_by_condition", true }, // a key no index holds: sorted in the program
     { "short_report_by_card_name", true },
     { "short_report_by_card_number", true }, // the program's order: a sort, then reads by position
     { "to_csv", false },
@@ -102,6 +104,11 @@ int childRead(const QString& reader, const QString& catalogue, const QString& ou
         report::ReportBatchOptions options { QStringLiteral("custom-report"), out, {}, catalogue, {} };
         options.fields = QStringLiteral("TITLE,ARTIST,LABEL,CATEGORY");
         options.sort = QStringLiteral("Team");
+        status = report::runReportBatch(options, o, e);
+    } else if (reader == u"custom_report_by_condition") {
+        report::ReportBatchOptions options { QStringLiteral("custom-report"), out, {}, catalogue, {} };
+        options.fields = QStringLiteral("TITLE,ARTIST,LABEL,CONDITION");
+        options.sort = QStringLiteral("Condition");
         status = report::runReportBatch(options, o, e);
     } else if (reader == u"short_report_by_card_name") {
         status

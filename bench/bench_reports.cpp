@@ -10,6 +10,11 @@
 //  - the peak memory of a batch run, of the title report and of a label sheet
 //    (aim: under 100 MB at 30,000 pages);
 //  - the renderer alone, the painter to PDF, and the value report's renderer;
+//  - the reports whose orders the program sorts: the card-number short report
+//    and the custom report sorted by condition, a key no index holds: the time
+//    their view takes to its first entry (the sort, before the first page;
+//    aim: well under a second at 1,000,000 cards), the whole view, the peak
+//    memory, and the batch run's pages per second (--sorted runs only these);
 //  - the preview holding a report of 30,000 pages (the 100,000 cards' pages
 //    ten times over at the default sizes, the 1,000,000 cards' with --large):
 //    its peak memory with the first page shown (aim: under 300 MB).
@@ -25,6 +30,7 @@
 #include "catalogue/cataloguefile.h"
 #include "catalogue/labelslots.h"
 #include "reports/batch.h"
+#include "reports/customreport.h"
 #include "reports/fonts.h"
 #include "reports/pagebook.h"
 #include "reports/painter.h"
@@ -43,11 +49,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,8 +75,20 @@ CardMix reportedCards()
     mix.notesBelow = 300;
     mix.cardNumbers = true;
     mix.cardDates = true;
+    mix.conditions = { "Near mint", "Mint", "Excellent", "Good" };
     mix.stamped = false;
     return mix;
+}
+
+// The reports sorted in the program: the card-number short report, and the
+// custom report sorted by condition (no index holds that key).
+std::optional<ReportDefinition> sortedReport(const QString& which)
+{
+    if (which == u"card_number")
+        return shortReportDefinition(*findShortReport(QStringLiteral("JUSTRATINGREPORT")), labelSlots());
+    QString error;
+    return customBatchDefinition(
+        QStringLiteral("TITLE,CONDITION"), QStringLiteral("Condition"), {}, {}, labelSlots(), &error);
 }
 
 const ShortReport& titleReport()
@@ -95,6 +115,53 @@ int childBatch(const QString& catalogue, const QString& pdf, const QString& repo
     }
     std::printf(
         "%.4f %.1f %.4f\n", timer.nsecsElapsed() / 1e9, peakMegabytes(), processorSeconds() - cpuStart);
+    return 0;
+}
+
+// A sorted report's view read through: the time to its first entry, the whole
+// read, the peak memory and the entries.
+int childSortedView(const QString& catalogue, const QString& which)
+{
+    const std::optional<ReportDefinition> definition = sortedReport(which);
+    if (!definition)
+        return 1;
+    CatalogueFile file(catalogue);
+    if (!file.open(OpenMode::ReadOnly))
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    CatalogueFile::View view(file, definition->key, definition->filter);
+    if (!view.open() || !view.next())
+        return 1;
+    const double first = timer.nsecsElapsed() / 1e9;
+    long entries = 1;
+    while (view.next())
+        ++entries;
+    std::printf("%.4f %.4f %.1f %ld\n", first, timer.nsecsElapsed() / 1e9, peakMegabytes(), entries);
+    return 0;
+}
+
+// The custom report sorted by condition, as its command line runs it.
+int childCustomBatch(const QString& catalogue, const QString& pdf)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QString out;
+    QString err;
+    QTextStream o(&out);
+    QTextStream e(&err);
+    ReportBatchOptions options { QStringLiteral("custom-report"), pdf, {}, catalogue, {} };
+    options.fields = QStringLiteral("TITLE,CONDITION");
+    options.sort = QStringLiteral("Condition");
+    if (runReportBatch(options, o, e) != 0) {
+        std::fprintf(stderr, "%s", qPrintable(err));
+        return 1;
+    }
+    o.flush();
+    static const QRegularExpression pagesWritten(QStringLiteral(R"((\d+) pages? written)"));
+    const auto match = pagesWritten.match(out);
+    std::printf("%.4f %.1f %d\n", timer.nsecsElapsed() / 1e9, peakMegabytes(),
+        match.hasMatch() ? match.captured(1).toInt() : 0);
     return 0;
 }
 
@@ -242,11 +309,54 @@ std::string sized(const char* name, int cards)
     return std::string(name) + "_" + std::to_string(cards);
 }
 
-bool measureSize(const QTemporaryDir& dir, int cards)
+// The reports sorted in the program: their views (best of three runs, one at
+// 1,000,000 cards) and the batch runs, each child by itself.
+bool measureSorted(const QTemporaryDir& dir, const QString& path, int cards)
+{
+    const int runs = cards >= 1000000 ? 1 : 3;
+    for (const char* which : { "card_number", "custom_by_condition" }) {
+        std::vector<double> first, whole;
+        double memory = 0, entries = 0;
+        for (int i = 0; i < runs; ++i) {
+            const std::vector<double> view
+                = runChild({ QStringLiteral("sortedview"), path, QString::fromLatin1(which) });
+            if (view.size() < 4)
+                return false;
+            first.push_back(view[0]);
+            whole.push_back(view[1]);
+            memory = std::max(memory, view[2]);
+            entries = view[3];
+        }
+        const std::string prefix = std::string(which) + "_view";
+        print(sized((prefix + "_first_entry").c_str(), cards), *std::min_element(first.begin(), first.end()),
+            "s", "well under 1 s at 1,000,000 cards");
+        print(sized((prefix + "_all_entries").c_str(), cards), *std::min_element(whole.begin(), whole.end()),
+            "s");
+        print(sized((prefix + "_entries").c_str(), cards), entries, "entries");
+        print(sized((prefix + "_peak_memory").c_str(), cards), memory, "MB");
+    }
+    const QString pdf = dir.filePath(QStringLiteral("sorted%1.pdf").arg(cards));
+    const std::vector<double> custom = runChild({ QStringLiteral("custombatch"), path, pdf });
+    if (custom.size() < 3)
+        return false;
+    print(sized("custom_by_condition_batch_run_to_pdf", cards), custom[0], "s");
+    print(sized("custom_by_condition_batch_pages_per_second", cards), custom[2] / custom[0], "pages/s");
+    print(sized("custom_by_condition_batch_peak_memory", cards), custom[1], "MB");
+    QFile::remove(pdf);
+    return true;
+}
+
+bool measureSize(const QTemporaryDir& dir, int cards, bool sortedOnly)
 {
     const QString path = dir.filePath(QStringLiteral("bench%1.lkp").arg(cards));
     if (!bench::makeCatalogue(path, cards, reportedCards()))
         return false;
+    if (!measureSorted(dir, path, cards))
+        return false;
+    if (sortedOnly) {
+        QFile::remove(path);
+        return true;
+    }
     const QString pdf = dir.filePath(QStringLiteral("title%1.pdf").arg(cards));
     const QString minimalPdf = dir.filePath(QStringLiteral("minimal%1.pdf").arg(cards));
 
@@ -406,12 +516,17 @@ int main(int argc, char** argv)
             return bench::makeCatalogue(arguments[3], arguments[4].toInt(), reportedCards()) ? 0 : 1;
         if (what == u"preview" && arguments.size() == 5)
             return childPreview(runtime, arguments[3], arguments[4].toInt());
+        if (what == u"sortedview" && arguments.size() == 5)
+            return childSortedView(arguments[3], arguments[4]);
+        if (what == u"custombatch" && arguments.size() == 5)
+            return childCustomBatch(arguments[3], arguments[4]);
         return 2;
     }
 
     QTemporaryDir dir;
+    const bool sortedOnly = arguments.contains(QStringLiteral("--sorted"));
     for (int cards : sizesToRun(argc, argv)) {
-        if (!measureSize(dir, cards)) {
+        if (!measureSize(dir, cards, sortedOnly)) {
             std::fprintf(stderr, "bench_reports failed at %d cards\n", cards);
             return 1;
         }
