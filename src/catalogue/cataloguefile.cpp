@@ -1455,7 +1455,9 @@ bool CatalogueFile::View::sortPositions(const KeyDef& key)
             components[size_t(count++)] = { number, textOrderOf(number) };
     }
     std::vector<SortEntry> entries;
+    entries.reserve(size_t(p.snapshot.records()));
     std::string bytes; // each entry's length and order, one after another
+    bool reserved = false;
     OrderBytes order;
     qint32 after = 0;
     const WalkCache cache(m_file); // the table is read once: its pages need not stay
@@ -1497,8 +1499,10 @@ bool CatalogueFile::View::sortPositions(const KeyDef& key)
                 }
                 const std::string& made = order.bytes();
                 if (bytes.size() + made.size() + 4 > std::numeric_limits<quint32>::max()) {
-                    rc = SQLITE_NOMEM;
-                    break;
+                    sqlite3_reset(read);
+                    p.snapshot.endPiece(m_file);
+                    setDriverError(SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM)));
+                    return false;
                 }
                 const auto size = quint32(made.size());
                 entries.push_back({ headOf(made.data(), size), quint32(bytes.size()), after });
@@ -1514,6 +1518,13 @@ bool CatalogueFile::View::sortPositions(const KeyDef& key)
         p.snapshot.endPiece(m_file);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
             return m_file.failWithDb(rc);
+        if (!reserved && !entries.empty()) {
+            // Room for every card at the first piece's bytes a card and a
+            // quarter more, rather than up to twice the bytes as a string grows.
+            reserved = true;
+            const double each = double(bytes.size()) / double(entries.size());
+            bytes.reserve(bytes.size() + size_t(each * 1.25 * double(p.snapshot.records())));
+        }
         more = rows > 0 && (rc == SQLITE_ROW || rows == kReadPieceRecords);
     }
 
@@ -1686,20 +1697,6 @@ bool CatalogueFile::View::readPiece()
 
 bool CatalogueFile::View::next()
 {
-    if (m_statement) {
-        int rc;
-        while ((rc = sqlite3_step(m_statement)) == SQLITE_ROW) {
-            m_file.m_current = readRecord(m_statement, m_file.record);
-            if (!m_filter || m_filter(m_file.record)) {
-                clearError();
-                return true;
-            }
-        }
-        if (rc != SQLITE_DONE)
-            return m_file.failWithDb(rc);
-        setError(Err::RecordNotAvailable);
-        return false;
-    }
     if (!m_pieces) {
         setError(Err::FileNotOpen);
         return false;
@@ -1733,8 +1730,6 @@ bool CatalogueFile::View::next()
 
 void CatalogueFile::View::close()
 {
-    sqlite3_finalize(m_statement);
-    m_statement = nullptr;
     m_pieces.reset();
 }
 

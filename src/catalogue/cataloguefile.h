@@ -165,6 +165,7 @@ public:
         bool take(CatalogueFile& file);
         bool taken() const { return m_taken; }
         qint32 last() const { return m_last; } // the last position the read takes
+        qint64 records() const { return m_liveThen + qint64(m_deletedThen.size()); } // up to last() then
         // The deleted mark a record had when the read began, from its mark now.
         quint8 deletedMark(qint32 position, quint8 now) const;
         // Starts a piece's read (unless the file is in a transaction already, which
@@ -237,7 +238,6 @@ public:
         CatalogueFile& m_file;
         std::optional<Key> m_key;
         Filter m_filter;
-        sqlite3_stmt* m_statement = nullptr; // a view read in one read
         std::unique_ptr<Pieces> m_pieces;
     };
 
