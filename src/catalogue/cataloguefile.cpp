@@ -1728,6 +1728,23 @@ bool CatalogueFile::View::next()
     }
 }
 
+void CatalogueFile::View::rewind()
+{
+    if (!m_pieces)
+        return;
+    Pieces& p = *m_pieces;
+    p.rows.clear();
+    p.next = 0;
+    p.clearCursor();
+    p.cursorPosition = 0;
+    p.started = false;
+    p.ended = false;
+    p.handedOut.clear();
+    p.nextInOrder = 0;
+    if (p.order.empty())
+        p.sortMade = false; // a sort that failed, or found nothing, is made again
+}
+
 void CatalogueFile::View::close()
 {
     m_pieces.reset();

@@ -227,6 +227,10 @@ public:
         View& operator=(const View&) = delete;
         bool open();
         bool next(); // fills file.record; the end is 33
+        // Back to the first record, for a second pass over the same records:
+        // those of the snapshot the first pass read (taken anew only if none
+        // was), in the same order; a sort made in the program is kept.
+        void rewind();
         void close();
 
     private:

@@ -64,6 +64,18 @@ namespace {
             }
             return false;
         }
+        // The entries the scan gives, read through before it starts; the scan
+        // then reads the same records (the same snapshot, the same sort). A
+        // read error ends the count where it happened.
+        int count()
+        {
+            const KeptError kept;
+            int count = 0;
+            while (next())
+                ++count;
+            m_view.rewind();
+            return count;
+        }
         void close() { m_view.close(); }
 
     private:
@@ -71,21 +83,6 @@ namespace {
         qint32 m_header = 0; // the header record's position; 0: the file holds none
         CatalogueFile::View m_view;
     };
-
-    // The number of entries a report's scan gives, read through a view of its own
-    // before the scan starts. A read error ends the count where it happened.
-    int countEntries(CatalogueFile& file, const ReportDefinition& report)
-    {
-        const KeptError kept;
-        EntrySource counter(file, report);
-        int count = 0;
-        if (counter.open()) {
-            while (counter.next())
-                ++count;
-        }
-        counter.close();
-        return count;
-    }
 
     void printEntry(const ReportDefinition& report, Renderer& renderer, const CardRecord& record)
     {
@@ -158,8 +155,9 @@ namespace {
             redraw();
 
             m_source = std::make_unique<EntrySource>(m_file, m_report);
-            m_toProcess = std::max(1, countEntries(m_file, m_report));
-            if (!m_source->open())
+            if (m_source->open())
+                m_toProcess = std::max(1, m_source->count());
+            else
                 standardWarning(Warning::ViewOpenError);
 
             fetch();

@@ -231,6 +231,48 @@ TEST_F(SnapshotReadTest, AViewReadsTheCardsAsTheyStoodWhenItOpened)
     }
 }
 
+// A report counts its entries, then prints them: the second pass over the view
+// reads the cards the first one read, in the same order, whatever was saved
+// in between, along an index, sorted in the program, and in record order.
+TEST_F(SnapshotReadTest, ARewoundViewReadsTheSameCardsAgain)
+{
+    const std::optional<Key> orders[] = { Key::CardName, Key::CardNumber, std::nullopt };
+    for (const std::optional<Key>& key : orders) {
+        SCOPED_TRACE(key ? keyDef(*key).name : "record order");
+        std::vector<CardRecord> cards;
+        for (int i = 1; i <= kCards; ++i)
+            cards.push_back(card(QStringLiteral("Card %1").arg(i, 4, 10, QLatin1Char('0'))));
+        makeCatalogue(path(), cards);
+        CatalogueFile writer(path());
+        ASSERT_TRUE(writer.open());
+        CatalogueFile reader(path());
+        ASSERT_TRUE(reader.open(OpenMode::ReadOnly));
+        CatalogueFile::View view(reader, key);
+        ASSERT_TRUE(view.open());
+        std::vector<std::pair<qint32, QString>> first;
+        while (view.next())
+            first.emplace_back(reader.position(), reader.record.cardName);
+        ASSERT_GE(first.size(), size_t(kCards));
+
+        saveAs(writer, kFirstCard + 500, QStringLiteral("Aaa"));
+        ASSERT_TRUE(writer.begin());
+        writer.record = card(QStringLiteral("Card 0000"));
+        ASSERT_TRUE(writer.add());
+        ASSERT_TRUE(writer.commit());
+
+        view.rewind();
+        std::vector<std::pair<qint32, QString>> second;
+        while (view.next())
+            second.emplace_back(reader.position(), reader.record.cardName);
+        EXPECT_EQ(errorCode(), Err::RecordNotAvailable) << describeError().toStdString();
+        EXPECT_EQ(second, first);
+        view.close();
+        reader.close();
+        writer.close();
+        QFile::remove(path());
+    }
+}
+
 // A card that was live when the view opened and is gone now (saved, then
 // purged as the window opens the catalogue) cannot be read as it stood: the
 // view fails with a message rather than leave the card out.
