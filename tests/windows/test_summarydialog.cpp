@@ -12,6 +12,7 @@
 #include "support/realwindow.h"
 #include "windows/qt/summarydialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QChart>
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -192,6 +194,22 @@ TEST_F(SummaryDialogTest, EveryControlIsReachedByTabAndNamed)
                  dialog.copyButton(), dialog.saveSheetButton(), dialog.saveChartButton(),
                  dialog.printButton(), dialog.closeButton() })
             EXPECT_EQ(reached.count(control), 1u) << control->accessibleName().toStdString();
+    });
+}
+
+// A screen reader walking the totals hears each caption and then its figure.
+TEST_F(SummaryDialogTest, TheTotalsReadAsCaptionThenFigure)
+{
+    startWith(teams());
+    openWithShortcut([](SummaryDialog& dialog, SummaryWindow&) {
+        auto* totals = dialog.findChild<QGroupBox*>();
+        ASSERT_NE(totals, nullptr);
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(totals);
+        ASSERT_NE(box, nullptr);
+        QStringList heard;
+        for (int i = 0; i < box->childCount(); ++i)
+            heard << box->child(i)->text(QAccessible::Name);
+        EXPECT_EQ(heard.mid(0, 4).join(" | ").toStdString(), "Cards: | 12 | Total Value: | $119.00");
     });
 }
 

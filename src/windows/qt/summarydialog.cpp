@@ -207,10 +207,12 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     auto* totalsBox = new QGroupBox(WindowsText::tr("Totals"), this);
     auto* form = new QFormLayout(totalsBox);
     for (const SummaryLine& line : summaryTotalLines(window.contents.totals, *window.slots)) {
+        // The caption is made first: a screen reader walks the labels in the
+        // order they were made, and reads each figure after its caption.
+        QLabel* caption = plainLabel(line.label, totalsBox);
         QLabel* value = plainLabel(line.value, totalsBox);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        QLabel* caption = plainLabel(line.label, totalsBox);
-        caption->setBuddy(value); // a screen reader reads the figure with its caption
+        caption->setBuddy(value);
         form->addRow(caption, value);
         m_totals.push_back(value);
     }
