@@ -560,10 +560,12 @@ SummaryWork::SummaryWork(CatalogueFile& file, SummaryRequest request)
     // The ranges split the positions in use evenly; the first and the last
     // are open-ended, so that they hold every card whatever the reading finds.
     qint64 first = 0, last = 0;
-    readRows(db, "SELECT min(position), max(position) FROM cards", [&](sqlite3_stmt* statement) {
-        first = sqlite3_column_int64(statement, 0);
-        last = sqlite3_column_int64(statement, 1);
-    });
+    // Each from the end of the table's key (both in one aggregate would walk the table).
+    readRows(db, "SELECT (SELECT min(position) FROM cards), (SELECT max(position) FROM cards)",
+        [&](sqlite3_stmt* statement) {
+            first = sqlite3_column_int64(statement, 0);
+            last = sqlite3_column_int64(statement, 1);
+        });
     const qint64 span = std::max<qint64>(last - first, 0);
     const int ranges = s.request.ranges > 0 ? s.request.ranges : span >= kSplitFrom ? threads : 1;
     for (int g = 0; g < int(s.request.groupings.size()); ++g) {
