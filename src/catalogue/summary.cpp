@@ -312,6 +312,14 @@ namespace {
         return hold;
     }
 
+    // SQLite counts every allocation under one program-wide lock unless told
+    // not to, and the reading's threads allocate in step: with the count, two
+    // threads grouping by buy month took 2.5 times as long as one did. Nothing
+    // here reads the count. It can be switched off only before SQLite starts,
+    // so it is as the program starts.
+    [[maybe_unused]] const bool kAllocationsUncounted
+        = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
     // One query of a reading: the groups of a grouping in a range of
     // positions, or the most valuable cards (`grouping` -1).
     struct ReadTask
