@@ -389,6 +389,37 @@ TEST(SummaryWork, HoldsTheCatalogueAsItStoodUntilItEnds)
     sqlite3_close(writer);
 }
 
+// A damaged page met by any of the threads is told, in SQLite's words, on the
+// thread that asks, whichever range it lies in; the file stays as it was.
+TEST(SummaryWork, ADamagedCatalogueIsToldAndLeftAsItWas)
+{
+    QTemporaryDir dir;
+    std::vector<CardRecord> cards;
+    for (int i = 0; i < 600; ++i)
+        cards.push_back(card(QStringLiteral("Card %1").arg(i), 100 + i, 0, i % 2 ? "Stars" : "Rookies"));
+    const QString path = test::makeCatalogue(dir.filePath(QStringLiteral("damaged.lkp")), cards);
+    ASSERT_GT(test::damageCardsMidway(path), 0);
+    QFile bytes(path);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    const QByteArray before = bytes.readAll();
+    bytes.close();
+    {
+        CatalogueFile file(path);
+        ASSERT_TRUE(file.open(OpenMode::ReadOnly)) << describeError().toStdString();
+        for (int ranges : { 1, 2, 5 }) {
+            SCOPED_TRACE(ranges);
+            clearError();
+            EXPECT_FALSE(
+                SummaryWork(file, { { { F::Category, SummaryGrouping::Part::Text, 2 } }, 10, ranges })
+                    .result());
+            EXPECT_NE(describeError().toStdString().find("malformed"), std::string::npos)
+                << describeError().toStdString();
+        }
+    }
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bytes.readAll(), before);
+}
+
 // A file that is not open is told as such, from the thread that asks.
 TEST(SummaryWork, AClosedFileIsNotRead)
 {
