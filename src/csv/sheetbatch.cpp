@@ -133,11 +133,7 @@ int exportSheetFile(const QString& cataloguePath, const QString& sheetPath, bool
         return failNamingFile(errors, target);
     }
     // A catalogue that cannot be read to its end is not exported in part.
-    const std::optional<std::vector<qint32>> positions = liveCardsInListOrder(file);
-    if (!positions)
-        return failNamingFile(errors, file.name);
-    switch (exportSheet(
-        file, *positions, target, slots, replace ? Replacing::anything() : Replacing::nothing())) {
+    switch (exportLiveCards(file, target, slots, replace ? Replacing::anything() : Replacing::nothing())) {
     case SheetExport::Written:
         break;
     case SheetExport::CatalogueUnread:
