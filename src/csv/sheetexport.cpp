@@ -20,6 +20,12 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <climits>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -392,6 +398,57 @@ namespace {
         QByteArray m_block;
     };
 
+    constexpr size_t kSpillWrite = 1 << 18;
+
+    // Reads `size` bytes of `fd` from `offset` on; false with errno set (EIO when the file ends before).
+    bool readAllAt(int fd, qint64 offset, char* into, size_t size)
+    {
+        while (size > 0) {
+            errno = 0;
+            const ssize_t got = pread(fd, into, size, offset);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                errno = errno ? errno : EIO;
+                return false;
+            }
+            into += got;
+            offset += got;
+            size -= size_t(got);
+        }
+        return true;
+    }
+
+    // Writes every byte of `pieces` to `fd` from `offset` on; false with errno set.
+    bool writeAllAt(int fd, qint64 offset, std::vector<iovec>& pieces)
+    {
+        size_t first = 0;
+        while (first < pieces.size()) {
+            const int count = int(std::min<size_t>(pieces.size() - first, IOV_MAX));
+            errno = 0;
+            ssize_t written = pwritev(fd, pieces.data() + first, count, offset);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                errno = errno ? errno : EIO;
+                return false;
+            }
+            offset += written;
+            while (written > 0) { // past what went, to the first byte that did not
+                iovec& piece = pieces[first];
+                if (size_t(written) >= piece.iov_len) {
+                    written -= ssize_t(piece.iov_len);
+                    ++first;
+                } else {
+                    piece.iov_base = static_cast<char*>(piece.iov_base) + written;
+                    piece.iov_len -= size_t(written);
+                    written = 0;
+                }
+            }
+        }
+        return true;
+    }
+
     // One spilled run read back in order, a buffer's worth at a time.
     class RunReader
     {
@@ -432,12 +489,14 @@ namespace {
             if (m_buffer.size() < bytes)
                 m_buffer.resize(bytes);
             const qint64 wanted = std::min<qint64>(m_buffer.size() - m_held, m_end - m_at);
-            errno = 0;
-            if (!m_file.seek(m_at) || m_file.read(m_buffer.data() + m_held, wanted) != wanted) {
+            if (!readAllAt(m_file.handle(), m_at, m_buffer.data() + m_held, size_t(wanted))) {
                 failTemporary(FileUse::Read, m_file);
                 m_failed = true;
                 return false;
             }
+            // What was read is held here now: its room in the file goes back
+            // to the system at once, for the export's own writes to take.
+            fallocate(m_file.handle(), FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, m_at, wanted);
             m_at += wanted;
             m_held += qsizetype(wanted);
             if (m_held < bytes) { // a run cut short: the file is not what was written
@@ -519,23 +578,27 @@ bool SheetLinesByKey::spill()
         }
     }
     const qint64 start = m_runs.empty() ? 0 : m_runs.back().second;
-    errno = 0;
-    if (!m_spill->seek(start)) {
-        failTemporary(FileUse::Write, *m_spill);
-        return false;
-    }
-    BlockWriter writer(*m_spill);
     sortRun();
-    for (const Line& line : m_lines) {
-        const char* record = m_run.constData() + line.ref;
-        if (!writer.add({ record, headAt(record).bytes })) {
-            failTemporary(FileUse::Write, *m_spill);
-            return false;
+    // The records go out in order straight from where they are held, some
+    // 256 KB to a write.
+    std::vector<iovec> pieces;
+    pieces.reserve(IOV_MAX);
+    qint64 at = start;
+    size_t bytes = 0;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        char* record = m_run.data() + m_lines[i].ref;
+        const size_t size = headAt(record).bytes;
+        pieces.push_back({ record, size });
+        bytes += size;
+        if (bytes >= kSpillWrite || pieces.size() == IOV_MAX || i + 1 == m_lines.size()) {
+            if (!writeAllAt(m_spill->handle(), at, pieces)) {
+                failTemporary(FileUse::Write, *m_spill);
+                return false;
+            }
+            at += qint64(bytes);
+            bytes = 0;
+            pieces.clear();
         }
-    }
-    if (!writer.flush()) {
-        failTemporary(FileUse::Write, *m_spill);
-        return false;
     }
     m_runs.emplace_back(start, start + m_run.size());
     m_run.resize(0); // its room kept for the next run

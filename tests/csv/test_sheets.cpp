@@ -878,6 +878,37 @@ TEST(SheetLinesByKey, PutEveryLineInKeyOrderWithAnySizeOfRun)
     }
 }
 
+// So many runs that each is read back through a small buffer, and a line
+// longer than that buffer.
+TEST(SheetLinesByKey, ALineLongerThanARunsBufferComesOutWhole)
+{
+    SheetLinesByKey lines(1);
+    QBuffer inOrder;
+    inOrder.open(QIODevice::WriteOnly);
+    const auto cardAt = [](int i) {
+        CardRecord card = test::card(QStringLiteral("Card %1").arg(i, 3, 10, QLatin1Char('0')));
+        if (i == 150)
+            card.notes = QString(200000, QLatin1Char('n'));
+        return card;
+    };
+    for (int i = 299; i >= 0; --i) { // the last key first
+        const QByteArray key = QByteArray::number(i).rightJustified(3, '0');
+        lines.add(std::string_view(key.constData(), size_t(key.size())), cardAt(i));
+        ASSERT_TRUE(lines.spillFull()) << describeError().toStdString();
+    }
+    int next = 0;
+    ASSERT_TRUE(writeSheet(inOrder, defaultLabelSlots(), [&](CardRecord& card) {
+        if (next == 300)
+            return false;
+        card = cardAt(next++);
+        return true;
+    }));
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(lines.writeTo(out)) << describeError().toStdString();
+    EXPECT_EQ(out.data(), inOrder.data().mid(inOrder.data().indexOf("\r\n") + 2));
+}
+
 TEST(SheetLinesByKey, ARunThatCannotBeKeptFailsWithWhy)
 {
     const QByteArray tmpdir = qgetenv("TMPDIR");
