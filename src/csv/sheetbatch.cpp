@@ -18,6 +18,7 @@
 
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -140,6 +141,8 @@ int exportSheetFile(const QString& cataloguePath, const QString& sheetPath, bool
         return failNamingFile(errors, file.name);
     case SheetExport::SheetUnwritten:
         return failNamingFile(errors, target);
+    case SheetExport::TemporaryUnwritten: // the folder of temporary files is what to mend
+        return failNamingFile(errors, QDir::toNativeSeparators(QDir::tempPath()));
     }
     file.close();
     return 0;

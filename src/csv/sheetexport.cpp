@@ -52,6 +52,13 @@ bool sheetNeedsQuotes(const QString& text)
 
 namespace {
 
+    void failTemporary(FileUse use, const QTemporaryFile& file)
+    {
+        // One that could not be made has no name yet: its pattern names its folder.
+        const QString name = file.fileName().isEmpty() ? file.fileTemplate() : file.fileName();
+        setFileError(errno ? errno : EIO, use, CsvText::tr("a temporary file"), name);
+    }
+
     void appendHeadingLine(QByteArray& out, const LabelSlots& slots)
     {
         const auto fields = sheet::sheetFields();
@@ -284,12 +291,16 @@ bool SheetLinesInOrder::writeTo(QIODevice& out)
     for (size_t g = 0; g < m_groups.size(); ++g) {
         Group& group = m_groups[g];
         if (group.spill) {
-            if (!flush(group) || !group.spill->seek(0))
+            if (!flush(group))
                 return false;
+            errno = 0;
             group.lines = QByteArray();
             spilled.resize(group.spill->size());
-            if (group.spill->read(spilled.data(), spilled.size()) != spilled.size())
+            if (!group.spill->seek(0)
+                || group.spill->read(spilled.data(), spilled.size()) != spilled.size()) {
+                failTemporary(FileUse::Read, *group.spill);
                 return false;
+            }
             group.lines.swap(spilled);
             group.spill.reset();
         }
@@ -364,11 +375,6 @@ namespace {
     {
         const RunHead head = headAt(record);
         return { record + kHeadBytes + head.keyBytes, size_t(head.bytes - kHeadBytes - head.keyBytes) };
-    }
-
-    void failTemporary(FileUse use, const QTemporaryFile& file)
-    {
-        setFileError(errno ? errno : EIO, use, CsvText::tr("a temporary file"), file.fileName());
     }
 
     // Lines out to a device in blocks of 1 MB.
@@ -571,9 +577,9 @@ bool SheetLinesByKey::spill()
 {
     if (!m_spill) {
         m_spill = std::make_unique<QTemporaryFile>();
+        errno = 0;
         if (!m_spill->open()) {
-            setFileError(m_spill->error() == QFileDevice::OpenError ? EACCES : EIO, FileUse::Write,
-                CsvText::tr("a temporary file"), m_spill->fileName());
+            failTemporary(FileUse::Write, *m_spill);
             return false;
         }
     }
@@ -893,6 +899,7 @@ namespace {
     {
         bool readFailed = walked == Walk::ReadFailed;
         bool written = walked != Walk::WriteFailed;
+        bool temporaryFailed = !written; // Walk::WriteFailed is a temporary file's
         QByteArray heading("\xEF\xBB\xBF");
         appendHeadingLine(heading, slots);
         if (!readFailed && written) {
@@ -900,13 +907,17 @@ namespace {
             if (written && !writeLines(out)) {
                 written = false;
                 readFailed = errorCode() == Err::RecordNotAvailable;
+                // Not the CSV file's write: a temporary file's, whose error names it.
+                temporaryFailed = !readFailed && out.systemError() == 0;
             }
         }
         if (readFailed || !written || !out.commit()) { // a failed commit() has said why
-            if (!readFailed && !written)
+            if (!readFailed && !written && !temporaryFailed)
                 setFileError(out.systemError(), FileUse::Write, CsvText::tr("the CSV file"), out.target());
             out.cancel();
-            return readFailed ? SheetExport::CatalogueUnread : SheetExport::SheetUnwritten;
+            return readFailed     ? SheetExport::CatalogueUnread
+                : temporaryFailed ? SheetExport::TemporaryUnwritten
+                                  : SheetExport::SheetUnwritten;
         }
         clearError();
         return SheetExport::Written;
@@ -957,7 +968,7 @@ SheetExport exportSheet(CatalogueFile& file, const std::vector<qint32>& position
         wanted.emplace_back(positions[place], quint32(place));
     std::sort(wanted.begin(), wanted.end());
     SheetLinesInOrder lines(positions.size());
-    Walk walked = lines.start() ? Walk::Done : Walk::ReadFailed;
+    Walk walked = lines.start() ? Walk::Done : Walk::WriteFailed; // a temporary file could not be made
     if (walked == Walk::Done && !wanted.empty()) {
         const CatalogueFile::WalkCache cache(file);
         walked = addStoredLines(file, wanted, lines);
@@ -965,14 +976,14 @@ SheetExport exportSheet(CatalogueFile& file, const std::vector<qint32>& position
     return finishExport(out, slots, walked, [&](QIODevice& device) { return lines.writeTo(device); });
 }
 
-SheetExport exportLiveCards(
-    CatalogueFile& file, const QString& path, const LabelSlots& slots, const Replacing& replacing)
+SheetExport exportLiveCards(CatalogueFile& file, const QString& path, const LabelSlots& slots,
+    const Replacing& replacing, qsizetype runBytes)
 {
     const KeptRecord keptRecord(file);
     WholeFile out(path, CsvText::tr("the CSV file"), replacing);
     if (!out.open(QIODevice::WriteOnly))
         return SheetExport::SheetUnwritten;
-    SheetLinesByKey lines;
+    SheetLinesByKey lines(runBytes);
     Walk walked = Walk::Done;
     {
         const CatalogueFile::WalkCache cache(file);

@@ -155,6 +155,7 @@ enum class SheetExport
     Written,
     CatalogueUnread, // a record of the catalogue could not be read
     SheetUnwritten, // the spreadsheet could not be written
+    TemporaryUnwritten, // a temporary file that puts the lines in order could not be made, written or read
 };
 
 // The records at `positions` of the open `file`, in that order, to `path`.
@@ -166,9 +167,10 @@ SheetExport exportSheet(CatalogueFile& file, const std::vector<qint32>& position
 
 // The live cards of the open `file` (those liveCardsInListOrder() gives) in
 // the list's order, to `path`: the file exportSheet() writes for them, made in
-// one read of the catalogue. On a failure nothing is put at `path`.
+// one read of the catalogue (with runs of `runBytes` of lines, see
+// SheetLinesByKey). On a failure nothing is put at `path`.
 SheetExport exportLiveCards(CatalogueFile& file, const QString& path, const LabelSlots& slots,
-    const Replacing& replacing = Replacing::anything());
+    const Replacing& replacing = Replacing::anything(), qsizetype runBytes = SheetLinesByKey::kRunBytes);
 
 // The live cards of the open `file` (not the header record, none marked
 // deleted or without a name), in the order the list shows them after an open:

@@ -909,27 +909,45 @@ TEST(SheetLinesByKey, ALineLongerThanARunsBufferComesOutWhole)
     EXPECT_EQ(out.data(), inOrder.data().mid(inOrder.data().indexOf("\r\n") + 2));
 }
 
+// While it lives, temporary files go to a folder that is a file, where none can be made.
+class TemporaryFolderIsAFile
+{
+public:
+    TemporaryFolderIsAFile()
+        : m_had(qEnvironmentVariableIsSet("TMPDIR"))
+        , m_was(qgetenv("TMPDIR"))
+    {
+        const QString file = m_dir.filePath(QStringLiteral("file"));
+        QFile(file).open(QIODevice::WriteOnly);
+        qputenv("TMPDIR", QFile::encodeName(file));
+    }
+    ~TemporaryFolderIsAFile()
+    {
+        if (m_had)
+            qputenv("TMPDIR", m_was);
+        else
+            qunsetenv("TMPDIR");
+    }
+    TemporaryFolderIsAFile(const TemporaryFolderIsAFile&) = delete;
+    TemporaryFolderIsAFile& operator=(const TemporaryFolderIsAFile&) = delete;
+
+private:
+    QTemporaryDir m_dir;
+    bool m_had;
+    QByteArray m_was;
+};
+
 TEST(SheetLinesByKey, ARunThatCannotBeKeptFailsWithWhy)
 {
-    const QByteArray tmpdir = qgetenv("TMPDIR");
-    const bool hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    // The folder for temporary files is a file: none can be made there.
-    const QString notAFolder = dir.filePath(QStringLiteral("file"));
+    ErrorState error;
+    bool spilled = true;
     {
-        QFile file(notAFolder);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const TemporaryFolderIsAFile noTemporaryFiles;
+        SheetLinesByKey lines(1);
+        lines.add("a", test::card(QStringLiteral("Ann")));
+        spilled = lines.spillFull();
+        error = lastError();
     }
-    qputenv("TMPDIR", QFile::encodeName(notAFolder));
-    SheetLinesByKey lines(1);
-    lines.add("a", test::card(QStringLiteral("Ann")));
-    const bool spilled = lines.spillFull();
-    const ErrorState error = lastError();
-    if (hadTmpdir)
-        qputenv("TMPDIR", tmpdir);
-    else
-        qunsetenv("TMPDIR");
     EXPECT_FALSE(spilled);
     EXPECT_NE(error.code, 0);
     EXPECT_TRUE(error.detail.startsWith(QStringLiteral("Can't write a temporary file ")))
@@ -960,11 +978,16 @@ TEST_F(SheetImportTest, TheOneReadExportWritesTheListOrderExport)
     EXPECT_EQ(listed->size(), records.size() - 3);
     ASSERT_EQ(exportSheet(source, *listed, path("listed.csv"), slots), SheetExport::Written)
         << describeError().toStdString();
-    ASSERT_EQ(exportLiveCards(source, path("once.csv"), slots), SheetExport::Written)
-        << describeError().toStdString();
+    // All in memory, and in runs of a few lines merged.
+    for (const qsizetype runBytes : { SheetLinesByKey::kRunBytes, qsizetype(1000), qsizetype(1) }) {
+        SCOPED_TRACE(runBytes);
+        ASSERT_EQ(exportLiveCards(source, path("once.csv"), slots, Replacing::anything(), runBytes),
+            SheetExport::Written)
+            << describeError().toStdString();
+        EXPECT_EQ(bytesOf(path("once.csv")), bytesOf(path("listed.csv")));
+        EXPECT_EQ(entries(), QStringList({ "cards.lkp", "listed.csv", "once.csv" }));
+    }
     source.close();
-    EXPECT_EQ(bytesOf(path("once.csv")), bytesOf(path("listed.csv")));
-    EXPECT_EQ(entries(), QStringList({ "cards.lkp", "listed.csv", "once.csv" }));
 }
 
 TEST_F(SheetImportTest, AOneReadExportThatFailsLeavesTheFileItWasToReplace)
@@ -976,6 +999,13 @@ TEST_F(SheetImportTest, AOneReadExportThatFailsLeavesTheFileItWasToReplace)
     EXPECT_EQ(
         exportLiveCards(source, path("out.csv"), slots, Replacing::nothing()), SheetExport::SheetUnwritten)
         << "not told it may replace the file";
+    {
+        const TemporaryFolderIsAFile noTemporaryFiles;
+        EXPECT_EQ(exportLiveCards(source, path("out.csv"), slots, Replacing::anything(), 1),
+            SheetExport::TemporaryUnwritten);
+        EXPECT_TRUE(lastError().detail.startsWith(QStringLiteral("Can't write a temporary file ")))
+            << "the file that failed is named, not the CSV file: " << lastError().detail.toStdString();
+    }
     source.close();
     EXPECT_EQ(exportLiveCards(source, path("out.csv"), slots), SheetExport::CatalogueUnread) << "closed";
     EXPECT_EQ(bytesOf(path("out.csv")), QByteArray("old contents"));
