@@ -670,7 +670,13 @@ std::optional<SummaryFound> SummaryWork::result()
         for (size_t t = 0; t < s.tasks.size(); ++t)
             if (s.tasks[t].grouping == int(g))
                 ranges.push_back(&s.groupsRead[t]);
-        if (!addUp(s.request.groupings[g], ranges, found.groups[g])) {
+        // Each group's sums may fit while the whole collection's do not:
+        // summaryTotalsOf() adds the groups up, so they must fit together.
+        SummaryFigures all;
+        const bool fits = addUp(s.request.groupings[g], ranges, found.groups[g])
+            && std::all_of(found.groups[g].begin(), found.groups[g].end(),
+                [&](const SummaryGroup& group) { return addFigures(all, group.figures); });
+        if (!fits) {
             setDriverError(SQLITE_ERROR, QStringLiteral("integer overflow"));
             return std::nullopt;
         }

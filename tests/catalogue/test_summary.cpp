@@ -181,6 +181,19 @@ TEST(SummaryTotals, ASumPastWhat64BitsHoldIsAnErrorNotAWrongFigure)
     }
 }
 
+// Two groups whose sums each fit, but not the whole collection's.
+TEST(SummaryTotals, GroupsThatFitAloneButNotTogetherAreAnError)
+{
+    QTemporaryDir dir;
+    std::vector<CardRecord> cards(5000, card("a", kMoneyMax, 0, "Hockey"));
+    cards.resize(10000, card("b", kMoneyMax, 0, "Golf"));
+    CatalogueFile file(test::makeCatalogue(dir.filePath(QStringLiteral("c.lkp")), cards));
+    ASSERT_TRUE(file.open(OpenMode::ReadOnly));
+    EXPECT_FALSE(SummaryWork(file, { { { F::Category, SummaryGrouping::Part::Text, 2 } }, 0, 1 }).result());
+    EXPECT_NE(describeError().toStdString().find("overflow"), std::string::npos)
+        << describeError().toStdString();
+}
+
 struct GroupedName
 {
     QString name;
