@@ -692,15 +692,6 @@ bool writeSheet(QIODevice& device, const LabelSlots& slots, const std::function<
 
 namespace {
 
-    // The sheet's fields of the records of a piece of the walk, in position order.
-    QByteArray sheetPieceSql()
-    {
-        QByteArray sql = "SELECT position";
-        for (const int number : sheet::sheetFields())
-            sql += QByteArray(", ") + field(number).name;
-        return sql + " FROM cards WHERE position > ?1 AND position <= ?2 ORDER BY position LIMIT ?3";
-    }
-
     enum class Walk
     {
         Done,
@@ -708,112 +699,41 @@ namespace {
         WriteFailed, // a temporary file's
     };
 
-    // Reads the records the file holds, once, in the order it stores them, and
-    // puts the line of each of `wanted` (positions in order, with their places
-    // in the list) at its place, from the bytes of the table: no card is built.
-    // The read goes in short pieces (ReadSnapshot), each of at most a few
-    // hundred records or a few milliseconds; the lines go to their temporary
-    // files between pieces, with nothing of the catalogue held.
-    Walk addStoredLines(
-        CatalogueFile& file, const std::vector<std::pair<qint32, quint32>>& wanted, SheetLinesInOrder& lines)
+    // The text of a column of the row `statement` is on, as stored.
+    std::string_view storedText(sqlite3_stmt* statement, int column)
     {
-        if (!file.handle()) {
-            setError(Err::FileNotOpen);
-            return Walk::ReadFailed;
-        }
-        const QByteArray sql = sheetPieceSql();
-        sqlite3_stmt* prepared = nullptr;
-        int rc = sqlite3_prepare_v2(file.handle(), sql.constData(), int(sql.size()), &prepared, nullptr);
-        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(prepared, &sqlite3_finalize);
-        if (rc != SQLITE_OK) {
-            reportSqliteError(file.handle(), rc);
-            return Walk::ReadFailed;
-        }
-        CatalogueFile::ReadSnapshot snapshot;
-        if (!snapshot.take(file))
-            return Walk::ReadFailed;
-        const auto fields = sheet::sheetFields();
-        sheet::StoredCells cells;
-        size_t next = 0;
-        qint64 after = 0;
-        QElapsedTimer clock;
-        while (next < wanted.size()) {
-            if (!snapshot.beginPiece(file))
-                return Walk::ReadFailed;
-            clock.start();
-            sqlite3_bind_int64(statement.get(), 1, after);
-            sqlite3_bind_int(statement.get(), 2, snapshot.last());
-            sqlite3_bind_int(statement.get(), 3, CatalogueFile::kReadPieceRecords);
-            int rows = 0;
-            bool cut = false; // the piece was ended before its last row
-            while (true) {
-                if (next == wanted.size()
-                    || (rows % 64 == 63 && clock.elapsed() >= CatalogueFile::kReadPieceMilliseconds)) {
-                    cut = true;
-                    break;
-                }
-                rc = sqlite3_step(statement.get());
-                if (rc != SQLITE_ROW)
-                    break;
-                ++rows;
-                const qint64 position = sqlite3_column_int64(statement.get(), 0);
-                after = position;
-                while (next < wanted.size() && wanted[next].first < position)
-                    ++next; // a card the file no longer holds: its place stays empty
-                if (next == wanted.size() || wanted[next].first != position)
-                    continue;
-                for (size_t i = 0; i < fields.size(); ++i) {
-                    const int column = int(i) + 1;
-                    if (field(fields[i]).kind == FieldKind::Decimal) {
-                        cells.amounts[i] = sqlite3_column_int64(statement.get(), column);
-                    } else {
-                        const auto* text
-                            = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), column));
-                        cells.texts[i] = text
-                            ? std::string_view(text, size_t(sqlite3_column_bytes(statement.get(), column)))
-                            : std::string_view();
-                    }
-                }
-                while (next < wanted.size() && wanted[next].first == position)
-                    lines.addStored(wanted[next++].second, cells);
-            }
-            if (!cut && rc != SQLITE_DONE) {
-                // A damaged page (or a read the system refused) ends the walk before the end of the file.
-                reportSqliteError(file.handle(), rc);
-                sqlite3_reset(statement.get());
-                snapshot.endPiece(file);
-                return Walk::ReadFailed;
-            }
-            sqlite3_reset(statement.get()); // holds nothing of the file once reset
-            snapshot.endPiece(file);
-            if (!lines.spillFull())
-                return Walk::WriteFailed;
-            if (!cut && rows < CatalogueFile::kReadPieceRecords)
-                break; // the end of the records the snapshot takes
-        }
-        return Walk::Done;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+        return text ? std::string_view(text, size_t(sqlite3_column_bytes(statement, column)))
+                    : std::string_view();
     }
 
-    // Reads the records the file holds, once, in the order it stores them, as
-    // liveCardsInListOrder() does, and hands the line of each live card to
-    // `lines` with its title key, from the bytes of the table. The read goes
-    // in short pieces as addStoredLines() does; a run of lines goes to its
-    // temporary file between pieces.
-    Walk addLiveLines(CatalogueFile& file, SheetLinesByKey& lines)
+    // The sheet's cells of the row `statement` is on, its first cell at `first`.
+    void takeCells(sqlite3_stmt* statement, int first, sheet::StoredCells& cells)
+    {
+        const auto fields = sheet::sheetFields();
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const int column = first + int(i);
+            if (field(fields[i]).kind == FieldKind::Decimal)
+                cells.amounts[i] = sqlite3_column_int64(statement, column);
+            else
+                cells.texts[i] = storedText(statement, column);
+        }
+    }
+
+    // Reads the records the file holds, once, in the order it stores them:
+    // `columns` of each (the position first) go to `row`, which answers whether
+    // it wants more. The read goes in short pieces (ReadSnapshot), each of at
+    // most a few hundred records or a few milliseconds; `betweenPieces` runs
+    // after each, with nothing of the catalogue held.
+    template <typename Row, typename BetweenPieces>
+    Walk walkStored(CatalogueFile& file, const QByteArray& columns, Row row, BetweenPieces betweenPieces)
     {
         if (!file.handle()) {
             setError(Err::FileNotOpen);
             return Walk::ReadFailed;
         }
-        const auto fields = sheet::sheetFields();
-        constexpr int kFirstCell = 3; // after the position, the deleted mark and the title key
-        QByteArray sql
-            = QByteArray("SELECT position, ") + field(F::Deleted).name + ", " + field(F::CardNameKey).name;
-        for (const int number : fields)
-            sql += QByteArray(", ") + field(number).name;
-        sql += " FROM cards WHERE position > ?1 AND position <= ?2 ORDER BY position LIMIT ?3";
-        const int nameColumn
-            = kFirstCell + int(std::find(fields.begin(), fields.end(), int(F::CardName)) - fields.begin());
+        const QByteArray sql = "SELECT position, " + columns
+            + " FROM cards WHERE position > ?1 AND position <= ?2 ORDER BY position LIMIT ?3";
         sqlite3_stmt* prepared = nullptr;
         int rc = sqlite3_prepare_v2(file.handle(), sql.constData(), int(sql.size()), &prepared, nullptr);
         const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(prepared, &sqlite3_finalize);
@@ -824,17 +744,10 @@ namespace {
         CatalogueFile::ReadSnapshot snapshot;
         if (!snapshot.take(file))
             return Walk::ReadFailed;
-        const auto textAt = [&](int column) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.get(), column));
-            return text ? std::string_view(text, size_t(sqlite3_column_bytes(statement.get(), column)))
-                        : std::string_view();
-        };
-        sheet::StoredCells cells;
-        QByteArray room;
-        bool header = true;
         qint64 after = 0;
+        bool more = true;
         QElapsedTimer clock;
-        while (true) {
+        while (more) {
             if (!snapshot.beginPiece(file))
                 return Walk::ReadFailed;
             clock.start();
@@ -852,27 +765,12 @@ namespace {
                 if (rc != SQLITE_ROW)
                     break;
                 ++rows;
-                const qint64 position = sqlite3_column_int64(statement.get(), 0);
-                after = position;
-                if (header) {
-                    header = false;
-                    continue;
+                after = sqlite3_column_int64(statement.get(), 0);
+                if (!row(statement.get(), qint32(after), snapshot)) {
+                    more = false;
+                    cut = true;
+                    break;
                 }
-                const quint8 deleted = snapshot.deletedMark(
-                    qint32(position), static_cast<quint8>(sqlite3_column_int64(statement.get(), 1)));
-                const std::string_view name = textAt(nameColumn);
-                if (deleted != 0 || isBlankName(name.data(), int(name.size())))
-                    continue;
-                for (size_t i = 0; i < fields.size(); ++i) {
-                    const int column = kFirstCell + int(i);
-                    if (field(fields[i]).kind == FieldKind::Decimal)
-                        cells.amounts[i] = sqlite3_column_int64(statement.get(), column);
-                    else
-                        cells.texts[i] = textAt(column);
-                }
-                const std::string_view key = textAt(2);
-                lines.addStored(
-                    listKeyOf(key.data(), int(key.size()), field(F::CardNameKey).width, room), cells);
             }
             if (!cut && rc != SQLITE_DONE) {
                 // A damaged page (or a read the system refused) ends the walk before the end of the file.
@@ -883,12 +781,79 @@ namespace {
             }
             sqlite3_reset(statement.get()); // holds nothing of the file once reset
             snapshot.endPiece(file);
-            if (!lines.spillFull())
+            if (!betweenPieces())
                 return Walk::WriteFailed;
             if (!cut && rows < CatalogueFile::kReadPieceRecords)
                 break; // the end of the records the snapshot takes
         }
         return Walk::Done;
+    }
+
+    // The sheet's fields as columns of a query.
+    QByteArray sheetColumns()
+    {
+        QByteArray columns;
+        for (const int number : sheet::sheetFields())
+            columns += (columns.isEmpty() ? QByteArray() : QByteArray(", ")) + field(number).name;
+        return columns;
+    }
+
+    // Puts the line of each of `wanted` (positions in order, with their places
+    // in the list) at its place, from the bytes of the table: no card is built.
+    Walk addStoredLines(
+        CatalogueFile& file, const std::vector<std::pair<qint32, quint32>>& wanted, SheetLinesInOrder& lines)
+    {
+        if (wanted.empty())
+            return Walk::Done;
+        sheet::StoredCells cells;
+        size_t next = 0;
+        return walkStored(
+            file, sheetColumns(),
+            [&](sqlite3_stmt* statement, qint32 position, const CatalogueFile::ReadSnapshot&) {
+                while (next < wanted.size() && wanted[next].first < position)
+                    ++next; // a card the file no longer holds: its place stays empty
+                if (next < wanted.size() && wanted[next].first == position) {
+                    takeCells(statement, 1, cells);
+                    while (next < wanted.size() && wanted[next].first == position)
+                        lines.addStored(wanted[next++].second, cells);
+                }
+                return next < wanted.size();
+            },
+            [&] { return lines.spillFull(); });
+    }
+
+    // Hands the line of each live card to `lines` with its title key, as
+    // liveCardsInListOrder() chooses them, from the bytes of the table; a run
+    // of lines goes to its temporary file between pieces.
+    Walk addLiveLines(CatalogueFile& file, SheetLinesByKey& lines)
+    {
+        constexpr int kFirstCell = 3; // after the position, the deleted mark and the title key
+        const auto fields = sheet::sheetFields();
+        const int nameColumn
+            = kFirstCell + int(std::find(fields.begin(), fields.end(), int(F::CardName)) - fields.begin());
+        sheet::StoredCells cells;
+        QByteArray room;
+        bool header = true;
+        return walkStored(
+            file,
+            QByteArray(field(F::Deleted).name) + ", " + field(F::CardNameKey).name + ", " + sheetColumns(),
+            [&](sqlite3_stmt* statement, qint32 position, const CatalogueFile::ReadSnapshot& snapshot) {
+                if (header) {
+                    header = false;
+                    return true;
+                }
+                const quint8 deleted
+                    = snapshot.deletedMark(position, static_cast<quint8>(sqlite3_column_int64(statement, 1)));
+                const std::string_view name = storedText(statement, nameColumn);
+                if (deleted != 0 || isBlankName(name.data(), int(name.size())))
+                    return true;
+                takeCells(statement, kFirstCell, cells);
+                const std::string_view key = storedText(statement, 2);
+                lines.addStored(
+                    listKeyOf(key.data(), int(key.size()), field(F::CardNameKey).width, room), cells);
+                return true;
+            },
+            [&] { return lines.spillFull(); });
     }
 
     // The heading line and the lines `writeLines` writes after a walk that
