@@ -7,7 +7,9 @@
 // import of the same CSV file, ".import" into a table with the same columns
 // and then the 22 keys a catalogue used to hold created over it, with as many
 // sorter threads as the program's key build takes; and the floor, the same
-// import with no key at all), and the spreadsheet forms.
+// import with no key at all), and the spreadsheet forms (the export of an
+// ordinary catalogue and of one whose cards have long notes, each beside the
+// fixed-column export of the same catalogue).
 // Prints "name: value unit" lines, each with its aim; each time is the best
 // of a few runs, the two programs' runs taken in turns so that a busy machine
 // slows both alike.
@@ -16,6 +18,7 @@
 #include "catalogue/labelslots.h"
 #include "catalogue/schema.h"
 #include "csv/conversion.h"
+#include "csv/sheetbatch.h"
 #include "csv/sheetexport.h"
 #include "csv/sheetheadings.h"
 #include "csv/sheetimport.h"
@@ -30,6 +33,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <sqlite3.h>
 
@@ -77,6 +81,15 @@ CardMix variedCards()
     mix.notesBelow = 300;
     mix.notesEnd = QStringLiteral("\r\nSigned.");
     mix.statistics = QStringLiteral("Year  G  AVG\r\n1989 142 .291");
+    return mix;
+}
+
+// The same cards with notes that run long, up to the field's 1,500 letters
+// (750 on average): most of each record is its notes.
+CardMix longNotesCards()
+{
+    CardMix mix = variedCards();
+    mix.notesBelow = 1490; // and "\r\nSigned.": within the width
     return mix;
 }
 
@@ -186,6 +199,70 @@ enum class Part
     Wide, // only the sheets wider than a card can use
 };
 
+// The spreadsheet export of a catalogue, as --export-sheet makes it, beside
+// the fixed-column export of the same catalogue, in turns, the best of three
+// runs each (the figures' names take `kind` after "export_sheet_"), and its
+// memory in a process of its own. With no `catalogue`, one of long notes is
+// made for it and removed after.
+bool measureSheetExport(const QTemporaryDir& dir, QString catalogue, int cards, const std::string& kind)
+{
+    const std::string size = sizeName(cards);
+    const bool own = catalogue.isEmpty();
+    if (own) {
+        catalogue = dir.filePath(QStringLiteral("longnotes.lkp"));
+        if (!bench::makeCatalogue(catalogue, cards, longNotesCards()))
+            return false;
+    }
+    LabelSlots slots;
+    slots.setDefaults();
+    slots.resetToDefaults();
+    const QString sheetOut = dir.filePath(QStringLiteral("out.csv"));
+    const QString toCsv = dir.filePath(QStringLiteral("tocsv.CSV"));
+    const auto exportSheetRun = [&] {
+        QString errors;
+        QTextStream stream(&errors);
+        return exportSheetFile(catalogue, sheetOut, true, slots, stream) == 0;
+    };
+    const auto toCsvRun = [&] {
+        QFile::remove(toCsv);
+        CsvExport job(catalogue, toCsv);
+        if (!job.openSource() || !job.openTarget())
+            return false;
+        while (job.running())
+            job.step(5000);
+        return job.done();
+    };
+    Best best;
+    for (int run = 0; run < 3; ++run)
+        if (!best.time(0, exportSheetRun) || !best.time(1, toCsvRun))
+            return false;
+    const qint64 sheetBytes = QFileInfo(sheetOut).size();
+    QFile::remove(sheetOut);
+    QFile::remove(toCsv);
+    char aim[80];
+    std::snprintf(aim, sizeof aim, "under %g s on 2 cores", (kind.empty() ? 2.0 : 4.0) * cards / 100000);
+    printTime("export_sheet_" + kind + size, best.seconds[0], aim);
+    printTime("to_csv_same_catalogue_" + kind + size, best.seconds[1], "the fixed-column export of it");
+    print("export_sheet_" + kind + "ratio_to_csv_export_" + size, best.seconds[0] / best.seconds[1],
+        "x (aim: at most 1.3x; 1.5x at worst)");
+    print("export_sheet_" + kind + "file_size_" + size, double(sheetBytes) / 1e6, "MB (no aim)");
+    // Its memory, in a process of its own.
+    bench::inChild([&] {
+        bench::resetPeak();
+        const double before = bench::residentMegabytes();
+        if (!exportSheetRun())
+            return 1;
+        std::printf("export_sheet_%speak_%s: %.1f MB (aim: under 100 MB at 1m; %.1f MB before it)\n",
+            kind.c_str(), size.c_str(), bench::peakMegabytes(), before);
+        std::fflush(stdout);
+        return 0;
+    });
+    QFile::remove(sheetOut);
+    if (own)
+        QFile::remove(catalogue);
+    return true;
+}
+
 // Every figure at one size; false when a run failed.
 bool measure(const QString& shell, int cards, Part part)
 {
@@ -201,7 +278,6 @@ bool measure(const QString& shell, int cards, Part part)
     LabelSlots slots;
     slots.setDefaults();
     slots.resetToDefaults();
-    const QString sheetOut = dir.filePath(QStringLiteral("out.csv"));
     const QString sheetIn = dir.filePath(QStringLiteral("in.csv"));
     {
         QFile file(sheetIn);
@@ -210,13 +286,6 @@ bool measure(const QString& shell, int cards, Part part)
     }
     const QString target = dir.filePath(QStringLiteral("sheet.lkp"));
     qint64 added = 0;
-    const auto exportSheetRun = [&] {
-        CatalogueFile file(catalogue);
-        if (!file.open(OpenMode::ReadOnly))
-            return false;
-        const auto positions = liveCardsInListOrder(file);
-        return positions && exportSheet(file, *positions, sheetOut, slots) == SheetExport::Written;
-    };
     const auto importSheetRun = [&] {
         CatalogueFile file(target);
         if (!file.create() || !file.open())
@@ -247,20 +316,13 @@ bool measure(const QString& shell, int cards, Part part)
             job.step(5000);
         return job.done();
     };
-    // The fixed-column export of the same catalogue: what the sheet export is set beside.
-    const QString toCsv = dir.filePath(QStringLiteral("tocsv.CSV"));
-    const auto toCsvRun = [&] {
-        QFile::remove(toCsv);
-        CsvExport job(catalogue, toCsv);
-        if (!job.openSource() || !job.openTarget())
-            return false;
-        while (job.running())
-            job.step(5000);
-        return job.done();
-    };
+    if (part != Part::Conversions
+        && (!measureSheetExport(dir, catalogue, cards, "")
+            || !measureSheetExport(dir, {}, cards, "long_notes_")))
+        return false;
     Best sheets;
     for (int run = 0; run < runs && part != Part::Conversions; ++run) {
-        if (!sheets.time(0, exportSheetRun) || !sheets.time(1, importSheetRun))
+        if (!sheets.time(1, importSheetRun))
             return false;
         if (run == 0) {
             CsvExport job(target, sameCards);
@@ -271,7 +333,7 @@ bool measure(const QString& shell, int cards, Part part)
             if (!job.done())
                 return false;
         }
-        if (!sheets.time(2, importSameCardsRun) || !sheets.time(3, toCsvRun))
+        if (!sheets.time(2, importSameCardsRun))
             return false;
     }
     if (part != Part::Conversions) {
@@ -279,21 +341,6 @@ bool measure(const QString& shell, int cards, Part part)
             return false;
         char aim[80];
         std::snprintf(aim, sizeof aim, "under %g s on 2 cores", 2.0 * cards / 100000);
-        printTime("export_sheet_" + size, sheets.seconds[0], aim);
-        printTime("to_csv_same_catalogue_" + size, sheets.seconds[3], "the fixed-column export of it");
-        print(("export_sheet_ratio_to_csv_export_" + size).c_str(), sheets.seconds[0] / sheets.seconds[3],
-            "x (aim: at most 1.5x)");
-        // Its memory, in a process of its own.
-        bench::inChild([&] {
-            bench::resetPeak();
-            const double before = bench::residentMegabytes();
-            if (!exportSheetRun())
-                return 1;
-            std::printf("export_sheet_peak_%s: %.1f MB (aim: under 100 MB at 1m; %.1f MB before it)\n",
-                size.c_str(), bench::peakMegabytes(), before);
-            std::fflush(stdout);
-            return 0;
-        });
         printTime("import_sheet_" + size, sheets.seconds[1], aim);
         printTime("import_same_cards_csv_" + size, sheets.seconds[2], "the CSV import of the sheet's cards");
         print(("import_sheet_ratio_to_csv_import_" + size).c_str(), sheets.seconds[1] / sheets.seconds[2],
@@ -546,6 +593,13 @@ int main(int argc, char** argv)
     std::vector<int> sizes = { 10000, 100000 };
     Part part = Part::Both;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--make-catalogue") == 0 && i + 2 < argc) {
+            // A catalogue of the benchmark's cards to time whole commands on.
+            const QString path = QString::fromLocal8Bit(argv[i + 1]);
+            const int count = std::max(1, std::atoi(argv[i + 2]));
+            const bool longNotes = i + 3 < argc && std::strcmp(argv[i + 3], "--long-notes") == 0;
+            return bench::makeCatalogue(path, count, longNotes ? longNotesCards() : variedCards()) ? 0 : 1;
+        }
         if (std::strcmp(argv[i], "--large") == 0) {
             sizes.push_back(1000000);
         } else if (std::strcmp(argv[i], "--cards") == 0 && i + 1 < argc) {
@@ -557,8 +611,9 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--wide") == 0) {
             part = Part::Wide;
         } else {
-            std::fprintf(
-                stderr, "usage: bench_csv [--large] [--cards N] [--sheets | --conversions | --wide]\n");
+            std::fprintf(stderr,
+                "usage: bench_csv [--large] [--cards N] [--sheets | --conversions | --wide]\n"
+                "       bench_csv --make-catalogue PATH N [--long-notes]\n");
             return 2;
         }
     }

@@ -1,12 +1,13 @@
 // Measures the Collection Summary window at 10,000 and 100,000 cards (and
-// 1,000,000 with --large): opening it (the catalogue read for the groups and
-// the most valuable cards, the window drawn with its table and bar chart),
-// how soon a long grouping's progress window opens and how long it waits
-// between the reading's checks,
-// then the growth chart's buy months read and drawn after it, and changing its grouping (the groups read
-// again, the table and the bar chart redrawn). Beside each, the command line's summary of the same catalogue
-// (`larkspur --summary`, its text form) as the peer: the window should cost little more than the figures
-// themselves. Run it on two cores, as the aims are set for:
+// 1,000,000 with --large): where the opening's time goes (each of its
+// readings alone on one thread, the groups read in ranges side by side, the
+// window drawn), the opening as the collector has it (the figures read on
+// threads of their own while the event loop waits, then the window with its
+// table and both charts), changing its grouping, and while a grouping reads,
+// the longest the event loop waits and when the progress window shows. Beside
+// them, the command line's summary of the same catalogue (`larkspur
+// --summary`, its text form) as the peer: the window should cost little more
+// than the figures themselves. Run it on two cores, as the aims are set for:
 //
 //     taskset -c 0,1 build/bench/bench_summary --large
 //
@@ -24,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -94,6 +96,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     NoScreen runtime;
     ScopedRuntime installed(runtime);
+    runtime.registerWindow<SummaryProgress>(showSummaryProgress);
     LabelSlots slots;
     slots.setDefaults();
     slots.resetToDefaults();
@@ -115,43 +118,61 @@ int main(int argc, char** argv)
         CatalogueFile file(path);
         if (!file.open(OpenMode::ReadOnly))
             return 1;
+        const std::vector<SummaryChoice> choices = summaryChoices(slots);
+        const auto choiceNamed = [&](const char* name) {
+            for (size_t i = 0; i < choices.size(); ++i)
+                if (choices[i].name == QLatin1String(name))
+                    return int(i);
+            return 0;
+        };
+        const int team = choiceNamed("Team"), months = choiceNamed("Buy Date (month)");
+
+        // Where the opening's time goes: each of its readings alone, on one
+        // thread in one range, then side by side as the window reads them.
+        const auto alone = [&](const SummaryRequest& request) {
+            return secondsOf([&] { SummaryWork(file, request).result(); });
+        };
+        print("opening part groups by category, one thread " + size, alone({ { choices[0].grouping }, 0, 1 }),
+            "s");
+        print("opening part buy months, one thread " + size,
+            alone({ { choices[size_t(months)].grouping }, 0, 1 }), "s");
+        print("opening part ten most valuable " + size, alone({ {}, kTopCardCount, 1 }), "s");
+        print("groups by category in ranges side by side " + size, alone({ { choices[0].grouping }, 0, 0 }),
+            "s");
         SummaryContents contents;
-        contents.choices = summaryChoices(slots);
+        contents.choices = choices;
         const double read = secondsOf([&] { readSummary(file, contents); });
         print("summary figures read " + size, read, "s");
-
-        std::vector<double> opened, grown;
-        for (int run = 0; run < 3; ++run) {
-            QElapsedTimer timer;
-            timer.start();
+        const double drawn = secondsOf([&] {
             SummaryWindow window;
             window.file = &file;
             window.slots = &slots;
-            window.contents.choices = summaryChoices(slots);
-            readSummary(file, window.contents);
+            window.contents = contents;
             SummaryDialog dialog(runtime, window);
             dialog.show();
-            dialog.grab(); // the window drawn: the totals, the table, the top cards, the bar chart
-            opened.push_back(double(timer.nsecsElapsed()) / 1e9);
-            QApplication::processEvents(); // the buy months read, the growth chart drawn
+            dialog.grab(); // the totals, the table, the top cards, both charts
+        });
+        print("opening part window drawn " + size, drawn, "s");
+
+        // The opening as the collector has it: the figures read while the
+        // event loop waits, then the window drawn.
+        runtime.registerWindow<SummaryWindow>([&](SummaryWindow& window) {
+            SummaryDialog dialog(runtime, window);
+            dialog.show();
             dialog.grab();
-            grown.push_back(double(timer.nsecsElapsed()) / 1e9);
-        }
-        print("summary window open " + size, median(opened), "s", aimFor(cards));
-        print("summary window with growth chart " + size, median(grown), "s");
+            return int(WindowResult::Cancelled);
+        });
+        print("summary window open " + size, secondsOf([&] { summaryWindow(runtime, file, slots); }), "s",
+            aimFor(cards));
 
         SummaryWindow window;
         window.file = &file;
         window.slots = &slots;
-        window.contents.choices = summaryChoices(slots);
+        window.contents.choices = choices;
         readSummary(file, window.contents);
         SummaryDialog dialog(runtime, window);
         dialog.show();
         QApplication::processEvents();
-        int team = 0;
-        for (size_t i = 0; i < window.contents.choices.size(); ++i)
-            if (window.contents.choices[i].name == QLatin1String("Team"))
-                team = int(i);
         bool toTeam = true;
         const double regroup = secondsOf([&] {
             dialog.grouping()->setCurrentIndex(toTeam ? team : 0);
@@ -161,42 +182,32 @@ int main(int argc, char** argv)
         });
         print("summary regroup " + size, regroup, "s", aimFor(cards));
 
-        // A grouping read as the window reads it, showing its progress: when
-        // the reading first checks in, when the progress window opens (after
-        // half a second of reading, so only where it takes that long), and the
-        // longest the window waits between two checks while it shows.
+        // While a grouping reads, the event loop turns: the longest it went
+        // without a turn (a timer asks every 5 ms), and when the progress
+        // window showed (after half a second of reading, so only where it takes that long).
         {
             QElapsedTimer timer;
-            double opened = -1, longestGap = 0, lastCheck = -1, firstCheck = -1;
-            runtime.registerWindow<SummaryProgress>([&](SummaryProgress& progress) {
-                opened = double(timer.nsecsElapsed()) / 1e9;
-                lastCheck = opened;
-                progress.keepUp = [&] {
-                    const double now = double(timer.nsecsElapsed()) / 1e9;
-                    longestGap = std::max(longestGap, now - lastCheck);
-                    lastCheck = now;
-                    return true;
-                };
-                return int(WindowResult::Completed);
+            double last = 0, longest = 0, shown = -1;
+            QTimer ticks;
+            QObject::connect(&ticks, &QTimer::timeout, [&] {
+                const double now = double(timer.nsecsElapsed()) / 1e9;
+                longest = std::max(longest, now - last);
+                last = now;
+                if (shown < 0)
+                    for (QWidget* top : QApplication::topLevelWidgets())
+                        if (qobject_cast<SummaryProgressDialog*>(top) && top->isVisible())
+                            shown = now;
             });
-            SummaryContents contents = window.contents;
+            ticks.start(5);
             timer.start();
-            readShowingProgress(runtime, QString(), [&](const std::function<bool()>& keepGoing) {
-                return regroupSummary(file, contents, team, [&] {
-                    if (firstCheck < 0)
-                        firstCheck = double(timer.nsecsElapsed()) / 1e9;
-                    return keepGoing();
-                });
-            });
+            dialog.grouping()->setCurrentIndex(months);
             const double whole = double(timer.nsecsElapsed()) / 1e9;
-            if (lastCheck >= 0)
-                longestGap = std::max(longestGap, whole - lastCheck);
-            print("summary grouping first check " + size, firstCheck, "s", "under 0.01 s");
-            if (opened >= 0) {
-                print("summary progress window opens " + size, opened, "s", "0.5 s, under 0.55 s");
-                print("summary progress longest wait " + size, longestGap, "s", "under 0.1 s", 4);
-            }
-            print("summary grouping with its checks " + size, whole, "s", "as summary regroup");
+            ticks.stop();
+            print("summary grouping by buy month " + size, whole, "s", aimFor(cards));
+            print(
+                "summary grouping longest wait for the event loop " + size, longest, "s", "under 0.05 s", 4);
+            if (shown >= 0)
+                print("summary progress window opens " + size, shown, "s", "0.5 s, under 0.55 s");
         }
         dialog.close();
         file.close();

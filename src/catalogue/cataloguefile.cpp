@@ -585,6 +585,20 @@ bool CatalogueFile::openConnectionTo(const QString& path, OpenMode mode, bool fo
     return true;
 }
 
+sqlite3* CatalogueFile::openReader(int& rc) const
+{
+    if (!m_db) {
+        rc = SQLITE_MISUSE;
+        return nullptr;
+    }
+    sqlite3* db = openConnection(m_openPath, SQLITE_OPEN_READONLY, rc);
+    if (rc != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    return db;
+}
+
 void CatalogueFile::close()
 {
     if (m_inTransaction)

@@ -294,6 +294,10 @@ public:
     static void closeAll();
 
     sqlite3* handle() const { return m_db; } // for tests and tools that inspect the file
+    // A connection of its own to the open file, read-only, for a reader on a
+    // thread of its own; the caller closes it (sqlite3_close_v2). It leaves no
+    // error state: null, with SQLite's code in `rc`, when it cannot be opened.
+    sqlite3* openReader(int& rc) const;
 
 private:
     void endLargeChange(); // the page cache back to its usual size

@@ -8,7 +8,9 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -90,13 +92,72 @@ std::optional<SummaryTotals> summaryTotals(CatalogueFile& file);
 SummaryTotals summaryTotalsOf(
     const std::vector<SummaryGroup>& groups, const std::optional<ValuableCard>& mostValuable);
 // The groups: a date's in the order of time, any other the most valuable
-// first (ties by name). A `keepGoing` given is called every thousand or so of
-// SQLite's steps while the reading runs; its false stops the reading, which
-// then gives nothing (the error state set).
-std::optional<std::vector<SummaryGroup>> summaryGroups(
-    CatalogueFile& file, const SummaryGrouping& grouping, const std::function<bool()>& keepGoing = {});
+// first (ties by name). Of the spellings a group of text holds in different
+// letter case, it is named by the one that sorts first in byte order ("Hockey"
+// before "hockey"). Read as SummaryWork reads them, waiting here for the end.
+std::optional<std::vector<SummaryGroup>> summaryGroups(CatalogueFile& file, const SummaryGrouping& grouping);
 // The `count` most valuable cards, the most valuable first (ties by name, then position).
 std::optional<std::vector<ValuableCard>> mostValuableCards(CatalogueFile& file, int count);
+
+// What a reading of the summary takes from the catalogue: the groups of each
+// grouping asked for, and the `mostValuable` most valuable cards.
+struct SummaryRequest
+{
+    std::vector<SummaryGrouping> groupings;
+    int mostValuable = 0;
+    // The position ranges each grouping's cards are read in, side by side, their
+    // groups then added up; 0: one per thread once the catalogue is large.
+    int ranges = 0;
+};
+
+struct SummaryFound
+{
+    std::vector<std::vector<SummaryGroup>> groups; // a grouping's, in the order asked
+    std::vector<ValuableCard> mostValuable;
+};
+
+// A reading of the summary on threads of its own, each with its own read-only
+// connection to the catalogue, so that the thread that starts it stays free
+// (the window answers the collector meanwhile) and the cores share the work:
+// the groupings and the most valuable cards are read side by side, a large
+// catalogue's cards in ranges of positions whose groups are added up in whole
+// cents. Every thread reads inside a read of its own, and each begins it
+// before any goes on: while one holds its read, no write can be committed, so
+// all of them read the catalogue as it stood at one moment. (A catalogue in a
+// write-ahead log, or in a transaction of its own, is read on one thread
+// through its own connection.) The threads never touch the program's error
+// state: result() reports on the thread that asks.
+class SummaryWork
+{
+public:
+    SummaryWork(CatalogueFile& file, SummaryRequest request); // begins at once
+    ~SummaryWork(); // stops the reading and waits for its threads
+    SummaryWork(const SummaryWork&) = delete;
+    SummaryWork& operator=(const SummaryWork&) = delete;
+
+    bool ended() const;
+    // `call` is made once, as the reading ends, on the thread that ends it (at
+    // once, here, when it has ended already); null takes a call back that is
+    // still to come.
+    void whenEnded(std::function<void()> call);
+    // Stops the reading as soon as its threads notice (SQLite is interrupted).
+    void stop();
+    void wait(); // until it has ended
+    // Once it has ended (waiting for it): what was read; nothing when stopped
+    // (the error state cleared: the stop was the collector's) or when the
+    // catalogue could not be read (the error state set).
+    std::optional<SummaryFound> result();
+
+    // For tests: a call each thread makes once it holds its read, before it
+    // reads on. It may wait (until `stopping`, say), so that a reading lasts
+    // as long as the test needs. Null: none.
+    using Hold = std::function<void(const std::atomic<bool>& stopping)>;
+    static void setHold(Hold hold);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // A group's share of the whole value, in tenths of a percent, rounded half up:
 // 125 for 12.5%; 0 when the whole is not above zero.

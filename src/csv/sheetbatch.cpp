@@ -18,6 +18,7 @@
 
 #include <QCommandLineParser>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -133,17 +134,15 @@ int exportSheetFile(const QString& cataloguePath, const QString& sheetPath, bool
         return failNamingFile(errors, target);
     }
     // A catalogue that cannot be read to its end is not exported in part.
-    const std::optional<std::vector<qint32>> positions = liveCardsInListOrder(file);
-    if (!positions)
-        return failNamingFile(errors, file.name);
-    switch (exportSheet(
-        file, *positions, target, slots, replace ? Replacing::anything() : Replacing::nothing())) {
+    switch (exportLiveCards(file, target, slots, replace ? Replacing::anything() : Replacing::nothing())) {
     case SheetExport::Written:
         break;
     case SheetExport::CatalogueUnread:
         return failNamingFile(errors, file.name);
     case SheetExport::SheetUnwritten:
         return failNamingFile(errors, target);
+    case SheetExport::TemporaryUnwritten: // the folder of temporary files is what to mend
+        return failNamingFile(errors, QDir::toNativeSeparators(QDir::tempPath()));
     }
     file.close();
     return 0;

@@ -71,19 +71,39 @@ namespace {
 
     Scan scan(std::string_view text)
     {
-        // Written as two reductions over the bytes, with no branch, so that
-        // the compiler may take many bytes at once.
-        bool other = false;
-        bool quoted = text.front() == ' ';
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            other |= byte >= 0x80;
-            quoted |= (byte < 0x20) | (byte == ',') | (byte == ';') | (byte == '"');
+        // Eight bytes at a time, each test a word's: a byte of 0x80 or more
+        // (not ASCII), one below 0x20 (a control character), or one that
+        // equals a comma, a semicolon or a quote. The tests are exact for
+        // ASCII words, and a word that is not ASCII needs no other test.
+        constexpr quint64 kOnes = 0x0101010101010101ULL;
+        constexpr quint64 kHighs = 0x8080808080808080ULL;
+        const auto hasZero = [](quint64 word) { return (word - kOnes) & ~word & kHighs; };
+        quint64 other = 0;
+        quint64 special = 0;
+        quint64 quote = 0;
+        const char* bytes = text.data();
+        size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            quint64 word;
+            std::memcpy(&word, bytes + i, 8);
+            other |= word & kHighs;
+            special |= ((word - kOnes * 0x20) & ~word & kHighs) | hasZero(word ^ (kOnes * ','))
+                | hasZero(word ^ (kOnes * ';'));
+            quote |= hasZero(word ^ (kOnes * '"'));
+        }
+        bool nonAscii = other != 0;
+        bool quoted = special != 0 || text.front() == ' ';
+        bool quotes = quote != 0;
+        for (; i < text.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(bytes[i]);
+            nonAscii |= byte >= 0x80;
+            quoted |= (byte < 0x20) | (byte == ',') | (byte == ';');
+            quotes |= byte == '"';
         }
         Scan found;
-        found.ascii = !other;
-        found.quoted = quoted;
-        if (quoted && !other)
+        found.ascii = !nonAscii;
+        found.quoted = quoted || quotes;
+        if (quotes && !nonAscii) // few texts hold a quote: only those are counted
             found.quotes = size_t(std::count(text.begin(), text.end(), '"'));
         return found;
     }

@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class QIODevice;
@@ -93,6 +95,59 @@ private:
     std::vector<Group> m_groups;
 };
 
+// The lines of cards that come in the order the catalogue stores them, put in
+// the list's order by their title keys (as texts of UTF-16 units), cards of
+// equal keys in the order they came. Each line is held with its key until
+// `runBytes` of them are held; that run is then sorted and kept in a
+// temporary file, and at the end the runs are merged, the last one from
+// memory. So the catalogue is read once, and the memory taken does not grow
+// with it (some 32 MB of lines at the default).
+class SheetLinesByKey
+{
+public:
+    static constexpr qsizetype kRunBytes = qsizetype(32) << 20;
+    explicit SheetLinesByKey(qsizetype runBytes = kRunBytes);
+    ~SheetLinesByKey();
+    SheetLinesByKey(const SheetLinesByKey&) = delete;
+    SheetLinesByKey& operator=(const SheetLinesByKey&) = delete;
+
+    // The line of the next card, whose title key is `key` as the list holds
+    // it (UTF-8), from what the catalogue stores for it. It writes nothing to
+    // a temporary file (so it may run inside a read of the catalogue):
+    // spillFull() does, after the read.
+    void addStored(std::string_view key, const sheet::StoredCells& cells);
+    // The same from the card's values.
+    void add(std::string_view key, const CardRecord& card);
+    // Sorts the run held and writes it out when it holds enough lines. False
+    // with the error state set when a temporary file could not be made or written.
+    bool spillFull();
+    // Writes every line to `out` in the list's order. False when a write or a
+    // read of a temporary file failed.
+    bool writeTo(QIODevice& out);
+    size_t count() const { return m_count; }
+
+private:
+    // A record of the run held, with the first bytes of its key for the sort.
+    struct Line
+    {
+        quint64 prefix[3];
+        quint32 ref; // where its record starts
+        quint32 tie; // the order it came in
+    };
+    static constexpr size_t kRunLines = size_t(1) << 18;
+
+    template <class AppendLine> void addLine(std::string_view key, const AppendLine& appendLine);
+    void sortRun();
+    bool spill();
+
+    qsizetype m_runBytes;
+    QByteArray m_run; // records: their size, their key's, the key, the line
+    std::vector<Line> m_lines; // of the run held
+    size_t m_count = 0;
+    std::unique_ptr<QTemporaryFile> m_spill;
+    std::vector<std::pair<qint64, qint64>> m_runs; // where each spilled run starts and ends
+};
+
 // How an export ended: the spreadsheet written, or which of the two files
 // failed, the error state saying why (so that the message names that file).
 enum class SheetExport
@@ -100,6 +155,7 @@ enum class SheetExport
     Written,
     CatalogueUnread, // a record of the catalogue could not be read
     SheetUnwritten, // the spreadsheet could not be written
+    TemporaryUnwritten, // a temporary file that puts the lines in order could not be made, written or read
 };
 
 // The records at `positions` of the open `file`, in that order, to `path`.
@@ -108,6 +164,13 @@ enum class SheetExport
 // one that `replacing` does not let it replace.
 SheetExport exportSheet(CatalogueFile& file, const std::vector<qint32>& positions, const QString& path,
     const LabelSlots& slots, const Replacing& replacing = Replacing::anything());
+
+// The live cards of the open `file` (those liveCardsInListOrder() gives) in
+// the list's order, to `path`: the file exportSheet() writes for them, made in
+// one read of the catalogue (with runs of `runBytes` of lines, see
+// SheetLinesByKey). On a failure nothing is put at `path`.
+SheetExport exportLiveCards(CatalogueFile& file, const QString& path, const LabelSlots& slots,
+    const Replacing& replacing = Replacing::anything(), qsizetype runBytes = SheetLinesByKey::kRunBytes);
 
 // The live cards of the open `file` (not the header record, none marked
 // deleted or without a name), in the order the list shows them after an open:

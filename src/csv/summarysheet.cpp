@@ -186,14 +186,16 @@ int summaryOfFile(const QString& cataloguePath, const QString& by, const QString
     }
     if (!file.open(OpenMode::ReadOnly))
         return failNamingFile(errors, file.name);
-    // One read of the cards for the groups; the totals are what they add up to.
-    const std::optional<std::vector<SummaryGroup>> groups = summaryGroups(file, *grouping);
-    const std::optional<std::vector<ValuableCard>> most = groups ? mostValuableCards(file, 1) : std::nullopt;
-    if (!most)
+    // One read of the cards for the groups, the most valuable card beside it;
+    // the totals are what the groups add up to.
+    std::optional<SummaryFound> found = SummaryWork(file, { { *grouping }, 1, 0 }).result();
+    if (!found)
         return failNamingFile(errors, file.name);
     file.close();
+    const std::optional<std::vector<SummaryGroup>> groups = std::move(found->groups.front());
+    const std::vector<ValuableCard>& most = found->mostValuable;
     const std::optional<SummaryTotals> totals
-        = summaryTotalsOf(*groups, most->empty() ? std::nullopt : std::optional(most->front()));
+        = summaryTotalsOf(*groups, most.empty() ? std::nullopt : std::optional(most.front()));
 
     if (csvPath.isEmpty()) {
         for (const QString& line :

@@ -68,54 +68,67 @@ namespace {
     const char* const kCantSave = QT_TRANSLATE_NOOP("Windows", "Can't Save the Summary");
 } // namespace
 
+namespace {
+    // What the window opens on: the groups of the choice shown, the buy months
+    // (unless they are those groups) and the most valuable cards.
+    SummaryRequest openingRequest(SummaryContents& contents)
+    {
+        contents.choice = std::clamp(contents.choice, 0, int(contents.choices.size()) - 1);
+        SummaryRequest request;
+        const SummaryGrouping& shown = contents.choices[size_t(contents.choice)].grouping;
+        request.groupings.push_back(shown);
+        if (const auto months = buyMonths(contents.choices); months && *months != shown)
+            request.groupings.push_back(*months);
+        request.mostValuable = kTopCardCount;
+        return request;
+    }
+
+    void takeOpening(SummaryContents& contents, SummaryFound& found)
+    {
+        contents.groups = std::move(found.groups[0]);
+        contents.months = found.groups.size() > 1 ? std::move(found.groups[1])
+            : buyMonths(contents.choices)         ? contents.groups
+                                                  : std::vector<SummaryGroup> {};
+        contents.topCards = std::move(found.mostValuable);
+        contents.totals = summaryTotalsOf(contents.groups, mostValuableOf(contents.topCards));
+    }
+
+    void takeGroups(SummaryContents& contents, int choice, SummaryFound& found)
+    {
+        contents.choice = choice;
+        contents.groups = std::move(found.groups[0]);
+        contents.totals = summaryTotalsOf(contents.groups, mostValuableOf(contents.topCards));
+    }
+
+    SummaryRequest groupingRequest(const SummaryContents& contents, int choice)
+    {
+        SummaryRequest request;
+        request.groupings.push_back(contents.choices[size_t(choice)].grouping);
+        return request;
+    }
+} // namespace
+
 bool readSummary(CatalogueFile& file, SummaryContents& contents)
 {
     if (contents.choices.empty())
         return false;
-    contents.choice = std::clamp(contents.choice, 0, int(contents.choices.size()) - 1);
-    const auto groups = summaryGroups(file, contents.choices[size_t(contents.choice)].grouping);
-    if (!groups)
+    SummaryWork work(file, openingRequest(contents));
+    std::optional<SummaryFound> found = work.result();
+    if (!found)
         return false;
-    const auto top = mostValuableCards(file, kTopCardCount);
-    if (!top)
-        return false;
-    contents.groups = std::move(*groups);
-    contents.topCards = std::move(*top);
-    contents.totals = summaryTotalsOf(contents.groups, mostValuableOf(contents.topCards));
+    takeOpening(contents, *found);
     return true;
 }
 
-bool readGrowth(CatalogueFile& file, SummaryContents& contents, const std::function<bool()>& keepGoing)
-{
-    const auto grouping = buyMonths(contents.choices);
-    if (!grouping) {
-        contents.monthsRead = true;
-        return true;
-    }
-    if (!contents.choices.empty() && *grouping == contents.choices[size_t(contents.choice)].grouping) {
-        contents.months = contents.groups;
-        contents.monthsRead = true;
-        return true;
-    }
-    auto months = summaryGroups(file, *grouping, keepGoing);
-    contents.monthsRead = true;
-    if (!months)
-        return false;
-    contents.months = std::move(*months);
-    return true;
-}
-
-bool regroupSummary(
-    CatalogueFile& file, SummaryContents& contents, int choice, const std::function<bool()>& keepGoing)
+bool regroupSummary(CatalogueFile& file, SummaryContents& contents, int choice)
 {
     if (choice < 0 || size_t(choice) >= contents.choices.size())
         return false;
-    auto groups = summaryGroups(file, contents.choices[size_t(choice)].grouping, keepGoing);
-    if (!groups)
+    SummaryWork work(file, groupingRequest(contents, choice));
+    std::optional<SummaryFound> found = work.result();
+    if (!found)
         return false;
-    contents.choice = choice;
-    contents.groups = std::move(*groups);
-    contents.totals = summaryTotalsOf(contents.groups, mostValuableOf(contents.topCards));
+    takeGroups(contents, choice, *found);
     return true;
 }
 
@@ -124,32 +137,45 @@ QString SummaryProgress::cancelText()
     return WindowsText::tr("Cancel");
 }
 
-SummaryReading readShowingProgress(
-    Runtime& runtime, const QString& text, const std::function<bool(const std::function<bool()>&)>& read)
+SummaryReading readShowingProgress(Runtime& runtime, const QString& text, CatalogueFile& file,
+    const SummaryRequest& request, SummaryFound& found)
 {
-    SummaryProgress progress;
-    progress.text = text;
-    const qint64 started = runtime.steadyMilliseconds();
-    bool opened = false, cancelled = false;
-    const std::function<bool()> keepGoing = [&] {
-        if (!opened) {
-            if (runtime.steadyMilliseconds() - started < SummaryProgress::kShownAfter)
-                return true;
-            opened = true;
-            runtime.runWindow(progress);
-        }
-        if (progress.keepUp && !progress.keepUp())
-            cancelled = true;
-        return !cancelled;
-    };
-    const bool done = read(keepGoing);
-    if (progress.close)
-        progress.close();
-    if (cancelled) {
+    SummaryWork work(file, request);
+    bool stopped = false;
+    if (!work.ended()) {
+        SummaryProgress progress;
+        progress.text = text;
+        progress.ended = [&work] { return work.ended(); };
+        progress.whenEnded = [&work](std::function<void()> call) { work.whenEnded(std::move(call)); };
+        progress.stop = [&work, &stopped] {
+            stopped = true;
+            work.stop();
+        };
+        runtime.runWindow(progress);
+        // A window that did not wait (none, in a batch) leaves the reading to end.
+        work.whenEnded(nullptr);
+    }
+    std::optional<SummaryFound> result = work.result();
+    if (stopped) {
         clearError(); // the stop was the collector's, not the file's
         return SummaryReading::Cancelled;
     }
-    return done ? SummaryReading::Done : SummaryReading::Failed;
+    if (!result)
+        return SummaryReading::Failed;
+    found = std::move(*result);
+    return SummaryReading::Done;
+}
+
+SummaryReading readSummaryShowingProgress(Runtime& runtime, CatalogueFile& file, SummaryContents& contents)
+{
+    if (contents.choices.empty())
+        return SummaryReading::Failed;
+    SummaryFound found;
+    const SummaryReading read = readShowingProgress(
+        runtime, WindowsText::tr("Reading the collection summary..."), file, openingRequest(contents), found);
+    if (read == SummaryReading::Done)
+        takeOpening(contents, found);
+    return read;
 }
 
 SummaryReading regroupShowingProgress(
@@ -157,17 +183,13 @@ SummaryReading regroupShowingProgress(
 {
     if (choice < 0 || size_t(choice) >= contents.choices.size())
         return SummaryReading::Failed;
-    return readShowingProgress(runtime,
-        WindowsText::tr("Grouping the cards by %1...").arg(contents.choices[size_t(choice)].name),
-        [&](const std::function<bool()>& keepGoing) {
-            return regroupSummary(file, contents, choice, keepGoing);
-        });
-}
-
-SummaryReading readGrowthShowingProgress(Runtime& runtime, CatalogueFile& file, SummaryContents& contents)
-{
-    return readShowingProgress(runtime, WindowsText::tr("Reading the cards by buy month..."),
-        [&](const std::function<bool()>& keepGoing) { return readGrowth(file, contents, keepGoing); });
+    SummaryFound found;
+    const SummaryReading read = readShowingProgress(runtime,
+        WindowsText::tr("Grouping the cards by %1...").arg(contents.choices[size_t(choice)].name), file,
+        groupingRequest(contents, choice), found);
+    if (read == SummaryReading::Done)
+        takeGroups(contents, choice, found);
+    return read;
 }
 
 qint32 summaryWindow(Runtime& runtime, CatalogueFile& file, const LabelSlots& slots)
@@ -176,8 +198,10 @@ qint32 summaryWindow(Runtime& runtime, CatalogueFile& file, const LabelSlots& sl
     window.file = &file;
     window.slots = &slots;
     window.contents.choices = summaryChoices(slots);
-    if (!readSummary(file, window.contents)) {
-        checkError(WindowsText::tr(kCantShow));
+    const SummaryReading read = readSummaryShowingProgress(runtime, file, window.contents);
+    if (read != SummaryReading::Done) {
+        if (read == SummaryReading::Failed)
+            checkError(WindowsText::tr(kCantShow));
         return 0;
     }
     if (runtime.runWindow(window) != WindowResult::Completed)

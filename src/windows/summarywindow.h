@@ -37,37 +37,36 @@ struct SummaryContents
     std::vector<ValuableCard> topCards; // the most valuable first
     SummaryTotals totals; // what the groups add up to
     std::vector<SummaryGroup> months; // the cards by buy month, for the growth chart
-    bool monthsRead = false; // read once the window shows (readGrowth)
 };
 
 inline constexpr int kTopCardCount = 10;
 
-// Reads the groups of `contents.choice` and the most valuable cards: false
-// (the error state set) when the catalogue cannot be read.
+// Reads what the window opens on, side by side: the groups of
+// `contents.choice`, the cards by buy month for the growth chart and the most
+// valuable cards. False (the error state set) when the catalogue cannot be read.
 bool readSummary(CatalogueFile& file, SummaryContents& contents);
-// Reads the cards by buy month for the growth chart; the window does so once
-// it shows, so that it opens in the time of one read of the cards.
-// A `keepGoing` given is called now and then while the reading runs, and its
-// false stops it (summaryGroups()).
-bool readGrowth(CatalogueFile& file, SummaryContents& contents, const std::function<bool()>& keepGoing = {});
 // Reads the groups of another choice and the totals they add up to; false,
 // with `contents` as it was, when the catalogue cannot be read.
-bool regroupSummary(
-    CatalogueFile& file, SummaryContents& contents, int choice, const std::function<bool()>& keepGoing = {});
+bool regroupSummary(CatalogueFile& file, SummaryContents& contents, int choice);
 
-// The window a reading of the summary shows once it has run half a second:
-// "Collection Summary", what is read, and "Cancel". It opens and returns at
-// once (Completed), filling `keepUp` and `close`; the reading calls `keepUp`
-// now and then, which lets the window answer the collector and says false
-// once Cancel was chosen (or the window closed); `close` closes it.
+// The window a reading of the summary shows while it runs on threads of its
+// own: "Collection Summary", what is read, and "Cancel". The window waits for
+// the reading, answering the collector meanwhile; it shows once the reading
+// has run half a second, and until then takes no clicks or keys (they wait
+// for the end). It closes as the reading ends (Completed); its Cancel (or
+// Escape, or closing it) stops the reading (Cancelled).
 struct SummaryProgress
 {
     static constexpr std::string_view windowName = "SUMMARYPROGRESS";
     static constexpr int kShownAfter = 500; // milliseconds a reading runs before the window shows
 
     QString text; // "Grouping the cards by Team..."
-    std::function<bool()> keepUp;
-    std::function<void()> close;
+    // The reading, as the logic hands it to the window:
+    std::function<bool()> ended;
+    // `call` is made once as the reading ends, on any thread (at once when it
+    // has ended); null takes it back.
+    std::function<void(std::function<void()> call)> whenEnded;
+    std::function<void()> stop;
 
     static QString cancelText(); // "Cancel"
 };
@@ -78,16 +77,17 @@ enum class SummaryReading
     Cancelled, // by the collector: nothing changed
     Failed, // the error state set
 };
-// `read` runs with the check it is to call now and then; after half a second
-// of it the progress window shows `text`, and its Cancel stops the reading.
-SummaryReading readShowingProgress(
-    Runtime& runtime, const QString& text, const std::function<bool(const std::function<bool()>&)>& read);
+// Reads `request` on threads of their own while the progress window waits
+// with `text`; its Cancel stops the reading. Done, with `found` filled.
+SummaryReading readShowingProgress(Runtime& runtime, const QString& text, CatalogueFile& file,
+    const SummaryRequest& request, SummaryFound& found);
+// What the window opens on, as readSummary() reads it, showing the progress
+// window on a long reading: cancelled, `contents` stays as it was.
+SummaryReading readSummaryShowingProgress(Runtime& runtime, CatalogueFile& file, SummaryContents& contents);
 // The groups of another choice, as regroupSummary() reads them, showing the
 // progress window on a long reading: cancelled, `contents` stays as it was.
 SummaryReading regroupShowingProgress(
     Runtime& runtime, CatalogueFile& file, SummaryContents& contents, int choice);
-// The growth chart's months, as readGrowth() reads them; cancelled, none are read.
-SummaryReading readGrowthShowingProgress(Runtime& runtime, CatalogueFile& file, SummaryContents& contents);
 
 struct SummaryWindow
 {
@@ -100,7 +100,8 @@ struct SummaryWindow
 
 // Reads the catalogue and runs the window; the position of the card the
 // collector chose to see, 0 for none. When the catalogue cannot be read, a
-// box says why ("Can't Show the Summary") and no window opens.
+// box says why ("Can't Show the Summary") and no window opens; nor does one
+// when the collector cancels the reading.
 qint32 summaryWindow(Runtime& runtime, CatalogueFile& file, const LabelSlots& slots);
 
 // ---- Texts ----

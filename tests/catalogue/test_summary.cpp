@@ -15,6 +15,11 @@
 #include <QTextStream>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace lark;
 
@@ -80,6 +85,36 @@ TEST_P(SummaryTotalsTest, SumsInWholeCentsOverTheListedCards)
     EXPECT_EQ(added.figures.value, c.totals.value);
     EXPECT_EQ(added.figures.gain, c.totals.gain);
     EXPECT_EQ(added.averageValue, c.average);
+
+    // Read in ranges of positions side by side, the groups added up are the same.
+    const SummaryGrouping byMonth { F::BuyDate, SummaryGrouping::Part::Month, 16 };
+    const auto whole = summaryGroups(file, byMonth);
+    ASSERT_TRUE(whole);
+    for (int ranges : { 1, 2, 3, 7 }) {
+        SCOPED_TRACE(ranges);
+        const auto found
+            = SummaryWork(file, { { { F::Category, SummaryGrouping::Part::Text, 2 }, byMonth }, 1, ranges })
+                  .result();
+        ASSERT_TRUE(found) << describeError().toStdString();
+        const SummaryTotals inRanges = summaryTotalsOf(found->groups[0],
+            found->mostValuable.empty() ? std::nullopt : std::optional(found->mostValuable.front()));
+        EXPECT_EQ(inRanges.figures.cards, c.totals.cards);
+        EXPECT_EQ(inRanges.figures.value, c.totals.value);
+        EXPECT_EQ(inRanges.figures.buyPrice, c.totals.buyPrice);
+        EXPECT_EQ(inRanges.figures.gain, c.totals.gain);
+        EXPECT_EQ(inRanges.figures.cardsWithBoth, c.totals.cardsWithBoth);
+        EXPECT_EQ(inRanges.figures.cardsWithoutValue, c.totals.cardsWithoutValue);
+        EXPECT_EQ(inRanges.averageValue, c.average);
+        EXPECT_EQ(inRanges.mostValuable ? inRanges.mostValuable->name : QString(), c.mostValuable);
+        ASSERT_EQ(found->groups[0].size(), groups->size());
+        for (size_t i = 0; i < groups->size(); ++i) {
+            EXPECT_EQ(found->groups[0][i].name, (*groups)[i].name);
+            EXPECT_EQ(found->groups[0][i].figures.value, (*groups)[i].figures.value);
+        }
+        ASSERT_EQ(found->groups[1].size(), whole->size());
+        for (size_t i = 0; i < whole->size(); ++i)
+            EXPECT_EQ(found->groups[1][i].figures.cards, (*whole)[i].figures.cards);
+    }
 }
 
 CardRecord deleted(CardRecord r)
@@ -133,6 +168,30 @@ TEST(SummaryTotals, ASumPastWhat64BitsHoldIsAnErrorNotAWrongFigure)
     EXPECT_FALSE(summaryTotals(file));
     EXPECT_NE(describeError().toStdString().find("overflow"), std::string::npos)
         << describeError().toStdString();
+
+    // In one range SQLite finds it; in two, each range's sum still fits, and
+    // adding them up finds it.
+    for (int ranges : { 1, 2 }) {
+        SCOPED_TRACE(ranges);
+        clearError();
+        EXPECT_FALSE(
+            SummaryWork(file, { { { F::Category, SummaryGrouping::Part::Text, 2 } }, 0, ranges }).result());
+        EXPECT_NE(describeError().toStdString().find("overflow"), std::string::npos)
+            << describeError().toStdString();
+    }
+}
+
+// Two groups whose sums each fit, but not the whole collection's.
+TEST(SummaryTotals, GroupsThatFitAloneButNotTogetherAreAnError)
+{
+    QTemporaryDir dir;
+    std::vector<CardRecord> cards(5000, card("a", kMoneyMax, 0, "Hockey"));
+    cards.resize(10000, card("b", kMoneyMax, 0, "Golf"));
+    CatalogueFile file(test::makeCatalogue(dir.filePath(QStringLiteral("c.lkp")), cards));
+    ASSERT_TRUE(file.open(OpenMode::ReadOnly));
+    EXPECT_FALSE(SummaryWork(file, { { { F::Category, SummaryGrouping::Part::Text, 2 } }, 0, 1 }).result());
+    EXPECT_NE(describeError().toStdString().find("overflow"), std::string::npos)
+        << describeError().toStdString();
 }
 
 struct GroupedName
@@ -142,14 +201,19 @@ struct GroupedName
     qint64 value;
 };
 
+std::vector<GroupedName> namesOf(const std::vector<SummaryGroup>& groups)
+{
+    std::vector<GroupedName> names;
+    for (const SummaryGroup& group : groups)
+        names.push_back({ group.name, group.figures.cards, group.figures.value });
+    return names;
+}
+
 std::vector<GroupedName> grouped(CatalogueFile& file, const SummaryGrouping& grouping)
 {
     const auto groups = summaryGroups(file, grouping);
     EXPECT_TRUE(groups) << describeError().toStdString();
-    std::vector<GroupedName> names;
-    for (const SummaryGroup& group : groups.value_or(std::vector<SummaryGroup> {}))
-        names.push_back({ group.name, group.figures.cards, group.figures.value });
-    return names;
+    return namesOf(groups.value_or(std::vector<SummaryGroup> {}));
 }
 
 void expectGroups(const std::vector<GroupedName>& actual, const std::vector<GroupedName>& expected)
@@ -174,6 +238,66 @@ TEST(SummaryGroups, TextGroupsIgnoreLetterCaseAndComeMostValuableFirst)
             { "", 1, 0 } });
 }
 
+// Spellings of one group in different letter case, in position order, and
+// the one that names the group: the first in byte order, however the cards
+// are split into ranges.
+struct SpellingCase
+{
+    const char* name;
+    QStringList spellings;
+    QString named;
+};
+
+class SummarySpellingTest : public ::testing::TestWithParam<SpellingCase>
+{
+};
+
+TEST_P(SummarySpellingTest, AGroupIsNamedAlikeInOneReadingOrInRanges)
+{
+    const SpellingCase& c = GetParam();
+    QTemporaryDir dir;
+    std::vector<CardRecord> cards;
+    for (int i = 0; i < c.spellings.size(); ++i)
+        cards.push_back(card(QStringLiteral("Card %1").arg(i), 100 * (i + 1), 0, c.spellings[i]));
+    cards.push_back(card("Other", 1, 0, "Golf"));
+    CatalogueFile file(test::makeCatalogue(dir.filePath(QStringLiteral("c.lkp")), cards));
+    ASSERT_TRUE(file.open(OpenMode::ReadOnly));
+    const qint64 value = 100 * c.spellings.size() * (c.spellings.size() + 1) / 2;
+    for (int ranges : { 1, 2, int(c.spellings.size()), int(c.spellings.size()) + 1 }) {
+        SCOPED_TRACE(ranges);
+        const auto found
+            = SummaryWork(file, { { { F::Category, SummaryGrouping::Part::Text, 2 } }, 0, ranges }).result();
+        ASSERT_TRUE(found) << describeError().toStdString();
+        expectGroups(
+            namesOf(found->groups[0]), { { c.named, qint64(c.spellings.size()), value }, { "Golf", 1, 1 } });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, SummarySpellingTest,
+    ::testing::Values(SpellingCase { "FirstInTheFirstRange", { "HOCKEY", "Hockey", "hockey" }, "HOCKEY" },
+        SpellingCase { "FirstInTheLastRange", { "hockey", "hOckey", "Hockey" }, "Hockey" },
+        SpellingCase { "FirstInTheMiddle", { "hockey", "HOCKEY", "hockEY" }, "HOCKEY" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Only ASCII letters fold, as in SQLite's NOCASE: "É" and "é" stay groups of
+// their own when ranges are added up.
+TEST(SummaryGroups, OnlyAsciiLettersFoldAcrossRanges)
+{
+    QTemporaryDir dir;
+    CatalogueFile file(test::makeCatalogue(dir.filePath(QStringLiteral("c.lkp")),
+        { card("a", 300, 0, QStringLiteral("Équipe")), card("b", 200, 0, QStringLiteral("équipe")),
+            card("c", 100, 0, QStringLiteral("ÉQUIPE")) }));
+    ASSERT_TRUE(file.open(OpenMode::ReadOnly));
+    for (int ranges : { 1, 3 }) {
+        SCOPED_TRACE(ranges);
+        const auto found
+            = SummaryWork(file, { { { F::Category, SummaryGrouping::Part::Text, 2 } }, 0, ranges }).result();
+        ASSERT_TRUE(found) << describeError().toStdString();
+        expectGroups(namesOf(found->groups[0]),
+            { { QStringLiteral("ÉQUIPE"), 2, 400 }, { QStringLiteral("équipe"), 1, 200 } });
+    }
+}
+
 TEST(SummaryGroups, DatesGroupByYearOrMonthInTheOrderOfTime)
 {
     QTemporaryDir dir;
@@ -188,6 +312,133 @@ TEST(SummaryGroups, DatesGroupByYearOrMonthInTheOrderOfTime)
     expectGroups(grouped(file, { F::BuyDate, SummaryGrouping::Part::Month, 16 }),
         { { "", 1, 1600 }, { "1952-04", 1, 800 }, { "1999", 1, 400 }, { "1999-04", 1, 200 },
             { "1999-12", 1, 100 } });
+}
+
+// A catalogue large enough to be read in ranges (on a machine of more than
+// one core) gives what one reading gives, the letter case of a group changing
+// along it included.
+TEST(SummaryWork, ALargeCatalogueReadInRangesGivesWhatOneReadingGives)
+{
+    QTemporaryDir dir;
+    std::vector<CardRecord> cards;
+    for (int i = 0; i < 20500; ++i) {
+        const char* category = i % 3 == 0 ? "Stars" : i < 15000 ? "rookies" : "Rookies";
+        CardRecord c = card(QStringLiteral("Card %1").arg(i), 100 + i % 977, i % 5 ? 50 : 0, category);
+        c.buyDate = dayDigits(1990 + i % 7, 1 + i % 12, 1);
+        cards.push_back(c);
+    }
+    CatalogueFile file(test::makeCatalogue(dir.filePath(QStringLiteral("c.lkp")), cards));
+    ASSERT_TRUE(file.open(OpenMode::ReadOnly));
+    const std::vector<SummaryGrouping> groupings { { F::Category, SummaryGrouping::Part::Text, 2 },
+        { F::BuyDate, SummaryGrouping::Part::Month, 16 } };
+    const auto inOne = SummaryWork(file, { groupings, 10, 1 }).result();
+    const auto asChosen = SummaryWork(file, { groupings, 10, 0 }).result();
+    ASSERT_TRUE(inOne && asChosen) << describeError().toStdString();
+    for (size_t g = 0; g < groupings.size(); ++g) {
+        const auto &one = inOne->groups[g], &chosen = asChosen->groups[g];
+        ASSERT_EQ(chosen.size(), one.size()) << g;
+        for (size_t i = 0; i < one.size(); ++i) {
+            EXPECT_EQ(chosen[i].name, one[i].name) << g << " " << i;
+            EXPECT_EQ(chosen[i].figures.cards, one[i].figures.cards);
+            EXPECT_EQ(chosen[i].figures.value, one[i].figures.value);
+            EXPECT_EQ(chosen[i].figures.buyPrice, one[i].figures.buyPrice);
+            EXPECT_EQ(chosen[i].figures.gain, one[i].figures.gain);
+            EXPECT_EQ(chosen[i].figures.cardsWithBoth, one[i].figures.cardsWithBoth);
+            EXPECT_EQ(chosen[i].figures.cardsWithoutValue, one[i].figures.cardsWithoutValue);
+        }
+    }
+    ASSERT_EQ(inOne->groups[0].size(), 2u);
+    EXPECT_EQ(inOne->groups[0][0].name, "Rookies");
+    EXPECT_EQ(inOne->groups[1].size(), 7u * 12u);
+    ASSERT_EQ(asChosen->mostValuable.size(), 10u);
+    EXPECT_EQ(asChosen->mostValuable[0].value, inOne->mostValuable[0].value);
+}
+
+// While the reading holds the catalogue, a write from elsewhere cannot be
+// committed, so every thread reads the catalogue as it stood; once it has
+// ended, the write goes through. A stop ends it with nothing found and no error.
+TEST(SummaryWork, HoldsTheCatalogueAsItStoodUntilItEnds)
+{
+    QTemporaryDir dir;
+    const QString path = test::makeCatalogue(
+        dir.filePath(QStringLiteral("c.lkp")), { card("a", 100, 0, "Stars"), card("b", 200, 0, "Rookies") });
+    CatalogueFile file(path);
+    ASSERT_TRUE(file.open(OpenMode::ReadOnly));
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &writer, SQLITE_OPEN_READWRITE, nullptr),
+        SQLITE_OK);
+    const char* const write = "UPDATE cards SET value = value + 1";
+    for (const bool stopped : { false, true }) {
+        SCOPED_TRACE(stopped);
+        std::atomic<int> holding { 0 };
+        std::atomic<bool> release { false };
+        SummaryWork::setHold([&](const std::atomic<bool>& stopping) {
+            ++holding;
+            while (!release && !stopping)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        {
+            SummaryWork work(file, { { { F::Category, SummaryGrouping::Part::Text, 2 } }, 1, 2 });
+            while (holding == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_FALSE(work.ended());
+            EXPECT_EQ(sqlite3_exec(writer, write, nullptr, nullptr, nullptr) & 0xff, SQLITE_BUSY);
+            if (stopped) {
+                work.stop();
+                EXPECT_FALSE(work.result());
+                EXPECT_EQ(errorCode(), 0) << describeError().toStdString();
+            } else {
+                release = true;
+                const auto found = work.result();
+                ASSERT_TRUE(found) << describeError().toStdString();
+                expectGroups(namesOf(found->groups[0]), { { "Rookies", 1, 200 }, { "Stars", 1, 100 } });
+            }
+            EXPECT_TRUE(work.ended());
+            EXPECT_EQ(sqlite3_exec(writer, write, nullptr, nullptr, nullptr), SQLITE_OK)
+                << sqlite3_errmsg(writer);
+        }
+        SummaryWork::setHold(nullptr);
+    }
+    sqlite3_close(writer);
+}
+
+// A damaged page met by any of the threads is told, in SQLite's words, on the
+// thread that asks, whichever range it lies in; the file stays as it was.
+TEST(SummaryWork, ADamagedCatalogueIsToldAndLeftAsItWas)
+{
+    QTemporaryDir dir;
+    std::vector<CardRecord> cards;
+    for (int i = 0; i < 600; ++i)
+        cards.push_back(card(QStringLiteral("Card %1").arg(i), 100 + i, 0, i % 2 ? "Stars" : "Rookies"));
+    const QString path = test::makeCatalogue(dir.filePath(QStringLiteral("damaged.lkp")), cards);
+    ASSERT_GT(test::damageCardsMidway(path), 0);
+    QFile bytes(path);
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    const QByteArray before = bytes.readAll();
+    bytes.close();
+    {
+        CatalogueFile file(path);
+        ASSERT_TRUE(file.open(OpenMode::ReadOnly)) << describeError().toStdString();
+        for (int ranges : { 1, 2, 5 }) {
+            SCOPED_TRACE(ranges);
+            clearError();
+            EXPECT_FALSE(
+                SummaryWork(file, { { { F::Category, SummaryGrouping::Part::Text, 2 } }, 10, ranges })
+                    .result());
+            EXPECT_NE(describeError().toStdString().find("malformed"), std::string::npos)
+                << describeError().toStdString();
+        }
+    }
+    ASSERT_TRUE(bytes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(bytes.readAll(), before);
+}
+
+// A file that is not open is told as such, from the thread that asks.
+TEST(SummaryWork, AClosedFileIsNotRead)
+{
+    CatalogueFile file;
+    EXPECT_FALSE(SummaryWork(file, { { { F::Category, SummaryGrouping::Part::Text, 2 } }, 10, 0 }).result());
+    EXPECT_EQ(errorCode(), Err::FileNotOpen);
 }
 
 TEST(SummaryChoices, AreNamedByTheCurrentCaptionsAndFoundByEither)

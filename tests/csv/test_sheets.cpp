@@ -19,11 +19,13 @@
 #include "support/catalogues.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <sqlite3.h>
 
 #include <limits>
+#include <numeric>
 #include <random>
 
 using namespace lark;
@@ -826,6 +828,190 @@ TEST_F(SheetImportTest, TheExportsOrderIsTheListsForEveryCharacter)
     EXPECT_LT(at(2), at(3)) << "a character past U+FFFF before one from U+E000, as in UTF-16";
 }
 
+// Title keys that order apart only past their first 24 bytes, keys alike
+// to their ends, a NUL, characters whose UTF-8 and UTF-16 orders differ.
+QStringList keysToOrder()
+{
+    const QString shared = QStringLiteral("PLAYER 12345 ROOKIE 1987"); // 24 bytes
+    return { shared + QStringLiteral(" B"), shared, shared + QStringLiteral(" A"), QStringLiteral("z"),
+        shared, QStringLiteral("\U0001F600 face"), QStringLiteral("\uE000 private"), QStringLiteral("Z"),
+        QString(QChar(0)) + QStringLiteral("a"), QStringLiteral("z"), QString(),
+        QStringLiteral("\u00E9t\u00E9"), QStringLiteral("a"), QStringLiteral("a") + QString(QChar(0)),
+        shared + QStringLiteral(" A"), QStringLiteral("PLAYER 12345"), QStringLiteral("PLAYER 1234") };
+}
+
+// The one-read export holds each line with its key and sorts runs of them,
+// spilling every run but the last: whatever the runs' size, the lines come
+// out by key (as texts of UTF-16 units), lines of equal keys as they came.
+TEST(SheetLinesByKey, PutEveryLineInKeyOrderWithAnySizeOfRun)
+{
+    const QStringList keys = keysToOrder();
+    std::vector<size_t> order(size_t(keys.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    QBuffer inOrder;
+    inOrder.open(QIODevice::WriteOnly);
+    size_t next = 0;
+    ASSERT_TRUE(writeSheet(inOrder, defaultLabelSlots(), [&](CardRecord& card) {
+        if (next == order.size())
+            return false;
+        card = test::card(QStringLiteral("Card %1").arg(order[next++]));
+        return true;
+    }));
+    const QByteArray expected = inOrder.data().mid(inOrder.data().indexOf("\r\n") + 2);
+
+    // Runs of one line, of a few, and all in memory.
+    for (const qsizetype runBytes : { qsizetype(1), qsizetype(300), SheetLinesByKey::kRunBytes }) {
+        SCOPED_TRACE(runBytes);
+        SheetLinesByKey lines(runBytes);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            const QByteArray key = keys[i].toUtf8();
+            lines.add(std::string_view(key.constData(), size_t(key.size())),
+                test::card(QStringLiteral("Card %1").arg(i)));
+            ASSERT_TRUE(lines.spillFull()) << describeError().toStdString();
+        }
+        EXPECT_EQ(lines.count(), size_t(keys.size()));
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(lines.writeTo(out)) << describeError().toStdString();
+        EXPECT_EQ(out.data(), expected);
+    }
+}
+
+// So many runs that each is read back through a small buffer, and a line
+// longer than that buffer.
+TEST(SheetLinesByKey, ALineLongerThanARunsBufferComesOutWhole)
+{
+    SheetLinesByKey lines(1);
+    QBuffer inOrder;
+    inOrder.open(QIODevice::WriteOnly);
+    const auto cardAt = [](int i) {
+        CardRecord card = test::card(QStringLiteral("Card %1").arg(i, 3, 10, QLatin1Char('0')));
+        if (i == 150)
+            card.notes = QString(200000, QLatin1Char('n'));
+        return card;
+    };
+    for (int i = 299; i >= 0; --i) { // the last key first
+        const QByteArray key = QByteArray::number(i).rightJustified(3, '0');
+        lines.add(std::string_view(key.constData(), size_t(key.size())), cardAt(i));
+        ASSERT_TRUE(lines.spillFull()) << describeError().toStdString();
+    }
+    int next = 0;
+    ASSERT_TRUE(writeSheet(inOrder, defaultLabelSlots(), [&](CardRecord& card) {
+        if (next == 300)
+            return false;
+        card = cardAt(next++);
+        return true;
+    }));
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(lines.writeTo(out)) << describeError().toStdString();
+    EXPECT_EQ(out.data(), inOrder.data().mid(inOrder.data().indexOf("\r\n") + 2));
+}
+
+// While it lives, temporary files go to a folder that is a file, where none can be made.
+class TemporaryFolderIsAFile
+{
+public:
+    TemporaryFolderIsAFile()
+        : m_had(qEnvironmentVariableIsSet("TMPDIR"))
+        , m_was(qgetenv("TMPDIR"))
+    {
+        const QString file = m_dir.filePath(QStringLiteral("file"));
+        QFile(file).open(QIODevice::WriteOnly);
+        qputenv("TMPDIR", QFile::encodeName(file));
+    }
+    ~TemporaryFolderIsAFile()
+    {
+        if (m_had)
+            qputenv("TMPDIR", m_was);
+        else
+            qunsetenv("TMPDIR");
+    }
+    TemporaryFolderIsAFile(const TemporaryFolderIsAFile&) = delete;
+    TemporaryFolderIsAFile& operator=(const TemporaryFolderIsAFile&) = delete;
+
+private:
+    QTemporaryDir m_dir;
+    bool m_had;
+    QByteArray m_was;
+};
+
+TEST(SheetLinesByKey, ARunThatCannotBeKeptFailsWithWhy)
+{
+    ErrorState error;
+    bool spilled = true;
+    {
+        const TemporaryFolderIsAFile noTemporaryFiles;
+        SheetLinesByKey lines(1);
+        lines.add("a", test::card(QStringLiteral("Ann")));
+        spilled = lines.spillFull();
+        error = lastError();
+    }
+    EXPECT_FALSE(spilled);
+    EXPECT_NE(error.code, 0);
+    EXPECT_TRUE(error.detail.startsWith(QStringLiteral("Can't write a temporary file ")))
+        << error.detail.toStdString();
+}
+
+// The batch export reads the catalogue once and sorts as it goes; it writes
+// what the list's order and a read of those positions write: not the header
+// record, no deleted card or card without a name, every other in order.
+TEST_F(SheetImportTest, TheOneReadExportWritesTheListOrderExport)
+{
+    std::vector<CardRecord> records { headerRecord(81000, 1) };
+    for (const QString& key : keysToOrder()) {
+        CardRecord r = test::card(key.isEmpty() ? QStringLiteral("blank key") : key);
+        r.notes = QStringLiteral("Notes of %1, \"quoted\"\r\nand on").arg(records.size());
+        buildKeys(r);
+        r.cardNameKey = key; // as another program may have keyed it
+        records.push_back(r);
+    }
+    records[3].deleted = 1;
+    records[6].cardName = QStringLiteral("   "); // no name: not listed
+    makeCatalogue(path("cards.lkp"), records);
+
+    CatalogueFile source(path("cards.lkp"));
+    ASSERT_TRUE(source.open(OpenMode::ReadOnly));
+    const std::optional<std::vector<qint32>> listed = liveCardsInListOrder(source);
+    ASSERT_TRUE(listed.has_value()) << describeError().toStdString();
+    EXPECT_EQ(listed->size(), records.size() - 3);
+    ASSERT_EQ(exportSheet(source, *listed, path("listed.csv"), slots), SheetExport::Written)
+        << describeError().toStdString();
+    // All in memory, and in runs of a few lines merged.
+    for (const qsizetype runBytes : { SheetLinesByKey::kRunBytes, qsizetype(1000), qsizetype(1) }) {
+        SCOPED_TRACE(runBytes);
+        ASSERT_EQ(exportLiveCards(source, path("once.csv"), slots, Replacing::anything(), runBytes),
+            SheetExport::Written)
+            << describeError().toStdString();
+        EXPECT_EQ(bytesOf(path("once.csv")), bytesOf(path("listed.csv")));
+        EXPECT_EQ(entries(), QStringList({ "cards.lkp", "listed.csv", "once.csv" }));
+    }
+    source.close();
+}
+
+TEST_F(SheetImportTest, AOneReadExportThatFailsLeavesTheFileItWasToReplace)
+{
+    makeCatalogue(path("cards.lkp"), { headerRecord(81000, 1), test::card("Ann") });
+    writeFile(path("out.csv"), "old contents");
+    CatalogueFile source(path("cards.lkp"));
+    ASSERT_TRUE(source.open(OpenMode::ReadOnly));
+    EXPECT_EQ(
+        exportLiveCards(source, path("out.csv"), slots, Replacing::nothing()), SheetExport::SheetUnwritten)
+        << "not told it may replace the file";
+    {
+        const TemporaryFolderIsAFile noTemporaryFiles;
+        EXPECT_EQ(exportLiveCards(source, path("out.csv"), slots, Replacing::anything(), 1),
+            SheetExport::TemporaryUnwritten);
+        EXPECT_TRUE(lastError().detail.startsWith(QStringLiteral("Can't write a temporary file ")))
+            << "the file that failed is named, not the CSV file: " << lastError().detail.toStdString();
+    }
+    source.close();
+    EXPECT_EQ(exportLiveCards(source, path("out.csv"), slots), SheetExport::CatalogueUnread) << "closed";
+    EXPECT_EQ(bytesOf(path("out.csv")), QByteArray("old contents"));
+    EXPECT_EQ(entries(), QStringList({ "cards.lkp", "out.csv" }));
+}
+
 TEST_F(SheetImportTest, AFailedExportLeavesTheFileItWasToReplace)
 {
     makeCatalogue(path("cards.lkp"), { headerRecord(81000, 1), test::card("Ann") });
@@ -927,6 +1113,16 @@ std::vector<QByteArray> trickyTexts(int width)
     texts.push_back(repeated(width, "x") + "\xff\xfe");
     texts.push_back(repeated(width - 2, "x") + "\xff\xfe\xfd");
     texts.push_back("-" + repeated(width, "1"));
+    // Each byte a rule looks for, and its neighbours, at every place of two
+    // words of eight bytes, where a text is looked at eight bytes at a time.
+    for (const char c :
+        { ',', ';', '"', '\t', '\x1f', ' ', '!', '+', ':', '<', '#', '\x7f', '\x80', '\xc3' }) {
+        for (int at = 0; at < 17; ++at) {
+            QByteArray text = repeated(17, "k");
+            text[at] = c;
+            texts.push_back(text);
+        }
+    }
     return texts;
 }
 

@@ -12,6 +12,7 @@
 #include "support/realwindow.h"
 #include "windows/qt/summarydialog.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QChart>
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -29,11 +31,15 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 
 using namespace lark;
 using namespace lark::test;
@@ -195,6 +201,22 @@ TEST_F(SummaryDialogTest, EveryControlIsReachedByTabAndNamed)
     });
 }
 
+// A screen reader walking the totals hears each caption and then its figure.
+TEST_F(SummaryDialogTest, TheTotalsReadAsCaptionThenFigure)
+{
+    startWith(teams());
+    openWithShortcut([](SummaryDialog& dialog, SummaryWindow&) {
+        auto* totals = dialog.findChild<QGroupBox*>();
+        ASSERT_NE(totals, nullptr);
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(totals);
+        ASSERT_NE(box, nullptr);
+        QStringList heard;
+        for (int i = 0; i < box->childCount(); ++i)
+            heard << box->child(i)->text(QAccessible::Name);
+        EXPECT_EQ(heard.mid(0, 4).join(" | ").toStdString(), "Cards: | 12 | Total Value: | $119.00");
+    });
+}
+
 // An empty catalogue opens on zeros and no cards; the table copies as its
 // headings alone, and a full one as its rows in the order shown.
 TEST_F(SummaryDialogTest, OpensOnAnEmptyCatalogueAndCopiesTheTableAsShown)
@@ -295,35 +317,68 @@ TEST_F(SummaryDialogTest, ChartsSaveAsPngAndSvg)
     EXPECT_FALSE(QFileInfo::exists(out.filePath(QStringLiteral("missing"))));
 }
 
-// A long grouping shows the progress window over the summary; a click on its
-// Cancel stops the reading, and the grouping and table shown before stay.
+// A grouping that reads on shows the progress window over the summary after
+// half a second, while the event loop turns; its Cancel is there for the
+// mouse and for a screen reader, and a click stops the reading: the grouping
+// and table shown before stay.
 TEST_F(SummaryDialogTest, CancelInTheProgressWindowKeepsTheGroupingShown)
 {
-    std::vector<CardRecord> cards = teams();
-    for (int i = 0; i < 3000; ++i)
-        cards.push_back(teamCard(QStringLiteral("More %1").arg(i), "Jays", "Acme", 100));
-    startWith(cards);
+    startWith(teams());
     openWithShortcut([&](SummaryDialog& dialog, SummaryWindow& window) {
-        QApplication::processEvents(); // the growth chart's months, read at once
         const QStringList shown = column(dialog, SummaryColumn::Name);
         const int choice = window.contents.choice;
         QString seen;
-        rt.answerWindow<SummaryProgress>(showSummaryProgress);
-        whenModalShown([&](QWidget* modal) {
-            auto* progress = qobject_cast<SummaryProgressDialog*>(modal);
-            ASSERT_NE(progress, nullptr) << modal->metaObject()->className();
-            seen = progress->findChild<QLabel*>()->text();
-            QTest::mouseClick(progress->cancelButton(), Qt::LeftButton);
+        bool clicked = false;
+        // The reading is held until it is stopped.
+        SummaryWork::setHold([](const std::atomic<bool>& stopping) {
+            while (!stopping)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         });
-        rt.setSteadyStep(100); // the reading runs past half a second
+        rt.answerWindow<SummaryProgress>(showSummaryProgress);
+        QTimer poll;
+        int turns = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            SummaryProgressDialog* progress = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<SummaryProgressDialog*>(top); p && p->isVisible())
+                    progress = p;
+            if (!progress) {
+                if (++turns > 1000) { // ten seconds
+                    poll.stop();
+                    ADD_FAILURE() << "no progress window";
+                }
+                return;
+            }
+            poll.stop();
+            seen = progress->findChild<QLabel*>()->text();
+            QPushButton* cancel = progress->cancelButton();
+            EXPECT_TRUE(cancel->isVisible() && cancel->isEnabled());
+            EXPECT_EQ(QApplication::activeModalWidget(), progress);
+            QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(cancel);
+            ASSERT_NE(reader, nullptr);
+            EXPECT_EQ(reader->role(), QAccessible::Button);
+            EXPECT_EQ(reader->text(QAccessible::Name), "Cancel");
+            ASSERT_NE(reader->actionInterface(), nullptr);
+            EXPECT_TRUE(
+                reader->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            clicked = true;
+        });
+        poll.start(10);
         dialog.grouping()->setCurrentText(QStringLiteral("Team"));
-        rt.setSteadyStep(0);
+        SummaryWork::setHold(nullptr);
+        EXPECT_TRUE(clicked);
         EXPECT_EQ(seen, "Grouping the cards by Team...");
         EXPECT_EQ(window.contents.choice, choice);
         EXPECT_EQ(dialog.grouping()->currentIndex(), choice);
         EXPECT_EQ(column(dialog, SummaryColumn::Name), shown);
         EXPECT_TRUE(rt.messages().empty()) << rt.transcript().toStdString();
         EXPECT_EQ(dialog.findChildren<SummaryProgressDialog*>().size(), 0); // closed and gone
+
+        // Let go, the next grouping reads to its end, and no window stays behind.
+        dialog.grouping()->setCurrentText(QStringLiteral("Team"));
+        EXPECT_EQ(dialog.grouping()->currentText(), "Team");
+        EXPECT_EQ(column(dialog, SummaryColumn::Name).size(), 3);
     });
 }
 

@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace lark;
 using namespace lark::test;
 
@@ -140,8 +144,8 @@ TEST_F(SummaryCommandTest, AnUnreadableCatalogueIsToldAndNoWindowOpens)
     EXPECT_EQ(s.rt.messages()[0].caption, "Can't Show the Summary");
 }
 
-// The growth chart's months are read apart, and taken from the groups when
-// they are the buy months.
+// The growth chart's months are read as the window opens, beside the groups,
+// and taken from the groups when they are the buy months.
 TEST_F(SummaryCommandTest, GrowthIsReadByBuyMonth)
 {
     std::vector<CardRecord> cards = smallCollection();
@@ -149,20 +153,14 @@ TEST_F(SummaryCommandTest, GrowthIsReadByBuyMonth)
     cards[1].buyDate = QString::number(dayNumber(QDate(1989, 12, 1)));
     cards[2].buyDate = QString::number(dayNumber(QDate(1990, 2, 28)));
     start(cards);
-    SummaryContents contents;
-    contents.choices = summaryChoices(s.slots);
-    ASSERT_TRUE(readSummary(s.file, contents));
-    EXPECT_FALSE(contents.monthsRead);
     for (bool byMonth : { false, true }) {
         SCOPED_TRACE(byMonth);
-        if (byMonth) {
-            for (size_t i = 0; i < contents.choices.size(); ++i) {
-                if (contents.choices[i].grouping.part == SummaryGrouping::Part::Month) {
-                    ASSERT_TRUE(regroupSummary(s.file, contents, int(i)));
-                }
-            }
-        }
-        ASSERT_TRUE(readGrowth(s.file, contents)) << describeError().toStdString();
+        SummaryContents contents;
+        contents.choices = summaryChoices(s.slots);
+        for (size_t i = 0; i < contents.choices.size() && byMonth; ++i)
+            if (contents.choices[i].grouping.part == SummaryGrouping::Part::Month)
+                contents.choice = int(i);
+        ASSERT_TRUE(readSummary(s.file, contents)) << describeError().toStdString();
         const std::vector<GrowthPoint> growth = summaryGrowth(contents.months);
         ASSERT_EQ(growth.size(), 2u); // Dot has no buy date
         EXPECT_EQ(growth[0].month, "1989-12");
@@ -170,17 +168,39 @@ TEST_F(SummaryCommandTest, GrowthIsReadByBuyMonth)
         EXPECT_EQ(growth[1].month, "1990-02");
         EXPECT_EQ(growth[1].value, 1900);
         EXPECT_EQ(growth[1].buyPrice, 2800);
+        EXPECT_EQ(contents.groups.size(), byMonth ? 3u : 2u);
     }
 }
 
-// A long grouping shows the progress window after half a second and goes on
-// until it ends or the collector cancels; cancelled, the grouping shown stays
-// and nothing is told. A short one shows no window.
-TEST_F(SummaryCommandTest, ALongGroupingShowsItsProgressAndCancelKeepsTheGroupingShown)
+// Holds every thread of a reading once it holds the catalogue, until the
+// reading is stopped or the test releases it, so that a reading lasts as long
+// as the test needs.
+class HeldReading
+{
+public:
+    HeldReading()
+    {
+        SummaryWork::setHold([this](const std::atomic<bool>& stopping) {
+            while (!m_released && !stopping)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+    ~HeldReading() { SummaryWork::setHold(nullptr); }
+    HeldReading(const HeldReading&) = delete;
+    HeldReading& operator=(const HeldReading&) = delete;
+    void release() { m_released = true; }
+
+private:
+    std::atomic<bool> m_released { false };
+};
+
+// A grouping shows the progress window while it reads, and goes on until it
+// ends or the collector cancels; cancelled, the grouping shown stays and
+// nothing is told. A window that does not wait leaves the reading to end.
+TEST_F(SummaryCommandTest, AGroupingShowsItsProgressAndCancelKeepsTheGroupingShown)
 {
     enum class Window
     {
-        None, // done before half a second
         GoesOn,
         Cancelled,
         Unanswered, // a window that gave no way to answer: the reading goes on
@@ -192,34 +212,40 @@ TEST_F(SummaryCommandTest, ALongGroupingShowsItsProgressAndCancelKeepsTheGroupin
     SummaryContents before;
     before.choices = summaryChoices(s.slots);
     ASSERT_TRUE(readSummary(s.file, before));
-    for (const Window window : { Window::None, Window::GoesOn, Window::Cancelled, Window::Unanswered }) {
+    int team = -1;
+    for (size_t i = 0; i < before.choices.size(); ++i)
+        if (before.choices[i].name == "Team")
+            team = int(i);
+    ASSERT_GT(team, 0);
+    for (const Window window : { Window::GoesOn, Window::Cancelled, Window::Unanswered }) {
         SCOPED_TRACE(int(window));
         s.rt.clearLog();
         SummaryContents contents = before;
-        int team = -1;
-        for (size_t i = 0; i < contents.choices.size(); ++i)
-            if (contents.choices[i].name == "Team")
-                team = int(i);
-        ASSERT_GT(team, 0);
-
-        s.rt.setSteadyStep(window == Window::None ? 0 : 100); // each reading of the clock 0.1 s on
-        int checks = 0, closed = 0;
+        HeldReading held;
+        if (window == Window::Unanswered)
+            held.release();
         QString text;
-        if (window == Window::GoesOn || window == Window::Cancelled)
+        std::atomic<int> endsTold { 0 };
+        if (window != Window::Unanswered)
             s.rt.answerWindow<SummaryProgress>([&](SummaryProgress& progress) {
                 text = progress.text;
-                progress.keepUp = [&] { return ++checks < 3 || window == Window::GoesOn; };
-                progress.close = [&] { ++closed; };
+                EXPECT_FALSE(progress.ended()); // held
+                if (window == Window::Cancelled) {
+                    progress.stop();
+                    return int(WindowResult::Cancelled);
+                }
+                progress.whenEnded([&] { ++endsTold; });
+                held.release();
+                while (!progress.ended())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                EXPECT_EQ(endsTold, 1);
                 return int(WindowResult::Completed);
             });
         const SummaryReading read = regroupShowingProgress(s.rt, s.file, contents, team);
-        s.rt.setSteadyStep(0);
 
-        EXPECT_EQ(s.rt.timesShown<SummaryProgress>(), window == Window::None ? 0 : 1);
         EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
         if (window == Window::Cancelled) {
             EXPECT_EQ(read, SummaryReading::Cancelled);
-            EXPECT_EQ(checks, 3); // none after the one that said stop
             EXPECT_EQ(contents.choice, before.choice);
             ASSERT_EQ(contents.groups.size(), before.groups.size());
             EXPECT_EQ(contents.groups[0].name, before.groups[0].name);
@@ -231,38 +257,39 @@ TEST_F(SummaryCommandTest, ALongGroupingShowsItsProgressAndCancelKeepsTheGroupin
             ASSERT_EQ(contents.groups.size(), 1u); // no card has a team
             EXPECT_EQ(contents.groups[0].figures.cards, 600);
         }
-        if (window == Window::GoesOn || window == Window::Cancelled) {
+        if (window != Window::Unanswered) {
+            EXPECT_EQ(s.rt.timesShown<SummaryProgress>(), 1);
             EXPECT_EQ(text, "Grouping the cards by Team...");
-            EXPECT_EQ(closed, 1);
-            EXPECT_GE(checks, 3);
         }
     }
 }
 
-// Cancelled, the growth chart's months are left unread, and the window says
-// nothing; the next reading is not hindered by the last one's check.
-TEST_F(SummaryCommandTest, ACancelledGrowthReadingLeavesTheMonthsAndTheNextReadingWhole)
+// Cancelled as the window opens, no window opens and nothing is told; the
+// next opening is not hindered by the last one.
+TEST_F(SummaryCommandTest, ACancelledOpeningOpensNoWindowAndTheNextOneIsWhole)
 {
-    std::vector<CardRecord> cards;
-    for (int i = 0; i < 600; ++i) {
-        cards.push_back(priced(QStringLiteral("Card %1").arg(i), "Stars", 100, 50));
-        cards.back().buyDate = QString::number(dayNumber(QDate(1990, 1 + i % 12, 1)));
+    start(smallCollection());
+    {
+        HeldReading held;
+        QString text;
+        s.rt.answerWindow<SummaryProgress>([&](SummaryProgress& progress) {
+            text = progress.text;
+            progress.stop();
+            return int(WindowResult::Cancelled);
+        });
+        s.view.choose(Control::CollectionSummary);
+        EXPECT_EQ(text, "Reading the collection summary...");
     }
-    start(cards);
-    SummaryContents contents;
-    contents.choices = summaryChoices(s.slots);
-    ASSERT_TRUE(readSummary(s.file, contents));
-    s.rt.setSteadyStep(100);
-    s.rt.answerWindow<SummaryProgress>([](SummaryProgress& progress) {
-        progress.keepUp = [] { return false; };
-        return int(WindowResult::Completed);
-    });
-    EXPECT_EQ(readGrowthShowingProgress(s.rt, s.file, contents), SummaryReading::Cancelled);
-    EXPECT_TRUE(contents.months.empty());
-    s.rt.setSteadyStep(0);
-    ASSERT_TRUE(readGrowth(s.file, contents)) << describeError().toStdString(); // no check left behind
-    EXPECT_EQ(contents.months.size(), 12u);
+    EXPECT_EQ(s.rt.timesShown<SummaryWindow>(), 0);
     EXPECT_TRUE(s.rt.messages().empty()) << s.rt.transcript().toStdString();
+    qint64 total = 0;
+    s.rt.answerWindow<SummaryWindow>([&](SummaryWindow& window) {
+        total = window.contents.totals.figures.value;
+        return WindowResult::Cancelled;
+    });
+    s.view.choose(Control::CollectionSummary);
+    EXPECT_EQ(s.rt.timesShown<SummaryWindow>(), 1);
+    EXPECT_EQ(total, 6900);
 }
 
 // ---- The table ----

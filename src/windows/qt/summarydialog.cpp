@@ -21,7 +21,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeAxis>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -207,10 +207,12 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     auto* totalsBox = new QGroupBox(WindowsText::tr("Totals"), this);
     auto* form = new QFormLayout(totalsBox);
     for (const SummaryLine& line : summaryTotalLines(window.contents.totals, *window.slots)) {
+        // The caption is made first: a screen reader walks the labels in the
+        // order they were made, and reads each figure after its caption.
+        QLabel* caption = plainLabel(line.label, totalsBox);
         QLabel* value = plainLabel(line.value, totalsBox);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        QLabel* caption = plainLabel(line.label, totalsBox);
-        caption->setBuddy(value); // a screen reader reads the figure with its caption
+        caption->setBuddy(value);
         form->addRow(caption, value);
         m_totals.push_back(value);
     }
@@ -272,15 +274,6 @@ SummaryDialog::SummaryDialog(Runtime& runtime, SummaryWindow& window, QWidget* p
     showContents();
     showGrowth();
     m_table->setSortingEnabled(true);
-    // The buy months are read once the window shows, so it opens in the time
-    // of one read of the cards; the growth chart follows.
-    if (!window.contents.monthsRead)
-        QTimer::singleShot(0, this, [this] {
-            if (readGrowthShowingProgress(m_runtime, *m_window.file, m_window.contents)
-                == SummaryReading::Failed)
-                checkError(WindowsText::tr("Can't Show the Summary"));
-            showGrowth();
-        });
     resize(1000, 800);
 }
 
@@ -547,19 +540,6 @@ SummaryProgressDialog::SummaryProgressDialog(const QString& text, QWidget* paren
     layout->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, &SummaryProgressDialog::reject);
     setMinimumWidth(360);
-    m_clock.start();
-}
-
-bool SummaryProgressDialog::keepUp()
-{
-    // A turn of the loop costs more than a thousand steps of SQLite's: a few
-    // hundredths of a second apart keeps the window lively and the reading fast.
-    const qint64 now = m_clock.elapsed();
-    if (m_lastTurn < 0 || now - m_lastTurn >= 30) {
-        m_lastTurn = now;
-        QCoreApplication::processEvents();
-    }
-    return !m_cancelled;
 }
 
 void SummaryProgressDialog::reject()
@@ -570,19 +550,39 @@ void SummaryProgressDialog::reject()
 
 int showSummaryProgress(SummaryProgress& model)
 {
-    // Shown and left open: the reading goes on, calling keepUp, until it closes the window.
-    QPointer<SummaryProgressDialog> dialog
-        = new SummaryProgressDialog(model.text, QApplication::activeWindow());
-    centreOnScreen(dialog);
-    dialog->show();
-    model.keepUp = [dialog] { return dialog && !dialog->cancelled() ? dialog->keepUp() : false; };
-    model.close = [dialog] {
-        if (dialog) {
-            dialog->hide();
-            delete dialog.data();
+    if (!model.ended || model.ended())
+        return WindowResult::Completed;
+    // The reading's end reaches this thread as a queued call; a call still
+    // queued when the loop and the window go goes with them.
+    QEventLoop first;
+    QPointer<SummaryProgressDialog> dialog;
+    QObject ends;
+    model.whenEnded([&ends, &first, &dialog] {
+        QMetaObject::invokeMethod(
+            &ends,
+            [&first, &dialog] {
+                first.exit(0);
+                if (dialog)
+                    dialog->accept();
+            },
+            Qt::QueuedConnection);
+    });
+    // Half a second without the window: the loop answers everything but the
+    // collector's clicks and keys, which wait for what comes next.
+    QTimer::singleShot(SummaryProgress::kShownAfter, &first, [&first] { first.exit(1); });
+    const bool longer = first.exec(QEventLoop::ExcludeUserInputEvents) == 1 && !model.ended();
+    int result = WindowResult::Completed;
+    if (longer) {
+        SummaryProgressDialog shown(model.text, QApplication::activeWindow());
+        dialog = &shown;
+        centreOnScreen(&shown);
+        if (!model.ended() && shown.exec() != QDialog::Accepted && shown.cancelled()) {
+            model.stop();
+            result = WindowResult::Cancelled;
         }
-    };
-    return WindowResult::Completed;
+    }
+    model.whenEnded(nullptr);
+    return result;
 }
 
 void registerSummaryWindow(Runtime& runtime)

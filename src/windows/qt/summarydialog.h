@@ -10,7 +10,6 @@
 
 #include <QAbstractTableModel>
 #include <QDialog>
-#include <QElapsedTimer>
 
 class QChartView;
 class QComboBox;
@@ -111,8 +110,8 @@ private:
 };
 
 // The progress of a long reading: what is read, a busy bar and "Cancel". It
-// shows modal over the program and stays open while the reading runs; the
-// reading's checks let it repaint and take the click on Cancel.
+// shows modal over the program while the reading runs on threads of its own,
+// and closes as it ends.
 class SummaryProgressDialog : public QDialog
 {
     Q_OBJECT
@@ -121,9 +120,6 @@ public:
 
     QPushButton* cancelButton() const { return m_cancel; }
     bool cancelled() const { return m_cancelled; }
-    // Lets the window answer the collector, at most every few hundredths of a
-    // second however often it is called; false once cancelled.
-    bool keepUp();
 
 protected:
     void reject() override; // Cancel, Escape or the window's close button
@@ -131,11 +127,10 @@ protected:
 private:
     QPushButton* m_cancel = nullptr;
     bool m_cancelled = false;
-    QElapsedTimer m_clock;
-    qint64 m_lastTurn = -1;
 };
 
-// The progress window's procedure: shows it and returns at once.
+// The progress window's procedure: waits for the reading in the event loop,
+// showing the window once the reading has run half a second.
 int showSummaryProgress(SummaryProgress& model);
 
 // Registers the window's procedure with the runtime.
