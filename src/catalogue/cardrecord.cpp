@@ -53,9 +53,9 @@ const std::array<FieldDef, kFieldCount> kFields { {
 
 // Who reads each key's index (what SQLite's query plans show), so that a new
 // catalogue stores only those: the short reports, the listings, the labels and
-// the custom report read a view along their key; the summary's groupings walk
-// the key of their field. An order made in the program (card numbers, dates)
-// and a key stored no more are sorted in the program (CatalogueFile::View).
+// the custom report read a view along their key (the summary walks the table).
+// An order made in the program (card numbers, dates) and a key stored no more
+// are sorted in the program (CatalogueFile::View).
 const std::array<KeyDef, kKeyCount> kKeys { {
     // Read by nothing.
     { "createdkey", { F::CreatedDate, F::CreatedTime, F::Deleted }, false, false, true, false },
@@ -73,19 +73,19 @@ const std::array<KeyDef, kKeyCount> kKeys { {
     { "starskeykey", { 0, 0, 0 }, true, true, false, false },
     // Read by the card-name report, the listings, the labels, the custom report.
     { "titlekeykey", { F::CardName, F::Category, F::Brand }, true, true, true, true },
-    // Read by the brand report, the custom report, the summary's grouping.
+    // Read by the brand report, the custom report.
     { "artistkeykey", { F::Brand, F::CardName, F::Category }, true, true, true, true },
-    // Read by the location report, the custom report, the summary's grouping.
+    // Read by the location report, the custom report.
     { "locationkey", { F::Location, F::CardName, F::Category }, true, true, true, true },
-    // Read by the series report, the custom report, the summary's grouping.
+    // Read by the series report, the custom report.
     { "mediakey", { F::Series, F::CardName, F::Category }, true, true, true, true },
     // Read by nothing: dates sort by day in the program.
     { "copydatekey", { F::CardDate, F::CardName, 0 }, true, true, true, false },
-    // Read by the category report, the custom report, the summary's grouping.
+    // Read by the category report, the custom report.
     { "categorykey", { F::Category, F::CardName, 0 }, true, true, true, true },
-    // Read by the position report, the custom report, the summary's grouping.
+    // Read by the position report, the custom report.
     { "lenttokey", { F::Position, F::CardName, 0 }, true, true, true, true },
-    // Read by the second custom field's report, the custom report, the summary's grouping.
+    // Read by the second custom field's report, the custom report.
     { "custom2key", { F::Custom2, F::CardName, 0 }, true, true, true, true },
     // Read by nothing: card numbers sort in natural order in the program.
     { "lengthkey", { F::CardNumber, F::CardName, 0 }, true, true, true, false },
@@ -93,9 +93,9 @@ const std::array<KeyDef, kKeyCount> kKeys { {
     { "producerkey", { F::Drafted, F::CardName, 0 }, true, true, true, false },
     // Read by nothing: the custom report sorts by it in the program.
     { "engineerkey", { F::Acquired, F::CardName, 0 }, true, true, true, false },
-    // Read by the team report, the custom report, the summary's grouping.
+    // Read by the team report, the custom report.
     { "labelkey", { F::Team, F::CardName, 0 }, true, true, true, true },
-    // Read by the first custom field's report, the custom report, the summary's grouping.
+    // Read by the first custom field's report, the custom report.
     { "custom1key", { F::Custom1, F::CardName, 0 }, true, true, true, true },
     // Read by nothing: the custom report sorts by it in the program.
     { "conditionkey", { F::Condition, F::CardName, 0 }, true, true, true, false },
