@@ -1438,8 +1438,8 @@ namespace {
     // whole of them lies.
     struct SortEntry
     {
-        quint64 head;
-        quint32 offset; // into the sort's bytes: a 4-byte length, then the order's bytes
+        quint64 head; // the first 8 bytes, zeros after a shorter order
+        quint32 offset; // into the sort's bytes: the order's length (4 bytes), then its bytes after the 8th
         qint32 position;
     };
 
@@ -1521,7 +1521,8 @@ bool CatalogueFile::View::sortPositions(const KeyDef& key)
                 const auto size = quint32(made.size());
                 entries.push_back({ headOf(made.data(), size), quint32(bytes.size()), after });
                 bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
-                bytes.append(made);
+                if (size > 8)
+                    bytes.append(made, 8);
             }
             if (rows % 64 == 0 && clock.elapsed() >= kReadPieceMilliseconds) {
                 rc = SQLITE_ROW;
@@ -1546,10 +1547,14 @@ bool CatalogueFile::View::sortPositions(const KeyDef& key)
     std::sort(entries.begin(), entries.end(), [all](const SortEntry& a, const SortEntry& b) {
         if (a.head != b.head)
             return a.head < b.head;
+        // The first 8 bytes are equal (a shorter order's end is zeros in its
+        // head, and then the other order's bytes there are zeros too): the rest
+        // decides, then the length.
         quint32 sizeA, sizeB;
         std::memcpy(&sizeA, all + a.offset, sizeof sizeA);
         std::memcpy(&sizeB, all + b.offset, sizeof sizeB);
-        const int at = std::memcmp(all + a.offset + 4, all + b.offset + 4, std::min(sizeA, sizeB));
+        const quint32 restA = sizeA > 8 ? sizeA - 8 : 0, restB = sizeB > 8 ? sizeB - 8 : 0;
+        const int at = std::memcmp(all + a.offset + 4, all + b.offset + 4, std::min(restA, restB));
         if (at != 0)
             return at < 0;
         if (sizeA != sizeB)
