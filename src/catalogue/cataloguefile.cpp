@@ -3,6 +3,7 @@
 #include "catalogue/backup.h"
 #include "catalogue/schema.h"
 #include "catalogue/sortorder.h"
+#include "runtime/cores.h"
 #include "runtime/errorstate.h"
 #include "runtime/faultvfs.h"
 #include "runtime/filelock.h"
@@ -27,7 +28,6 @@
 #include <fcntl.h>
 #include <iterator>
 #include <limits>
-#include <sched.h>
 #include <unistd.h>
 
 namespace lark {
@@ -46,17 +46,6 @@ namespace {
     // the keys are built with a small page cache (a sixth faster than with 32 MB).
     constexpr const char* kKeyBuildCacheSize = "PRAGMA cache_size=-1024;";
     constexpr int kScanBatch = 256;
-
-    // The cores this process may run on (those of its affinity mask, so that a
-    // run pinned to two cores counts two).
-    int coresToRunOn()
-    {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        if (sched_getaffinity(0, sizeof set, &set) != 0)
-            return 1;
-        return CPU_COUNT(&set);
-    }
 
     // SQLite's sorter builds a key on helper threads of its own, up to four,
     // where there are more than two cores; on two, helpers gain nothing. The

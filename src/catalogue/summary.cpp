@@ -4,6 +4,7 @@
 #include "catalogue/cataloguefile.h"
 #include "catalogue/labelslots.h"
 #include "catalogue/schema.h"
+#include "runtime/cores.h"
 #include "runtime/errorstate.h"
 #include "runtime/faultvfs.h"
 #include "runtime/texts.h"
@@ -20,8 +21,6 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-
-#include <sched.h>
 
 namespace lark {
 
@@ -281,17 +280,6 @@ namespace {
     int stopWhenAsked(void* stopping)
     {
         return static_cast<const std::atomic<bool>*>(stopping)->load() ? 1 : 0;
-    }
-
-    // The cores this process may run on (those of its affinity mask, so that a
-    // run pinned to two cores counts two).
-    int coresToRunOn()
-    {
-        cpu_set_t set;
-        CPU_ZERO(&set);
-        if (sched_getaffinity(0, sizeof set, &set) != 0)
-            return 1;
-        return CPU_COUNT(&set);
     }
 
     // The threads a reading takes at most: beyond four, the sorts of the
