@@ -22,18 +22,6 @@ using namespace lark::test;
 
 namespace {
 
-// The positions of a view, in its order.
-std::vector<qint32> viewPositions(CatalogueFile& file, std::optional<Key> key)
-{
-    std::vector<qint32> positions;
-    CatalogueFile::View view(file, key);
-    EXPECT_TRUE(view.open()) << describeError().toStdString();
-    while (view.next())
-        positions.push_back(file.position());
-    EXPECT_EQ(errorCode(), Err::RecordNotAvailable) << describeError().toStdString();
-    return positions;
-}
-
 // The same records as one SQL read along the key gives them.
 std::vector<qint32> onePassPositions(CatalogueFile& file, std::optional<Key> key)
 {
@@ -73,11 +61,22 @@ std::vector<CardRecord> tiedCards()
     return cards;
 }
 
+constexpr qint32 kFirstCard = 2;
+constexpr int kCards = 1100;
+
 class SnapshotReadTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     QString path() const { return dir.filePath(QStringLiteral("cards.lkp")); }
+    // "Card 0001" to "Card NNNN", in that order: enough for several pieces.
+    static std::vector<CardRecord> numberedCards()
+    {
+        std::vector<CardRecord> cards;
+        for (int i = 1; i <= kCards; ++i)
+            cards.push_back(card(QStringLiteral("Card %1").arg(i, 4, 10, QLatin1Char('0'))));
+        return cards;
+    }
     QTemporaryDir dir;
 };
 
@@ -122,8 +121,6 @@ struct Meanwhile
     std::function<void(CatalogueFile& writer)> change;
 };
 
-constexpr qint32 kFirstCard = 2;
-constexpr int kCards = 1100;
 constexpr qint32 kDeletedCard = kFirstCard + kCards;
 
 void saveAs(CatalogueFile& writer, qint32 position, const QString& newName)
@@ -189,12 +186,10 @@ TEST_F(SnapshotReadTest, AViewReadsTheCardsAsTheyStoodWhenItOpened)
                 ASSERT_TRUE(w.commit());
             } },
     };
-    std::vector<CardRecord> cards;
+    std::vector<CardRecord> cards = numberedCards();
     std::vector<QString> expected;
-    for (int i = 1; i <= kCards; ++i) {
-        cards.push_back(card(QStringLiteral("Card %1").arg(i, 4, 10, QLatin1Char('0'))));
-        expected.push_back(cards.back().cardName);
-    }
+    for (const CardRecord& c : cards)
+        expected.push_back(c.cardName);
     CardRecord gone = card(QStringLiteral("Gone 0001"));
     gone.deleted = 1;
     cards.push_back(gone);
@@ -239,10 +234,7 @@ TEST_F(SnapshotReadTest, ARewoundViewReadsTheSameCardsAgain)
     const std::optional<Key> orders[] = { Key::CardName, Key::CardNumber, std::nullopt };
     for (const std::optional<Key>& key : orders) {
         SCOPED_TRACE(key ? keyDef(*key).name : "record order");
-        std::vector<CardRecord> cards;
-        for (int i = 1; i <= kCards; ++i)
-            cards.push_back(card(QStringLiteral("Card %1").arg(i, 4, 10, QLatin1Char('0'))));
-        makeCatalogue(path(), cards);
+        makeCatalogue(path(), numberedCards());
         CatalogueFile writer(path());
         ASSERT_TRUE(writer.open());
         CatalogueFile reader(path());
@@ -278,10 +270,7 @@ TEST_F(SnapshotReadTest, ARewoundViewReadsTheSameCardsAgain)
 // view fails with a message rather than leave the card out.
 TEST_F(SnapshotReadTest, ACardPurgedWhileAViewReadsFailsTheViewWithAMessage)
 {
-    std::vector<CardRecord> cards;
-    for (int i = 1; i <= kCards; ++i)
-        cards.push_back(card(QStringLiteral("Card %1").arg(i, 4, 10, QLatin1Char('0'))));
-    makeCatalogue(path(), cards);
+    makeCatalogue(path(), numberedCards());
     CatalogueFile writer(path());
     ASSERT_TRUE(writer.open());
     CatalogueFile reader(path());

@@ -190,17 +190,6 @@ std::vector<qint32> sqlitePositions(CatalogueFile& file, Key key)
     return positions;
 }
 
-std::vector<qint32> viewPositions(CatalogueFile& file, Key key)
-{
-    std::vector<qint32> positions;
-    CatalogueFile::View view(file, key);
-    EXPECT_TRUE(view.open()) << describeError().toStdString();
-    while (view.next())
-        positions.push_back(file.position());
-    EXPECT_EQ(errorCode(), Err::RecordNotAvailable) << describeError().toStdString();
-    return positions;
-}
-
 // Texts that sort differently by case, by byte and by number: letter case
 // alone, letters between "Z" and "a" in code order ("_", "["), accents and
 // other scripts (NOCASE folds ASCII only), blanks and texts that only start
@@ -269,7 +258,7 @@ TEST_P(ProgramSortTest, GivesTheOrderSqliteGives)
     }
     const std::vector<qint32> expected = sqlitePositions(file, GetParam().key);
     ASSERT_GT(expected.size(), 1000u);
-    EXPECT_EQ(viewPositions(file, GetParam().key), expected);
+    EXPECT_EQ(test::viewPositions(file, GetParam().key), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ProgramSortTest,

@@ -121,6 +121,17 @@ int damageCardsMidway(const QString& path)
     return read;
 }
 
+std::vector<qint32> viewPositions(CatalogueFile& file, std::optional<Key> key)
+{
+    std::vector<qint32> positions;
+    CatalogueFile::View view(file, key);
+    EXPECT_TRUE(view.open()) << describeError().toStdString();
+    while (view.next())
+        positions.push_back(file.position());
+    EXPECT_EQ(errorCode(), Err::RecordNotAvailable) << describeError().toStdString();
+    return positions;
+}
+
 bool runSql(const QString& path, const char* sql)
 {
     sqlite3* db = nullptr;

@@ -6,7 +6,12 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
+
+namespace lark {
+class CatalogueFile;
+}
 
 namespace lark::test {
 
@@ -27,6 +32,10 @@ QString makeCatalogue(const QString& path, const std::vector<CardRecord>& cards,
 // (some 300 cards). Returns how many records (the header record included) a
 // scan still reads before the damaged page; 0 when the file could not be damaged.
 int damageCardsMidway(const QString& path);
+
+// The positions a view of the open `file` reads, along `key` or in record
+// order, checking that it opens and ends as a view ends.
+std::vector<qint32> viewPositions(CatalogueFile& file, std::optional<Key> key);
 
 // Runs `sql` on the closed catalogue at `path` as another SQLite tool would;
 // false, with SQLite's message in the test's output, when it fails.
