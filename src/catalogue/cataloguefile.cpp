@@ -28,6 +28,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lark {
@@ -46,6 +47,17 @@ namespace {
     // the keys are built with a small page cache (a sixth faster than with 32 MB).
     constexpr const char* kKeyBuildCacheSize = "PRAGMA cache_size=-1024;";
     constexpr int kScanBatch = 256;
+
+    // The device and inode of the file `path` leads to; zeros when there is none.
+    std::pair<dev_t, ino_t> identityOf(const QString& path)
+    {
+        struct stat status
+        {
+        };
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+            return {};
+        return { status.st_dev, status.st_ino };
+    }
 
     // SQLite's sorter builds a key on helper threads of its own, up to four,
     // where there are more than two cores; on two, helpers gain nothing. The
@@ -565,6 +577,7 @@ bool CatalogueFile::openConnectionTo(const QString& path, OpenMode mode, bool fo
         return false;
     }
     m_openPath = path;
+    m_openIdentity = identityOf(path);
     m_current = 0;
     m_keysDropped = false;
     m_largeChange = false;
@@ -581,11 +594,18 @@ sqlite3* CatalogueFile::openReader(int& rc) const
         return nullptr;
     }
     sqlite3* db = openConnection(m_openPath, SQLITE_OPEN_READONLY, rc);
+    if (rc == SQLITE_OK && !stillAtItsPath())
+        rc = SQLITE_CANTOPEN; // the path leads elsewhere now: the connection may read another file
     if (rc != SQLITE_OK) {
         sqlite3_close_v2(db);
         return nullptr;
     }
     return db;
+}
+
+bool CatalogueFile::stillAtItsPath() const
+{
+    return m_db && m_openIdentity != std::pair<dev_t, ino_t> {} && identityOf(m_openPath) == m_openIdentity;
 }
 
 void CatalogueFile::close()

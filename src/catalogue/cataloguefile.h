@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/types.h>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -298,6 +300,9 @@ public:
     // thread of its own; the caller closes it (sqlite3_close_v2). It leaves no
     // error state: null, with SQLite's code in `rc`, when it cannot be opened.
     sqlite3* openReader(int& rc) const;
+    // Whether the path the file was opened by still leads to the file open:
+    // no other file was moved or copied over it since.
+    bool stillAtItsPath() const;
 
 private:
     void endLargeChange(); // the page cache back to its usual size
@@ -334,6 +339,7 @@ private:
     std::array<sqlite3_stmt*, static_cast<size_t>(Prepared::Total)> m_prepared {};
     std::unique_ptr<FileLock> m_lock;
     QString m_openPath;
+    std::pair<dev_t, ino_t> m_openIdentity {}; // of the file at m_openPath when it was opened
     QString m_besideTarget; // createBeside(): the file this temporary one is to become
     Recovery m_recovery;
     bool m_readOnly = false;

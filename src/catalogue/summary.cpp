@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace lark {
@@ -545,11 +546,14 @@ SummaryWork::SummaryWork(CatalogueFile& file, SummaryRequest request)
     // has written, nor, in a write-ahead log, one moment of the file: those
     // are read through the file's own connection. So is a file under the
     // tests' fault layer, which counts its operations in order.
-    bool logged = false;
+    // A journal mode that cannot be read counts as a log, and a path that now
+    // leads to another file (moved or copied over the open one) is read the
+    // same way: other connections would read that file.
+    bool logged = true;
     readRows(db, "PRAGMA journal_mode", [&](sqlite3_stmt* statement) {
         logged = bytesAt(statement, 0).compare("wal", Qt::CaseInsensitive) == 0;
     });
-    if (!sqlite3_get_autocommit(db) || logged || faults::installed())
+    if (!sqlite3_get_autocommit(db) || logged || faults::installed() || !file.stillAtItsPath())
         s.own = db;
     const int threads = s.own ? 1 : std::clamp(coresToRunOn(), 1, kMostThreads);
 
@@ -583,8 +587,23 @@ SummaryWork::SummaryWork(CatalogueFile& file, SummaryRequest request)
         return;
     }
     s.toBegin = s.running = started;
-    for (int i = 0; i < started; ++i)
-        s.threads.emplace_back([&s] { s.read(); });
+    for (int i = 0; i < started; ++i) {
+        try {
+            s.threads.emplace_back([&s] { s.read(); });
+        } catch (const std::system_error& refused) {
+            // The system gives no more threads: those begun read it all, or,
+            // with none, the reading fails.
+            const std::lock_guard guard(s.lock);
+            s.toBegin -= started - i;
+            s.running -= started - i;
+            if (s.running == 0) {
+                s.fail(SQLITE_ERROR, QByteArray("no thread to read on: ") + refused.what());
+                s.ended = true;
+            }
+            s.changed.notify_all();
+            break;
+        }
+    }
 }
 
 SummaryWork::~SummaryWork()

@@ -138,7 +138,8 @@ public:
     bool ended() const;
     // `call` is made once, as the reading ends, on the thread that ends it (at
     // once, here, when it has ended already); null takes a call back that is
-    // still to come.
+    // still to come. It is made with the reading's lock held: it must not call
+    // back into this object (post to another thread instead).
     void whenEnded(std::function<void()> call);
     // Stops the reading as soon as its threads notice (SQLite is interrupted).
     void stop();

@@ -6,6 +6,7 @@
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
 #include "support/catalogues.h"
+#include "support/ownlayer.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -19,9 +20,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 using namespace lark;
+
+// The summary reads on connections of its own, one a thread, as it does in the program.
+const auto* const ownLayer = ::testing::AddGlobalTestEnvironment(new test::SqliteOwnLayer);
 
 namespace {
 
@@ -179,6 +184,28 @@ TEST(SummaryTotals, ASumPastWhat64BitsHoldIsAnErrorNotAWrongFigure)
         EXPECT_NE(describeError().toStdString().find("overflow"), std::string::npos)
             << describeError().toStdString();
     }
+}
+
+// Another file moved over the open catalogue's path: the summary still reads
+// the catalogue open, not the file the path now leads to.
+TEST(SummaryReading, AFileMovedOverTheOpenCatalogueIsNotRead)
+{
+    QTemporaryDir dir;
+    const QString open = dir.filePath(QStringLiteral("open.lkp"));
+    const QString other = dir.filePath(QStringLiteral("other.lkp"));
+    test::makeCatalogue(open, std::vector<CardRecord>(3, card("a", 100, 0, "Hockey")));
+    test::makeCatalogue(other, std::vector<CardRecord>(5, card("b", 200, 0, "Golf")));
+    CatalogueFile file(open);
+    ASSERT_TRUE(file.open(OpenMode::ReadOnly));
+    EXPECT_TRUE(file.stillAtItsPath());
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(open).constData()), 0);
+    EXPECT_FALSE(file.stillAtItsPath());
+    const auto found
+        = SummaryWork(file, { { { F::Category, SummaryGrouping::Part::Text, 2 } }, 0, 2 }).result();
+    ASSERT_TRUE(found) << describeError().toStdString();
+    ASSERT_EQ(found->groups[0].size(), 1u);
+    EXPECT_EQ(found->groups[0][0].name, QStringLiteral("Hockey"));
+    EXPECT_EQ(found->groups[0][0].figures.cards, 3);
 }
 
 // Two groups whose sums each fit, but not the whole collection's.

@@ -9,6 +9,7 @@
 #include "reports/reportwindows.h"
 #include "runtime/formats.h"
 #include "support/modalwindows.h"
+#include "support/ownlayer.h"
 #include "support/realwindow.h"
 #include "windows/qt/summarydialog.h"
 
@@ -43,6 +44,9 @@
 
 using namespace lark;
 using namespace lark::test;
+
+// The summary reads on connections of its own, one a thread, as it does in the program.
+const auto* const ownLayer = ::testing::AddGlobalTestEnvironment(new test::SqliteOwnLayer);
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "mainwindow/window.h"
 #include "runtime/errorstate.h"
 #include "runtime/formats.h"
+#include "support/ownlayer.h"
 #include "support/session.h"
 #include "windows/summarywindow.h"
 
@@ -24,6 +25,9 @@
 
 using namespace lark;
 using namespace lark::test;
+
+// The summary reads on connections of its own, one a thread, as it does in the program.
+const auto* const ownLayer = ::testing::AddGlobalTestEnvironment(new test::SqliteOwnLayer);
 
 namespace {
 
