@@ -822,21 +822,25 @@ namespace {
             [&] { return lines.spillFull(); });
     }
 
-    // Hands the line of each live card to `lines` with its title key, as
-    // liveCardsInListOrder() chooses them, from the bytes of the table; a run
-    // of lines goes to its temporary file between pieces.
-    Walk addLiveLines(CatalogueFile& file, SheetLinesByKey& lines)
+    // The first of the columns walkLive() adds after its own.
+    constexpr int kLiveFirstColumn = 4;
+
+    // Walks the cards the window lists, as walkStored() walks the file: not the
+    // header record (the first), not marked deleted (as the walk's start saw
+    // the marks), with a card name. `live` gets each with its list key, cut to
+    // the key's width; `columns` follow the position, the deleted mark, the
+    // name and the key.
+    template <typename Live, typename BetweenPieces>
+    Walk walkLive(CatalogueFile& file, const QByteArray& columns, Live live, BetweenPieces betweenPieces)
     {
-        constexpr int kFirstCell = 3; // after the position, the deleted mark and the title key
-        const auto fields = sheet::sheetFields();
-        const int nameColumn
-            = kFirstCell + int(std::find(fields.begin(), fields.end(), int(F::CardName)) - fields.begin());
-        sheet::StoredCells cells;
-        QByteArray room;
+        QByteArray all = QByteArray(field(F::Deleted).name) + ", " + field(F::CardName).name + ", "
+            + field(F::CardNameKey).name;
+        if (!columns.isEmpty())
+            all += ", " + columns;
         bool header = true;
+        QByteArray room;
         return walkStored(
-            file,
-            QByteArray(field(F::Deleted).name) + ", " + field(F::CardNameKey).name + ", " + sheetColumns(),
+            file, all,
             [&](sqlite3_stmt* statement, qint32 position, const CatalogueFile::ReadSnapshot& snapshot) {
                 if (header) {
                     header = false;
@@ -844,14 +848,27 @@ namespace {
                 }
                 const quint8 deleted
                     = snapshot.deletedMark(position, static_cast<quint8>(sqlite3_column_int64(statement, 1)));
-                const std::string_view name = storedText(statement, nameColumn);
+                const std::string_view name = storedText(statement, 2);
                 if (deleted != 0 || isBlankName(name.data(), int(name.size())))
                     return true;
-                takeCells(statement, kFirstCell, cells);
-                const std::string_view key = storedText(statement, 2);
-                lines.addStored(
-                    listKeyOf(key.data(), int(key.size()), field(F::CardNameKey).width, room), cells);
+                const std::string_view key = storedText(statement, 3);
+                live(statement, position,
+                    listKeyOf(key.data(), int(key.size()), field(F::CardNameKey).width, room));
                 return true;
+            },
+            betweenPieces);
+    }
+
+    // Hands the line of each live card to `lines` with its list key, from the
+    // bytes of the table; a run of lines goes to its temporary file between pieces.
+    Walk addLiveLines(CatalogueFile& file, SheetLinesByKey& lines)
+    {
+        sheet::StoredCells cells;
+        return walkLive(
+            file, sheetColumns(),
+            [&](sqlite3_stmt* statement, qint32, std::string_view listKey) {
+                takeCells(statement, kLiveFirstColumn, cells);
+                lines.addStored(listKey, cells);
             },
             [&] { return lines.spillFull(); });
     }
@@ -975,77 +992,21 @@ std::optional<std::vector<qint32>> liveCardsInListOrder(CatalogueFile& file)
     std::vector<ListKeys::Key> keyOf;
     std::vector<Line> lines;
     ListKeys keys;
-    QByteArray room;
-    // Only the columns the choice and the order need, in record order: the
-    // first record is the header record. The records are those the file held
-    // when the walk began, with the deleted marks they had then, read a few
-    // hundred at a time, each batch in a short read of its own.
-    const QByteArray sql = QByteArray("SELECT position, ") + field(F::Deleted).name + ", "
-        + field(F::CardName).name + ", " + field(F::CardNameKey).name
-        + " FROM cards WHERE position > ?1 AND position <= ?2 ORDER BY position LIMIT ?3";
-    sqlite3_stmt* statement = nullptr;
-    if (!file.handle()) {
-        setError(Err::FileNotOpen);
-        return std::nullopt;
-    }
+    // Only the columns the choice and the order need, in record order, a few
+    // hundred records at a time, each batch in a short read of its own.
     const CatalogueFile::WalkCache cache(file);
-    CatalogueFile::ReadSnapshot snapshot;
-    int rc = sqlite3_prepare_v2(file.handle(), sql.constData(), int(sql.size()), &statement, nullptr);
-    if (rc != SQLITE_OK) {
-        reportSqliteError(file.handle(), rc);
-        sqlite3_finalize(statement);
-        return std::nullopt;
-    }
-    if (!snapshot.take(file)) {
-        sqlite3_finalize(statement);
-        return std::nullopt;
-    }
-    bool header = true;
-    qint64 after = 0;
-    for (bool more = true; more;) {
-        if (!snapshot.beginPiece(file)) {
-            sqlite3_finalize(statement);
-            return std::nullopt;
-        }
-        sqlite3_bind_int64(statement, 1, after);
-        sqlite3_bind_int(statement, 2, snapshot.last());
-        sqlite3_bind_int(statement, 3, CatalogueFile::kReadPieceRecords);
-        int rows = 0;
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            ++rows;
-            const sqlite3_int64 position = sqlite3_column_int64(statement, 0);
-            after = position;
-            if (header) {
-                header = false;
-                continue;
-            }
-            const quint8 deleted = snapshot.deletedMark(
-                qint32(position), static_cast<quint8>(sqlite3_column_int64(statement, 1)));
-            if (deleted != 0
-                || isBlankName(reinterpret_cast<const char*>(sqlite3_column_text(statement, 2)),
-                    sqlite3_column_bytes(statement, 2)))
-                continue;
-            const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 3));
-            const int bytes = sqlite3_column_bytes(statement, 3);
-            const std::string_view listKey = listKeyOf(key, bytes, field(F::CardNameKey).width, room);
+    const Walk walked = walkLive(
+        file, {},
+        [&](sqlite3_stmt*, qint32 position, std::string_view listKey) {
             Line& line = lines.emplace_back();
             setPrefix(line, listKey);
             line.ref = quint32(keyOf.size());
             line.tie = quint32(position);
             keyOf.push_back(keys.add(listKey));
-        }
-        if (rc != SQLITE_DONE) {
-            // A damaged page (or a read the system refused) ends the walk before the end of the file.
-            reportSqliteError(file.handle(), rc);
-            sqlite3_finalize(statement);
-            snapshot.endPiece(file);
-            return std::nullopt;
-        }
-        sqlite3_reset(statement);
-        snapshot.endPiece(file);
-        more = rows == CatalogueFile::kReadPieceRecords;
-    }
-    sqlite3_finalize(statement);
+        },
+        [] { return true; });
+    if (walked != Walk::Done)
+        return std::nullopt;
     // By key, then by position: the order a stable sort of the walk gives.
     sortByListKey(lines, [&](quint32 ref) { return keys.text(keyOf[ref]); });
     std::vector<qint32> positions;
