@@ -241,9 +241,9 @@ bool SheetLinesInOrder::start()
         return true;
     for (Group& group : m_groups) {
         group.spill = std::make_unique<QTemporaryFile>();
+        errno = 0;
         if (!group.spill->open()) {
-            setFileError(group.spill->error() == QFileDevice::OpenError ? EACCES : EIO, FileUse::Write,
-                CsvText::tr("a temporary file"), group.spill->fileName());
+            failTemporary(FileUse::Write, *group.spill);
             return false;
         }
     }
@@ -339,9 +339,9 @@ bool SheetLinesInOrder::writeTo(QIODevice& out)
 
 bool SheetLinesInOrder::flush(Group& group)
 {
+    errno = 0;
     if (group.spill->write(group.lines) != group.lines.size()) {
-        setFileError(
-            errno ? errno : EIO, FileUse::Write, CsvText::tr("a temporary file"), group.spill->fileName());
+        failTemporary(FileUse::Write, *group.spill);
         return false;
     }
     group.lines.resize(0); // its room kept for the next lines

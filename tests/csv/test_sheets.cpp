@@ -937,21 +937,36 @@ private:
     QByteArray m_was;
 };
 
-TEST(SheetLinesByKey, ARunThatCannotBeKeptFailsWithWhy)
+// Lines that cannot be kept aside, by key or by place, fail naming the
+// temporary files' folder and why.
+TEST(SheetLines, LinesThatCannotBeKeptAsideFailWithWhy)
 {
-    ErrorState error;
-    bool spilled = true;
-    {
-        const TemporaryFolderIsAFile noTemporaryFiles;
-        SheetLinesByKey lines(1);
-        lines.add("a", test::card(QStringLiteral("Ann")));
-        spilled = lines.spillFull();
-        error = lastError();
+    const std::pair<const char*, std::function<bool()>> keepers[] = {
+        { "by key",
+            [] {
+                SheetLinesByKey lines(1);
+                lines.add("a", test::card(QStringLiteral("Ann")));
+                return lines.spillFull();
+            } },
+        { "by place", [] { return SheetLinesInOrder(100, 10).start(); } },
+    };
+    for (const auto& [name, keep] : keepers) {
+        SCOPED_TRACE(name);
+        ErrorState error;
+        bool kept = true;
+        {
+            const TemporaryFolderIsAFile noTemporaryFiles;
+            kept = keep();
+            error = lastError();
+        }
+        EXPECT_FALSE(kept);
+        EXPECT_NE(error.code, 0);
+        EXPECT_TRUE(error.detail.startsWith(QStringLiteral("Can't write a temporary file ")))
+            << error.detail.toStdString();
+        EXPECT_TRUE(error.detail.contains(QStringLiteral("/file")))
+            << "its folder named: " << error.detail.toStdString();
+        EXPECT_TRUE(error.detail.contains(QStringLiteral("not a folder"))) << error.detail.toStdString();
     }
-    EXPECT_FALSE(spilled);
-    EXPECT_NE(error.code, 0);
-    EXPECT_TRUE(error.detail.startsWith(QStringLiteral("Can't write a temporary file ")))
-        << error.detail.toStdString();
 }
 
 // The batch export reads the catalogue once and sorts as it goes; it writes
