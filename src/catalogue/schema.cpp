@@ -388,12 +388,17 @@ qint32 readRecord(sqlite3_stmt* statement, CardRecord& record)
 
 bool reportSqliteError(sqlite3* db, int rc)
 {
+    return reportSqliteError(rc, db ? QByteArray(sqlite3_errmsg(db)) : QByteArray());
+}
+
+bool reportSqliteError(int rc, const QByteArray& message)
+{
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
         setError(Err::FileLocked);
-    else if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+    else if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT || message.isEmpty())
         setDriverError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
     else
-        setDriverError(rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+        setDriverError(rc, QString::fromUtf8(message));
     return false;
 }
 

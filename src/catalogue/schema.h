@@ -73,6 +73,8 @@ qint32 readRecord(sqlite3_stmt* statement, CardRecord& record); // returns the p
 // Leaves an SQLite failure in the error state: 32 while another program holds
 // the file busy, else 90 with SQLite's code and message. Returns false.
 bool reportSqliteError(sqlite3* db, int rc);
+// The same for a failure whose message was taken on another thread (empty: SQLite's text of `rc`).
+bool reportSqliteError(int rc, const QByteArray& message);
 
 enum class LayoutCheck
 {

@@ -113,20 +113,6 @@ namespace {
         return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
 
-    // The error state of a reading that failed with `rc` and SQLite's `message`,
-    // as the record store reports one.
-    bool reportFailedReading(int rc, const QByteArray& message)
-    {
-        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-            setError(Err::FileLocked);
-        else if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
-            setDriverError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
-        else
-            setDriverError(
-                rc, QString::fromUtf8(message.isEmpty() ? sqlite3_errstr(rc) : message.constData()));
-        return false;
-    }
-
     // Runs `sql` on the open catalogue, handing each row to `row`; false with the
     // error state set when the file cannot be read.
     template <typename Row> bool eachRow(CatalogueFile& file, const QByteArray& sql, Row row)
@@ -667,7 +653,7 @@ std::optional<SummaryFound> SummaryWork::result()
         return std::nullopt;
     }
     if (s.rc != SQLITE_OK) {
-        reportFailedReading(s.rc, s.message);
+        reportSqliteError(s.rc, s.message);
         return std::nullopt;
     }
     SummaryFound found;
