@@ -576,7 +576,9 @@ int showSummaryProgress(SummaryProgress& model)
         SummaryProgressDialog shown(model.text, QApplication::activeWindow());
         dialog = &shown;
         centreOnScreen(&shown);
-        if (!model.ended() && shown.exec() != QDialog::Accepted && shown.cancelled()) {
+        // Cancelled, or gone another way (the program quitting) while the
+        // reading runs: it stops, rather than keep the program waiting.
+        if (!model.ended() && shown.exec() != QDialog::Accepted && (shown.cancelled() || !model.ended())) {
             model.stop();
             result = WindowResult::Cancelled;
         }
