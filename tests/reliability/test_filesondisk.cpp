@@ -249,6 +249,15 @@ int importCsv(Disk& d, const char* csv, bool replace = false)
     return runCsvBatch(CsvDirection::FromCsv, d.path(csv), options, messages);
 }
 
+// Opens `catalogue` for writing, as the window does: 0 when it opened.
+int openForWriting(Disk& d, const char* catalogue)
+{
+    CatalogueFile file(d.path(catalogue));
+    const bool opened = file.open(OpenMode::ReadWrite);
+    d.err = describeError();
+    return opened ? 0 : 1;
+}
+
 int printReport(Disk& d, const char* catalogue)
 {
     QTextStream out(&d.out);
@@ -556,13 +565,7 @@ const Case kCases[] = {
             anotherCataloguesLogBeside(d.path("cards.lkp"));
             keepAsPlaced(d, d.dir.path(), { "cards.lkp", "cards.lkp-wal", "cards.lkp-shm" });
         },
-        [](Disk& d) {
-            CatalogueFile file(d.path("cards.lkp"));
-            const bool opened = file.open(OpenMode::ReadWrite);
-            d.err = describeError();
-            return opened ? 0 : 1;
-        },
-        1,
+        [](Disk& d) { return openForWriting(d, "cards.lkp"); }, 1,
         [](Disk& d) {
             EXPECT_EQ(d.err,
                 QStringLiteral("Access Denied (5): the write-ahead log cards.lkp-wal beside it is not its "
@@ -580,11 +583,9 @@ const Case kCases[] = {
         },
         [](Disk& d) {
             setBackupFolder(d.path("not a folder/backups"));
-            CatalogueFile file(d.path("cards.lkp"));
-            const bool opened = file.open(OpenMode::ReadWrite);
+            const int status = openForWriting(d, "cards.lkp");
             setBackupFolder({});
-            d.err = describeError();
-            return opened ? 0 : 1;
+            return status;
         },
         1,
         [](Disk& d) {
@@ -681,13 +682,7 @@ const Case kCases[] = {
             foreignJournalBeside(d.path("cards.lkp"));
             keepAsPlaced(d, d.dir.path(), { "cards.lkp", "cards.lkp-journal" });
         },
-        [](Disk& d) {
-            CatalogueFile file(d.path("cards.lkp"));
-            const bool opened = file.open(OpenMode::ReadWrite);
-            d.err = describeError();
-            return opened ? 0 : 1;
-        },
-        1,
+        [](Disk& d) { return openForWriting(d, "cards.lkp"); }, 1,
         [](Disk& d) {
             EXPECT_EQ(d.err,
                 QStringLiteral("Access Denied (5): the journal cards.lkp-journal beside it is not its own "
