@@ -2,7 +2,9 @@
 
 #include "csv/conversion.h"
 #include "csv/progress.h"
+#include "runtime/errorstate.h"
 #include "runtime/texts.h"
+#include "runtime/wholefile.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -62,6 +64,19 @@ int refuseExisting(QTextStream& errors, const QString& target)
     errors << CsvText::tr("Error: %1 already exists; add --replace to replace it").arg(target) << '\n';
     errors.flush();
     return kBatchFailed;
+}
+
+int refuseTarget(
+    QTextStream& errors, const QString& target, const QString& catalogue, bool replace, const QString& reason)
+{
+    if ((QFileInfo::exists(target) || QFileInfo(target).isSymLink()) && !replace)
+        return refuseExisting(errors, target);
+    if (FileState::of(target).sameFileAs(FileState::of(catalogue))) {
+        setError(Err::AccessDenied);
+        setErrorDetail(CsvText::tr("Can't write the CSV file %1: %2").arg(target, reason), reason);
+        return failNamingFile(errors, target);
+    }
+    return 0;
 }
 
 int convertCsvFile(CsvDirection direction, const QString& source, const QString& target,

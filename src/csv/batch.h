@@ -48,6 +48,14 @@ int failNamingFile(QTextStream& errors, const QString& file, const ErrorState& e
 int failNamingFile(QTextStream& errors, const QString& file); // the last error
 // "Error: FILE already exists; add --replace to replace it". Returns kBatchFailed.
 int refuseExisting(QTextStream& errors, const QString& target);
+// Whether a batch form that writes `target` from the catalogue at `catalogue`
+// may write it: not when it is there and `replace` was not given (a link
+// counts as there, even one that points nowhere), nor when it is the catalogue
+// itself by whatever path (a link, another name), which `reason` then says
+// ("it is the catalogue being exported"). Returns 0, or kBatchFailed after
+// printing why.
+int refuseTarget(QTextStream& errors, const QString& target, const QString& catalogue, bool replace,
+    const QString& reason);
 
 // Converts `source` to `target` (names used as given, made absolute), printing
 // errors and progress on `messages`. Returns the exit status: 0 on success.

@@ -116,19 +116,9 @@ int exportSheetFile(const QString& cataloguePath, const QString& sheetPath, bool
         explainLinkAtJournal(file.name);
         return failNamingFile(errors, file.name);
     }
-    // A link counts as a file there, even one that points nowhere.
-    const bool targetThere = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
-    if (targetThere && !replace) {
-        return refuseExisting(errors, target);
-    }
-    // The spreadsheet never takes the place of its catalogue, by whatever
-    // path (a link, another name) it reaches it.
-    if (FileState::of(target).sameFileAs(FileState::of(file.name))) {
-        setError(Err::AccessDenied);
-        const QString reason = CsvText::tr("it is the catalogue being exported");
-        setErrorDetail(CsvText::tr("Can't write the CSV file %1: %2").arg(target, reason), reason);
-        return failNamingFile(errors, target);
-    }
+    if (const int refused
+        = refuseTarget(errors, target, file.name, replace, CsvText::tr("it is the catalogue being exported")))
+        return refused;
     if (FileLock::heldHere(target)) {
         setFileError(EALREADY, FileUse::Write, CsvText::tr("the CSV file"), target);
         return failNamingFile(errors, target);

@@ -205,17 +205,9 @@ int summaryOfFile(const QString& cataloguePath, const QString& by, const QString
         return 0;
     }
     const QString target = QFileInfo(csvPath).absoluteFilePath();
-    if (QFileInfo::exists(target) && !replace) {
-        return refuseExisting(errors, target);
-    }
-    // The spreadsheet never takes the place of its catalogue, by whatever
-    // path (a link, another name) it reaches it.
-    if (FileState::of(target).sameFileAs(FileState::of(file.name))) {
-        setError(Err::AccessDenied);
-        const QString reason = CsvText::tr("it is the catalogue being summed up");
-        setErrorDetail(CsvText::tr("Can't write the CSV file %1: %2").arg(target, reason), reason);
-        return failNamingFile(errors, target);
-    }
+    if (const int refused = refuseTarget(
+            errors, target, file.name, replace, CsvText::tr("it is the catalogue being summed up")))
+        return refused;
     if (!writeSummarySheetFile(
             target, *totals, choice, *groups, slots, replace ? Replacing::anything() : Replacing::nothing()))
         return failNamingFile(errors, target);

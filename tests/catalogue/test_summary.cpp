@@ -588,6 +588,18 @@ TEST_F(SummaryBatchTest, NeverWritesOverItsOwnCatalogue)
     EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
+// A link where the CSV file is to go counts as a file there, even one that
+// points nowhere: without --replace it stays, as the other batch writers leave it.
+TEST_F(SummaryBatchTest, ALinkThatPointsNowhereIsNotReplacedUnasked)
+{
+    const QString link = dir.filePath(QStringLiteral("link.csv"));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("nowhere.csv")), link));
+    EXPECT_EQ(run(QStringLiteral("Category"), link), kBatchFailed);
+    EXPECT_TRUE(errorText.contains(QStringLiteral("--replace"))) << errorText.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nowhere.csv"))));
+}
+
 TEST_F(SummaryBatchTest, AMissingCatalogueIsNamed)
 {
     catalogue = dir.filePath(QStringLiteral("missing.lkp"));
