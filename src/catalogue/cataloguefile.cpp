@@ -28,7 +28,6 @@
 #include <fcntl.h>
 #include <iterator>
 #include <limits>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lark {
@@ -47,17 +46,6 @@ namespace {
     // the keys are built with a small page cache (a sixth faster than with 32 MB).
     constexpr const char* kKeyBuildCacheSize = "PRAGMA cache_size=-1024;";
     constexpr int kScanBatch = 256;
-
-    // The device and inode of the file `path` leads to; zeros when there is none.
-    std::pair<dev_t, ino_t> identityOf(const QString& path)
-    {
-        struct stat status
-        {
-        };
-        if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-            return {};
-        return { status.st_dev, status.st_ino };
-    }
 
     // SQLite's sorter builds a key on helper threads of its own, up to four,
     // where there are more than two cores; on two, helpers gain nothing. The
@@ -577,7 +565,7 @@ bool CatalogueFile::openConnectionTo(const QString& path, OpenMode mode, bool fo
         return false;
     }
     m_openPath = path;
-    m_openIdentity = identityOf(path);
+    m_opened = FileState::of(path);
     m_current = 0;
     m_keysDropped = false;
     m_largeChange = false;
@@ -605,7 +593,7 @@ sqlite3* CatalogueFile::openReader(int& rc) const
 
 bool CatalogueFile::stillAtItsPath() const
 {
-    return m_db && m_openIdentity != std::pair<dev_t, ino_t> {} && identityOf(m_openPath) == m_openIdentity;
+    return m_db && FileState::of(m_openPath).sameFileAs(m_opened);
 }
 
 void CatalogueFile::close()

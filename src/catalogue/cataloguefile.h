@@ -16,8 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sys/types.h>
-#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -339,7 +337,7 @@ private:
     std::array<sqlite3_stmt*, static_cast<size_t>(Prepared::Total)> m_prepared {};
     std::unique_ptr<FileLock> m_lock;
     QString m_openPath;
-    std::pair<dev_t, ino_t> m_openIdentity {}; // of the file at m_openPath when it was opened
+    FileState m_opened; // the file at m_openPath when it was opened
     QString m_besideTarget; // createBeside(): the file this temporary one is to become
     Recovery m_recovery;
     bool m_readOnly = false;
